@@ -1,0 +1,24 @@
+# quillon_add_gtest(<name> SOURCES ... [LIBS ...] LABELS headless|gui)
+# Builds a GoogleTest executable and registers every test it holds with CTest under the label.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(quillon_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "quillon_add_gtest(${name}): SOURCES is required")
+  endif()
+  if(NOT ARG_LABELS)
+    message(FATAL_ERROR "quillon_add_gtest(${name}): LABELS is required (headless or gui)")
+  endif()
+  foreach(label IN LISTS ARG_LABELS)
+    if(NOT label STREQUAL "headless" AND NOT label STREQUAL "gui")
+      message(FATAL_ERROR "quillon_add_gtest(${name}): unknown label '${label}'")
+    endif()
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "transformation.h"
+#include "vorn_export.h"
+
+// A box as the entity model passes it: xmin, ymin, xmax, ymax.
+struct SVORNBox {
+  double xmin = 0.0;
+  double ymin = 0.0;
+  double xmax = 0.0;
+  double ymax = 0.0;
+};
+
+// The union that containers build from their children's boxes. A box of exactly (0, 0, 0, 0)
+// counts as none: while the union is that box, the next child's box replaces it.
+struct SVORNBoxUnion {
+  SVORNBox box;
+
+  void Add(double xmin, double ymin, double xmax, double ymax) {
+    if (box.xmin == 0.0 && box.ymin == 0.0 && box.xmax == 0.0 && box.ymax == 0.0) {
+      box = {xmin, ymin, xmax, ymax};
+      return;
+    }
+    if (xmin < box.xmin) box.xmin = xmin;
+    if (ymin < box.ymin) box.ymin = ymin;
+    if (xmax > box.xmax) box.xmax = xmax;
+    if (ymax > box.ymax) box.ymax = ymax;
+  }
+};
+
+// The corner rule of every cached untransformed box: the box of its four corners mapped through
+// T. Without T the box itself.
+VORN_EXPORT void VORNMapBoxCorners(double bx0, double by0, double bx1, double by1,
+                                   SVORN2DBaseTransformation const* T, double& xmin, double& ymin,
+                                   double& xmax, double& ymax);

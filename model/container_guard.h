@@ -1,0 +1,30 @@
+#pragma once
+
+#include "vorn_export.h"
+
+// Guards the recursive walks of containers (structures, tools, libraries, apertures) against
+// reference cycles and against hierarchies nested deeper than anything real: a file may name
+// A -> B -> A, and a hostile one may nest thousands of levels.
+//
+// Each thread keeps the list of containers it has open. Opening a container that is already
+// open, or opening more than kMaxOpenContainers, fails; the operation then answers its failure
+// value and its parent's union simply skips it. A computation during which some guard failed
+// is incomplete, so caches are only filled from computations that met no refusal.
+class VORN_EXPORT CVORNContainerGuard {
+ public:
+  static constexpr int kMaxOpenContainers = 1024;
+
+  explicit CVORNContainerGuard(void const* container);
+  ~CVORNContainerGuard();
+  CVORNContainerGuard(CVORNContainerGuard const&) = delete;
+  CVORNContainerGuard& operator=(CVORNContainerGuard const&) = delete;
+
+  // False when the container was already open on this thread or the nesting cap was reached.
+  bool IsOpen() const { return open; }
+
+  // Number of refusals on this thread so far; a computation compares it before and after.
+  static unsigned long RefusalCount();
+
+ private:
+  bool open = false;
+};

@@ -1,0 +1,720 @@
+#include "entity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "box.h"
+#include "saturate.h"
+
+// ---------------------------------------------------------------------------------------------
+// SVORNBaseEntity
+
+SVORNBaseEntity::SVORNBaseEntity(enumBaseEntityType type) : entityType(type) {}
+
+SVORNBaseEntity::~SVORNBaseEntity() { delete[] childrenLayers; }
+
+void SVORNBaseEntity::CopyStaticData(SVORNBaseEntity const& other) {
+  qlnLayerId = other.qlnLayerId;
+  fileId = other.fileId;
+  layer = other.layer;
+  red = other.red;
+  green = other.green;
+  blue = other.blue;
+}
+
+void SVORNBaseEntity::CopyDynamicData(SVORNBaseEntity const& other) {
+  SetChildrenLayers(other.numChildrenLayers, other.childrenLayers);
+}
+
+enumBaseEntityType SVORNBaseEntity::GetBaseEntityType() const {
+  return static_cast<enumBaseEntityType>(entityType);
+}
+
+unsigned long SVORNBaseEntity::GetBaseEntity2DFlag() { return 0; }
+
+void SVORNBaseEntity::SetQLNLayerId(short id) { qlnLayerId = id; }
+
+void SVORNBaseEntity::SetFileId(short id) { fileId = id; }
+
+void SVORNBaseEntity::SetLayer(short value) { layer = value; }
+
+bool SVORNBaseEntity::SetChildrenLayers(short n, int* ids) {
+  if (ids == childrenLayers && n == numChildrenLayers && n > 0) return true;  // copy onto itself
+  delete[] childrenLayers;
+  childrenLayers = nullptr;
+  childrenLayersSet = false;
+  numChildrenLayers = 0;
+  if (!ids || n <= 0) return false;
+  int32_t* list = new (std::nothrow) int32_t[n];
+  if (!list) return false;
+  std::copy(ids, ids + n, list);
+  childrenLayers = list;
+  numChildrenLayers = n;
+  childrenLayersSet = true;
+  return true;
+}
+
+void SVORNBaseEntity::SetRGBColor(unsigned char* rgb) {
+  if (!rgb) return;
+  SetRGBColor(rgb[0], rgb[1], rgb[2]);
+}
+
+void SVORNBaseEntity::SetRGBColor(unsigned char r, unsigned char g, unsigned char b) {
+  red = r;
+  green = g;
+  blue = b;
+}
+
+bool SVORNBaseEntity::CopyString(char*& target, char const* source) {
+  if (source == target) return false;
+  delete[] target;
+  target = nullptr;
+  if (!source) return false;
+  const size_t length = std::strlen(source);
+  char* copy = new (std::nothrow) char[length + 1];
+  if (!copy) return false;
+  std::memcpy(copy, source, length + 1);
+  target = copy;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVORN2DBaseEntity: coordinate store
+
+namespace {
+
+bool IsIntegerKind(int32_t kind) {
+  return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8;
+}
+
+// Frees an array of the given kind. The pointer was allocated with new[] of the matching type.
+void FreeStore(int32_t kind, void* data) {
+  switch (kind) {
+    case CoordStorageInt32: delete[] static_cast<int32_t*>(data); break;
+    case CoordStorageInt16: delete[] static_cast<int16_t*>(data); break;
+    case CoordStorageInt8: delete[] static_cast<int8_t*>(data); break;
+    case CoordStorageDouble: delete[] static_cast<double*>(data); break;
+    case CoordStorageFloat: delete[] static_cast<float*>(data); break;
+    default: break;
+  }
+}
+
+// Offset element e of an integer-kind array.
+double IntegerElement(int32_t kind, void const* data, int e) {
+  switch (kind) {
+    case CoordStorageInt32: return static_cast<int32_t const*>(data)[e];
+    case CoordStorageInt16: return static_cast<int16_t const*>(data)[e];
+    case CoordStorageInt8: return static_cast<int8_t const*>(data)[e];
+    default: return 0.0;
+  }
+}
+
+template <typename Elem>
+Elem* AllocateOffsets(int count, int const* values, int32_t fx, int32_t fy) {
+  Elem* array = new (std::nothrow) Elem[count]();
+  if (!array) return nullptr;
+  // Element 2k - 2 is point k's x offset, 2k - 1 its y offset; an odd trailing value stays 0.
+  const int numPoints = (count + 2) / 2;
+  for (int k = 1; k < numPoints; ++k) {
+    array[2 * k - 2] = static_cast<Elem>(static_cast<int64_t>(values[2 * k]) - fx);
+    array[2 * k - 1] = static_cast<Elem>(static_cast<int64_t>(values[2 * k + 1]) - fy);
+  }
+  return array;
+}
+
+template <typename Elem, typename Src>
+Elem* AllocateCopy(int n, Src const* values) {
+  Elem* array = new (std::nothrow) Elem[n];
+  if (!array) return nullptr;
+  for (int i = 0; i < n; ++i) array[i] = static_cast<Elem>(values[i]);
+  return array;
+}
+
+constexpr int kInt8Span = 126;
+constexpr int kInt16Span = 32766;
+
+}  // namespace
+
+SVORN2DBaseEntity::SVORN2DBaseEntity(enumBaseEntityType type) : SVORNBaseEntity(type) {}
+
+SVORN2DBaseEntity::~SVORN2DBaseEntity() {
+  // The destructor empties both stores by the rules of DeleteXYCoords / DeleteZCoords; it does
+  // not call the virtual operations, which no longer dispatch to derived classes here.
+  FreeStore(xyStorage, xyData);
+  FreeStore(zStorage, zData);
+}
+
+unsigned long SVORN2DBaseEntity::GetBaseEntity2DFlag() { return 0; }
+
+void SVORN2DBaseEntity::CopyStaticData(SVORN2DBaseEntity const& other) {
+  SVORNBaseEntity::CopyStaticData(other);
+}
+
+void SVORN2DBaseEntity::CopyDynamicData(SVORN2DBaseEntity const& other) {
+  if (&other == this) return;
+  const int n = other.numXYCoords;
+  if (n > 0 && other.xyStorage != CoordStorageNone) {
+    if (IsIntegerKind(other.xyStorage)) {
+      int* values = new (std::nothrow) int[n];
+      if (values) {
+        for (int i = 0; i < n; ++i) {
+          int32_t v;
+          VORNTruncateToInt32(other.GetXYCoord(i), v);
+          values[i] = v;
+        }
+        SetXYCoords(n, values);
+        delete[] values;
+      } else {
+        DeleteXYCoords();
+      }
+    } else if (other.xyStorage == CoordStorageDouble) {
+      double* values = new (std::nothrow) double[n];
+      if (values) {
+        for (int i = 0; i < n; ++i) values[i] = other.GetXYCoord(i);
+        SetXYCoords(n, values);
+        delete[] values;
+      } else {
+        DeleteXYCoords();
+      }
+    } else {
+      float* values = new (std::nothrow) float[n];
+      if (values) {
+        for (int i = 0; i < n; ++i) values[i] = static_cast<float>(other.GetXYCoord(i));
+        SetXYCoords(n, values);
+        delete[] values;
+      } else {
+        DeleteXYCoords();
+      }
+    }
+  }
+  const int nz = other.numZCoords;
+  if (nz > 0 && other.zStorage != CoordStorageNone) {
+    if (IsIntegerKind(other.zStorage)) {
+      int* values = new (std::nothrow) int[nz];
+      if (values) {
+        for (int i = 0; i < nz; ++i) {
+          int32_t v;
+          VORNTruncateToInt32(other.GetZCoord(i), v);
+          values[i] = v;
+        }
+        SetZCoords(nz, values);
+        delete[] values;
+      } else {
+        DeleteZCoords();
+      }
+    } else if (other.zStorage == CoordStorageDouble) {
+      double* values = new (std::nothrow) double[nz];
+      if (values) {
+        for (int i = 0; i < nz; ++i) values[i] = other.GetZCoord(i);
+        SetZCoords(nz, values);
+        delete[] values;
+      } else {
+        DeleteZCoords();
+      }
+    } else {
+      float* values = new (std::nothrow) float[nz];
+      if (values) {
+        for (int i = 0; i < nz; ++i) values[i] = static_cast<float>(other.GetZCoord(i));
+        SetZCoords(nz, values);
+        delete[] values;
+      } else {
+        DeleteZCoords();
+      }
+    }
+  }
+  SetChildrenLayers(other.numChildrenLayers, other.childrenLayers);
+}
+
+void SVORN2DBaseEntity::DeleteXYCoords() {
+  FreeStore(xyStorage, xyData);
+  xyData = nullptr;
+  numXYCoords = 0;
+  firstX = 0;
+  firstY = 0;
+  xyStorage = CoordStorageNone;
+}
+
+void SVORN2DBaseEntity::DeleteZCoords() {
+  FreeStore(zStorage, zData);
+  zData = nullptr;
+  numZCoords = 0;
+  firstZ = 0;
+  zStorage = CoordStorageNone;
+}
+
+bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
+  DeleteXYCoords();
+  if (n <= 0 || !v) return false;
+  if (n <= 2) {
+    firstX = v[0];
+    firstY = n == 2 ? v[1] : 0;
+    numXYCoords = n;
+    xyStorage = CoordStorageInt32;
+    return true;
+  }
+  const int32_t fx = v[0];
+  const int32_t fy = v[1];
+  // Spans and offsets in 64 bits: a set that uses the whole int32 range has offsets beyond it.
+  int64_t spanX = std::numeric_limits<int64_t>::max();
+  int64_t spanY = spanX;
+  int xmin, ymin, xmax, ymax;
+  if (GetBoundingBoxForCoords(xmin, ymin, xmax, ymax, n, v, nullptr)) {
+    spanX = static_cast<int64_t>(xmax) - xmin;
+    spanY = static_cast<int64_t>(ymax) - ymin;
+  }
+  bool fitsInt32 = true;
+  for (int k = 1; k < n / 2 && fitsInt32; ++k) {
+    const int64_t dx = static_cast<int64_t>(v[2 * k]) - fx;
+    const int64_t dy = static_cast<int64_t>(v[2 * k + 1]) - fy;
+    fitsInt32 = dx >= std::numeric_limits<int32_t>::min() &&
+                dx <= std::numeric_limits<int32_t>::max() &&
+                dy >= std::numeric_limits<int32_t>::min() &&
+                dy <= std::numeric_limits<int32_t>::max();
+  }
+  if (!fitsInt32) {
+    // Every int32 is exact in a double: keep the set as the double form does.
+    double* array = AllocateCopy<double>(n, v);
+    if (!array) return false;
+    xyData = array;
+    numXYCoords = n;
+    xyStorage = CoordStorageDouble;
+    return true;
+  }
+  void* array;
+  int32_t kind;
+  if (spanX <= kInt8Span && spanY <= kInt8Span) {
+    array = AllocateOffsets<int8_t>(n - 2, v, fx, fy);
+    kind = CoordStorageInt8;
+  } else if (spanX <= kInt16Span && spanY <= kInt16Span) {
+    array = AllocateOffsets<int16_t>(n - 2, v, fx, fy);
+    kind = CoordStorageInt16;
+  } else {
+    array = AllocateOffsets<int32_t>(n - 2, v, fx, fy);
+    kind = CoordStorageInt32;
+  }
+  if (!array) return false;
+  firstX = fx;
+  firstY = fy;
+  xyData = array;
+  numXYCoords = n;
+  xyStorage = kind;
+  return true;
+}
+
+bool SVORN2DBaseEntity::SetXYCoords(int n, double* v) {
+  DeleteXYCoords();
+  if (n <= 0 || !v) return false;
+  double* array = AllocateCopy<double>(n, v);
+  if (!array) return false;
+  xyData = array;
+  numXYCoords = n;
+  xyStorage = CoordStorageDouble;
+  return true;
+}
+
+bool SVORN2DBaseEntity::SetXYCoords(int n, float* v) {
+  DeleteXYCoords();
+  if (n <= 0 || !v) return false;
+  float* array = AllocateCopy<float>(n, v);
+  if (!array) return false;
+  xyData = array;
+  numXYCoords = n;
+  xyStorage = CoordStorageFloat;
+  return true;
+}
+
+bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
+  DeleteZCoords();
+  if (n <= 0 || !v) return false;
+  if (n == 1) {
+    firstZ = v[0];
+    numZCoords = 1;
+    zStorage = CoordStorageInt32;
+    return true;
+  }
+  const int32_t fz = v[0];
+  bool fitsInt32 = true;
+  for (int i = 1; i < n && fitsInt32; ++i) {
+    const int64_t d = static_cast<int64_t>(v[i]) - fz;
+    fitsInt32 = d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max();
+  }
+  if (!fitsInt32) {
+    double* array = AllocateCopy<double>(n, v);
+    if (!array) return false;
+    zData = array;
+    numZCoords = n;
+    zStorage = CoordStorageDouble;
+    return true;
+  }
+  int32_t* array = new (std::nothrow) int32_t[n - 1];
+  if (!array) return false;
+  for (int i = 1; i < n; ++i) array[i - 1] = static_cast<int32_t>(static_cast<int64_t>(v[i]) - fz);
+  firstZ = fz;
+  zData = array;
+  numZCoords = n;
+  zStorage = CoordStorageInt32;
+  return true;
+}
+
+bool SVORN2DBaseEntity::SetZCoords(int n, double* v) {
+  DeleteZCoords();
+  if (n <= 0 || !v) return false;
+  double* array = AllocateCopy<double>(n, v);
+  if (!array) return false;
+  zData = array;
+  numZCoords = n;
+  zStorage = CoordStorageDouble;
+  return true;
+}
+
+bool SVORN2DBaseEntity::SetZCoords(int n, float* v) {
+  DeleteZCoords();
+  if (n <= 0 || !v) return false;
+  float* array = AllocateCopy<float>(n, v);
+  if (!array) return false;
+  zData = array;
+  numZCoords = n;
+  zStorage = CoordStorageFloat;
+  return true;
+}
+
+double SVORN2DBaseEntity::GetXYCoord(int i) const {
+  if (i < 0 || i >= numXYCoords) return 0.0;
+  switch (xyStorage) {
+    case CoordStorageInt32:
+    case CoordStorageInt16:
+    case CoordStorageInt8: {
+      const double first = (i % 2 == 0) ? firstX : firstY;
+      if (i < 2) return first;
+      if (!xyData) return 0.0;
+      return IntegerElement(xyStorage, xyData, i - 2) + first;
+    }
+    case CoordStorageDouble: return xyData ? static_cast<double const*>(xyData)[i] : 0.0;
+    case CoordStorageFloat: return xyData ? static_cast<float const*>(xyData)[i] : 0.0;
+    default: return 0.0;
+  }
+}
+
+bool SVORN2DBaseEntity::GetXYCoords(int i, double& x, double& y) const {
+  // Written as i >= n - 1 so that i = INT_MAX cannot overflow.
+  if (i < 0 || i % 2 != 0 || i >= numXYCoords - 1) return false;
+  if (xyStorage == CoordStorageNone) return false;
+  if (IsIntegerKind(xyStorage) && i == 0) {
+    x = firstX;
+    y = firstY;
+    return true;
+  }
+  if (!xyData) return false;
+  DecodePoint(i / 2, x, y);
+  return true;
+}
+
+double SVORN2DBaseEntity::GetZCoord(int i) const {
+  if (i < 0 || i >= numZCoords) return 0.0;
+  switch (zStorage) {
+    case CoordStorageInt32:
+    case CoordStorageInt16:
+    case CoordStorageInt8:
+      if (i == 0) return firstZ;
+      if (!zData) return 0.0;
+      return IntegerElement(zStorage, zData, i - 1) + firstZ;
+    case CoordStorageDouble: return zData ? static_cast<double const*>(zData)[i] : 0.0;
+    case CoordStorageFloat: return zData ? static_cast<float const*>(zData)[i] : 0.0;
+    default: return 0.0;
+  }
+}
+
+void SVORN2DBaseEntity::DecodePoint(int k, double& x, double& y) const {
+  switch (xyStorage) {
+    case CoordStorageInt32:
+    case CoordStorageInt16:
+    case CoordStorageInt8:
+      if (k == 0) {
+        x = firstX;
+        y = firstY;
+      } else {
+        x = IntegerElement(xyStorage, xyData, 2 * k - 2) + firstX;
+        y = IntegerElement(xyStorage, xyData, 2 * k - 1) + firstY;
+      }
+      return;
+    case CoordStorageDouble:
+      x = static_cast<double const*>(xyData)[2 * k];
+      y = static_cast<double const*>(xyData)[2 * k + 1];
+      return;
+    case CoordStorageFloat:
+      x = static_cast<float const*>(xyData)[2 * k];
+      y = static_cast<float const*>(xyData)[2 * k + 1];
+      return;
+    default:
+      x = 0.0;
+      y = 0.0;
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVORN2DBaseEntity: vector helpers
+
+bool SVORN2DBaseEntity::RotateVector(double& x, double& y, double angle) {
+  if (x == 0.0 && y == 0.0) return false;
+  if (angle != 0.0) {
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double nx = c * x - s * y;
+    const double ny = s * x + c * y;
+    x = nx;
+    y = ny;
+  }
+  return true;
+}
+
+bool SVORN2DBaseEntity::NormalizeVector(double& x, double& y) {
+  if (x == 0.0 && y == 0.0) return false;
+  const double l = std::sqrt(x * x + y * y);
+  x /= l;
+  y /= l;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVORN2DBaseEntity: generic geometry
+
+bool SVORN2DBaseEntity::GetBoundingBoxForCoords(int& xmin, int& ymin, int& xmax, int& ymax, int n,
+                                                int* v, T const* t) {
+  if (!v || n < 2) return false;
+  int32_t bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+  for (int k = 0; k < n / 2; ++k) {
+    int32_t x = v[2 * k];
+    int32_t y = v[2 * k + 1];
+    if (t) {
+      double mx, my;
+      if (t->translationOnly) {
+        mx = static_cast<double>(x) + std::trunc(t->tx);
+        my = static_cast<double>(y) + std::trunc(t->ty);
+      } else {
+        mx = t->m00 * x + t->m01 * y + t->tx;
+        my = t->m10 * x + t->m11 * y + t->ty;
+      }
+      if (!VORNTruncateToInt32(mx, x) || !VORNTruncateToInt32(my, y)) return false;
+    }
+    if (k == 0 || x < bx0) bx0 = x;
+    if (k == 0 || y < by0) by0 = y;
+    if (k == 0 || x > bx1) bx1 = x;
+    if (k == 0 || y > by1) by1 = y;
+  }
+  xmin = bx0;
+  ymin = by0;
+  xmax = bx1;
+  ymax = by1;
+  return true;
+}
+
+bool SVORN2DBaseEntity::GetBoundingBoxForCoords(double& xmin, double& ymin, double& xmax,
+                                                double& ymax, int n, double* v, T const* t) {
+  if (!v || n < 2) return false;
+  for (int k = 0; k < n / 2; ++k) {
+    double x = v[2 * k];
+    double y = v[2 * k + 1];
+    VORNApplyTransformation(t, x, y);
+    if (k == 0 || x < xmin) xmin = x;
+    if (k == 0 || y < ymin) ymin = y;
+    if (k == 0 || x > xmax) xmax = x;
+    if (k == 0 || y > ymax) ymax = y;
+  }
+  return true;
+}
+
+bool SVORN2DBaseEntity::GetStoredPointsBox(double& xmin, double& ymin, double& xmax,
+                                           double& ymax, T const* t) const {
+  if (numXYCoords < 2 || xyStorage == CoordStorageNone) return false;
+  const int numPoints = numXYCoords / 2;
+  if (numPoints > 1 && !xyData) return false;
+  double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+  for (int k = 0; k < numPoints; ++k) {
+    double x, y;
+    DecodePoint(k, x, y);
+    VORNApplyTransformation(t, x, y);
+    if (k == 0) {
+      bx0 = bx1 = x;
+      by0 = by1 = y;
+      continue;
+    }
+    bx0 = std::min(bx0, x);
+    by0 = std::min(by0, y);
+    bx1 = std::max(bx1, x);
+    by1 = std::max(by1, y);
+  }
+  xmin = bx0;
+  ymin = by0;
+  xmax = bx1;
+  ymax = by1;
+  return true;
+}
+
+bool SVORN2DBaseEntity::GetBoundingBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                                       unsigned long /*flags*/, T const* t) {
+  return GetStoredPointsBox(xmin, ymin, xmax, ymax, t);
+}
+
+bool SVORN2DBaseEntity::GetBoundingBoxApproximation(double& xmin, double& ymin, double& xmax,
+                                                    double& ymax, T const* t) {
+  if (!t) return GetBoundingBox(xmin, ymin, xmax, ymax, 0, nullptr);
+  double bx0, by0, bx1, by1;
+  if (!GetBoundingBox(bx0, by0, bx1, by1, 0, nullptr)) return false;
+  VORNMapBoxCorners(bx0, by0, bx1, by1, t, xmin, ymin, xmax, ymax);
+  return true;
+}
+
+namespace {
+
+bool IsInside(double x, double y, double xmin, double ymin, double xmax, double ymax) {
+  return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
+}
+
+// Appends (x, y) when there is room; false when the buffer is full.
+bool AppendPoint(int& fill, int capacity, double* buffer, double x, double y) {
+  if (!buffer || fill < 0 || fill > capacity - 2) return false;
+  buffer[fill] = x;
+  buffer[fill + 1] = y;
+  fill += 2;
+  return true;
+}
+
+constexpr unsigned long kVerticesFlag = 0x1;
+constexpr unsigned long kBoxCentreFlag = 0x4;
+
+}  // namespace
+
+int SVORN2DBaseEntity::GetNumVerticesInsideRect(T* t, double xmin, double ymin, double xmax,
+                                                double ymax, unsigned long flags) {
+  if (numXYCoords < 2) return 0;
+  int count = 0;
+  if (flags == 0 || (flags & kVerticesFlag)) {
+    for (int k = 0; k < numXYCoords / 2; ++k) {
+      double x, y;
+      if (!GetXYCoords(2 * k, x, y)) continue;
+      VORNApplyTransformation(t, x, y);
+      if (IsInside(x, y, xmin, ymin, xmax, ymax)) ++count;
+    }
+  }
+  if (flags & kBoxCentreFlag) {
+    double bx0, by0, bx1, by1;
+    if (GetBoundingBox(bx0, by0, bx1, by1, 0, t) &&
+        IsInside((bx0 + bx1) / 2, (by0 + by1) / 2, xmin, ymin, xmax, ymax))
+      ++count;
+  }
+  return count;
+}
+
+int SVORN2DBaseEntity::GetNumVerticesInsideRect(T* t, double xmin, double ymin, double xmax,
+                                                double ymax, int n, double const* v,
+                                                unsigned long flags) {
+  if (!v || n < 1) return 0;
+  int count = 0;
+  for (int k = 0; k < n / 2; ++k) {
+    double x = v[2 * k];
+    double y = v[2 * k + 1];
+    VORNApplyTransformation(t, x, y);
+    if (IsInside(x, y, xmin, ymin, xmax, ymax)) ++count;
+  }
+  if (flags & kBoxCentreFlag) {
+    double bx0, by0, bx1, by1;
+    if (GetBoundingBox(bx0, by0, bx1, by1, 0, t) &&
+        IsInside((bx0 + bx1) / 2, (by0 + by1) / 2, xmin, ymin, xmax, ymax))
+      ++count;
+  }
+  return count;
+}
+
+bool SVORN2DBaseEntity::GetVerticesInsideRect(T* t, int& fill, int capacity, double*& buffer,
+                                              double xmin, double ymin, double xmax, double ymax,
+                                              unsigned long flags) {
+  if (numXYCoords < 2) return false;
+  bool fitted = true;
+  if (flags == 0 || (flags & kVerticesFlag)) {
+    for (int k = 0; k < numXYCoords / 2 && fitted; ++k) {
+      double x, y;
+      if (!GetXYCoords(2 * k, x, y)) continue;
+      VORNApplyTransformation(t, x, y);
+      if (IsInside(x, y, xmin, ymin, xmax, ymax)) fitted = AppendPoint(fill, capacity, buffer, x, y);
+    }
+  }
+  if (fitted && (flags & kBoxCentreFlag)) {
+    double bx0, by0, bx1, by1;
+    if (GetBoundingBox(bx0, by0, bx1, by1, 0, t)) {
+      const double cx = (bx0 + bx1) / 2;
+      const double cy = (by0 + by1) / 2;
+      if (IsInside(cx, cy, xmin, ymin, xmax, ymax))
+        fitted = AppendPoint(fill, capacity, buffer, cx, cy);
+    }
+  }
+  return fitted;
+}
+
+bool SVORN2DBaseEntity::GetVerticesInsideRect(T* t, int& fill, int capacity, double*& buffer,
+                                              double xmin, double ymin, double xmax, double ymax,
+                                              int n, double const* v, unsigned long flags) {
+  if (!v || n < 1) return false;
+  bool fitted = true;
+  for (int k = 0; k < n / 2 && fitted; ++k) {
+    double x = v[2 * k];
+    double y = v[2 * k + 1];
+    VORNApplyTransformation(t, x, y);
+    if (IsInside(x, y, xmin, ymin, xmax, ymax)) fitted = AppendPoint(fill, capacity, buffer, x, y);
+  }
+  if (fitted && (flags & kBoxCentreFlag)) {
+    double bx0, by0, bx1, by1;
+    if (GetBoundingBox(bx0, by0, bx1, by1, 0, t)) {
+      const double cx = (bx0 + bx1) / 2;
+      const double cy = (by0 + by1) / 2;
+      if (IsInside(cx, cy, xmin, ymin, xmax, ymax))
+        fitted = AppendPoint(fill, capacity, buffer, cx, cy);
+    }
+  }
+  return fitted;
+}
+
+namespace {
+
+// Distance from X to the segment P-Q, with the foot point formula of the chain distance.
+double SegmentDistance(double px, double py, double qx, double qy, double x, double y) {
+  if (px == qx && py == qy) return std::hypot(x - px, y - py);
+  const double dx = qx - px;
+  const double dy = qy - py;
+  const double d2 = dx * dx + dy * dy;
+  const double t = (dx * (x - px) + dy * (y - py)) / d2;
+  if (t <= 0.0) return std::hypot(x - px, y - py);
+  if (t >= 1.0) return std::hypot(x - qx, y - qy);
+  const double fx = (x * dx * dx + px * dy * dy + (y - py) * dx * dy) / d2;
+  const double fy = (py * dx * dx + y * dy * dy + (x - px) * dx * dy) / d2;
+  return std::hypot(x - fx, y - fy);
+}
+
+}  // namespace
+
+double SVORN2DBaseEntity::GetDistanceToPoint(T* t, double x, double y) {
+  if (numXYCoords < 2) return -1.0;
+  double px, py;
+  if (numXYCoords == 2) {
+    if (!GetXYCoords(0, px, py)) return -1.0;
+    VORNApplyTransformation(t, px, py);
+    return std::hypot(x - px, y - py);
+  }
+  const int numPoints = numXYCoords / 2;
+  if (numPoints <= 1 || !GetXYCoords(0, px, py)) return -1.0;
+  VORNApplyTransformation(t, px, py);
+  double best = -1.0;
+  for (int k = 1; k < numPoints; ++k) {
+    double qx, qy;
+    if (!GetXYCoords(2 * k, qx, qy)) continue;
+    VORNApplyTransformation(t, qx, qy);
+    const double d = SegmentDistance(px, py, qx, qy, x, y);
+    if (best < 0.0 || d < best) best = d;
+    px = qx;
+    py = qy;
+  }
+  return best;
+}

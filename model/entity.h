@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+
+#include "transformation.h"
+#include "vorn_export.h"
+#include "vorn_types.h"
+
+// Root of every entity a document holds. Data splits into static data (plain values, copied by
+// CopyStaticData) and dynamic data (owned heap data, copied by CopyDynamicData). The type code
+// is neither and is never copied. The order of the virtual operations is part of the interface:
+// entities cross libraries only through their virtual tables.
+class VORN_EXPORT SVORNBaseEntity {
+ public:
+  explicit SVORNBaseEntity(enumBaseEntityType type);
+  virtual ~SVORNBaseEntity();
+  SVORNBaseEntity(SVORNBaseEntity const&) = delete;
+  SVORNBaseEntity& operator=(SVORNBaseEntity const&) = delete;
+
+  // Copies qlnLayerId, fileId, layer and the colour.
+  virtual void CopyStaticData(SVORNBaseEntity const& other);
+  // Copies the children-layer list.
+  virtual void CopyDynamicData(SVORNBaseEntity const& other);
+  virtual enumBaseEntityType GetBaseEntityType() const;
+  // The class bit (VORN_FLAG_...); 0 for the roots and the file entity.
+  virtual unsigned long GetBaseEntity2DFlag();
+  virtual void SetQLNLayerId(short id);
+  virtual void SetFileId(short id);
+  virtual void SetLayer(short layer);
+  // Replaces the children-layer list with a copy of n ids. A null list or n <= 0 clears it.
+  // False when nothing was stored (cleared, or the allocation failed).
+  virtual bool SetChildrenLayers(short n, int* ids);
+  virtual void SetRGBColor(unsigned char* rgb);
+  virtual void SetRGBColor(unsigned char r, unsigned char g, unsigned char b);
+  // Replaces the owned string target with a copy of source; null source frees it. False when
+  // source is target's own pointer (nothing changes), when source is null, or when the copy
+  // could not be allocated (target is then null).
+  virtual bool CopyString(char*& target, char const* source);
+
+  int32_t entityType;
+  int32_t qlnLayerId = -1;
+  int16_t fileId = -1;
+  int16_t layer = -1;
+  unsigned char red = 0;
+  unsigned char green = 0;
+  unsigned char blue = 0;
+  bool childrenLayersSet = false;
+  int16_t numChildrenLayers = 0;
+  int32_t* childrenLayers = nullptr;
+};
+
+// Base part of every 2D entity: the compact coordinate store and the generic geometry that
+// serves classes without rules of their own. All coordinates are dynamic data.
+//
+// Integer XY values keep the first point inline and the rest as offsets from it, in 8, 16 or
+// 32 bits by the span of the whole set; double and float values are kept as they are. A set
+// whose offsets do not fit 32 bits (a file using the whole int32 range) is kept as doubles.
+//
+// Every query takes an optional transformation (null is the identity) and answers in the
+// transformed space.
+class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
+ public:
+  using T = SVORN2DBaseTransformation;
+
+  explicit SVORN2DBaseEntity(enumBaseEntityType type);
+  ~SVORN2DBaseEntity() override;
+
+  unsigned long GetBaseEntity2DFlag() override;
+
+  using SVORNBaseEntity::CopyDynamicData;
+  using SVORNBaseEntity::CopyStaticData;
+  // Same fields as the base (layer id, file id, layer, colour).
+  virtual void CopyStaticData(SVORN2DBaseEntity const& other);
+  // The XY store, the Z store (each re-stored in the family of the source's kind), then the
+  // children-layer list. A source without XY values leaves this XY store untouched.
+  virtual void CopyDynamicData(SVORN2DBaseEntity const& other);
+  virtual void DeleteXYCoords();
+  virtual void DeleteZCoords();
+  // Replace the XY store with n values; false (store left empty) for n <= 0, a null array or a
+  // failed allocation.
+  virtual bool SetXYCoords(int n, int* values);
+  virtual bool SetXYCoords(int n, double* values);
+  virtual bool SetXYCoords(int n, float* values);
+  virtual bool SetZCoords(int n, int* values);
+  virtual bool SetZCoords(int n, double* values);
+  virtual bool SetZCoords(int n, float* values);
+
+  // Box of a list of n values taken as n / 2 points, mapped through T. The integer form
+  // truncates toward zero and saturates to the int32 range; it answers false, outputs
+  // untouched, when a mapped value is NaN. Both answer false for a null list or n < 2.
+  virtual bool GetBoundingBoxForCoords(int& xmin, int& ymin, int& xmax, int& ymax, int n,
+                                       int* values, T const* t);
+  virtual bool GetBoundingBoxForCoords(double& xmin, double& ymin, double& xmax, double& ymax,
+                                       int n, double* values, T const* t);
+  // Exact box of the stored points; false with fewer than two values. flags bit 0x1 asks
+  // classes that cache an approximation to answer with it.
+  virtual bool GetBoundingBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                              unsigned long flags, T const* t);
+  // Fast box containing the exact one: the mapped corners of the untransformed exact box.
+  virtual bool GetBoundingBoxApproximation(double& xmin, double& ymin, double& xmax,
+                                           double& ymax, T const* t);
+  // Vertices (flags 0 or bit 0x1) and the exact box centre (bit 0x4) inside the inclusive
+  // rectangle. The collect forms append x, y pairs at fill (always even) into the caller's
+  // buffer of capacity values and answer false once a point does not fit.
+  virtual int GetNumVerticesInsideRect(T* t, double xmin, double ymin, double xmax, double ymax,
+                                       unsigned long flags);
+  virtual int GetNumVerticesInsideRect(T* t, double xmin, double ymin, double xmax, double ymax,
+                                       int n, double const* values, unsigned long flags);
+  virtual bool GetVerticesInsideRect(T* t, int& fill, int capacity, double*& buffer,
+                                     double xmin, double ymin, double xmax, double ymax,
+                                     unsigned long flags);
+  virtual bool GetVerticesInsideRect(T* t, int& fill, int capacity, double*& buffer,
+                                     double xmin, double ymin, double xmax, double ymax, int n,
+                                     double const* values, unsigned long flags);
+  // Distance from (x, y) to the open chain of stored points; -1 when there is none.
+  virtual double GetDistanceToPoint(T* t, double x, double y);
+
+  // Value i of the XY store; 0 when i is out of range or a needed array is missing.
+  double GetXYCoord(int i) const;
+  // Point whose x is value i (i even); false, outputs untouched, when it does not exist.
+  bool GetXYCoords(int i, double& x, double& y) const;
+  // Value i of the Z store; 0 when out of range.
+  double GetZCoord(int i) const;
+
+  // Rotates (x, y) counter-clockwise by angle; false for the zero vector.
+  bool RotateVector(double& x, double& y, double angle);
+  // Scales (x, y) to length 1; false for the zero vector.
+  bool NormalizeVector(double& x, double& y);
+
+  int32_t xyStorage = CoordStorageNone;
+  int32_t firstX = 0;
+  int32_t firstY = 0;
+  int32_t firstZ = 0;
+  int32_t numXYCoords = 0;
+  void* xyData = nullptr;
+  int32_t zStorage = CoordStorageNone;
+  int32_t numZCoords = 0;
+  void* zData = nullptr;
+
+ protected:
+  // Point k of the XY store (values 2k, 2k + 1) decoded without range checks; callers pass
+  // k < numXYCoords / 2 on a store with the array it needs.
+  void DecodePoint(int k, double& x, double& y) const;
+  // Exact box of the stored points mapped through t (the generic rule).
+  bool GetStoredPointsBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                          T const* t) const;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vorn_export.h"
+
+// The one double -> int conversion of the entity model. Truncates toward zero and clamps to the
+// int32_t range, so an out-of-range value never reaches an undefined conversion. Returns false for
+// NaN, with result set to 0.
+VORN_EXPORT bool VORNTruncateToInt32(double value, int32_t& result);
