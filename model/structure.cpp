@@ -1,0 +1,205 @@
+#include "structure.h"
+
+#include "box.h"
+#include "children_box.h"
+#include "container_guard.h"
+
+namespace {
+constexpr unsigned long kUseFastBox = 0x1;
+
+void SetBox(double const b[4], double& xmin, double& ymin, double& xmax, double& ymax) {
+  xmin = b[0];
+  ymin = b[1];
+  xmax = b[2];
+  ymax = b[3];
+}
+
+// Grows a box by half the aperture box's width in x and half its height in y on each side.
+void GrowByHalfSize(double b[4], double ax0, double ay0, double ax1, double ay1) {
+  const double hw = (ax1 - ax0) / 2;
+  const double hh = (ay1 - ay0) / 2;
+  b[0] -= hw;
+  b[1] -= hh;
+  b[2] += hw;
+  b[3] += hh;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// SVORN2DBaseStructure
+
+SVORN2DBaseStructure::SVORN2DBaseStructure() : SVORN2DBaseEntity(BaseEntityStructure) {}
+
+SVORN2DBaseStructure::SVORN2DBaseStructure(enumBaseEntityType type) : SVORN2DBaseEntity(type) {}
+
+SVORN2DBaseStructure::~SVORN2DBaseStructure() {
+  CopyString(name, nullptr);
+  VORNDeleteEntityArray(children, numChildren);
+}
+
+unsigned long SVORN2DBaseStructure::GetBaseEntity2DFlag() { return VORN_FLAG_STRUCTURE; }
+
+bool SVORN2DBaseStructure::GetChildrenBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                                          unsigned long flags, T const* t) {
+  return VORNUniteChildBoxes(this, children, numChildren, eVORNChildBox::Exact, flags, t, xmin,
+                             ymin, xmax, ymax);
+}
+
+bool SVORN2DBaseStructure::GetBoundingBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                                          unsigned long flags, T const* t) {
+  if (flags & kUseFastBox) return GetBoundingBoxApproximation(xmin, ymin, xmax, ymax, t);
+  return GetChildrenBox(xmin, ymin, xmax, ymax, flags, t);
+}
+
+bool SVORN2DBaseStructure::GetCachedApproximation(double box[4]) {
+  if (VORNCacheIsReady(approxBoxValid)) {
+    for (int i = 0; i < 4; ++i) box[i] = approxBox[i];
+    return true;
+  }
+  const unsigned long refusals = CVORNContainerGuard::RefusalCount();
+  if (!VORNUniteChildBoxes(this, children, numChildren, eVORNChildBox::Fast, 0, nullptr, box[0],
+                           box[1], box[2], box[3]))
+    return false;
+  // A union computed while a guard refused some container (a cycle, or nesting past the cap)
+  // is incomplete: it answers this call but is not kept.
+  if (CVORNContainerGuard::RefusalCount() == refusals && VORNCacheClaim(approxBoxValid)) {
+    for (int i = 0; i < 4; ++i) approxBox[i] = box[i];
+    VORNCachePublish(approxBoxValid);
+  }
+  return true;
+}
+
+bool SVORN2DBaseStructure::GetBoundingBoxApproximation(double& xmin, double& ymin, double& xmax,
+                                                       double& ymax, T const* t) {
+  double b[4];
+  if (!GetCachedApproximation(b)) return false;
+  VORNMapBoxCorners(b[0], b[1], b[2], b[3], t, xmin, ymin, xmax, ymax);
+  return true;
+}
+
+void SVORN2DBaseStructure::CopyStaticData(SVORN2DBaseStructure const& other) {
+  referenced = other.referenced;
+  SVORNBaseEntity::CopyStaticData(other);
+}
+
+void SVORN2DBaseStructure::CopyDynamicData(SVORN2DBaseStructure const& other) {
+  CopyString(name, other.name);
+  for (int i = 0; i < 4; ++i) approxBox[i] = other.approxBox[i];
+  approxBoxValid.store(VORNCacheCopiedState(other.approxBoxValid), std::memory_order_release);
+  SVORN2DBaseEntity::CopyDynamicData(other);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVORN2DBaseTool
+
+SVORN2DBaseTool::SVORN2DBaseTool() : SVORN2DBaseStructure(BaseEntityTool) {}
+
+SVORN2DBaseTool::~SVORN2DBaseTool() {
+  if (ownsAperture && aperture) delete aperture;
+  aperture = nullptr;
+}
+
+unsigned long SVORN2DBaseTool::GetBaseEntity2DFlag() { return VORN_FLAG_TOOL; }
+
+bool SVORN2DBaseTool::GetBoundingBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                                     unsigned long flags, T const* t) {
+  double b[4];
+  const bool found = (flags & kUseFastBox)
+                         ? GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], t)
+                         : GetChildrenBox(b[0], b[1], b[2], b[3], flags, t);
+  if (!found) return false;
+  // The aperture's size is added untransformed; with bit 0x1 the fast box above already holds
+  // it once, and it is added a second time here.
+  double a[4];
+  if (aperture && aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr))
+    GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
+  SetBox(b, xmin, ymin, xmax, ymax);
+  return true;
+}
+
+bool SVORN2DBaseTool::GetBoundingBoxApproximation(double& xmin, double& ymin, double& xmax,
+                                                  double& ymax, T const* t) {
+  double b[4];
+  if (!SVORN2DBaseStructure::GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], t)) return false;
+  double a[4];
+  if (aperture && aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr))
+    GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
+  SetBox(b, xmin, ymin, xmax, ymax);
+  return true;
+}
+
+void SVORN2DBaseTool::CopyStaticData(SVORN2DBaseTool const& other) {
+  SVORN2DBaseStructure::CopyStaticData(other);
+}
+
+void SVORN2DBaseTool::CopyDynamicData(SVORN2DBaseTool const& other) {
+  SVORN2DBaseStructure::CopyDynamicData(other);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVORN2DBaseLibrary
+
+namespace {
+// Structures that another structure references are not top structures of the library.
+bool IsReferencedStructure(SVORN2DBaseEntity* child) {
+  auto* s = dynamic_cast<SVORN2DBaseStructure*>(child);
+  return s && s->referenced;
+}
+}  // namespace
+
+SVORN2DBaseLibrary::SVORN2DBaseLibrary() : SVORN2DBaseEntity(BaseEntityLibrary) {}
+
+SVORN2DBaseLibrary::~SVORN2DBaseLibrary() {
+  CopyString(name, nullptr);
+  VORNDeleteEntityArray(children, numChildren);
+}
+
+unsigned long SVORN2DBaseLibrary::GetBaseEntity2DFlag() { return VORN_FLAG_LIBRARY; }
+
+bool SVORN2DBaseLibrary::GetTopChildrenBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                                           bool fast, unsigned long flags, T const* t) {
+  return VORNUniteChildBoxes(this, children, numChildren,
+                             fast ? eVORNChildBox::Fast : eVORNChildBox::Exact, flags, t, xmin,
+                             ymin, xmax, ymax, IsReferencedStructure);
+}
+
+bool SVORN2DBaseLibrary::GetBoundingBox(double& xmin, double& ymin, double& xmax, double& ymax,
+                                        unsigned long flags, T const* t) {
+  return GetTopChildrenBox(xmin, ymin, xmax, ymax, false, flags, t);
+}
+
+bool SVORN2DBaseLibrary::GetBoundingBoxApproximation(double& xmin, double& ymin, double& xmax,
+                                                     double& ymax, T const* t) {
+  return GetTopChildrenBox(xmin, ymin, xmax, ymax, true, 0, t);
+}
+
+void SVORN2DBaseLibrary::CopyStaticData(SVORN2DBaseLibrary const& other) {
+  userUnit = other.userUnit;
+  metersPerUnit = other.metersPerUnit;
+  SVORNBaseEntity::CopyStaticData(other);
+}
+
+void SVORN2DBaseLibrary::CopyDynamicData(SVORN2DBaseLibrary const& other) {
+  CopyString(name, other.name);
+  SVORN2DBaseEntity::CopyDynamicData(other);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVORNBaseFile
+
+SVORNBaseFile::SVORNBaseFile() : SVORNBaseEntity(BaseEntityFile) {}
+
+SVORNBaseFile::~SVORNBaseFile() { CopyString(name, nullptr); }
+
+void SVORNBaseFile::CopyStaticData(SVORNBaseFile const& other) {
+  shortValue1 = other.shortValue1;
+  shortValue2 = other.shortValue2;
+  realValue1 = other.realValue1;
+  realValue2 = other.realValue2;
+  SVORNBaseEntity::CopyStaticData(other);
+}
+
+void SVORNBaseFile::CopyDynamicData(SVORNBaseFile const& other) {
+  CopyString(name, other.name);
+  SVORNBaseEntity::CopyDynamicData(other);
+}

@@ -1,0 +1,179 @@
+// Hierarchies from hostile files: reference cycles and absurd nesting must give finite answers
+// without exhausting the stack, and boxes asked from many threads at once must agree.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "container_guard.h"
+#include "model_fixtures.h"
+
+using namespace quillon_test;
+
+namespace {
+
+bool IsFinite(Box const& b) {
+  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
+// Every box a hierarchy offers through one entity.
+void ExpectFiniteAnswers(SVORN2DBaseEntity& e) {
+  Box b{};
+  if (ExactBox(e, b)) {
+    EXPECT_TRUE(IsFinite(b));
+  }
+  if (ExactBox(e, b, 1)) {
+    EXPECT_TRUE(IsFinite(b));
+  }
+  if (FastBox(e, b)) {
+    EXPECT_TRUE(IsFinite(b));
+  }
+}
+
+}  // namespace
+
+TEST(Hierarchy, ReferenceCyclesGiveFiniteBoxes) {
+  // A structure that references itself, directly and through an array.
+  {
+    SVORN2DBaseStructure self;
+    SetChildren(self, {MakeBoxEntity(0, 0, 1, 1), MakeReference(&self, 10, 0),
+                       MakeArray(&self, 2, 2, {0, 0, 20, 0, 0, 20})});
+    ExpectFiniteAnswers(self);
+    Box b{};
+    ASSERT_TRUE(ExactBox(self, b));
+    EXPECT_LE(b.x0, 0);
+    EXPECT_GE(b.x1, 1);
+    auto* array = static_cast<SVORN2DBaseArrayReference*>(self.children[2]);
+    array->SetArrayOutline();
+    for (double v : array->outline) EXPECT_TRUE(std::isfinite(v));
+    ExpectFiniteAnswers(*array);
+  }
+  // Two structures that reference each other.
+  {
+    SVORN2DBaseStructure a, b;
+    SetChildren(a, {MakeBoxEntity(0, 0, 1, 1), MakeReference(&b, 5, 0)});
+    SetChildren(b, {MakeBoxEntity(0, 0, 2, 2), MakeArray(&a, 3, 1, {0, 0, 30, 0, 0, 10})});
+    ExpectFiniteAnswers(a);
+    ExpectFiniteAnswers(b);
+    ExpectFiniteAnswers(*a.children[1]);
+    ExpectFiniteAnswers(*b.children[1]);
+  }
+}
+
+namespace {
+
+// A chain of n structures, each placing the next one; the last holds a box (0, 0)-(1, 1).
+std::vector<std::unique_ptr<SVORN2DBaseStructure>> MakeNestedChain(int n) {
+  std::vector<std::unique_ptr<SVORN2DBaseStructure>> chain(n);
+  for (auto& s : chain) s = std::make_unique<SVORN2DBaseStructure>();
+  for (int i = 0; i + 1 < n; ++i) SetChildren(*chain[i], {MakeReference(chain[i + 1].get(), 0, 0)});
+  SetChildren(*chain[n - 1], {MakeBoxEntity(0, 0, 1, 1)});
+  return chain;
+}
+
+}  // namespace
+
+TEST(Hierarchy, NestingIsCappedWithoutStackOverflow) {
+  struct Case {
+    const char* name;
+    int depth;
+    bool reachesLeaf;
+  } cases[] = {
+      {"below the cap", CVORNContainerGuard::kMaxOpenContainers - 24, true},
+      {"far past the cap", 5000, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto chain = MakeNestedChain(c.depth);
+    Box b{};
+    ASSERT_TRUE(FastBox(*chain[0], b));
+    // Levels past the cap count as no box.
+    if (c.reachesLeaf)
+      EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
+    else
+      EXPECT_BOX_NEAR(b, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(ExactBox(*chain[0], b));
+    if (c.reachesLeaf) EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
+    // An answer cut short by the cap is not kept: a level near the bottom, asked directly,
+    // still finds the leaf.
+    ASSERT_TRUE(FastBox(*chain[c.depth - 100], b));
+    EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
+    EXPECT_EQ(VORNCacheIsReady(chain[0]->approxBoxValid), c.reachesLeaf);
+  }
+}
+
+namespace {
+
+// A fresh tree with every cache still empty: a top structure placing a cell once and as an
+// array, and a tool with a flashed aperture.
+struct Tree {
+  std::unique_ptr<SVORN2DBaseStructure> cell = std::make_unique<SVORN2DBaseStructure>();
+  std::unique_ptr<SVORN2DBaseAperture> aperture = std::make_unique<SVORN2DBaseAperture>();
+  std::unique_ptr<SVORN2DBaseStructure> top = std::make_unique<SVORN2DBaseStructure>();
+  std::unique_ptr<SVORN2DBaseTool> tool = std::make_unique<SVORN2DBaseTool>();
+
+  Tree() {
+    SetChildren(*cell, {MakeBoxEntity(0, 0, 5, 5), MakeBoxEntity(-1, 2, 3, 7)});
+    SetShapes(*aperture, {MakePoint(0, 0, 4), MakeBoxEntity(-3, -1, 3, 1)});
+    auto* flash = MakePoint(50, 50);
+    flash->flashAperture = aperture.get();
+    auto* array = MakeArray(cell.get(), 4, 3, {0, 0, 40, 0, 0, 30});
+    array->angle = 0.3;
+    SetChildren(*top, {MakeReference(cell.get(), 100, 0), array, flash});
+    tool->aperture = aperture.get();
+    SetChildren(*tool, {MakePoint(0, 0), MakePoint(10, 0)});
+  }
+
+  // Every answer the tree gives, in a fixed order.
+  std::vector<double> Answers() {
+    std::vector<double> out;
+    SVORN2DBaseTransformation r = VORNRotationTransformation(0.7);
+    SVORN2DBaseEntity* entities[] = {top.get(), top->children[1], aperture.get(), tool.get(),
+                                     cell.get()};
+    for (SVORN2DBaseEntity* e : entities) {
+      Box b{};
+      bool ok[4] = {FastBox(*e, b), false, false, false};
+      out.insert(out.end(), {b.x0, b.y0, b.x1, b.y1});
+      ok[1] = FastBox(*e, b, &r);
+      out.insert(out.end(), {b.x0, b.y0, b.x1, b.y1});
+      ok[2] = ExactBox(*e, b, 1);
+      out.insert(out.end(), {b.x0, b.y0, b.x1, b.y1});
+      ok[3] = ExactBox(*e, b, 0, &r);
+      out.insert(out.end(), {b.x0, b.y0, b.x1, b.y1});
+      for (bool k : ok) out.push_back(k ? 1 : 0);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(Hierarchy, CachesFilledFromManyThreadsAgree) {
+  const std::vector<double> expected = Tree().Answers();
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 20; ++round) {
+    Tree tree;
+    std::vector<std::vector<double>> answers(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        answers[i] = tree.Answers();
+      });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " thread " << i);
+      EXPECT_EQ(answers[i], expected);
+    }
+    EXPECT_TRUE(VORNCacheIsReady(tree.top->approxBoxValid));
+    EXPECT_TRUE(VORNCacheIsReady(tree.aperture->boxValid));
+    EXPECT_TRUE(VORNCacheIsReady(static_cast<SVORN2DBaseArrayReference*>(tree.top->children[1])
+                                     ->outlineValid));
+  }
+}
