@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "box.h"
 #include "saturate.h"
@@ -153,78 +154,56 @@ void SVORN2DBaseEntity::CopyStaticData(SVORN2DBaseEntity const& other) {
   SVORNBaseEntity::CopyStaticData(other);
 }
 
+namespace {
+
+template <typename Elem>
+Elem ConvertDecoded(double value) {
+  if constexpr (std::is_same_v<Elem, int>) {
+    int32_t v;
+    VORNTruncateToInt32(value, v);
+    return v;
+  } else {
+    return static_cast<Elem>(value);
+  }
+}
+
+// Decodes n values with get into a temporary array of the family Elem and stores them with set
+// (a setter of that family). False when the temporary could not be allocated.
+template <typename Elem, typename Get, typename Set>
+bool CopyDecodedValues(int n, Get get, Set set) {
+  Elem* values = new (std::nothrow) Elem[n];
+  if (!values) return false;
+  for (int i = 0; i < n; ++i) values[i] = ConvertDecoded<Elem>(get(i));
+  set(n, values);
+  delete[] values;
+  return true;
+}
+
+// Copies one store: integer kinds as 32-bit integers (so the compact kind is chosen again),
+// doubles as doubles, floats as floats. A failed allocation leaves the target store empty.
+template <typename Get, typename Set, typename Clear>
+void CopyStore(int32_t kind, int n, Get get, Set set, Clear clear) {
+  if (n <= 0 || kind == CoordStorageNone) return;
+  bool copied;
+  if (IsIntegerKind(kind))
+    copied = CopyDecodedValues<int>(n, get, set);
+  else if (kind == CoordStorageDouble)
+    copied = CopyDecodedValues<double>(n, get, set);
+  else
+    copied = CopyDecodedValues<float>(n, get, set);
+  if (!copied) clear();
+}
+
+}  // namespace
+
 void SVORN2DBaseEntity::CopyDynamicData(SVORN2DBaseEntity const& other) {
   if (&other == this) return;
-  const int n = other.numXYCoords;
-  if (n > 0 && other.xyStorage != CoordStorageNone) {
-    if (IsIntegerKind(other.xyStorage)) {
-      int* values = new (std::nothrow) int[n];
-      if (values) {
-        for (int i = 0; i < n; ++i) {
-          int32_t v;
-          VORNTruncateToInt32(other.GetXYCoord(i), v);
-          values[i] = v;
-        }
-        SetXYCoords(n, values);
-        delete[] values;
-      } else {
-        DeleteXYCoords();
-      }
-    } else if (other.xyStorage == CoordStorageDouble) {
-      double* values = new (std::nothrow) double[n];
-      if (values) {
-        for (int i = 0; i < n; ++i) values[i] = other.GetXYCoord(i);
-        SetXYCoords(n, values);
-        delete[] values;
-      } else {
-        DeleteXYCoords();
-      }
-    } else {
-      float* values = new (std::nothrow) float[n];
-      if (values) {
-        for (int i = 0; i < n; ++i) values[i] = static_cast<float>(other.GetXYCoord(i));
-        SetXYCoords(n, values);
-        delete[] values;
-      } else {
-        DeleteXYCoords();
-      }
-    }
-  }
-  const int nz = other.numZCoords;
-  if (nz > 0 && other.zStorage != CoordStorageNone) {
-    if (IsIntegerKind(other.zStorage)) {
-      int* values = new (std::nothrow) int[nz];
-      if (values) {
-        for (int i = 0; i < nz; ++i) {
-          int32_t v;
-          VORNTruncateToInt32(other.GetZCoord(i), v);
-          values[i] = v;
-        }
-        SetZCoords(nz, values);
-        delete[] values;
-      } else {
-        DeleteZCoords();
-      }
-    } else if (other.zStorage == CoordStorageDouble) {
-      double* values = new (std::nothrow) double[nz];
-      if (values) {
-        for (int i = 0; i < nz; ++i) values[i] = other.GetZCoord(i);
-        SetZCoords(nz, values);
-        delete[] values;
-      } else {
-        DeleteZCoords();
-      }
-    } else {
-      float* values = new (std::nothrow) float[nz];
-      if (values) {
-        for (int i = 0; i < nz; ++i) values[i] = static_cast<float>(other.GetZCoord(i));
-        SetZCoords(nz, values);
-        delete[] values;
-      } else {
-        DeleteZCoords();
-      }
-    }
-  }
+  CopyStore(
+      other.xyStorage, other.numXYCoords, [&other](int i) { return other.GetXYCoord(i); },
+      [this](int n, auto* values) { SetXYCoords(n, values); }, [this] { DeleteXYCoords(); });
+  CopyStore(
+      other.zStorage, other.numZCoords, [&other](int i) { return other.GetZCoord(i); },
+      [this](int n, auto* values) { SetZCoords(n, values); }, [this] { DeleteZCoords(); });
   SetChildrenLayers(other.numChildrenLayers, other.childrenLayers);
 }
 
