@@ -452,7 +452,9 @@ bool SVORN2DBaseEntity::RotateVector(double& x, double& y, double angle) {
 
 bool SVORN2DBaseEntity::NormalizeVector(double& x, double& y) {
   if (x == 0.0 && y == 0.0) return false;
-  const double l = std::sqrt(x * x + y * y);
+  // hypot gives the length without the overflow or underflow of squaring each component, so
+  // very large and very small vectors still come out with length 1.
+  const double l = std::hypot(x, y);
   x /= l;
   y /= l;
   return true;
@@ -553,9 +555,11 @@ bool IsInside(double x, double y, double xmin, double ymin, double xmax, double 
   return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
 }
 
-// Appends (x, y) when there is room; false when the buffer is full.
+// Appends (x, y) when there is room; false when the buffer is full. The room test is done in
+// 64 bits so that a capacity near INT_MIN cannot wrap around into a large one.
 bool AppendPoint(int& fill, int capacity, double* buffer, double x, double y) {
-  if (!buffer || fill < 0 || fill > capacity - 2) return false;
+  if (!buffer || fill < 0 || static_cast<int64_t>(fill) > static_cast<int64_t>(capacity) - 2)
+    return false;
   buffer[fill] = x;
   buffer[fill + 1] = y;
   fill += 2;
