@@ -28,6 +28,22 @@ struct SVORNBoxUnion {
   }
 };
 
+// Whether (x, y) lies in the rectangle; the bounds count as inside.
+inline bool VORNIsPointInRect(double x, double y, double xmin, double ymin, double xmax,
+                              double ymax) {
+  return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
+}
+
+// Appends the point (x, y) at fill to a caller's vertex buffer of capacity values and adds 2 to
+// fill. False, nothing written, when the buffer is null or fewer than two places are free.
+inline bool VORNAppendPoint(int& fill, int capacity, double* buffer, double x, double y) {
+  if (!buffer || fill < 0 || fill > capacity - 2) return false;
+  buffer[fill] = x;
+  buffer[fill + 1] = y;
+  fill += 2;
+  return true;
+}
+
 // The corner rule of every cached untransformed box: the box of its four corners mapped through
 // T. Without T the box itself.
 VORN_EXPORT void VORNMapBoxCorners(double bx0, double by0, double bx1, double by1,
