@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "transformation.h"
 #include "vorn_export.h"
 
@@ -27,6 +29,24 @@ struct SVORNBoxUnion {
     if (ymax > box.ymax) box.ymax = ymax;
   }
 };
+
+// Whether (x, y) lies in the rectangle; the bounds count as inside.
+inline bool VORNIsPointInRect(double x, double y, double xmin, double ymin, double xmax,
+                              double ymax) {
+  return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
+}
+
+// Appends the point (x, y) at fill to a caller's vertex buffer of capacity values and adds 2 to
+// fill. False, nothing written, when the buffer is null or fewer than two places are free.
+inline bool VORNAppendPoint(int& fill, int capacity, double* buffer, double x, double y) {
+  // The room test is done in 64 bits so that a capacity near INT_MIN cannot wrap around.
+  if (!buffer || fill < 0 || static_cast<int64_t>(fill) > static_cast<int64_t>(capacity) - 2)
+    return false;
+  buffer[fill] = x;
+  buffer[fill + 1] = y;
+  fill += 2;
+  return true;
+}
 
 // The corner rule of every cached untransformed box: the box of its four corners mapped through
 // T. Without T the box itself.

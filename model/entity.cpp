@@ -551,21 +551,6 @@ bool SVORN2DBaseEntity::GetBoundingBoxApproximation(double& xmin, double& ymin, 
 
 namespace {
 
-bool IsInside(double x, double y, double xmin, double ymin, double xmax, double ymax) {
-  return xmin <= x && x <= xmax && ymin <= y && y <= ymax;
-}
-
-// Appends (x, y) when there is room; false when the buffer is full. The room test is done in
-// 64 bits so that a capacity near INT_MIN cannot wrap around into a large one.
-bool AppendPoint(int& fill, int capacity, double* buffer, double x, double y) {
-  if (!buffer || fill < 0 || static_cast<int64_t>(fill) > static_cast<int64_t>(capacity) - 2)
-    return false;
-  buffer[fill] = x;
-  buffer[fill + 1] = y;
-  fill += 2;
-  return true;
-}
-
 constexpr unsigned long kVerticesFlag = 0x1;
 constexpr unsigned long kBoxCentreFlag = 0x4;
 
@@ -580,13 +565,13 @@ int SVORN2DBaseEntity::GetNumVerticesInsideRect(T* t, double xmin, double ymin, 
       double x, y;
       if (!GetXYCoords(2 * k, x, y)) continue;
       VORNApplyTransformation(t, x, y);
-      if (IsInside(x, y, xmin, ymin, xmax, ymax)) ++count;
+      if (VORNIsPointInRect(x, y, xmin, ymin, xmax, ymax)) ++count;
     }
   }
   if (flags & kBoxCentreFlag) {
     double bx0, by0, bx1, by1;
     if (GetBoundingBox(bx0, by0, bx1, by1, 0, t) &&
-        IsInside((bx0 + bx1) / 2, (by0 + by1) / 2, xmin, ymin, xmax, ymax))
+        VORNIsPointInRect((bx0 + bx1) / 2, (by0 + by1) / 2, xmin, ymin, xmax, ymax))
       ++count;
   }
   return count;
@@ -601,12 +586,12 @@ int SVORN2DBaseEntity::GetNumVerticesInsideRect(T* t, double xmin, double ymin, 
     double x = v[2 * k];
     double y = v[2 * k + 1];
     VORNApplyTransformation(t, x, y);
-    if (IsInside(x, y, xmin, ymin, xmax, ymax)) ++count;
+    if (VORNIsPointInRect(x, y, xmin, ymin, xmax, ymax)) ++count;
   }
   if (flags & kBoxCentreFlag) {
     double bx0, by0, bx1, by1;
     if (GetBoundingBox(bx0, by0, bx1, by1, 0, t) &&
-        IsInside((bx0 + bx1) / 2, (by0 + by1) / 2, xmin, ymin, xmax, ymax))
+        VORNIsPointInRect((bx0 + bx1) / 2, (by0 + by1) / 2, xmin, ymin, xmax, ymax))
       ++count;
   }
   return count;
@@ -622,7 +607,8 @@ bool SVORN2DBaseEntity::GetVerticesInsideRect(T* t, int& fill, int capacity, dou
       double x, y;
       if (!GetXYCoords(2 * k, x, y)) continue;
       VORNApplyTransformation(t, x, y);
-      if (IsInside(x, y, xmin, ymin, xmax, ymax)) fitted = AppendPoint(fill, capacity, buffer, x, y);
+      if (VORNIsPointInRect(x, y, xmin, ymin, xmax, ymax))
+        fitted = VORNAppendPoint(fill, capacity, buffer, x, y);
     }
   }
   if (fitted && (flags & kBoxCentreFlag)) {
@@ -630,8 +616,8 @@ bool SVORN2DBaseEntity::GetVerticesInsideRect(T* t, int& fill, int capacity, dou
     if (GetBoundingBox(bx0, by0, bx1, by1, 0, t)) {
       const double cx = (bx0 + bx1) / 2;
       const double cy = (by0 + by1) / 2;
-      if (IsInside(cx, cy, xmin, ymin, xmax, ymax))
-        fitted = AppendPoint(fill, capacity, buffer, cx, cy);
+      if (VORNIsPointInRect(cx, cy, xmin, ymin, xmax, ymax))
+        fitted = VORNAppendPoint(fill, capacity, buffer, cx, cy);
     }
   }
   return fitted;
@@ -646,15 +632,16 @@ bool SVORN2DBaseEntity::GetVerticesInsideRect(T* t, int& fill, int capacity, dou
     double x = v[2 * k];
     double y = v[2 * k + 1];
     VORNApplyTransformation(t, x, y);
-    if (IsInside(x, y, xmin, ymin, xmax, ymax)) fitted = AppendPoint(fill, capacity, buffer, x, y);
+    if (VORNIsPointInRect(x, y, xmin, ymin, xmax, ymax))
+      fitted = VORNAppendPoint(fill, capacity, buffer, x, y);
   }
   if (fitted && (flags & kBoxCentreFlag)) {
     double bx0, by0, bx1, by1;
     if (GetBoundingBox(bx0, by0, bx1, by1, 0, t)) {
       const double cx = (bx0 + bx1) / 2;
       const double cy = (by0 + by1) / 2;
-      if (IsInside(cx, cy, xmin, ymin, xmax, ymax))
-        fitted = AppendPoint(fill, capacity, buffer, cx, cy);
+      if (VORNIsPointInRect(cx, cy, xmin, ymin, xmax, ymax))
+        fitted = VORNAppendPoint(fill, capacity, buffer, cx, cy);
     }
   }
   return fitted;
@@ -695,7 +682,8 @@ double SVORN2DBaseEntity::GetDistanceToPoint(T* t, double x, double y) {
     if (!GetXYCoords(2 * k, qx, qy)) continue;
     VORNApplyTransformation(t, qx, qy);
     const double d = SegmentDistance(px, py, qx, qy, x, y);
-    if (best < 0.0 || d < best) best = d;
+    // A segment with a NaN coordinate measures nothing; it must not poison the minimum.
+    if (!std::isnan(d) && (best < 0.0 || d < best)) best = d;
     px = qx;
     py = qy;
   }
