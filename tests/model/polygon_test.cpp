@@ -167,7 +167,8 @@ TEST(Polygon, GetDistanceToPoint) {
       {"mirrored square, outside", kUnitSquare, {MirrorY()}, 0.5, 1.0, 1.0},
       {"single vertex: plain distance", {3, 4}, {}, 0, 0, 5},
       {"NaN query point", kUnitSquare, {}, kNaN, 0, -1},
-      {"NaN first vertex", {kNaN, 0, 1, 0, 1, 1, 0, 1}, {}, 0.5, 0.5, -1},
+      // Segments touching a NaN vertex measure nothing; the rest of the chain still does.
+      {"NaN first vertex", {kNaN, 0, 1, 0, 1, 1, 0, 1}, {}, 0.5, 0.5, 0.5},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.id);
