@@ -11,7 +11,11 @@
 // Placement and axis ends, shared with the obround
 
 bool SVORNAxisPlacement::Read(SVORN2DBaseEntity const& entity, double a, double b) {
-  if (entity.numXYCoords != 4 || a <= 0.0 || b <= 0.0) return false;
+  return !(a <= 0.0 || b <= 0.0) && ReadPoints(entity);
+}
+
+bool SVORNAxisPlacement::ReadPoints(SVORN2DBaseEntity const& entity) {
+  if (entity.numXYCoords != 4) return false;
   double x1, y1;
   if (!entity.GetXYCoords(0, centreX, centreY) || !entity.GetXYCoords(2, x1, y1)) return false;
   angle = std::atan2(y1 - centreY, x1 - centreX);

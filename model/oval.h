@@ -19,6 +19,8 @@ struct VORN_EXPORT SVORNAxisPlacement {
   // four values, both points can be read and neither half axis is 0 or less (a half axis that
   // is not a number passes).
   bool Read(SVORN2DBaseEntity const& entity, double a, double b);
+  // The same without looking at the half axes.
+  bool ReadPoints(SVORN2DBaseEntity const& entity);
   // Places the frame point (u, v), then applies t (when given).
   void Place(double u, double v, SVORN2DBaseTransformation const* t, double& x, double& y) const;
   // The placement as a transformation with t (when given) composed after it, so that a frame
