@@ -51,15 +51,15 @@ struct OptionalT {
   Transformation* get() { return t ? &*t : nullptr; }
 };
 
-struct ObroundSpec {
+struct ObroundShape {
   double a, b;
   Values points;
 };
 
-void Build(SVORN2DBaseObround& obround, ObroundSpec const& spec) {
-  obround.SetHalfMajorAxis(spec.a);
-  obround.SetHalfMinorAxis(spec.b);
-  Values v = spec.points;
+void Build(SVORN2DBaseObround& obround, ObroundShape const& shape) {
+  obround.SetHalfMajorAxis(shape.a);
+  obround.SetHalfMinorAxis(shape.b);
+  Values v = shape.points;
   if (v.empty()) return;
   ASSERT_TRUE(obround.SetXYCoords(static_cast<int>(v.size()), v.data()));
 }
@@ -108,7 +108,7 @@ TEST(Obround, NewObroundAndCopies) {
 TEST(Obround, IsPointInside) {
   struct Case {
     const char* id;
-    ObroundSpec obround;
+    ObroundShape obround;
     OptionalT t;
     double x, y;
     bool inside;
@@ -147,7 +147,7 @@ TEST(Obround, IsPointInside) {
 TEST(Obround, BoundingBoxes) {
   struct Case {
     const char* id;
-    ObroundSpec obround;
+    ObroundShape obround;
     OptionalT t;
     bool result;
     double box[4];
@@ -187,7 +187,7 @@ TEST(Obround, BoundingBoxes) {
 TEST(Obround, GetDistanceToPoint) {
   struct Case {
     const char* id;
-    ObroundSpec obround;
+    ObroundShape obround;
     OptionalT t;
     double x, y;
     double distance;
@@ -226,7 +226,7 @@ TEST(Obround, GetDistanceToPoint) {
 TEST(Obround, PolygonApproximation) {
   struct Case {
     const char* id;
-    ObroundSpec obround;
+    ObroundShape obround;
     OptionalT t;
     int n;
     bool nullArray;
@@ -322,7 +322,7 @@ TEST(Obround, CircleApproximationOf66ValuesIsA32Gon) {
 TEST(Obround, VerticesInsideRect) {
   struct Case {
     const char* id;
-    ObroundSpec obround;
+    ObroundShape obround;
     OptionalT t;
     double xmin, ymin, xmax, ymax;
     unsigned long flags;

@@ -45,15 +45,15 @@ struct OptionalT {
   Transformation* get() { return t ? &*t : nullptr; }
 };
 
-struct OvalSpec {
+struct OvalShape {
   double a, b;
   Values points;
 };
 
-void Build(SVORN2DBaseOval& oval, OvalSpec const& spec) {
-  oval.SetHalfMajorAxis(spec.a);
-  oval.SetHalfMinorAxis(spec.b);
-  Values v = spec.points;
+void Build(SVORN2DBaseOval& oval, OvalShape const& shape) {
+  oval.SetHalfMajorAxis(shape.a);
+  oval.SetHalfMinorAxis(shape.b);
+  Values v = shape.points;
   if (v.empty()) return;
   ASSERT_TRUE(oval.SetXYCoords(static_cast<int>(v.size()), v.data()));
 }
@@ -183,7 +183,7 @@ TEST(Oval, NormalizedParameter) {
 TEST(Oval, GetPoint) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     OptionalT t;
     double parameter;
     bool result;
@@ -286,7 +286,7 @@ TEST(Oval, OutlineIsClosedAndSmooth) {
 TEST(Oval, PolygonApproximation) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     int n;
     bool nullArray;
     bool result;
@@ -326,7 +326,7 @@ TEST(Oval, PolygonApproximation) {
 TEST(Oval, ApproximationOf258Values) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     OptionalT t;
   };
   Case cases[] = {
@@ -392,7 +392,7 @@ TEST(Oval, TallOvalIsTheWideOvalTurned) {
 TEST(Oval, IsPointInside) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     OptionalT t;
     double x, y;
     bool inside;
@@ -422,7 +422,7 @@ TEST(Oval, IsPointInside) {
 TEST(Oval, GetDistanceToPoint) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     OptionalT t;
     double x, y;
     double distance;
@@ -451,7 +451,7 @@ TEST(Oval, GetDistanceToPoint) {
 TEST(Oval, BoundingBoxes) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     OptionalT t;
     bool result;
     double exact[4];
@@ -496,7 +496,7 @@ TEST(Oval, BoundingBoxes) {
 TEST(Oval, VerticesInsideRect) {
   struct Case {
     const char* id;
-    OvalSpec oval;
+    OvalShape oval;
     OptionalT t;
     double xmin, ymin, xmax, ymax;
     unsigned long flags;
