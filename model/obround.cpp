@@ -1,3 +1,4 @@
+#include "box.h"
 #include "obround.h"
 
 #include <algorithm>
@@ -77,10 +78,6 @@ void WriteArcPoints(EndArc const& arc, double radius, int k, double* out) {
   out[2 * k - 1] = arc.end.v;
 }
 
-bool IsFiniteBox(double xmin, double ymin, double xmax, double ymax) {
-  return std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax) && std::isfinite(ymax);
-}
-
 }  // namespace
 
 SVORN2DBaseObround::SVORN2DBaseObround() : SVORN2DBaseEntity(BaseEntityObround) {}
@@ -158,7 +155,7 @@ bool SVORN2DBaseObround::GetBoundingBox(double& xmin, double& ymin, double& xmax
     bx1 = std::max(c0x, c1x) + h;
     by1 = std::max(c0y, c1y) + h;
   }
-  if (!IsFiniteBox(bx0, by0, bx1, by1)) return false;
+  if (!VORNIsFiniteBox(bx0, by0, bx1, by1)) return false;
   xmin = bx0;
   ymin = by0;
   xmax = bx1;

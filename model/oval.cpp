@@ -181,10 +181,6 @@ void OutlinePoint(OvalArcs const& arcs, double s, double& u, double& v) {
   }
 }
 
-bool IsFiniteBox(double xmin, double ymin, double xmax, double ymax) {
-  return std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax) && std::isfinite(ymax);
-}
-
 }  // namespace
 
 SVORN2DBaseOval::SVORN2DBaseOval() : SVORN2DBaseEntity(BaseEntityOval) {}
@@ -311,7 +307,7 @@ bool SVORN2DBaseOval::GetBoundingBox(double& xmin, double& ymin, double& xmax, d
   SVORN2DBasePolygon outline;
   double bx0, by0, bx1, by1;
   if (!FillOutlinePolygon(*this, outline) || !outline.GetBoundingBox(bx0, by0, bx1, by1, 0, t) ||
-      !IsFiniteBox(bx0, by0, bx1, by1))
+      !VORNIsFiniteBox(bx0, by0, bx1, by1))
     return false;
   xmin = bx0;
   ymin = by0;
@@ -336,7 +332,7 @@ bool SVORN2DBaseOval::GetBoundingBoxApproximation(double& xmin, double& ymin, do
     if (i == 0 || x > bx1) bx1 = x;
     if (i == 0 || y > by1) by1 = y;
   }
-  if (!IsFiniteBox(bx0, by0, bx1, by1)) return false;
+  if (!VORNIsFiniteBox(bx0, by0, bx1, by1)) return false;
   xmin = bx0;
   ymin = by0;
   xmax = bx1;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "obround.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -22,28 +25,8 @@ const Values kAlongX = {0, 0, 1, 0};
 // Centre at the origin, second point straight above: the axis runs along +y.
 const Values kAlongY = {0, 0, 0, 3};
 
-Transformation Translation(double tx, double ty) {
-  Transformation t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-Transformation Scale(double s) {
-  Transformation t;
-  t.m00 = s;
-  t.m11 = s;
-  t.translationOnly = false;
-  return t;
-}
 
-// Mirrors y (the placement of a reference with a reflection).
-Transformation MirrorY() {
-  Transformation t;
-  t.m11 = -1;
-  t.translationOnly = false;
-  return t;
-}
 
 // The queries take a non-const transformation pointer; each case keeps its own copy.
 struct OptionalT {
@@ -128,8 +111,8 @@ TEST(Obround, IsPointInside) {
       {"turned: not along x", {3, 1, kAlongY}, {}, 2.5, 0, false},
       {"translated", {3, 1, kAlongX}, {Translation(10, 0)}, 12.5, 0, true},
       // Scaled by 2 the end circle about (4, 0) has radius 2.
-      {"scaled: radius doubled", {3, 1, kAlongX}, {Scale(2)}, 5, 0, true},
-      {"scaled: rectangle doubled", {3, 1, kAlongX}, {Scale(2)}, 0, 1.9, true},
+      {"scaled: radius doubled", {3, 1, kAlongX}, {Scaling(2)}, 5, 0, true},
+      {"scaled: rectangle doubled", {3, 1, kAlongX}, {Scaling(2)}, 0, 1.9, true},
       {"NaN point", {3, 1, kAlongX}, {}, kNaN, 0, false},
       {"a of 0", {0, 1, kAlongX}, {}, 0, 0, false},
       {"negative b", {3, -1, kAlongX}, {}, 0, 0, false},
@@ -157,8 +140,8 @@ TEST(Obround, BoundingBoxes) {
       {"wide", {3, 1, kAlongX}, {}, true, {-3, -1, 3, 1}},
       {"tall", {1, 3, kAlongX}, {}, true, {-1, -3, 1, 3}},
       {"circle about its centre", {2, 2, {5, 5, 6, 5}}, {}, true, {3, 3, 7, 7}},
-      {"scaled by 2: margins doubled", {3, 1, kAlongX}, {Scale(2)}, true, {-6, -2, 6, 2}},
-      {"scaled circle", {2, 2, {5, 5, 6, 5}}, {Scale(2)}, true, {6, 6, 14, 14}},
+      {"scaled by 2: margins doubled", {3, 1, kAlongX}, {Scaling(2)}, true, {-6, -2, 6, 2}},
+      {"scaled circle", {2, 2, {5, 5, 6, 5}}, {Scaling(2)}, true, {6, 6, 14, 14}},
       {"turned by 45 degrees", {3, 1, {0, 0, 1, 1}}, {}, true, {-h, -h, h, h}},
       {"turned by pi/2 and moved", {3, 1, {1, 2, 1, 5}}, {Translation(1, 1)}, true,
        {1, 0, 3, 6}},
@@ -204,8 +187,8 @@ TEST(Obround, GetDistanceToPoint) {
       {"circle: outside", {2, 2, kAlongX}, {}, 5, 0, 3},
       {"circle: centre, the circle's halving", {2, 2, kAlongX}, {}, 0, 0, 1},
       {"turned: beside a long side", {3, 1, kAlongY}, {}, 2, 0, 1},
-      {"scaled by 2", {3, 1, kAlongX}, {Scale(2)}, 0, 4, 2},
-      {"scaled circle", {2, 2, kAlongX}, {Scale(2)}, 6, 0, 2},
+      {"scaled by 2", {3, 1, kAlongX}, {Scaling(2)}, 0, 4, 2},
+      {"scaled circle", {2, 2, kAlongX}, {Scaling(2)}, 6, 0, 2},
       // The end arcs keep their sides under a mirroring transformation.
       {"mirrored: beyond the right end", {3, 1, kAlongX}, {MirrorY()}, 5, 0, 2},
       {"mirrored: above a side", {3, 1, kAlongX}, {MirrorY()}, 1, 3, 2},
@@ -244,7 +227,7 @@ TEST(Obround, PolygonApproximation) {
        {{2, 0}, {1, s3}, {-1, s3}, {-2, 0}, {-1, -s3}, {1, -s3}, {2, 0}}},
       {"turned, moved and translated", {3, 1, {10, 20, 10, 21}}, {Translation(1, 1)}, 14, false,
        true, {{12, 23}, {11, 24}, {10, 23}, {10, 19}, {11, 18}, {12, 19}, {12, 23}}},
-      {"scaled", {3, 1, kAlongX}, {Scale(2)}, 14, false, true,
+      {"scaled", {3, 1, kAlongX}, {Scaling(2)}, 14, false, true,
        {{4, -2}, {6, 0}, {4, 2}, {-4, 2}, {-6, 0}, {-4, -2}, {4, -2}}},
       // The half axes are not looked at: an obround of size 0 collapses onto its centre.
       {"half axes 0", {0, 0, {4, 5, 6, 5}}, {}, 14, false, true,

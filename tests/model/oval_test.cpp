@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "oval.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -24,20 +27,7 @@ const Values kAlongX = {0, 0, 1, 0};
 // Centre at the origin, second point straight above: the axis runs along +y.
 const Values kAlongY = {0, 0, 0, 7};
 
-Transformation Translation(double tx, double ty) {
-  Transformation t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-Transformation Scale(double s) {
-  Transformation t;
-  t.m00 = s;
-  t.m11 = s;
-  t.translationOnly = false;
-  return t;
-}
 
 // The queries take a non-const transformation pointer; each case keeps its own copy.
 struct OptionalT {
@@ -206,7 +196,7 @@ TEST(Oval, GetPoint) {
       {"turned, minor axis end", {2, 1, {10, 20, 10, 25}}, {}, kPi / 2, true, 9, 20},
       {"transformed after the placement", {2, 1, {1, 1, 2, 1}}, {Translation(5, 5)}, 0, true, 8,
        6},
-      {"scaled", {2, 1, kAlongX}, {Scale(3)}, kPi / 2, true, 0, 3},
+      {"scaled", {2, 1, kAlongX}, {Scaling(3)}, kPi / 2, true, 0, 3},
       // Taller than wide: the wide oval with the half axes exchanged, turned by +pi/2, so the
       // outline still starts at the +u end and runs counter-clockwise.
       {"tall, 0", {1, 2, kAlongX}, {}, 0, true, 1, 0},
@@ -332,7 +322,7 @@ TEST(Oval, ApproximationOf258Values) {
   Case cases[] = {
       {"wide", {2, 1, kAlongX}, {}},
       {"turned and moved", {3, 1, {4, 5, 5, 6}}, {}},
-      {"transformed", {2, 1, kAlongX}, {Scale(2)}},
+      {"transformed", {2, 1, kAlongX}, {Scaling(2)}},
       {"tall", {1, 3, kAlongX}, {}},
   };
   for (Case& c : cases) {
@@ -435,7 +425,7 @@ TEST(Oval, GetDistanceToPoint) {
       // The centre is cos(pi/128) from the chords next to the top of the outline (the upper arc
       // has radius 4 about (0, -3)); inside, that is halved.
       {"centre: half the distance", {2, 1, kAlongX}, {}, 0, 0, std::cos(kPi / 128) / 2, 1e-9},
-      {"scaled by 2", {2, 1, kAlongX}, {Scale(2)}, 10, 0, 6, kTol},
+      {"scaled by 2", {2, 1, kAlongX}, {Scaling(2)}, 10, 0, 6, kTol},
       {"tall: outside across", {1, 2, kAlongX}, {}, 3, 0, 2, kTol},
       {"invalid oval", {2, 1, {0, 0}}, {}, 5, 0, -1, 0},
       {"NaN point", {2, 1, kAlongX}, {}, kNaN, 0, -1, 0},
@@ -463,7 +453,7 @@ TEST(Oval, BoundingBoxes) {
       {"turned by pi/2 about (10, 20)", {2, 1, {10, 20, 10, 21}}, {}, true, {9, 18, 11, 22},
        {9, 18, 11, 22}},
       {"tall", {1, 2, kAlongX}, {}, true, {-1, -2, 1, 2}, {-1, -2, 1, 2}},
-      {"scaled", {2, 1, kAlongX}, {Scale(2)}, true, {-4, -2, 4, 2}, {-4, -2, 4, 2}},
+      {"scaled", {2, 1, kAlongX}, {Scaling(2)}, true, {-4, -2, 4, 2}, {-4, -2, 4, 2}},
       {"translated", {2, 1, kAlongX}, {Translation(1, -1)}, true, {-1, -2, 3, 0}, {-1, -2, 3, 0}},
       {"invalid oval", {0, 1, kAlongX}, {}, false, {}, {}},
       {"wrong count", {2, 1, {0, 0, 1, 0, 1}}, {}, false, {}, {}},
