@@ -7,15 +7,9 @@ thread_local unsigned long numRefusals = 0;
 }  // namespace
 
 CVORNContainerGuard::CVORNContainerGuard(void const* container) {
-  if (numOpenContainers >= kMaxOpenContainers) {
+  if (numOpenContainers >= kMaxOpenContainers || IsContainerOpen(container)) {
     ++numRefusals;
     return;
-  }
-  for (int i = numOpenContainers - 1; i >= 0; --i) {
-    if (openContainers[i] == container) {
-      ++numRefusals;
-      return;
-    }
   }
   openContainers[numOpenContainers++] = container;
   open = true;
@@ -27,3 +21,10 @@ CVORNContainerGuard::~CVORNContainerGuard() {
 }
 
 unsigned long CVORNContainerGuard::RefusalCount() { return numRefusals; }
+
+bool CVORNContainerGuard::IsContainerOpen(void const* container) {
+  for (int i = numOpenContainers - 1; i >= 0; --i) {
+    if (openContainers[i] == container) return true;
+  }
+  return false;
+}

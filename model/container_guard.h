@@ -25,6 +25,10 @@ class VORN_EXPORT CVORNContainerGuard {
   // Number of refusals on this thread so far; a computation compares it before and after.
   static unsigned long RefusalCount();
 
+  // Whether the container is open on this thread: a walk that meets it again is in a cycle
+  // and skips it without trying to open it (no refusal is counted).
+  static bool IsContainerOpen(void const* container);
+
  private:
   bool open = false;
 };
