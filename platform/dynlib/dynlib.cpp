@@ -1,0 +1,82 @@
+#include "dynlib.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace dynlib {
+
+namespace {
+
+constexpr char kSuffix[] = "codec.dll";
+
+std::mutex directoryMutex;
+std::string directoryOverride;
+
+// The directory of the module (executable or shared library) this layer is compiled into.
+std::string OwnModuleDirectory() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&OwnModuleDirectory), &info) == 0 || !info.dli_fname)
+    return std::string();
+  std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool IsCodecLibraryName(char const* designName) {
+  if (!designName) return false;
+  const size_t length = std::strlen(designName);
+  const size_t suffixLength = sizeof(kSuffix) - 1;
+  if (length <= suffixLength || std::strcmp(designName + length - suffixLength, kSuffix) != 0)
+    return false;
+  for (size_t i = 0; i + suffixLength < length; ++i) {
+    if (designName[i] < 'a' || designName[i] > 'z') return false;
+  }
+  return true;
+}
+
+void SetLibraryDirectory(std::string const& directory) {
+  std::lock_guard<std::mutex> lock(directoryMutex);
+  directoryOverride = directory;
+}
+
+std::string LibraryDirectory() {
+  {
+    std::lock_guard<std::mutex> lock(directoryMutex);
+    if (!directoryOverride.empty()) return directoryOverride;
+  }
+  return OwnModuleDirectory();
+}
+
+std::string LibraryPath(char const* designName) {
+  if (!IsCodecLibraryName(designName)) return std::string();
+  const std::string directory = LibraryDirectory();
+  if (directory.empty() || directory[0] != '/') return std::string();
+  const std::string name(designName, std::strlen(designName) - 4);  // drop ".dll"
+  return directory + "/lib" + name + ".so";
+}
+
+Handle Load(char const* designName) {
+  const std::string path = LibraryPath(designName);
+  if (path.empty()) return nullptr;
+  Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) ::dlerror();  // drop the message
+  return handle;
+}
+
+void* FindSymbol(Handle library, char const* symbol) {
+  if (!library || !symbol) return nullptr;
+  void* address = ::dlsym(library, symbol);
+  if (!address) ::dlerror();
+  return address;
+}
+
+void Free(Handle library) {
+  if (library) ::dlclose(library);
+}
+
+}  // namespace dynlib

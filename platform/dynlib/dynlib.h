@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// Run-time binding of the codec libraries. A library is named as the design names it, a
+// lowercase format word followed by "codec.dll" ("gdsiicodec.dll"); the layer maps that name to
+// lib<word>codec.so in the directory of the module that holds this layer (found with dladdr) and
+// opens that absolute path with RTLD_NOW | RTLD_LOCAL. It never uses a bare name, the current
+// directory, the library search path, or a path taken from a document. Errors are answered by
+// null results; nothing is printed.
+namespace dynlib {
+
+using Handle = void*;
+
+// Opens the library of a design name; null when the name is refused or the library is missing.
+Handle Load(char const* designName);
+// The address of an exported symbol of an opened library, or null.
+void* FindSymbol(Handle library, char const* symbol);
+// Closes a library opened by Load; null is ignored.
+void Free(Handle library);
+
+// True for names of the form lowercase letters + "codec.dll".
+bool IsCodecLibraryName(char const* designName);
+// The absolute path a design name maps to, or "" when the name is refused.
+std::string LibraryPath(char const* designName);
+
+// Points the layer at another directory (for tests); an empty string restores the default.
+void SetLibraryDirectory(std::string const& directory);
+// The directory libraries are taken from.
+std::string LibraryDirectory();
+
+}  // namespace dynlib

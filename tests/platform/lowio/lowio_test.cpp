@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lowio.h"
+#include "read_stream.h"
+
+namespace {
+
+std::string TempPath(char const* name) {
+  return std::string(::testing::TempDir()) + "lowio_" + std::to_string(::getpid()) + "_" + name;
+}
+
+}  // namespace
+
+TEST(LowIO, WriteReadSeekAndLength) {
+  const std::string path = TempPath("rw.bin");
+  int fd = lowio::_creat(path.c_str());
+  ASSERT_GE(fd, 0);
+  std::vector<char> bytes(100000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  EXPECT_EQ(lowio::_write(fd, bytes.data(), static_cast<unsigned>(bytes.size())), 100000);
+  EXPECT_EQ(lowio::_telli64(fd), 100000);
+  EXPECT_EQ(lowio::_filelengthi64(fd), 100000);
+  EXPECT_EQ(lowio::_close(fd), 0);
+
+  fd = lowio::_open(path.c_str(), lowio::_O_RDONLY | lowio::_O_BINARY | lowio::_O_SEQUENTIAL);
+  ASSERT_GE(fd, 0);
+  std::vector<char> back(200000);
+  // A read past the end delivers what there is.
+  EXPECT_EQ(lowio::_read(fd, back.data(), 200000), 100000);
+  EXPECT_EQ(0, std::memcmp(back.data(), bytes.data(), bytes.size()));
+  EXPECT_EQ(lowio::_read(fd, back.data(), 10), 0);
+  EXPECT_EQ(lowio::_lseeki64(fd, 99990, SEEK_SET), 99990);
+  EXPECT_EQ(lowio::_read(fd, back.data(), 100), 10);
+  const int dup = lowio::_dup(fd);
+  ASSERT_GE(dup, 0);
+  EXPECT_NE(dup, fd);
+  EXPECT_EQ(lowio::_telli64(dup), 100000);  // a duplicate shares the position
+  lowio::_close(dup);
+  lowio::_close(fd);
+
+  // _creat empties an existing file.
+  fd = lowio::_creat(path.c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(lowio::_filelengthi64(fd), 0);
+  lowio::_close(fd);
+  std::remove(path.c_str());
+}
+
+TEST(LowIO, FailuresAreNegative) {
+  EXPECT_LT(lowio::_open("/nonexistent/dir/file", lowio::_O_RDONLY), 0);
+  EXPECT_LT(lowio::_open(nullptr, lowio::_O_RDONLY), 0);
+  EXPECT_LT(lowio::_creat("/nonexistent/dir/file"), 0);
+  EXPECT_EQ(lowio::_filelengthi64(-1), -1);
+  EXPECT_EQ(lowio::_dup(-1), -1);
+  EXPECT_EQ(lowio::_close(-1), -1);
+  char b[4];
+  EXPECT_EQ(lowio::_read(-1, b, 4), -1);
+  EXPECT_EQ(lowio::_write(-1, b, 4), -1);
+}
+
+TEST(MemoryReadStream, ReadsSeeksAndShortReads) {
+  CVORNMemoryReadStream s({1, 2, 3, 4, 5});
+  int64_t size = 0;
+  ASSERT_TRUE(s.Stat(&size));
+  EXPECT_EQ(size, 5);
+  unsigned char out[8] = {};
+  uint32_t got = 0;
+  ASSERT_TRUE(s.Read(out, 3, &got));
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(out[2], 3);
+  ASSERT_TRUE(s.Read(out, 8, &got));
+  EXPECT_EQ(got, 2u);
+  EXPECT_FALSE(s.Seek(6));
+  ASSERT_TRUE(s.Seek(1));
+  EXPECT_EQ(s.SeekCount(), 2);
+  s.SetMaxReadSize(1);
+  ASSERT_TRUE(s.Read(out, 4, &got));
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(out[0], 2);
+}
