@@ -308,7 +308,8 @@ bool CVORN2DApplicationInterface::AskForFileFormat(int& choice, enumLengthUnit& 
 
 int CVORN2DApplicationInterface::GetCurrentFileId() { return currentFileId; }
 
-int CVORN2DApplicationInterface::GetNumFiles() { return static_cast<int16_t>(files.size()); }
+// At most 32768 files exist (ids 0 to 32767), so the count never wraps.
+int CVORN2DApplicationInterface::GetNumFiles() { return static_cast<int>(files.size()); }
 
 // ---------------------------------------------------------------------------------------------
 // Layout transformation: stored and returned, used by nothing here.
