@@ -6,6 +6,13 @@ thread_local int numOpenContainers = 0;
 thread_local unsigned long numRefusals = 0;
 }  // namespace
 
+bool CVORNContainerGuard::IsContainerOpen(void const* container) {
+  for (int i = numOpenContainers - 1; i >= 0; --i) {
+    if (openContainers[i] == container) return true;
+  }
+  return false;
+}
+
 CVORNContainerGuard::CVORNContainerGuard(void const* container) {
   if (numOpenContainers >= kMaxOpenContainers || IsContainerOpen(container)) {
     ++numRefusals;
@@ -21,10 +28,3 @@ CVORNContainerGuard::~CVORNContainerGuard() {
 }
 
 unsigned long CVORNContainerGuard::RefusalCount() { return numRefusals; }
-
-bool CVORNContainerGuard::IsContainerOpen(void const* container) {
-  for (int i = numOpenContainers - 1; i >= 0; --i) {
-    if (openContainers[i] == container) return true;
-  }
-  return false;
-}

@@ -134,6 +134,24 @@ Elem* AllocateCopy(int n, Src const* values) {
   return array;
 }
 
+// Keeps all n values unchanged in an array of Elem (the double and float forms, and the
+// integer sets whose offsets do not fit 32 bits).
+template <typename Elem, typename Src>
+bool StoreAllValues(int n, Src const* values, void*& data, int32_t& count, int32_t& kind,
+                    int32_t storedKind) {
+  Elem* array = AllocateCopy<Elem>(n, values);
+  if (!array) return false;
+  data = array;
+  count = n;
+  kind = storedKind;
+  return true;
+}
+
+bool FitsInt32(int64_t value) {
+  return value >= std::numeric_limits<int32_t>::min() &&
+         value <= std::numeric_limits<int32_t>::max();
+}
+
 constexpr int kInt8Span = 126;
 constexpr int kInt16Span = 32766;
 
@@ -248,19 +266,11 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
   for (int k = 1; k < n / 2 && fitsInt32; ++k) {
     const int64_t dx = static_cast<int64_t>(v[2 * k]) - fx;
     const int64_t dy = static_cast<int64_t>(v[2 * k + 1]) - fy;
-    fitsInt32 = dx >= std::numeric_limits<int32_t>::min() &&
-                dx <= std::numeric_limits<int32_t>::max() &&
-                dy >= std::numeric_limits<int32_t>::min() &&
-                dy <= std::numeric_limits<int32_t>::max();
+    fitsInt32 = FitsInt32(dx) && FitsInt32(dy);
   }
   if (!fitsInt32) {
     // Every int32 is exact in a double: keep the set as the double form does.
-    double* array = AllocateCopy<double>(n, v);
-    if (!array) return false;
-    xyData = array;
-    numXYCoords = n;
-    xyStorage = CoordStorageDouble;
-    return true;
+    return StoreAllValues<double>(n, v, xyData, numXYCoords, xyStorage, CoordStorageDouble);
   }
   void* array;
   int32_t kind;
@@ -286,23 +296,13 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
 bool SVORN2DBaseEntity::SetXYCoords(int n, double* v) {
   DeleteXYCoords();
   if (n <= 0 || !v) return false;
-  double* array = AllocateCopy<double>(n, v);
-  if (!array) return false;
-  xyData = array;
-  numXYCoords = n;
-  xyStorage = CoordStorageDouble;
-  return true;
+  return StoreAllValues<double>(n, v, xyData, numXYCoords, xyStorage, CoordStorageDouble);
 }
 
 bool SVORN2DBaseEntity::SetXYCoords(int n, float* v) {
   DeleteXYCoords();
   if (n <= 0 || !v) return false;
-  float* array = AllocateCopy<float>(n, v);
-  if (!array) return false;
-  xyData = array;
-  numXYCoords = n;
-  xyStorage = CoordStorageFloat;
-  return true;
+  return StoreAllValues<float>(n, v, xyData, numXYCoords, xyStorage, CoordStorageFloat);
 }
 
 bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
@@ -317,17 +317,9 @@ bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
   const int32_t fz = v[0];
   bool fitsInt32 = true;
   for (int i = 1; i < n && fitsInt32; ++i) {
-    const int64_t d = static_cast<int64_t>(v[i]) - fz;
-    fitsInt32 = d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max();
+    fitsInt32 = FitsInt32(static_cast<int64_t>(v[i]) - fz);
   }
-  if (!fitsInt32) {
-    double* array = AllocateCopy<double>(n, v);
-    if (!array) return false;
-    zData = array;
-    numZCoords = n;
-    zStorage = CoordStorageDouble;
-    return true;
-  }
+  if (!fitsInt32) return StoreAllValues<double>(n, v, zData, numZCoords, zStorage, CoordStorageDouble);
   int32_t* array = new (std::nothrow) int32_t[n - 1];
   if (!array) return false;
   for (int i = 1; i < n; ++i) array[i - 1] = static_cast<int32_t>(static_cast<int64_t>(v[i]) - fz);
@@ -341,23 +333,13 @@ bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
 bool SVORN2DBaseEntity::SetZCoords(int n, double* v) {
   DeleteZCoords();
   if (n <= 0 || !v) return false;
-  double* array = AllocateCopy<double>(n, v);
-  if (!array) return false;
-  zData = array;
-  numZCoords = n;
-  zStorage = CoordStorageDouble;
-  return true;
+  return StoreAllValues<double>(n, v, zData, numZCoords, zStorage, CoordStorageDouble);
 }
 
 bool SVORN2DBaseEntity::SetZCoords(int n, float* v) {
   DeleteZCoords();
   if (n <= 0 || !v) return false;
-  float* array = AllocateCopy<float>(n, v);
-  if (!array) return false;
-  zData = array;
-  numZCoords = n;
-  zStorage = CoordStorageFloat;
-  return true;
+  return StoreAllValues<float>(n, v, zData, numZCoords, zStorage, CoordStorageFloat);
 }
 
 double SVORN2DBaseEntity::GetXYCoord(int i) const {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "arc.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -48,30 +51,8 @@ void Fill(SVORN2DBaseCircle& circle, double cx, double cy, double radius, double
   circle.SetAttribute(attr);
 }
 
-Transform Translation(double tx, double ty) {
-  Transform t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-Transform Scaling(double s, double tx = 0.0, double ty = 0.0) {
-  Transform t;
-  t.m00 = s;
-  t.m11 = s;
-  t.tx = tx;
-  t.ty = ty;
-  t.translationOnly = false;
-  return t;
-}
 
-// (x, y) -> (x, -y): determinant -1.
-Transform MirrorY() {
-  Transform t;
-  t.m11 = -1.0;
-  t.translationOnly = false;
-  return t;
-}
 
 Transform WidthFactor(double f) {
   Transform t;

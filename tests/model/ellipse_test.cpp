@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "ellipse.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -50,20 +53,7 @@ std::unique_ptr<SVORN2DBaseEllipse> Make(Shape const& s, std::optional<Sweep> sw
   return e;
 }
 
-Transform Translation(double tx, double ty) {
-  Transform t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-// (x, y) -> (x, -y): determinant -1.
-Transform MirrorY() {
-  Transform t;
-  t.m11 = -1.0;
-  t.translationOnly = false;
-  return t;
-}
 
 Transform* Ptr(std::optional<Transform>& t) { return t ? &*t : nullptr; }
 

@@ -15,6 +15,9 @@
 #include "box.h"
 #include "entity.h"
 #include "saturate.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -24,24 +27,7 @@ constexpr double kEps = 1e-12;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-T Translation(double tx, double ty) {
-  T t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-T General(double m00, double m01, double m10, double m11, double tx, double ty) {
-  T t;
-  t.m00 = m00;
-  t.m01 = m01;
-  t.m10 = m10;
-  t.m11 = m11;
-  t.tx = tx;
-  t.ty = ty;
-  t.translationOnly = false;
-  return t;
-}
 
 enum class Family { Int, Double, Float };
 

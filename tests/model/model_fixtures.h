@@ -10,6 +10,7 @@
 #include "point.h"
 #include "reference.h"
 #include "structure.h"
+#include "test_transforms.h"
 
 namespace quillon_test {
 
@@ -88,13 +89,6 @@ inline bool ExactBox(SVORN2DBaseEntity& e, Box& b, unsigned long flags = 0,
 
 inline bool FastBox(SVORN2DBaseEntity& e, Box& b, SVORN2DBaseTransformation const* t = nullptr) {
   return e.GetBoundingBoxApproximation(b.x0, b.y0, b.x1, b.y1, t);
-}
-
-inline SVORN2DBaseTransformation Translation(double x, double y) {
-  SVORN2DBaseTransformation t;
-  t.tx = x;
-  t.ty = y;
-  return t;
 }
 
 }  // namespace quillon_test

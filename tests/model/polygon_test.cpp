@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "polygon.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -20,28 +23,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const Values kUnitSquare = {0, 0, 1, 0, 1, 1, 0, 1};
 const Values kUnitSquareClockwise = {0, 0, 0, 1, 1, 1, 1, 0};
 
-Transformation Translation(double tx, double ty) {
-  Transformation t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-Transformation Scale(double s) {
-  Transformation t;
-  t.m00 = s;
-  t.m11 = s;
-  t.translationOnly = false;
-  return t;
-}
 
-// Mirrors y (the placement of a reference with reflection flag 0x1).
-Transformation MirrorY() {
-  Transformation t;
-  t.m11 = -1;
-  t.translationOnly = false;
-  return t;
-}
 
 void Fill(SVORN2DBasePolygon& polygon, Values values) {
   if (values.empty()) return;
@@ -163,7 +146,7 @@ TEST(Polygon, GetDistanceToPoint) {
       {"triangle: no closing edge", {0, 0, 4, 0, 0, 4}, {}, -1, 2, 3 / std::numbers::sqrt2},
       {"square near its missing closing edge", kUnitSquare, {}, 0.05, 0.5, 0.25},
       {"closed ring near its closing edge", {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, {}, 0.05, 0.5, 0.025},
-      {"scaled square, inside", kUnitSquare, {Scale(2)}, 1.0, 0.4, 0.2},
+      {"scaled square, inside", kUnitSquare, {Scaling(2)}, 1.0, 0.4, 0.2},
       {"mirrored square, outside", kUnitSquare, {MirrorY()}, 0.5, 1.0, 1.0},
       {"single vertex: plain distance", {3, 4}, {}, 0, 0, 5},
       {"NaN query point", kUnitSquare, {}, kNaN, 0, -1},
@@ -247,7 +230,7 @@ TEST(Polygon, PolygonOutline) {
       {"square as stored", kUnitSquare, {}, 8, false, true, kUnitSquare},
       {"square translated", kUnitSquare, {Translation(1, 2)}, 8, false, true,
        {1, 2, 2, 2, 2, 3, 1, 3}},
-      {"square scaled", kUnitSquare, {Scale(3)}, 8, false, true, {0, 0, 3, 0, 3, 3, 0, 3}},
+      {"square scaled", kUnitSquare, {Scaling(3)}, 8, false, true, {0, 0, 3, 0, 3, 3, 0, 3}},
       {"stray odd value passed as stored", {0, 0, 1, 0, 0, 1, 9}, {Translation(1, 1)}, 7, false,
        true, {1, 1, 2, 1, 1, 2, 9}},
       {"count too small", kUnitSquare, {}, 6, false, false, {}},
@@ -286,7 +269,7 @@ TEST(Polygon, GetCircleFromBoundingBox) {
       {"4 x 4 square", {1, 1, 5, 1, 5, 5, 1, 5}, {}, 4, 3, 3},
       {"4 x 4.0001 is no square", {1, 1, 5, 1, 5, 5.0001, 1, 5.0001}, {}, -1, 0, 0},
       {"diamond with a square box", {2, 0, 0, 2, -2, 0, 0, -2}, {}, 4, 0, 0},
-      {"scaled by 2", {1, 1, 5, 1, 5, 5, 1, 5}, {Scale(2)}, 8, 6, 6},
+      {"scaled by 2", {1, 1, 5, 1, 5, 5, 1, 5}, {Scaling(2)}, 8, 6, 6},
       {"translated", {1, 1, 5, 1, 5, 5, 1, 5}, {Translation(-3, 1)}, 4, 0, 4},
       {"flat box", {0, 0, 4, 0, 2, 0}, {}, -1, 0, 0},
       {"NaN vertex", {kNaN, 0, 4, 0, 4, 4, 0, 4}, {}, -1, 0, 0},

@@ -9,6 +9,9 @@
 
 #include "entity.h"
 #include "transformation.h"
+#include "test_transforms.h"
+
+using namespace quillon_test;
 
 namespace {
 
@@ -16,24 +19,7 @@ using T = SVORN2DBaseTransformation;
 
 constexpr double kEps = 1e-12;
 
-T Translation(double tx, double ty) {
-  T t;
-  t.tx = tx;
-  t.ty = ty;
-  return t;
-}
 
-T General(double m00, double m01, double m10, double m11, double tx, double ty) {
-  T t;
-  t.m00 = m00;
-  t.m01 = m01;
-  t.m10 = m10;
-  t.m11 = m11;
-  t.tx = tx;
-  t.ty = ty;
-  t.translationOnly = false;
-  return t;
-}
 
 T Rotation90() { return VORNRotationTransformation(std::numbers::pi / 2); }
 

@@ -10,6 +10,7 @@
 
 #include "application_callback.h"
 #include "application_interface.h"
+#include "document.h"
 
 namespace {
 
@@ -139,26 +140,94 @@ std::vector<SlotCase> CallbackSlots() {
   };
 }
 
+using D = CVORN2DApplicationInterface;
+using Memo = D::DrawableMemo;
+using A = SVORN2DBaseAperture;
+
+// The document's own operations follow the interface's, from slot 64 on.
+std::vector<SlotCase> DocumentSlots() {
+  using VertexCount = int(double, E*, T*, double, double, double, double, UL, bool);
+  using VertexCollect =
+      bool(double, E*, T*, int&, int, double*&, double, double, double, double, UL, bool);
+  using Snap = double(double, E*&, T&, E*, T*, double, double, double, double, double, double, UL,
+                      bool);
+  using Count = long long(Memo&, double, E*, T*, bool);
+  using Dither = bool(double, E*, T*, bool);
+  return {
+      VORN_SLOT(D, GetNumVerticesInsideRectForAperture, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForAperture, VertexCollect),
+      VORN_SLOT(D, GetNumVerticesInsideRectForArrayReference, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForArrayReference, VertexCollect),
+      VORN_SLOT(D, GetNumVerticesInsideRectForEntityReference, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForEntityReference, VertexCollect),
+      VORN_SLOT(D, GetNumVerticesInsideRectForLibrary, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForLibrary, VertexCollect),
+      VORN_SLOT(D, GetNumVerticesInsideRectForStructure, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForStructure, VertexCollect),
+      VORN_SLOT(D, GetNumVerticesInsideRectForPoint, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForPoint, VertexCollect),
+      VORN_SLOT(D, GetNumVerticesInsideRectForSimpleEntity, VertexCount),
+      VORN_SLOT(D, GetVerticesInsideRectForSimpleEntity, VertexCollect),
+      VORN_SLOT(D, SnapToEntity2DForAperture, Snap),
+      VORN_SLOT(D, SnapToEntity2DForArrayReference, Snap),
+      VORN_SLOT(D, SnapToEntity2DForEntityReference, Snap),
+      VORN_SLOT(D, SnapToEntity2DForLibrary, Snap),
+      VORN_SLOT(D, SnapToEntity2DForStructure, Snap),
+      VORN_SLOT(D, SnapToEntity2DForPoint, Snap),
+      VORN_SLOT(D, SnapToEntity2DForSimpleEntity, Snap),
+      VORN_SLOT(D, GetNumDrawableEntities, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForAperture, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForArrayReference, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForEntityReference, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForLibrary, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForStructure, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForPoint, Count),
+      VORN_SLOT(D, GetNumDrawableEntitiesForSimpleEntity, Count),
+      VORN_SLOT(D, DoDithering2DForBaseEntity, Dither),
+      VORN_SLOT(D, DoDithering2DForAperture, Dither),
+      VORN_SLOT(D, DoDithering2DForArrayReference, Dither),
+      VORN_SLOT(D, DoDithering2DForEntityReference, Dither),
+      VORN_SLOT(D, DoDithering2DForLibrary, Dither),
+      VORN_SLOT(D, DoDithering2DForStructure, Dither),
+      VORN_SLOT(D, DoDithering2DForPoint, Dither),
+      VORN_SLOT(D, DoDithering2DForSimpleEntity, Dither),
+      VORN_SLOT(D, GetRandomInt, bool(int&, int, int)),
+      VORN_SLOT(D, GetRandomDouble, bool(double&, double, double)),
+      VORN_SLOT(D, ApplyApertures, bool()),
+      VORN_SLOT(D, ApplyApertureTool, bool(E*)),
+      VORN_SLOT(D, ApplyApertureStructure, bool(E*)),
+      VORN_SLOT(D, ApplyApertureToArc, bool(E*, A*)),
+      VORN_SLOT(D, ApplyApertureToPoint, bool(E*, A*)),
+      VORN_SLOT(D, ApplyApertureToPolyline, bool(E*, A*)),
+      VORN_SLOT(D, CollectStructuresFromCopier, bool(CVORNEntityCopier::CopyMap&)),
+      VORN_SLOT(D, GetLayerInfos, bool(short, short*, bool*, short, char**, char**, UL)),
+  };
+}
+
 #undef VORN_SLOT
 
-// Slots 0 and 1 are the two destructor entries; the operations follow from slot 2 on.
-void ExpectConsecutiveFromSlotTwo(std::vector<SlotCase> const& cases) {
+void ExpectConsecutiveFrom(long first, std::vector<SlotCase> const& cases) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE("operation " + std::to_string(i) + ": " + cases[i].name);
-    EXPECT_EQ(cases[i].slot, static_cast<long>(i) + 2);
+    EXPECT_EQ(cases[i].slot, first + static_cast<long>(i));
   }
 }
 
 TEST(SlotOrder, InterfaceOperationsOccupySlotsTwoToSixtyThree) {
   const auto cases = InterfaceSlots();
   ASSERT_EQ(cases.size(), 62u);
-  ExpectConsecutiveFromSlotTwo(cases);
+  // Slots 0 and 1 are the two destructor entries.
+  ExpectConsecutiveFrom(2, cases);
 }
 
 TEST(SlotOrder, CallbackOperationsOccupySlotsTwoToFive) {
   const auto cases = CallbackSlots();
   ASSERT_EQ(cases.size(), 4u);
-  ExpectConsecutiveFromSlotTwo(cases);
+  ExpectConsecutiveFrom(2, cases);
+}
+
+TEST(SlotOrder, DocumentAppendsItsOwnOperationsAfterTheInterface) {
+  ExpectConsecutiveFrom(64, DocumentSlots());
 }
 
 }  // namespace
