@@ -37,7 +37,6 @@ void CVORN2DApplicationInterface::DeleteApplicationInterface(
 // ---------------------------------------------------------------------------------------------
 // Operations that other parts of the library fill in, and the ones that never do anything.
 
-bool CVORN2DApplicationInterface::CheckFile(char const*, int&) { return false; }
 bool CVORN2DApplicationInterface::ConvertData(CVORNBaseApplicationInterface*&,
                                               CVORNBaseApplicationInterface*, int,
                                               SVORNBaseEntity**, SDllSaveOptions*,
@@ -46,7 +45,6 @@ bool CVORN2DApplicationInterface::ConvertData(CVORNBaseApplicationInterface*&,
 }
 bool CVORN2DApplicationInterface::ConvertData(SConvertParams*) { return false; }
 bool CVORN2DApplicationInterface::DoBooleanOnPolygons(SConvertParams*) { return false; }
-bool CVORN2DApplicationInterface::SaveIntoFile(void const*) { return false; }
 SVORNBaseEntity* CVORN2DApplicationInterface::CreateEntity(enumBaseEntityType) { return nullptr; }
 SVORNBaseEntity** CVORN2DApplicationInterface::CreateArrayOfEntityPointers(int,
                                                                           enumBaseEntityType) {
