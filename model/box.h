@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "transformation.h"
@@ -46,6 +47,11 @@ inline bool VORNAppendPoint(int& fill, int capacity, double* buffer, double x, d
   buffer[fill + 1] = y;
   fill += 2;
   return true;
+}
+
+// True when no bound of the box is NaN or infinite.
+inline bool VORNIsFiniteBox(double xmin, double ymin, double xmax, double ymax) {
+  return std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax) && std::isfinite(ymax);
 }
 
 // The corner rule of every cached untransformed box: the box of its four corners mapped through
