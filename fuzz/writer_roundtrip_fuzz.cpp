@@ -17,9 +17,9 @@
 //                 0xC0-0xEF  a piece of 700..33 600 bytes
 //                 0xF0-0xFB  a piece at a boundary: 16382..16385, 32767, 32768, 65536, the
 //                            capacity - 1, the capacity, the capacity + 1, 1 or 2 bytes
-//                 0xFC-0xFF  FlushBuffer, no bytes
+//                 0xFC-0xFF  FlushBuffer, no bytes (the first 1024 of them)
 //               no codes: the content in one piece; likewise the rest, once a whole cycle of
-//               codes has written nothing
+//               codes has written nothing or after 2^18 steps
 //   the rest    the seed; the content is the seed and E bytes derived from it.
 //
 // Invariants: every write and flush succeeds; the buffered position counts every byte written
@@ -104,24 +104,34 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
                  capacity <= CDECODER_WriterBuffer::kMaxCapacity,
              "capacity");
 
+  // Bounds on the work of one input: codes that mostly flush or write single bytes would
+  // otherwise make millions of calls.
+  constexpr size_t kMaxSteps = size_t{1} << 18;
+  constexpr size_t kMaxFlushes = 1024;
   size_t written = 0;
   size_t next = 0;
   size_t idle = 0;  // steps in a row that wrote nothing
+  size_t steps = 0;
+  size_t flushes = 0;
   size_t writes = 0;
   while (written < content.size()) {
     bool flush = false;
     size_t n = content.size() - written;
     // Codes that never write (empty pieces and flushes only) give way to the rest in one piece.
-    if (!codes.empty() && idle <= codes.size()) {
+    if (!codes.empty() && idle <= codes.size() && steps < kMaxSteps) {
       n = PieceSize(codes[next], capacity, &flush);
       next = (next + 1) % codes.size();
       if (n > content.size() - written) n = content.size() - written;
     }
+    ++steps;
     idle = n > 0 ? 0 : idle + 1;
-    const int64_t before = writer->GetCurrentBufferedFilePosition();
     if (flush) {
-      FUZZ_CHECK(writer->FlushBuffer(), "FlushBuffer");
-      FUZZ_CHECK(writer->GetCurrentBufferedFilePosition() == before, "a flush moved the position");
+      if (flushes++ < kMaxFlushes) {
+        const int64_t before = writer->GetCurrentBufferedFilePosition();
+        FUZZ_CHECK(writer->FlushBuffer(), "FlushBuffer");
+        FUZZ_CHECK(writer->GetCurrentBufferedFilePosition() == before,
+                   "a flush moved the position");
+      }
       continue;
     }
     unsigned char const* piece = content.data() + written;
