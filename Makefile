@@ -3,14 +3,17 @@
 #   make test           install, build, run every test through ctest
 #   make test-sanitize  the headless tests under AddressSanitizer and UBSan
 #   make bench          build, then run every benchmark in build/bin
+#   make fuzz           build the libFuzzer targets with clang in build-fuzz, run each 60 s
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
+FUZZBUILD  ?= build-fuzz
+FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1600x1200x24"
 GUI_ENV    := GSETTINGS_BACKEND=memory GTK_OVERLAY_SCROLLING=0
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz clean
 
 all: build
 
@@ -49,5 +52,25 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
 
+# The fuzz targets link -fsanitize=fuzzer,address,undefined themselves; the libraries under them
+# get the instrumentation without libFuzzer's main. Only the fuzz targets and what they link are
+# built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
+# input to $(FUZZBUILD)/artifacts/.
+FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
+FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
+                  -fno-omit-frame-pointer
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLON_FUZZ=ON -DCMAKE_C_FLAGS="$(FUZZ_LIB_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_LIB_FLAGS)"
+	cmake --build $(FUZZBUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	@mkdir -p $(FUZZBUILD)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZBUILD)/corpus/$$t; \
+	  echo "== $$t for $(FUZZ_TIME) s"; \
+	  $(FUZZBUILD)/bin/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
