@@ -297,7 +297,11 @@ bool CDECODER_ParserBuffer::ReadPastBuffer(unsigned int count, unsigned char* de
     default:
       return false;
   }
-  return FillBuffer(streamPosition);
+  // The bytes are delivered. When the refill behind them finds nothing (a gzip stream read to
+  // its very end), the buffer is left empty at the new position rather than calling the whole
+  // read a failure; the next read then fails as at any end of data.
+  if (!FillBuffer(streamPosition)) EmptyAt(streamPosition);
+  return true;
 }
 
 bool CDECODER_ParserBuffer::ReadBytes(unsigned int count, unsigned int destinationSize,

@@ -93,6 +93,11 @@ TEST(ParserBuffer, ReadsExactContent) {
       {"two gzip members", Source::TwoGzipMembers, ParserBufferStreamAutomatic, 0},
       {"memory stream", Source::MemoryStream, ParserBufferStreamReadStream, 0},
       {"memory stream, bypass", Source::MemoryStream, ParserBufferStreamReadStream, 30001},
+      // A read past the buffer that ends exactly at the end of the data delivers its bytes.
+      {"plain, bypass to the end", Source::Plain, ParserBufferStreamFile, 80000},
+      {"gzip by zlib, bypass to the end", Source::GzipByZlib, ParserBufferStreamAutomatic, 80000},
+      {"memory stream, bypass to the end", Source::MemoryStream, ParserBufferStreamReadStream,
+       80000},
   };
   const Bytes content = codec_test::PatternBytes(100000);
   for (Case const& c : cases) {
