@@ -13,6 +13,7 @@ bool CVORNEntityCopier::Reset() {
   }
   ownedCopies.clear();
   copies.clear();
+  copyOrder.clear();
   return true;
 }
 
@@ -22,6 +23,14 @@ SVORNBaseEntity* CVORNEntityCopier::CopyEntity(SVORNBaseEntity const&, unsigned 
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e,
                                                    unsigned long mode, bool own) {
+  // Structures are listed in the order their first copy starts: a structure before the ones it
+  // references, siblings in child order.
+  if (e.GetBaseEntityType() == BaseEntityStructure && copies.count(&e) == 0) {
+    try {
+      copyOrder.push_back(&e);
+    } catch (...) {
+    }
+  }
   SVORN2DBaseEntity* copy = nullptr;
   switch (e.GetBaseEntityType()) {
     case BaseEntityArc: copy = Copy2DEntity_Arc(e, mode); break;
@@ -44,8 +53,12 @@ SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e,
     default: break;
   }
   if (copy == nullptr) return nullptr;
-  copies[&e] = copy;
-  if (own) ownedCopies[copy] = true;
+  try {
+    copies[&e] = copy;
+    if (own) ownedCopies[copy] = true;
+  } catch (...) {
+    // Unrecorded, the copy is still a valid copy for the caller; only sharing misses it.
+  }
   return copy;
 }
 
@@ -65,37 +78,36 @@ SVORN2DBaseEntity** CVORNEntityCopier::CopyArrayOf2DEntities(int n, SVORN2DBaseE
   return out;
 }
 
+namespace {
+bool BothStructures(SVORN2DBaseEntity const* source, SVORN2DBaseEntity const* copy) {
+  return source->GetBaseEntityType() == BaseEntityStructure &&
+         copy->GetBaseEntityType() == BaseEntityStructure;
+}
+}  // namespace
+
 bool CVORNEntityCopier::CollectStructures(CopyMap& out) {
-  for (auto const& [source, copy] : copies) {
-    if (source->GetBaseEntityType() == BaseEntityStructure &&
-        copy->GetBaseEntityType() == BaseEntityStructure) {
-      out[source] = copy;
+  try {
+    for (auto const& [source, copy] : copies) {
+      if (BothStructures(source, copy)) out[source] = copy;
     }
+  } catch (...) {
+    return false;
   }
   return true;
 }
 
-// The per-class copies: none is built yet, so every copy fails with null.
-#define VORN_COPY_NOT_BUILT(Name)                                                             \
-  SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_##Name(SVORN2DBaseEntity const&,         \
-                                                            unsigned long) {                  \
-    return nullptr;                                                                           \
+bool CVORNEntityCopier::CollectStructuresInCopyOrder(CopyList& out) const {
+  try {
+    // A structure copied again (without sharing) appears more than once; it is listed once,
+    // with its latest copy.
+    std::unordered_set<SVORN2DBaseEntity const*> listed;
+    for (SVORN2DBaseEntity const* source : copyOrder) {
+      auto it = copies.find(source);
+      if (it != copies.end() && BothStructures(source, it->second) && listed.insert(source).second)
+        out.emplace_back(source, it->second);
+    }
+  } catch (...) {
+    return false;
   }
-VORN_COPY_NOT_BUILT(Arc)
-VORN_COPY_NOT_BUILT(Aperture)
-VORN_COPY_NOT_BUILT(ArrayReference)
-VORN_COPY_NOT_BUILT(Circle)
-VORN_COPY_NOT_BUILT(Ellipse)
-VORN_COPY_NOT_BUILT(EllipticArc)
-VORN_COPY_NOT_BUILT(EntityReference)
-VORN_COPY_NOT_BUILT(Font)
-VORN_COPY_NOT_BUILT(Library)
-VORN_COPY_NOT_BUILT(Obround)
-VORN_COPY_NOT_BUILT(Oval)
-VORN_COPY_NOT_BUILT(Point)
-VORN_COPY_NOT_BUILT(Polygon)
-VORN_COPY_NOT_BUILT(Polyline)
-VORN_COPY_NOT_BUILT(Structure)
-VORN_COPY_NOT_BUILT(Text)
-VORN_COPY_NOT_BUILT(Tool)
-#undef VORN_COPY_NOT_BUILT
+  return true;
+}
