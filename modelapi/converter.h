@@ -206,3 +206,15 @@ class VORN_EXPORT CVORNConverter {
   SVORNConversionBudget budget;
   std::unordered_set<void const*> open;
 };
+
+class CVORN2DApplicationInterface;
+struct SDllSaveOptions;
+
+// The converting step of a save with connected polylines or a Boolean union: converts the main
+// list of source into converted (an empty document) with flags 0x202 when booleanUnion is set,
+// else 0x4, the record's layer map as the layer filter of set A when layerMapActive is set, and
+// the record's transformation while useTransformation is set. The converter works on a copy of
+// the main list, so source is not changed. False when the conversion failed (what was converted
+// stays in converted).
+VORN_EXPORT bool VORNConvertForSave(CVORN2DApplicationInterface& source, SDllSaveOptions const& o,
+                                    CVORNBaseApplicationInterface& converted);

@@ -37,14 +37,12 @@ void CVORN2DApplicationInterface::DeleteApplicationInterface(
 // ---------------------------------------------------------------------------------------------
 // Operations that other parts of the library fill in, and the ones that never do anything.
 
-bool CVORN2DApplicationInterface::CheckFile(char const*, int&) { return false; }
 bool CVORN2DApplicationInterface::ConvertData(CVORNBaseApplicationInterface*&,
                                               CVORNBaseApplicationInterface*, int,
                                               SVORNBaseEntity**, SDllSaveOptions*,
                                               unsigned long) {
   return false;
 }
-bool CVORN2DApplicationInterface::SaveIntoFile(void const*) { return false; }
 SVORNBaseEntity* CVORN2DApplicationInterface::CreateEntity(enumBaseEntityType) { return nullptr; }
 SVORNBaseEntity** CVORN2DApplicationInterface::CreateArrayOfEntityPointers(int,
                                                                           enumBaseEntityType) {

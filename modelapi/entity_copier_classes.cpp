@@ -51,13 +51,11 @@ bool OwnDataArrived(SVORN2DBaseText const& s, SVORN2DBaseText const& c) {
 bool OwnDataArrived(SVORN2DBaseReference const& s, SVORN2DBaseReference const& c) {
   return StringArrived(s.referenceName, c.referenceName);
 }
-#ifdef VORN_HAVE_POLYLINES
 bool OwnDataArrived(SVORN2DBasePolyline const& s, SVORN2DBasePolyline const& c) {
   const bool sourceHasBulges = s.numBulges > 0 && s.bulges != nullptr;
   return (!sourceHasBulges || c.numBulges == s.numBulges) &&
          (s.endXYNormals == nullptr || c.endXYNormals != nullptr);
 }
-#endif
 
 // A new object of class C with the source's static and dynamic data; null when e is not of
 // class C or the copy could not be completed.
@@ -108,40 +106,20 @@ SVORN2DBaseEntity** CVORNEntityCopier::CopyChildren(int32_t n, E** children, uns
 // Shapes: static and dynamic data only
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Arc(E const& e, unsigned long) {
-#ifdef VORN_HAVE_ARCS
   return NewCopy<SVORN2DBaseArc>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Circle(E const& e, unsigned long) {
-#ifdef VORN_HAVE_ARCS
   return NewCopy<SVORN2DBaseCircle>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Ellipse(E const& e, unsigned long) {
-#ifdef VORN_HAVE_ELLIPSES
   return NewCopy<SVORN2DBaseEllipse>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 // The start and end parameters are part of the elliptic arc's static data.
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_EllipticArc(E const& e, unsigned long) {
-#ifdef VORN_HAVE_ELLIPSES
   return NewCopy<SVORN2DBaseEllipticArc>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Polygon(E const& e, unsigned long) {
@@ -150,30 +128,15 @@ SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Polygon(E const& e, unsigned 
 
 // The bulges and the end normals are part of the polyline's dynamic data.
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Polyline(E const& e, unsigned long) {
-#ifdef VORN_HAVE_POLYLINES
   return NewCopy<SVORN2DBasePolyline>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Obround(E const& e, unsigned long) {
-#ifdef VORN_HAVE_OBROUNDS
   return NewCopy<SVORN2DBaseObround>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Oval(E const& e, unsigned long) {
-#ifdef VORN_HAVE_OVALS
   return NewCopy<SVORN2DBaseOval>(e);
-#else
-  (void)e;
-  return nullptr;
-#endif
 }
 
 // The text string and a font of the text's own, made directly and never shared.
