@@ -126,8 +126,7 @@ int PolygonsMerger::Merge() {
 CVORNBooleanEngine::CVORNBooleanEngine(CVORNBaseApplicationInterface* output, int countA,
                                        SVORN2DBasePolygon** polygonsA, int countB,
                                        SVORN2DBasePolygon** polygonsB)
-    : countA(countA), polygonsA(polygonsA), countB(countB), polygonsB(polygonsB),
-      output(output) {}
+    : countA(countA), polygonsA(polygonsA), countB(countB), polygonsB(polygonsB), output(output) {}
 
 bool CVORNBooleanEngine::ArmBooleanEngine(Bool_Engine& engine) {
   Arm(engine);

@@ -91,8 +91,7 @@ class VORN_EXPORT CVORNConverter {
   virtual bool Convert_EntityReference(E*& result, E* entity, unsigned long flags);
   virtual bool Convert_Library(E*& result, E* entity, unsigned long flags);
   virtual bool Convert_Library_ConnectPolylines(E*& result, E* entity, unsigned long flags);
-  virtual bool Convert_Library_DoBooleanOperationUNION(E*& result, E* entity,
-                                                       unsigned long flags);
+  virtual bool Convert_Library_DoBooleanOperationUNION(E*& result, E* entity, unsigned long flags);
   virtual bool Convert_Library_Flatten(E*& result, E* entity, unsigned long flags);
   virtual bool Convert_Obround(E*& result, E* entity, unsigned long flags);
   virtual bool Convert_Oval(E*& result, E* entity, unsigned long flags);
@@ -190,8 +189,7 @@ class VORN_EXPORT CVORNConverter {
   // Converts every non-null child in order; the AND of their results.
   bool ConvertChildren(E*& result, int32_t n, E** children, unsigned long flags);
   // The content of a referenced structure under one placement.
-  bool ConvertPlaced(E*& result, SVORN2DBaseStructure* target, T& placement,
-                     unsigned long flags);
+  bool ConvertPlaced(E*& result, SVORN2DBaseStructure* target, T& placement, unsigned long flags);
   // The temporary polyline of a wide arc or circle, converted in its place.
   bool ConvertStroke(E*& result, E& source, double penWidth, unsigned short attribute, int n,
                      double* xy, unsigned long flags);

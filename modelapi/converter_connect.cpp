@@ -68,7 +68,8 @@ class EndIndex {
     Ends ends;
     EndKey k;
     if (EndKeyOf(p, false, k)) ends.keys[ends.count++] = k;
-    if (EndKeyOf(p, true, k) && !(ends.count == 1 && ends.keys[0] == k)) ends.keys[ends.count++] = k;
+    if (EndKeyOf(p, true, k) && !(ends.count == 1 && ends.keys[0] == k))
+      ends.keys[ends.count++] = k;
     return ends;
   }
 

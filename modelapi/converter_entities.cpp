@@ -74,9 +74,8 @@ double WidthScaleOf(T const* t) { return t ? t->widthScale : 0.0; }
 
 // A wide arc or circle becomes the temporary polyline of its stroke, which then meets the filters
 // and the polyline conversion under the current placement like any polyline.
-bool CVORNConverter::ConvertStroke(E*& result, E& source, double penWidth,
-                                   unsigned short attribute, int n, double* xy,
-                                   unsigned long flags) {
+bool CVORNConverter::ConvertStroke(E*& result, E& source, double penWidth, unsigned short attribute,
+                                   int n, double* xy, unsigned long flags) {
   SVORN2DBasePolyline stroke;
   stroke.SVORNBaseEntity::CopyStaticData(source);
   stroke.SetWidth(penWidth);

@@ -123,7 +123,8 @@ void StampLayerData(SVORN2DBasePolygon const& first, SVORNBaseEntity* merged) {
 
 // Owns a scratch document for one operation.
 struct ScratchDocument {
-  std::unique_ptr<CVORN2DApplicationInterface> doc{new (std::nothrow) CVORN2DApplicationInterface()};
+  std::unique_ptr<CVORN2DApplicationInterface> doc{new (std::nothrow)
+                                                       CVORN2DApplicationInterface()};
 };
 
 }  // namespace
@@ -200,7 +201,8 @@ bool CVORNConverter::Convert_Library_ConnectPolylines(E*& result, E* entity, uns
       auto* tool = static_cast<SVORN2DBaseTool*>(child);
       if (tool->children == nullptr) continue;
       for (int32_t c = 0; c < tool->numChildren; ++c) {
-        if (tool->children[c] != nullptr) entities->children[k++] = CopyForResult(*tool->children[c]);
+        if (tool->children[c] != nullptr)
+          entities->children[k++] = CopyForResult(*tool->children[c]);
       }
     }
   }
@@ -273,7 +275,8 @@ bool CVORNConverter::Convert_Library_DoBooleanOperationUNION(E*& result, E* enti
     if (!ChargeAdded(merged, before)) ok = false;
     std::vector<SVORNBaseEntity*> all;
     if (!MainEntities(merged, all)) return false;
-    for (size_t k = static_cast<size_t>(before); k < all.size(); ++k) StampLayerData(*group[0], all[k]);
+    for (size_t k = static_cast<size_t>(before); k < all.size(); ++k)
+      StampLayerData(*group[0], all[k]);
   }
 
   std::vector<SVORNBaseEntity*> d2Entities;
@@ -380,7 +383,7 @@ bool CVORNConverter::DoBooleanOnPolygons(unsigned long flags) {
 // Everything that can fail is made before target is touched, so a failure leaves a target the
 // caller handed in as it was; a target made here is deleted again and the pointer reset.
 bool CVORNConverter::CreateInterfaceWithLibraryFromInterfaceWithSimpleEntities(Doc*& target,
-                                                                              Doc* source) {
+                                                                               Doc* source) {
   if (source == nullptr) return false;
   const int n = source->GetNumEntities(VORNEntityCategoryMain);
   if (n <= 0) return false;
@@ -413,7 +416,8 @@ bool CVORNConverter::CreateInterfaceWithLibraryFromInterfaceWithSimpleEntities(D
     if (e2 == nullptr) continue;
     E* copy = CopyForResult(*e2);
     structure->children[slot++] = copy;
-    if (copy != nullptr && params != nullptr && params->forceLayer) copy->SetLayer(params->forcedLayer);
+    if (copy != nullptr && params != nullptr && params->forceLayer)
+      copy->SetLayer(params->forcedLayer);
   }
   if (!budget.SpendProducts(1)) return fail(library);
   for (int32_t i = 0; i < slot; ++i) {

@@ -8,8 +8,8 @@
 bool VORNConvertForSave(CVORN2DApplicationInterface& source, SDllSaveOptions const& o,
                         CVORNBaseApplicationInterface& converted) {
   // With both asked for, only the union is done.
-  const unsigned long flags = o.booleanUnion ? VORN_CONVERT_UNION | VORN_CONVERT_SAVE_MARK
-                                             : VORN_CONVERT_CONNECT_POLYLINES;
+  const unsigned long flags =
+      o.booleanUnion ? VORN_CONVERT_UNION | VORN_CONVERT_SAVE_MARK : VORN_CONVERT_CONNECT_POLYLINES;
   SConvertParams params;
   params.flags = flags;
   if (o.partialParams.layerMapActive) {
@@ -22,8 +22,7 @@ bool VORNConvertForSave(CVORN2DApplicationInterface& source, SDllSaveOptions con
     CVORNConverter::EntityList listA(source.entities.begin(), source.entities.end());
     CVORNConverter::EntityList listB;
     CVORNConverter converter(&params, &converted, &source, listA, nullptr, listB);
-    converter.Set2DTransform(o.useTransformation ? o.transformation : nullptr,
-                             o.useTransformation);
+    converter.Set2DTransform(o.useTransformation ? o.transformation : nullptr, o.useTransformation);
     return converter.Convert(flags);
   } catch (...) {
     return false;

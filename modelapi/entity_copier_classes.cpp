@@ -24,8 +24,7 @@ bool StringArrived(char const* source, char const* copy) {
 
 // Whether the stores of the 2D base arrived in the copy.
 bool BaseDataArrived(E const& source, E const& copy) {
-  if (copy.numXYCoords != source.numXYCoords || copy.numZCoords != source.numZCoords)
-    return false;
+  if (copy.numXYCoords != source.numXYCoords || copy.numZCoords != source.numZCoords) return false;
   const bool sourceHasLayers = source.numChildrenLayers > 0 && source.childrenLayers != nullptr;
   return !sourceHasLayers || copy.numChildrenLayers == source.numChildrenLayers;
 }
@@ -205,9 +204,7 @@ SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Structure(E const& e, unsigne
   return copy;
 }
 
-SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Tool(E const&, unsigned long) {
-  return nullptr;
-}
+SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_Tool(E const&, unsigned long) { return nullptr; }
 
 // A reference's target is copied only by a deep copy; a target whose copy is in progress (the
 // reference closes a cycle) or that cannot be copied leaves the copy's target null.
@@ -225,12 +222,10 @@ SVORN2DBaseEntity* CVORNEntityCopier::CopyReference(E const& e, unsigned long mo
   return copy;
 }
 
-SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_ArrayReference(E const& e,
-                                                                  unsigned long mode) {
+SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_ArrayReference(E const& e, unsigned long mode) {
   return CopyReference(e, mode, true);
 }
 
-SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_EntityReference(E const& e,
-                                                                   unsigned long mode) {
+SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_EntityReference(E const& e, unsigned long mode) {
   return CopyReference(e, mode, false);
 }

@@ -9,15 +9,15 @@ class SVORNBaseEntity;
 // What a conversion does: any combination of these bits in SConvertParams::flags (or in the
 // flags argument of the converter's operations, where 0 means "take the record's").
 enum : unsigned long {
-  VORN_CONVERT_UNION = 0x2,             // shapes become polygons; a library's polygons are united
-  VORN_CONVERT_CONNECT_POLYLINES = 0x4, // a library is rebuilt with its polylines joined
-  VORN_CONVERT_FLATTEN = 0x8,           // references become placed copies of what they place
-  VORN_CONVERT_AND = 0x10,              // Boolean of set A and set B
+  VORN_CONVERT_UNION = 0x2,              // shapes become polygons; a library's polygons are united
+  VORN_CONVERT_CONNECT_POLYLINES = 0x4,  // a library is rebuilt with its polylines joined
+  VORN_CONVERT_FLATTEN = 0x8,            // references become placed copies of what they place
+  VORN_CONVERT_AND = 0x10,               // Boolean of set A and set B
   VORN_CONVERT_OR = 0x20,
   VORN_CONVERT_A_MINUS_B = 0x40,
   VORN_CONVERT_B_MINUS_A = 0x80,
   VORN_CONVERT_EXOR = 0x100,
-  VORN_CONVERT_SAVE_MARK = 0x200,       // set by the save and the Gerber codec; read by nothing
+  VORN_CONVERT_SAVE_MARK = 0x200,           // set by the save and the Gerber codec; read by nothing
   VORN_CONVERT_STRAIGHT_TO_OUTPUT = 0x400,  // Boolean results go straight into the main list
   // The union and the five Boolean operations.
   VORN_CONVERT_POLYGON_OPERATIONS = 0x1f2,

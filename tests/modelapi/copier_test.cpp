@@ -1,5 +1,3 @@
-#include "entity_copier.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "convert_fixtures.h"
+#include "entity_copier.h"
 
 namespace {
 
@@ -95,9 +94,9 @@ TEST(EntityCopier, CopiesByMode) {
        }},
       {"a tool's slot is null",
        [](Doc& doc, CVORNEntityCopier& copier) {
-         auto* lib = Library(doc, {Structure(doc, {Rect(doc, 0, 0, 1, 1)}, "S"),
-                                   Tool(doc, Aperture(doc, {Circle(doc, 0, 0, 1)}),
-                                        {Point(doc, 0, 0)})});
+         auto* lib =
+             Library(doc, {Structure(doc, {Rect(doc, 0, 0, 1, 1)}, "S"),
+                           Tool(doc, Aperture(doc, {Circle(doc, 0, 0, 1)}), {Point(doc, 0, 0)})});
          Add(doc, {lib});
          std::unique_ptr<E> copy(copier.Copy2DEntity(*lib, 7, false));
          auto* c = dynamic_cast<SVORN2DBaseLibrary*>(copy.get());
@@ -134,9 +133,9 @@ TEST(EntityCopier, CopiesByMode) {
          auto* inner = Structure(doc, {Rect(doc, 0, 0, 1, 1)}, "INNER");
          auto* top = Structure(doc, {Ref(doc, inner, 0, 0)}, "TOP");
          top->referenced = false;
-         auto* lib = Library(doc, {top, inner,
-                                   Tool(doc, Aperture(doc, {Circle(doc, 0, 0, 1)}),
-                                        {Point(doc, 0, 0)})});
+         auto* lib = Library(
+             doc,
+             {top, inner, Tool(doc, Aperture(doc, {Circle(doc, 0, 0, 1)}), {Point(doc, 0, 0)})});
          Add(doc, {lib});
          std::unique_ptr<E> copy(copier.Copy2DEntity(*lib, 7, false));
          CVORNEntityCopier::CopyMap map;
