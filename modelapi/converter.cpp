@@ -135,7 +135,7 @@ bool CVORNConverter::Deliver(E*& result, E* product, bool applyForcedLayer) {
 
 SVORN2DBaseEntity* CVORNConverter::CopyForResult(E const& e) {
   if (!budget.SpendProducts(1)) return nullptr;
-  return copier.Copy2DEntity(e, 7, false);
+  return copier.CopyUnshared(e, 7);
 }
 
 bool CVORNConverter::ChargeAdded(CVORNBaseApplicationInterface* document, int before) {
@@ -218,37 +218,22 @@ bool CVORNConverter::Convert(E*& result, E* entity, unsigned long flags) {
   if (entity == nullptr || budget.exhausted) return false;
   if (!ApplyLayerFilter(entity, true) || !ApplySizeFilter(entity, true)) return true;
   switch (entity->GetBaseEntityType()) {
-    case BaseEntityArc:
-      return Convert_Arc(result, entity, flags);
-    case BaseEntityCircle:
-      return Convert_Circle(result, entity, flags);
-    case BaseEntityEllipse:
-      return Convert_Ellipse(result, entity, flags);
-    case BaseEntityPoint:
-      return Convert_Point(result, entity, flags);
-    case BaseEntityPolygon:
-      return Convert_Polygon(result, entity, flags);
-    case BaseEntityPolyline:
-      return Convert_Polyline(result, entity, flags);
-    case BaseEntityObround:
-      return Convert_Obround(result, entity, flags);
-    case BaseEntityOval:
-      return Convert_Oval(result, entity, flags);
-    case BaseEntityAperture:
-      return Convert_Aperture(result, entity, flags);
-    case BaseEntityLibrary:
-      return Convert_Library(result, entity, flags);
-    case BaseEntityStructure:
-      return Convert_Structure(result, entity, flags);
-    case BaseEntityTool:
-      return Convert_Tool(result, entity, flags);
-    case BaseEntityArrayReference:
-      return Convert_ArrayReference(result, entity, flags);
-    case BaseEntityEntityReference:
-      return Convert_EntityReference(result, entity, flags);
+    case BaseEntityArc: return Convert_Arc(result, entity, flags);
+    case BaseEntityCircle: return Convert_Circle(result, entity, flags);
+    case BaseEntityEllipse: return Convert_Ellipse(result, entity, flags);
+    case BaseEntityPoint: return Convert_Point(result, entity, flags);
+    case BaseEntityPolygon: return Convert_Polygon(result, entity, flags);
+    case BaseEntityPolyline: return Convert_Polyline(result, entity, flags);
+    case BaseEntityObround: return Convert_Obround(result, entity, flags);
+    case BaseEntityOval: return Convert_Oval(result, entity, flags);
+    case BaseEntityAperture: return Convert_Aperture(result, entity, flags);
+    case BaseEntityLibrary: return Convert_Library(result, entity, flags);
+    case BaseEntityStructure: return Convert_Structure(result, entity, flags);
+    case BaseEntityTool: return Convert_Tool(result, entity, flags);
+    case BaseEntityArrayReference: return Convert_ArrayReference(result, entity, flags);
+    case BaseEntityEntityReference: return Convert_EntityReference(result, entity, flags);
     // Elliptic arcs, texts and fonts among others: nothing converts them.
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -31,12 +31,59 @@ struct EndKey {
   bool operator==(EndKey const& other) const { return x == other.x && y == other.y; }
 };
 
+// Integer coordinates stored as doubles leave the low mantissa bits zero, so both words go
+// through a full 64-bit mixer.
+uint64_t Mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 struct EndKeyHash {
   size_t operator()(EndKey const& k) const {
-    const uint64_t a = std::bit_cast<uint64_t>(k.x);
-    const uint64_t b = std::bit_cast<uint64_t>(k.y);
-    return static_cast<size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x7F4A7C159E3779B9ull + (a << 6)));
+    return static_cast<size_t>(Mix(std::bit_cast<uint64_t>(k.x) ^
+                                   Mix(std::bit_cast<uint64_t>(k.y) + 0x9E3779B97F4A7C15ull)));
   }
+};
+
+// The slots with an end at one key. Nearly every key has one or two, kept without an
+// allocation of their own.
+class SlotList {
+ public:
+  void Add(int slot) {
+    if (count_ < kInline) {
+      inline_[count_++] = slot;
+    } else {
+      more_.push_back(slot);
+      ++count_;
+    }
+  }
+  void Remove(int slot) {
+    for (int k = 0; k < count_; ++k) {
+      if (At(k) != slot) continue;
+      // Keep the order: shift the later entries down by one.
+      for (int m = k; m + 1 < count_; ++m) Set(m, At(m + 1));
+      --count_;
+      if (count_ >= kInline) more_.pop_back();
+      return;
+    }
+  }
+  bool Empty() const { return count_ == 0; }
+  int Size() const { return count_; }
+  int At(int k) const { return k < kInline ? inline_[k] : more_[k - kInline]; }
+
+ private:
+  static constexpr int kInline = 2;
+  void Set(int k, int slot) {
+    if (k < kInline) {
+      inline_[k] = slot;
+    } else {
+      more_[k - kInline] = slot;
+    }
+  }
+  int inline_[kInline] = {0, 0};
+  int count_ = 0;
+  std::vector<int> more_;
 };
 
 // The polylines that Attach can join at all: at least two vertices and an even count.
@@ -73,17 +120,18 @@ class EndIndex {
     return ends;
   }
 
+  explicit EndIndex(size_t slots) { buckets.reserve(2 * slots); }
+
   void Add(int slot, Ends const& ends) {
-    for (int e = 0; e < ends.count; ++e) buckets[ends.keys[e]].push_back(slot);
+    for (int e = 0; e < ends.count; ++e) buckets[ends.keys[e]].Add(slot);
   }
 
   void Remove(int slot, Ends const& ends) {
     for (int e = 0; e < ends.count; ++e) {
       auto it = buckets.find(ends.keys[e]);
       if (it == buckets.end()) continue;
-      auto& slots = it->second;
-      slots.erase(std::remove(slots.begin(), slots.end(), slot), slots.end());
-      if (slots.empty()) buckets.erase(it);
+      it->second.Remove(slot);
+      if (it->second.Empty()) buckets.erase(it);
     }
   }
 
@@ -93,8 +141,8 @@ class EndIndex {
     for (int e = 0; e < ends.count; ++e) {
       auto it = buckets.find(ends.keys[e]);
       if (it == buckets.end()) continue;
-      for (int slot : it->second) {
-        if (slot != i) out.push_back(slot);
+      for (int k = 0; k < it->second.Size(); ++k) {
+        if (it->second.At(k) != i) out.push_back(it->second.At(k));
       }
     }
     std::sort(out.begin(), out.end());
@@ -102,7 +150,7 @@ class EndIndex {
   }
 
  private:
-  std::unordered_map<EndKey, std::vector<int>, EndKeyHash> buckets;
+  std::unordered_map<EndKey, SlotList, EndKeyHash> buckets;
 };
 
 }  // namespace
@@ -114,7 +162,7 @@ bool CVORNConverter::ConnectPolylines(SVORN2DBaseStructure* structure) {
   const int n = structure->numChildren;
 
   try {
-    EndIndex index;
+    EndIndex index(static_cast<size_t>(n));
     std::vector<EndIndex::Ends> ends(n);
     for (int j = 0; j < n; ++j) {
       if (SVORN2DBasePolyline* p = Joinable(children[j])) {

@@ -81,9 +81,7 @@ bool CVORNConverter::ConvertStroke(E*& result, E& source, double penWidth, unsig
   stroke.SetWidth(penWidth);
   stroke.SetAttribute(attribute);
   if (!stroke.SetXYCoords(2 * n, xy)) return false;
-  const bool ok = Convert(result, &stroke, flags);
-  copier.copies.erase(&stroke);
-  return ok;
+  return Convert(result, &stroke, flags);
 }
 
 bool CVORNConverter::Convert_Arc(E*& result, E* entity, unsigned long flags) {
@@ -218,7 +216,7 @@ bool CVORNConverter::Convert_Point(E*& result, E* entity, unsigned long flags) {
     }
     copy = placed;
   } else {
-    copy = copier.Copy2DEntity(*point, 7, false);
+    copy = copier.CopyUnshared(*point, 7);
   }
   return Deliver(result, copy);
 }
@@ -249,7 +247,7 @@ bool CVORNConverter::Convert_Polygon(E*& result, E* entity, unsigned long flags)
     if (placed != nullptr) placed->CopyStaticData(*polygon);
     copy = WithValues(placed, n, xy.get());
   } else {
-    copy = copier.Copy2DEntity(*polygon, 7, false);
+    copy = copier.CopyUnshared(*polygon, 7);
   }
   return Deliver(result, copy);
 }
@@ -284,7 +282,7 @@ bool CVORNConverter::Convert_Polyline(E*& result, E* entity, unsigned long flags
     }
     copy = placed;
   } else {
-    copy = copier.Copy2DEntity(*polyline, 7, false);
+    copy = copier.CopyUnshared(*polyline, 7);
   }
   return Deliver(result, copy);
 }

@@ -21,8 +21,31 @@ SVORNBaseEntity* CVORNEntityCopier::CopyEntity(SVORNBaseEntity const&, unsigned 
   return nullptr;
 }
 
-SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e,
-                                                   unsigned long mode, bool own) {
+SVORN2DBaseEntity* CVORNEntityCopier::CopyByClass(SVORN2DBaseEntity const& e, unsigned long mode) {
+  switch (e.GetBaseEntityType()) {
+    case BaseEntityArc: return Copy2DEntity_Arc(e, mode);
+    case BaseEntityCircle: return Copy2DEntity_Circle(e, mode);
+    case BaseEntityEllipse: return Copy2DEntity_Ellipse(e, mode);
+    case BaseEntityEllipticArc: return Copy2DEntity_EllipticArc(e, mode);
+    case BaseEntityPoint: return Copy2DEntity_Point(e, mode);
+    case BaseEntityPolygon: return Copy2DEntity_Polygon(e, mode);
+    case BaseEntityPolyline: return Copy2DEntity_Polyline(e, mode);
+    case BaseEntityObround: return Copy2DEntity_Obround(e, mode);
+    case BaseEntityOval: return Copy2DEntity_Oval(e, mode);
+    case BaseEntityText: return Copy2DEntity_Text(e, mode);
+    case BaseEntityFont: return Copy2DEntity_Font(e, mode);
+    case BaseEntityAperture: return Copy2DEntity_Aperture(e, mode);
+    case BaseEntityLibrary: return Copy2DEntity_Library(e, mode);
+    case BaseEntityStructure: return Copy2DEntity_Structure(e, mode);
+    case BaseEntityTool: return Copy2DEntity_Tool(e, mode);
+    case BaseEntityArrayReference: return Copy2DEntity_ArrayReference(e, mode);
+    case BaseEntityEntityReference: return Copy2DEntity_EntityReference(e, mode);
+    default: return nullptr;
+  }
+}
+
+SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e, unsigned long mode,
+                                                   bool own) {
   // Structures are listed in the order their first copy starts: a structure before the ones it
   // references, siblings in child order.
   if (e.GetBaseEntityType() == BaseEntityStructure && copies.count(&e) == 0) {
@@ -31,27 +54,7 @@ SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e,
     } catch (...) {
     }
   }
-  SVORN2DBaseEntity* copy = nullptr;
-  switch (e.GetBaseEntityType()) {
-    case BaseEntityArc: copy = Copy2DEntity_Arc(e, mode); break;
-    case BaseEntityCircle: copy = Copy2DEntity_Circle(e, mode); break;
-    case BaseEntityEllipse: copy = Copy2DEntity_Ellipse(e, mode); break;
-    case BaseEntityEllipticArc: copy = Copy2DEntity_EllipticArc(e, mode); break;
-    case BaseEntityPoint: copy = Copy2DEntity_Point(e, mode); break;
-    case BaseEntityPolygon: copy = Copy2DEntity_Polygon(e, mode); break;
-    case BaseEntityPolyline: copy = Copy2DEntity_Polyline(e, mode); break;
-    case BaseEntityObround: copy = Copy2DEntity_Obround(e, mode); break;
-    case BaseEntityOval: copy = Copy2DEntity_Oval(e, mode); break;
-    case BaseEntityText: copy = Copy2DEntity_Text(e, mode); break;
-    case BaseEntityFont: copy = Copy2DEntity_Font(e, mode); break;
-    case BaseEntityAperture: copy = Copy2DEntity_Aperture(e, mode); break;
-    case BaseEntityLibrary: copy = Copy2DEntity_Library(e, mode); break;
-    case BaseEntityStructure: copy = Copy2DEntity_Structure(e, mode); break;
-    case BaseEntityTool: copy = Copy2DEntity_Tool(e, mode); break;
-    case BaseEntityArrayReference: copy = Copy2DEntity_ArrayReference(e, mode); break;
-    case BaseEntityEntityReference: copy = Copy2DEntity_EntityReference(e, mode); break;
-    default: break;
-  }
+  SVORN2DBaseEntity* copy = CopyByClass(e, mode);
   if (copy == nullptr) return nullptr;
   try {
     copies[&e] = copy;
@@ -60,6 +63,18 @@ SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e,
     // Unrecorded, the copy is still a valid copy for the caller; only sharing misses it.
   }
   return copy;
+}
+
+SVORN2DBaseEntity* CVORNEntityCopier::CopyUnshared(SVORN2DBaseEntity const& e, unsigned long mode) {
+  switch (e.GetBaseEntityType()) {
+    case BaseEntityAperture:
+    case BaseEntityLibrary:
+    case BaseEntityStructure:
+    case BaseEntityTool:
+    case BaseEntityArrayReference:
+    case BaseEntityEntityReference: return Copy2DEntity(e, mode, false);
+    default: return CopyByClass(e, mode);
+  }
 }
 
 SVORNBaseEntity** CVORNEntityCopier::CopyArrayOfEntities(int, SVORNBaseEntity**, unsigned long) {

@@ -86,6 +86,11 @@ class VORN_EXPORT CVORNEntityCopier {
   // order (copy order makes written files reproducible; addresses would not).
   // Not part of the virtual table. False when memory ran out.
   bool CollectStructuresInCopyOrder(CopyList& out) const;
+  // A copy as Copy2DEntity makes it (not owned). Only containers and references, which a later
+  // copy may share or meet again, are recorded; an entity that nothing can share is copied
+  // without an entry, which keeps large runs of simple entities cheap. Not part of the virtual
+  // table.
+  SVORN2DBaseEntity* CopyUnshared(SVORN2DBaseEntity const& e, unsigned long mode);
 
   CVORNBaseApplicationInterface* document;
   CopyMap copies;
@@ -108,6 +113,8 @@ class VORN_EXPORT CVORNEntityCopier {
     bool entered = false;
   };
 
+  // The per-class copy chosen by e's type code; nothing is recorded.
+  SVORN2DBaseEntity* CopyByClass(SVORN2DBaseEntity const& e, unsigned long mode);
   // The copied children of a container: an array of n copies, or null when there is nothing
   // to copy (n <= 0 or no array) or the array could not be made.
   SVORN2DBaseEntity** CopyChildren(int32_t n, SVORN2DBaseEntity** children, unsigned long mode,

@@ -190,6 +190,18 @@ TEST(ConversionByType, ProductsOfEachClass) {
          EXPECT_FALSE(p.forceLayer);
          EXPECT_EQ(p.forcedLayer, 9);
        }},
+      {"a flash reports success whatever its shapes do",
+       [](Doc& d) {
+         auto* text = Make<SVORN2DBaseText>(d, BaseEntityText);
+         SetCoords(*text, {0, 0});
+         auto* flash = Point(d, 0, 0);
+         flash->flashAperture = Aperture(d, {text});
+         d.AddEntity(flash->flashAperture, VORNEntityCategoryMain);
+         return flash;
+       },
+       0x2,
+       true,
+       {}},
       {"a 3 x 2 array gives six placed polygons",
        [](Doc& d) {
          auto* s = Structure(d, {Rect(d, 0, 0, 1, 1)});

@@ -181,6 +181,8 @@ TEST(ConverterLibrary, TwoSetBooleans) {
          LibraryView view = OnlyLibrary(out);
          ASSERT_NE(view.library, nullptr);
          EXPECT_EQ(NameOf(view.library->name), "ENTITIES");
+         EXPECT_EQ(view.library->userUnit, 1.0);
+         EXPECT_EQ(view.library->metersPerUnit, 1.0);
          ASSERT_EQ(view.structures.size(), 1u);
          EXPECT_EQ(NameOf(view.structures[0]->name), "BOOLEAN_A_MINUS_B");
          EXPECT_TRUE(view.structures[0]->generated);

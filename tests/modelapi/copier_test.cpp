@@ -128,6 +128,18 @@ TEST(EntityCopier, CopiesByMode) {
          delete copies[2];
          delete[] copies;
        }},
+      {"CopyUnshared records containers only",
+       [](Doc& doc, CVORNEntityCopier& copier) {
+         auto* polygon = Rect(doc, 0, 0, 1, 1);
+         auto* s = Structure(doc, {Rect(doc, 0, 0, 2, 2)}, "S");
+         Add(doc, {polygon, s});
+         std::unique_ptr<E> leaf(copier.CopyUnshared(*polygon, 7));
+         std::unique_ptr<E> container(copier.CopyUnshared(*s, 7));
+         ASSERT_NE(leaf, nullptr);
+         EXPECT_EQ(leaf->numXYCoords, polygon->numXYCoords);
+         EXPECT_EQ(copier.copies.count(polygon), 0u);
+         EXPECT_EQ(copier.copies.at(s), container.get());
+       }},
       {"CollectStructures holds one entry per source and no tools",
        [](Doc& doc, CVORNEntityCopier& copier) {
          auto* inner = Structure(doc, {Rect(doc, 0, 0, 1, 1)}, "INNER");
