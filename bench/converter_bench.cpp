@@ -143,12 +143,28 @@ void union_rectangles_single_clipper_call(benchmark::State& state, int extent) {
     }
     if (!e.Do_Operation(BOOL_OR)) state.SkipWithError("the union failed");
     int64_t rings = 0;
+    double twice = 0;
     while (e.StartPolygonGet()) {
       ++rings;
-      while (e.PolygonHasMorePoints()) benchmark::DoNotOptimize(e.GetPolygonXPoint());
+      double x0 = 0, y0 = 0, px = 0, py = 0;
+      bool first = true;
+      while (e.PolygonHasMorePoints()) {
+        const double x = e.GetPolygonXPoint(), y = e.GetPolygonYPoint();
+        if (first) {
+          x0 = x;
+          y0 = y;
+          first = false;
+        } else {
+          twice += px * y - x * py;
+        }
+        px = x;
+        py = y;
+      }
+      twice += px * y0 - x0 * py;
       e.EndPolygonGet();
     }
     state.counters["polygons"] = static_cast<double>(rings);
+    state.counters["area"] = twice / 2;
   }
 }
 
