@@ -43,8 +43,6 @@ bool CVORN2DApplicationInterface::ConvertData(CVORNBaseApplicationInterface*&,
                                               unsigned long) {
   return false;
 }
-bool CVORN2DApplicationInterface::ConvertData(SConvertParams*) { return false; }
-bool CVORN2DApplicationInterface::DoBooleanOnPolygons(SConvertParams*) { return false; }
 SVORNBaseEntity* CVORN2DApplicationInterface::CreateEntity(enumBaseEntityType) { return nullptr; }
 SVORNBaseEntity** CVORN2DApplicationInterface::CreateArrayOfEntityPointers(int,
                                                                           enumBaseEntityType) {
@@ -116,10 +114,37 @@ SVORNBaseEntity* CVORN2DApplicationInterface::CopyEntity(SVORNBaseEntity const& 
   return copier.CopyEntity(e, mode, false);
 }
 
+// With mode bits 0x10 and 0x20 a structure comes back wrapped in a new library that holds the
+// structure copy and every structure copied with it by this call, in the order of their first
+// copy; the structure copy counts as a top structure there.
 SVORN2DBaseEntity* CVORN2DApplicationInterface::Copy2DEntity(SVORN2DBaseEntity const& e,
                                                              unsigned long mode) {
   copier.Reset();
-  return copier.Copy2DEntity(e, mode, false);
+  SVORN2DBaseEntity* copy = copier.Copy2DEntity(e, mode, false);
+  const bool wrap = (mode & 0x30) == 0x30 && e.GetBaseEntityType() == BaseEntityStructure &&
+                    dynamic_cast<SVORN2DBaseStructure const*>(&e) != nullptr;
+  auto* structure = wrap ? AsStructure(copy) : nullptr;
+  if (structure == nullptr) return copy;
+
+  CVORNEntityCopier::CopyList copied;
+  if (!copier.CollectStructuresInCopyOrder(copied) || copied.empty()) return copy;
+  auto* library = AsLibrary(Create2DEntity(BaseEntityLibrary));
+  const int n = static_cast<int>(copied.size());
+  E** children = library ? CreateArrayOf2DEntityPointers(n, BaseEntityNone) : nullptr;
+  char const* name =
+      structure->name != nullptr && structure->name[0] != '\0' ? structure->name : "ENTITIES";
+  if (children == nullptr || !library->CopyString(library->name, name)) {
+    // Nobody else holds the structure copies: they go with the library that could not be made.
+    delete[] children;
+    delete library;
+    for (auto const& pair : copied) delete pair.second;
+    return nullptr;
+  }
+  for (int i = 0; i < n; ++i) children[i] = copied[i].second;
+  library->children = children;
+  library->numChildren = n;
+  structure->referenced = false;
+  return library;
 }
 
 SVORN2DBaseEntity** CVORN2DApplicationInterface::CopyArrayOf2DEntities(int n,

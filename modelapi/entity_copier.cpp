@@ -13,6 +13,7 @@ bool CVORNEntityCopier::Reset() {
   }
   ownedCopies.clear();
   copies.clear();
+  copyOrder.clear();
   return true;
 }
 
@@ -20,33 +21,60 @@ SVORNBaseEntity* CVORNEntityCopier::CopyEntity(SVORNBaseEntity const&, unsigned 
   return nullptr;
 }
 
-SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e,
-                                                   unsigned long mode, bool own) {
-  SVORN2DBaseEntity* copy = nullptr;
+SVORN2DBaseEntity* CVORNEntityCopier::CopyByClass(SVORN2DBaseEntity const& e, unsigned long mode) {
   switch (e.GetBaseEntityType()) {
-    case BaseEntityArc: copy = Copy2DEntity_Arc(e, mode); break;
-    case BaseEntityCircle: copy = Copy2DEntity_Circle(e, mode); break;
-    case BaseEntityEllipse: copy = Copy2DEntity_Ellipse(e, mode); break;
-    case BaseEntityEllipticArc: copy = Copy2DEntity_EllipticArc(e, mode); break;
-    case BaseEntityPoint: copy = Copy2DEntity_Point(e, mode); break;
-    case BaseEntityPolygon: copy = Copy2DEntity_Polygon(e, mode); break;
-    case BaseEntityPolyline: copy = Copy2DEntity_Polyline(e, mode); break;
-    case BaseEntityObround: copy = Copy2DEntity_Obround(e, mode); break;
-    case BaseEntityOval: copy = Copy2DEntity_Oval(e, mode); break;
-    case BaseEntityText: copy = Copy2DEntity_Text(e, mode); break;
-    case BaseEntityFont: copy = Copy2DEntity_Font(e, mode); break;
-    case BaseEntityAperture: copy = Copy2DEntity_Aperture(e, mode); break;
-    case BaseEntityLibrary: copy = Copy2DEntity_Library(e, mode); break;
-    case BaseEntityStructure: copy = Copy2DEntity_Structure(e, mode); break;
-    case BaseEntityTool: copy = Copy2DEntity_Tool(e, mode); break;
-    case BaseEntityArrayReference: copy = Copy2DEntity_ArrayReference(e, mode); break;
-    case BaseEntityEntityReference: copy = Copy2DEntity_EntityReference(e, mode); break;
-    default: break;
+    case BaseEntityArc: return Copy2DEntity_Arc(e, mode);
+    case BaseEntityCircle: return Copy2DEntity_Circle(e, mode);
+    case BaseEntityEllipse: return Copy2DEntity_Ellipse(e, mode);
+    case BaseEntityEllipticArc: return Copy2DEntity_EllipticArc(e, mode);
+    case BaseEntityPoint: return Copy2DEntity_Point(e, mode);
+    case BaseEntityPolygon: return Copy2DEntity_Polygon(e, mode);
+    case BaseEntityPolyline: return Copy2DEntity_Polyline(e, mode);
+    case BaseEntityObround: return Copy2DEntity_Obround(e, mode);
+    case BaseEntityOval: return Copy2DEntity_Oval(e, mode);
+    case BaseEntityText: return Copy2DEntity_Text(e, mode);
+    case BaseEntityFont: return Copy2DEntity_Font(e, mode);
+    case BaseEntityAperture: return Copy2DEntity_Aperture(e, mode);
+    case BaseEntityLibrary: return Copy2DEntity_Library(e, mode);
+    case BaseEntityStructure: return Copy2DEntity_Structure(e, mode);
+    case BaseEntityTool: return Copy2DEntity_Tool(e, mode);
+    case BaseEntityArrayReference: return Copy2DEntity_ArrayReference(e, mode);
+    case BaseEntityEntityReference: return Copy2DEntity_EntityReference(e, mode);
+    default: return nullptr;
   }
+}
+
+SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity(SVORN2DBaseEntity const& e, unsigned long mode,
+                                                   bool own) {
+  // Structures are listed in the order their first copy starts: a structure before the ones it
+  // references, siblings in child order.
+  if (e.GetBaseEntityType() == BaseEntityStructure && copies.count(&e) == 0) {
+    try {
+      copyOrder.push_back(&e);
+    } catch (...) {
+    }
+  }
+  SVORN2DBaseEntity* copy = CopyByClass(e, mode);
   if (copy == nullptr) return nullptr;
-  copies[&e] = copy;
-  if (own) ownedCopies[copy] = true;
+  try {
+    copies[&e] = copy;
+    if (own) ownedCopies[copy] = true;
+  } catch (...) {
+    // Unrecorded, the copy is still a valid copy for the caller; only sharing misses it.
+  }
   return copy;
+}
+
+SVORN2DBaseEntity* CVORNEntityCopier::CopyUnshared(SVORN2DBaseEntity const& e, unsigned long mode) {
+  switch (e.GetBaseEntityType()) {
+    case BaseEntityAperture:
+    case BaseEntityLibrary:
+    case BaseEntityStructure:
+    case BaseEntityTool:
+    case BaseEntityArrayReference:
+    case BaseEntityEntityReference: return Copy2DEntity(e, mode, false);
+    default: return CopyByClass(e, mode);
+  }
 }
 
 SVORNBaseEntity** CVORNEntityCopier::CopyArrayOfEntities(int, SVORNBaseEntity**, unsigned long) {
@@ -65,37 +93,36 @@ SVORN2DBaseEntity** CVORNEntityCopier::CopyArrayOf2DEntities(int n, SVORN2DBaseE
   return out;
 }
 
+namespace {
+bool BothStructures(SVORN2DBaseEntity const* source, SVORN2DBaseEntity const* copy) {
+  return source->GetBaseEntityType() == BaseEntityStructure &&
+         copy->GetBaseEntityType() == BaseEntityStructure;
+}
+}  // namespace
+
 bool CVORNEntityCopier::CollectStructures(CopyMap& out) {
-  for (auto const& [source, copy] : copies) {
-    if (source->GetBaseEntityType() == BaseEntityStructure &&
-        copy->GetBaseEntityType() == BaseEntityStructure) {
-      out[source] = copy;
+  try {
+    for (auto const& [source, copy] : copies) {
+      if (BothStructures(source, copy)) out[source] = copy;
     }
+  } catch (...) {
+    return false;
   }
   return true;
 }
 
-// The per-class copies: none is built yet, so every copy fails with null.
-#define VORN_COPY_NOT_BUILT(Name)                                                             \
-  SVORN2DBaseEntity* CVORNEntityCopier::Copy2DEntity_##Name(SVORN2DBaseEntity const&,         \
-                                                            unsigned long) {                  \
-    return nullptr;                                                                           \
+bool CVORNEntityCopier::CollectStructuresInCopyOrder(CopyList& out) const {
+  try {
+    // A structure copied again (without sharing) appears more than once; it is listed once,
+    // with its latest copy.
+    std::unordered_set<SVORN2DBaseEntity const*> listed;
+    for (SVORN2DBaseEntity const* source : copyOrder) {
+      auto it = copies.find(source);
+      if (it != copies.end() && BothStructures(source, it->second) && listed.insert(source).second)
+        out.emplace_back(source, it->second);
+    }
+  } catch (...) {
+    return false;
   }
-VORN_COPY_NOT_BUILT(Arc)
-VORN_COPY_NOT_BUILT(Aperture)
-VORN_COPY_NOT_BUILT(ArrayReference)
-VORN_COPY_NOT_BUILT(Circle)
-VORN_COPY_NOT_BUILT(Ellipse)
-VORN_COPY_NOT_BUILT(EllipticArc)
-VORN_COPY_NOT_BUILT(EntityReference)
-VORN_COPY_NOT_BUILT(Font)
-VORN_COPY_NOT_BUILT(Library)
-VORN_COPY_NOT_BUILT(Obround)
-VORN_COPY_NOT_BUILT(Oval)
-VORN_COPY_NOT_BUILT(Point)
-VORN_COPY_NOT_BUILT(Polygon)
-VORN_COPY_NOT_BUILT(Polyline)
-VORN_COPY_NOT_BUILT(Structure)
-VORN_COPY_NOT_BUILT(Text)
-VORN_COPY_NOT_BUILT(Tool)
-#undef VORN_COPY_NOT_BUILT
+  return true;
+}

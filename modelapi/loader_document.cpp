@@ -1,8 +1,10 @@
 // The document's operations that go through the file loader: checking a file and saving.
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
+#include "converter.h"
 #include "document.h"
 #include "file_loader.h"
 #include "vorn_options.h"
@@ -89,13 +91,23 @@ bool CVORN2DApplicationInterface::SaveIntoFile(void const* options) {
 
   bool result = false;
   if (o->booleanUnion || o->connectPolylines) {
-    // These saves write a converted copy of the document, which the converter makes. Until it
-    // is part of this library such a save fails here, before any format library is loaded,
-    // rather than write the document unconverted. When it is wired, the converter gets a copy
-    // of the main list (its reset empties the lists it is given) and the record's
-    // transformation only while useTransformation is set, so that every kind of entity is
-    // transformed alike.
-    result = false;
+    // The library writes a converted copy of the document, made in a temporary document that
+    // stands in the record for the call; the document itself is never changed by a save.
+    std::unique_ptr<CVORN2DApplicationInterface> converted(
+        new (std::nothrow) CVORN2DApplicationInterface());
+    if (converted != nullptr) {
+      const bool convertedWhole = VORNConvertForSave(*this, *o, *converted);
+      CVORNBaseApplicationInterface* const callers = o->sourceInterface;
+      o->sourceInterface = converted.get();
+      try {
+        CVORNFileLoader loader;
+        result = loader.SaveIntoFile(o, this) != 0;
+      } catch (...) {
+        result = false;
+      }
+      o->sourceInterface = callers;
+      result = result && convertedWhole;
+    }
   } else {
     try {
       CVORNFileLoader loader;

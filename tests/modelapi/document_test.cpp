@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,18 +238,29 @@ TEST(Document, EveryCopyCallStartsTheCopierAfresh) {
   doc.AddEntity(source, VORNEntityCategoryMain);
   doc.AddEntity(earlierCopy, VORNEntityCategoryMain);
   E* sources[1] = {source};
-  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
-      {"CopyEntity", [&] { doc.CopyEntity(*source, 7); }},
-      {"Copy2DEntity", [&] { doc.Copy2DEntity(*source, 7); }},
-      {"CopyArrayOf2DEntities", [&] { delete[] doc.CopyArrayOf2DEntities(1, sources, 7); }},
+  // Each call gives the copy it made (null for CopyEntity, which copies nothing).
+  const std::vector<std::pair<std::string, std::function<E*()>>> calls = {
+      {"CopyEntity", [&]() -> E* { return dynamic_cast<E*>(doc.CopyEntity(*source, 7)); }},
+      {"Copy2DEntity", [&] { return doc.Copy2DEntity(*source, 7); }},
+      {"CopyArrayOf2DEntities",
+       [&]() -> E* {
+         E** array = doc.CopyArrayOf2DEntities(1, sources, 7);
+         E* copy = array ? array[0] : nullptr;
+         delete[] array;
+         return copy;
+       }},
   };
   for (auto const& [name, call] : calls) {
     SCOPED_TRACE(name);
     doc.copier.copies[source] = earlierCopy;  // as left by an earlier call
-    call();
+    std::unique_ptr<E> copy(call());
     CVORNEntityCopier::CopyMap copied;
     EXPECT_TRUE(doc.CollectStructuresFromCopier(copied));
-    EXPECT_TRUE(copied.empty());
+    // Only this call's copy is listed; the earlier call's is forgotten.
+    EXPECT_EQ(copied.size(), copy ? 1u : 0u);
+    if (copy) {
+      EXPECT_EQ(copied[source], copy.get());
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // (FAKE_CODEC_WORD, "gdsii", "dxf", ...) into lib<word>codec.so, and follows the entry-point
 // contracts of the real codecs: a null record, name or document gives 0; a probe only decides;
 // a load reads through the document's factory inside StartReadingFile / EndReadingFile and
-// tells the record's callback the file type; a save writes the record it saw.
+// tells the record's callback the file type; a save writes the record it saw and a summary of
+// the document it was handed (entity counts by type and layer, polygon areas by layer).
 //
 // Variants, each a definition:
 //   FAKE_CODEC_NO_ENTRY_POINTS  exports nothing;
@@ -32,15 +33,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "application_callback.h"
 #include "application_interface.h"
 #include "arc.h"
 #include "entity.h"
 #include "polygon.h"
+#include "structure.h"
 #include "vorn_entry_points.h"
 #include "vorn_options.h"
 
@@ -179,7 +185,54 @@ void Put(std::string& out, char const* key, long value) {
   out += std::string(key) + "=" + std::to_string(value) + "\n";
 }
 
-// The record as the saver sees it, one "key=value" line per field.
+// What the document handed to the saver holds, as a writer would meet it: every entity of the
+// main list and, inside libraries, structures, tools and apertures, their children (references
+// are not followed). For each type code and layer number the count, "count.<type>.<layer>=n",
+// and for each layer the total signed area of its polygons, "area.<layer>=a".
+struct Summary {
+  std::map<std::pair<int, int>, long> counts;
+  std::map<int, double> areas;
+  std::set<SVORN2DBaseEntity const*> seen;
+
+  void Add(SVORN2DBaseEntity* e) {
+    if (e == nullptr || !seen.insert(e).second) return;
+    ++counts[{static_cast<int>(e->GetBaseEntityType()), e->layer}];
+    if (e->GetBaseEntityType() == BaseEntityPolygon) areas[e->layer] += SignedArea(*e);
+    if (auto* s = dynamic_cast<SVORN2DBaseStructure*>(e)) AddAll(s->numChildren, s->children);
+    if (auto* l = dynamic_cast<SVORN2DBaseLibrary*>(e)) AddAll(l->numChildren, l->children);
+    if (auto* a = dynamic_cast<SVORN2DBaseAperture*>(e)) AddAll(a->numShapes, a->shapes);
+  }
+  void AddAll(int n, SVORN2DBaseEntity** children) {
+    for (int i = 0; children != nullptr && i < n; ++i) Add(children[i]);
+  }
+  static double SignedArea(SVORN2DBaseEntity const& e) {
+    const int n = e.numXYCoords / 2;
+    double twice = 0;
+    for (int k = 0; k < n; ++k) {
+      const int l = (k + 1) % n;
+      twice += e.GetXYCoord(2 * k) * e.GetXYCoord(2 * l + 1) -
+               e.GetXYCoord(2 * l) * e.GetXYCoord(2 * k + 1);
+    }
+    return twice / 2;
+  }
+};
+
+void PutSummary(std::string& out, CVORNBaseApplicationInterface& doc) {
+  const int n = doc.GetNumEntities(VORNEntityCategoryMain);
+  std::vector<SVORNBaseEntity*> main(n > 0 ? n : 0);
+  if (n <= 0 || !doc.GetEntities(n, main.data(), VORNEntityCategoryMain)) return;
+  Summary summary;
+  for (SVORNBaseEntity* e : main) summary.Add(dynamic_cast<SVORN2DBaseEntity*>(e));
+  for (auto const& [key, count] : summary.counts) {
+    const std::string name = "count." + std::to_string(key.first) + "." + std::to_string(key.second);
+    Put(out, name.c_str(), count);
+  }
+  for (auto const& [layer, area] : summary.areas)
+    Put(out, ("area." + std::to_string(layer)).c_str(), area);
+}
+
+// The record as the saver sees it, one "key=value" line per field, then the summary of the
+// document.
 std::string Describe(SDllSaveOptions const& o) {
   std::string out = std::string("fileName=") + o.fileName + "\n";
   Put(out, "sourceFileType", static_cast<long>(o.sourceFileType));
@@ -198,6 +251,7 @@ std::string Describe(SDllSaveOptions const& o) {
   }
   Put(out, "entities",
       static_cast<long>(o.sourceInterface->GetNumEntities(VORNEntityCategoryMain)));
+  PutSummary(out, *o.sourceInterface);
   return out;
 }
 

@@ -232,10 +232,6 @@ TEST_F(SaveTest, RefusedSavesLoadNothing) {
          d.DeleteAndRemoveAllBaseEntities(VORNEntityCategoryMain);
          d.AddEntity(doc_test::Rect(d, 0, 0, 1, 1), VORNEntityCategoryMarkup);
        }},
-      {"Boolean union asked for",
-       [](SDllSaveOptions& r, CVORN2DApplicationInterface&) { r.booleanUnion = true; }},
-      {"connected polylines asked for",
-       [](SDllSaveOptions& r, CVORN2DApplicationInterface&) { r.connectPolylines = true; }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.id);

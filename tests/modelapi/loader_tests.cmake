@@ -14,6 +14,7 @@ set(FAKE_CODEC_ROOT ${CMAKE_CURRENT_BINARY_DIR}/fake_codecs)
 set(LOADER_TEST_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/loader_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/loader_save_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/converted_save_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/library_test.cpp)
 get_target_property(DOCUMENT_TEST_SOURCES modelapi_tests SOURCES)
 list(REMOVE_ITEM DOCUMENT_TEST_SOURCES ${LOADER_TEST_SOURCES})
@@ -70,7 +71,7 @@ quillon_fake_codec(gdsii throws throwing)
 quillon_fake_codec(gdsii noentry noentry)
 
 quillon_add_gtest(modelapi_loader_tests
-  SOURCES loader_test.cpp loader_save_test.cpp
+  SOURCES loader_test.cpp loader_save_test.cpp converted_save_test.cpp
   LIBS modelapi_core platform_dynlib quillon_test_support ${CMAKE_DL_LIBS}
   LABELS headless)
 target_compile_definitions(modelapi_loader_tests PRIVATE FAKE_CODEC_ROOT="${FAKE_CODEC_ROOT}")
