@@ -6,16 +6,17 @@ thread_local int numOpenContainers = 0;
 thread_local unsigned long numRefusals = 0;
 }  // namespace
 
+bool CVORNContainerGuard::IsContainerOpen(void const* container) {
+  for (int i = numOpenContainers - 1; i >= 0; --i) {
+    if (openContainers[i] == container) return true;
+  }
+  return false;
+}
+
 CVORNContainerGuard::CVORNContainerGuard(void const* container) {
-  if (numOpenContainers >= kMaxOpenContainers) {
+  if (numOpenContainers >= kMaxOpenContainers || IsContainerOpen(container)) {
     ++numRefusals;
     return;
-  }
-  for (int i = numOpenContainers - 1; i >= 0; --i) {
-    if (openContainers[i] == container) {
-      ++numRefusals;
-      return;
-    }
   }
   openContainers[numOpenContainers++] = container;
   open = true;

@@ -25,6 +25,10 @@ class VORN_EXPORT CVORNContainerGuard {
   // Number of refusals on this thread so far; a computation compares it before and after.
   static unsigned long RefusalCount();
 
+  // Whether container is open on this thread now. A walk asks it before following a reference,
+  // so that a reference back into the path is refused before anything is visited.
+  static bool IsContainerOpen(void const* container);
+
  private:
   bool open = false;
 };

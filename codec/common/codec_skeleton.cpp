@@ -1,0 +1,187 @@
+#include "codec_skeleton.h"
+
+#include <cstring>
+
+namespace {
+
+// Replaces target with a private copy of name; null or empty leaves it null.
+bool ReplacePath(char*& target, char const* name) {
+  delete[] target;
+  target = nullptr;
+  if (name == nullptr || name[0] == '\0') return true;
+  const size_t n = std::strlen(name) + 1;
+  target = new (std::nothrow) char[n];
+  if (target == nullptr) return false;
+  std::memcpy(target, name, n);
+  return true;
+}
+
+}  // namespace
+
+// ---- parser
+
+CDECODER_Parser::CDECODER_Parser() { InitializeVariables(); }
+
+CDECODER_Parser::~CDECODER_Parser() { DeleteVariables(); }
+
+void CDECODER_Parser::InitializeVariables() {
+  path = nullptr;
+  fileDescriptor = -1;
+  parserBuffer = nullptr;
+}
+
+void CDECODER_Parser::DeleteVariables() {
+  CloseFile();
+  delete[] path;
+  InitializeVariables();
+}
+
+bool CDECODER_Parser::SetPath(char const* name) { return ReplacePath(path, name); }
+
+int64_t CDECODER_Parser::GetFileSize() {
+  if (parserBuffer != nullptr) return parserBuffer->GetStreamSize();
+  if (fileDescriptor >= 0) return lowio::_filelengthi64(fileDescriptor);
+  return -1;
+}
+
+int64_t CDECODER_Parser::GetStreamSizeGuess() {
+  if (parserBuffer != nullptr) return parserBuffer->GetStreamSizeGuess();
+  return GetFileSize();
+}
+
+int64_t CDECODER_Parser::GetFilePosition() {
+  return parserBuffer != nullptr ? parserBuffer->GetStreamPosition() : -1;
+}
+
+int CDECODER_Parser::GetReadProgressPercent() {
+  return parserBuffer != nullptr ? parserBuffer->GetReadProgressPercent() : -1;
+}
+
+bool CDECODER_Parser::CloseFile() {
+  // The buffer ends first (its gzip reader closes its own duplicate), then the descriptor.
+  if (parserBuffer != nullptr) {
+    parserBuffer->EndReadingStream();
+    delete parserBuffer;
+    parserBuffer = nullptr;
+  }
+  if (fileDescriptor < 0) return true;
+  const bool closed = lowio::_close(fileDescriptor) == 0;
+  fileDescriptor = -1;
+  return closed;
+}
+
+// ---- text parser
+
+CDECODER_TextParser::CDECODER_TextParser() : lineLength(0), linePosition(0) { line[0] = 0; }
+
+CDECODER_TextParser::~CDECODER_TextParser() = default;
+
+void CDECODER_TextParser::SetLineLength(int n) {
+  if (n < 0) n = 0;
+  if (n > kLineCapacity - 1) n = kLineCapacity - 1;
+  lineLength = n;
+  line[n] = 0;
+  if (linePosition > static_cast<uint32_t>(n)) linePosition = static_cast<uint32_t>(n);
+}
+
+void CDECODER_TextParser::SetCurOperBufPosition(unsigned int position) {
+  const unsigned int length = static_cast<unsigned int>(GetCurOperBufferSize());
+  linePosition = position < length ? position : length;
+}
+
+// ---- writer
+
+CDECODER_Writer::CDECODER_Writer() { InitializeVariables(); }
+
+CDECODER_Writer::~CDECODER_Writer() { DeleteVariables(); }
+
+void CDECODER_Writer::InitializeVariables() {
+  path = nullptr;
+  sizeGuess = 0;
+  fileDescriptor = -1;
+  compression = CompressionPlain;
+  writerBuffer = nullptr;
+}
+
+void CDECODER_Writer::DeleteVariables() {
+  CloseFile();
+  delete[] path;
+  InitializeVariables();
+}
+
+bool CDECODER_Writer::SetPath(char const* name) { return ReplacePath(path, name); }
+
+bool CDECODER_Writer::CloseFile() {
+  // The buffer ends first (last flush, gzip trailer, gzip duplicate closed), then the
+  // descriptor. A failure of either is the close's failure: the file is not complete.
+  bool ok = true;
+  if (writerBuffer != nullptr) {
+    ok = writerBuffer->EndWritingFile();
+    delete writerBuffer;
+    writerBuffer = nullptr;
+  }
+  if (fileDescriptor >= 0) {
+    if (lowio::_close(fileDescriptor) != 0) ok = false;
+    fileDescriptor = -1;
+  }
+  return ok;
+}
+
+// ---- file class
+
+CDECODER_File::CDECODER_File() = default;
+
+CDECODER_File::~CDECODER_File() {
+  CloseParser();
+  CloseWriter();
+}
+
+bool CDECODER_File::SetUnit(eVORNUnitType kind, double value) {
+  if (applicationInterface == nullptr) return false;
+  return applicationInterface->SetUnit(kind, value, false);
+}
+
+SVORN2DBaseEntity* CDECODER_File::CreateBaseEntity(enumBaseEntityType type) {
+  if (applicationInterface == nullptr) return nullptr;
+  return applicationInterface->Create2DEntity(type);
+}
+
+SVORN2DBaseEntity** CDECODER_File::CreateArrayOfEntityPointers(int n, enumBaseEntityType type) {
+  if (applicationInterface == nullptr) return nullptr;
+  return applicationInterface->CreateArrayOf2DEntityPointers(n, type);
+}
+
+bool CDECODER_File::DeleteBaseEntity(SVORN2DBaseEntity*& entity) {
+  if (applicationInterface == nullptr) return false;
+  SVORNBaseEntity* base = entity;
+  const bool deleted = applicationInterface->DeleteBaseEntity(base);
+  if (base == nullptr) entity = nullptr;
+  return deleted;
+}
+
+bool CDECODER_File::InsertEntityIntoLayer(SVORN2DBaseEntity* entity) {
+  if (entity == nullptr || applicationInterface == nullptr) return false;
+  return applicationInterface->InsertEntityIntoLayer(entity->layer, entity, -1, 0);
+}
+
+bool CDECODER_File::InsertEntityIntoLayer(short layer, bool flag, SVORN2DBaseEntity* entity) {
+  if (entity == nullptr || applicationInterface == nullptr) return false;
+  return applicationInterface->InsertEntityIntoLayer(layer, flag, nullptr, entity, -1, 0);
+}
+
+bool CDECODER_File::CloseParser() {
+  if (parser != nullptr) {
+    parser->CloseFile();
+    delete parser;
+    parser = nullptr;
+  }
+  return true;
+}
+
+bool CDECODER_File::CloseWriter() {
+  if (writer == nullptr) return true;
+  const bool closed = writer->CloseFile();
+  delete writer;
+  writer = nullptr;
+  return closed;
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+// The members that every codec's file class, parser and writer share. Each codec derives its
+// own classes from these (CGDSII_File, CDXF_Parser, CGERBER_Writer, ...) and adds its opens,
+// records and line readers.
+
+#include <cstdint>
+#include <new>
+
+#include "application_interface.h"
+#include "entity.h"
+#include "lowio.h"
+#include "modelapi_enums.h"
+#include "parser_buffer.h"
+#include "vorn_export.h"
+#include "writer_buffer.h"
+
+// The reading side of a codec: owns the open file and its parser buffer. The descriptor is none
+// when it is negative.
+class VORN_EXPORT CDECODER_Parser {
+ public:
+  CDECODER_Parser();
+  // Closes what is open.
+  virtual ~CDECODER_Parser();
+  CDECODER_Parser(CDECODER_Parser const&) = delete;
+  CDECODER_Parser& operator=(CDECODER_Parser const&) = delete;
+
+  // Keeps a copy of the file's path; null or empty clears it. False when the copy could not be
+  // allocated (the path is then empty).
+  bool SetPath(char const* name);
+  char const* GetPath() const { return path; }
+
+  // Closes what is open, opens the path read-only with the sequential hint, makes a Buffer on
+  // the descriptor with the automatic stream type, asks its size and starts it. False without a
+  // path, when the open gives a negative descriptor (nothing is built then), or when the buffer
+  // cannot be made or started. Buffer derives from CDECODER_ParserBuffer and has its
+  // (descriptor, type) constructor.
+  template <class Buffer = CDECODER_ParserBuffer>
+  bool OpenForReading() {
+    CloseFile();
+    if (path == nullptr || path[0] == '\0') return false;
+    const int descriptor =
+        lowio::_open(path, lowio::_O_RDONLY | lowio::_O_BINARY | lowio::_O_SEQUENTIAL);
+    if (descriptor < 0) return false;
+    fileDescriptor = descriptor;
+    parserBuffer = new (std::nothrow) Buffer(descriptor, ParserBufferStreamAutomatic);
+    if (parserBuffer == nullptr) return false;
+    return parserBuffer->SetStreamSize() && parserBuffer->StartReadingStream();
+  }
+
+  // With a parser buffer its stream size (for gzip data the compressed length); else with a
+  // descriptor the file length; else -1.
+  int64_t GetFileSize();
+  // With a parser buffer its size guess (the same value); else GetFileSize.
+  int64_t GetStreamSizeGuess();
+  // With a parser buffer its logical read position; else -1.
+  int64_t GetFilePosition();
+  // The parser buffer's progress in percent (0..100), -1 without one or without a size. Every
+  // codec shows its progress with this.
+  int GetReadProgressPercent();
+  // Ends and destroys the parser buffer, then closes the descriptor. True when the descriptor
+  // closed, or when there was none.
+  bool CloseFile();
+
+  CDECODER_ParserBuffer* GetParserBuffer() const { return parserBuffer; }
+  int GetFileDescriptor() const { return fileDescriptor; }
+
+ protected:
+  void InitializeVariables();
+  void DeleteVariables();
+
+  char* path;
+  int fileDescriptor;
+  CDECODER_ParserBuffer* parserBuffer;
+};
+
+// The parser of a text codec: also holds the current line, at most kLineCapacity - 1 bytes and
+// always zero-terminated. A line reader reads into LineBuffer() with at most LineCapacity()
+// bytes and then records what it got with SetLineLength.
+class VORN_EXPORT CDECODER_TextParser : public CDECODER_Parser {
+ public:
+  static constexpr int kLineCapacity = 4096;
+
+  CDECODER_TextParser();
+  ~CDECODER_TextParser() override;
+
+  unsigned char* LineBuffer() { return line; }
+  unsigned char const* LineBuffer() const { return line; }
+  int LineCapacity() const { return kLineCapacity; }
+  // The line's length, clamped to 0..kLineCapacity - 1; the zero goes at line[length]. The
+  // position within the line is clamped to the new length.
+  void SetLineLength(int n);
+  // The length in bytes of the current line.
+  int GetCurOperBufferSize() const { return lineLength; }
+  // The read position within the line, at most the line's length.
+  void SetCurOperBufPosition(unsigned int position);
+  unsigned int GetCurOperBufPosition() const { return linePosition; }
+
+ private:
+  unsigned char line[kLineCapacity];
+  int32_t lineLength;
+  uint32_t linePosition;
+};
+
+// The writing side of a codec: owns the output file and its writer buffer.
+class VORN_EXPORT CDECODER_Writer {
+ public:
+  CDECODER_Writer();
+  // Closes what is open.
+  virtual ~CDECODER_Writer();
+  CDECODER_Writer(CDECODER_Writer const&) = delete;
+  CDECODER_Writer& operator=(CDECODER_Writer const&) = delete;
+
+  // As CDECODER_Parser::SetPath.
+  bool SetPath(char const* name);
+  char const* GetPath() const { return path; }
+  // The save options' compression, handed to the writer buffer as its stream type.
+  void SetCompression(enumCompression kind) { compression = kind; }
+  enumCompression GetCompression() const { return compression; }
+  // The expected size as the codec's open gives it; stored, not passed on.
+  void SetSizeGuess(long long guess) { sizeGuess = guess; }
+
+  // Closes what is open, creates (empties) the file at the path and closes it again, opens it
+  // write-only with the sequential hint, makes a Buffer on the descriptor with the compression
+  // and a size guess of 0 (a 16384-byte buffer) and starts it. False without a path, when an
+  // open gives a negative descriptor, or when the buffer cannot be made or started. Buffer
+  // derives from CDECODER_WriterBuffer and has its (descriptor, type, guess) constructor.
+  template <class Buffer = CDECODER_WriterBuffer>
+  bool OpenForWriting() {
+    CloseFile();
+    if (path == nullptr || path[0] == '\0') return false;
+    const int created = lowio::_creat(path, lowio::_S_IWRITE);
+    if (created < 0) return false;
+    lowio::_close(created);
+    const int descriptor = lowio::_open(
+        path, lowio::_O_WRONLY | lowio::_O_CREAT | lowio::_O_BINARY | lowio::_O_SEQUENTIAL,
+        lowio::_S_IWRITE);
+    if (descriptor < 0) return false;
+    fileDescriptor = descriptor;
+    writerBuffer = new (std::nothrow)
+        Buffer(descriptor, static_cast<enumWriterBufferStreamType>(compression), 0);
+    if (writerBuffer == nullptr) return false;
+    return writerBuffer->StartWritingFile();
+  }
+
+  // Ends the writer buffer (last flush, gzip trailer), destroys it, then closes the descriptor.
+  // False when ending the buffer or closing the descriptor fails; true when nothing was open.
+  bool CloseFile();
+
+  CDECODER_WriterBuffer* GetWriterBuffer() const { return writerBuffer; }
+  int GetFileDescriptor() const { return fileDescriptor; }
+
+ protected:
+  void InitializeVariables();
+  void DeleteVariables();
+
+  char* path;
+  int64_t sizeGuess;
+  int fileDescriptor;
+  enumCompression compression;
+  CDECODER_WriterBuffer* writerBuffer;
+};
+
+// The codec's link to the document for one load or save. Forwarding members do nothing and
+// answer false or null while there is no document. The entry point sets the fields; the parser
+// and the writer are owned, the document and the file name are not.
+class VORN_EXPORT CDECODER_File {
+ public:
+  CDECODER_File();
+  // Closes the parser and the writer.
+  virtual ~CDECODER_File();
+  CDECODER_File(CDECODER_File const&) = delete;
+  CDECODER_File& operator=(CDECODER_File const&) = delete;
+
+  // The document's SetUnit with force false.
+  bool SetUnit(eVORNUnitType kind, double value);
+  // The document's Create2DEntity.
+  SVORN2DBaseEntity* CreateBaseEntity(enumBaseEntityType type);
+  // The document's CreateArrayOf2DEntityPointers.
+  SVORN2DBaseEntity** CreateArrayOfEntityPointers(int n, enumBaseEntityType type);
+  // The document's DeleteBaseEntity; entity becomes null when the document nulled it.
+  bool DeleteBaseEntity(SVORN2DBaseEntity*& entity);
+  // The entity onto its own layer in the current file (file id -1) with datatype 0. False for a
+  // null entity, without calling anything.
+  bool InsertEntityIntoLayer(SVORN2DBaseEntity* entity);
+  // The entity onto the layer with the visibility flag, no layer name, file id -1, datatype 0.
+  bool InsertEntityIntoLayer(short layer, bool flag, SVORN2DBaseEntity* entity);
+  // Closes and destroys the parser; always true.
+  bool CloseParser();
+  // Closes and destroys the writer: the writer's CloseFile, so false when the last flush, the
+  // gzip trailer or the close failed; true without a writer.
+  bool CloseWriter();
+
+  char const* fileName = nullptr;
+  CDECODER_Parser* parser = nullptr;
+  CDECODER_Writer* writer = nullptr;
+  CVORNBaseApplicationInterface* applicationInterface = nullptr;
+};

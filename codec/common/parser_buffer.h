@@ -1,0 +1,143 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+
+#include "read_stream.h"
+#include "vorn_export.h"
+
+// The kind of source a parser buffer reads.
+enum enumParserBufferStreamType : int32_t {
+  ParserBufferStreamNone = 0,
+  // Resolved at construction by FindStreamType, which always answers the gzip reader.
+  ParserBufferStreamAutomatic = 1,
+  // A plain file read through the descriptor.
+  ParserBufferStreamFile = 2,
+  // A file read through zlib's gzip reader. Data without the gzip signature passes through
+  // unchanged, so plain and compressed files read alike.
+  ParserBufferStreamGzip = 3,
+  // Accepted and kept, but served by no operation: everything on such a buffer fails.
+  ParserBufferStreamInert = 4,
+  // A CVORNReadStream (not owned).
+  ParserBufferStreamReadStream = 5,
+};
+
+// The buffered byte reader under every codec's parser. It hands out small runs of bytes from one
+// heap buffer of a tenth of the source's size (at least 16 KiB, at most 8 MiB; a fill places at
+// most capacity - 1 bytes), so a parser that asks for every field separately makes one library
+// call per fill.
+//
+// Sizes: for the gzip reader, GetStreamSize and GetStreamSizeGuess answer the length of the file
+// on disk, that is the compressed length of a gzip file, while positions are offsets in the
+// uncompressed data. A codec therefore detects the end of its data by a read that fails, never by
+// comparing a position with the size (on a gzip file that would stop early), and shows progress
+// with GetReadProgressPercent.
+//
+// The descriptor is none when it is negative; the buffer never closes the descriptor it was
+// given, its owner does. The gzip reader works on a duplicate that the buffer owns.
+//
+// Failures are results (false, or -1 for the 64-bit ones). A failed read or fill leaves the
+// logical read position where it was and never hands out a byte that was not read from the
+// source at that position.
+class VORN_EXPORT CDECODER_ParserBuffer {
+ public:
+  static constexpr uint32_t kMinCapacity = 16384;
+  static constexpr uint32_t kMaxCapacity = 8388608;
+
+  // Empty: no source, type 0.
+  CDECODER_ParserBuffer();
+  // Reads the descriptor. Type 1 becomes the gzip reader (3), which is opened on a duplicate of
+  // the descriptor; types 2 and 4 stay; any other value becomes 2. Nothing is allocated or read.
+  CDECODER_ParserBuffer(int descriptor, enumParserBufferStreamType type);
+  // Reads the stream (type 5); the stream is not owned and must outlive the buffer's reading.
+  explicit CDECODER_ParserBuffer(CVORNReadStream* stream);
+  virtual ~CDECODER_ParserBuffer();
+  CDECODER_ParserBuffer(CDECODER_ParserBuffer const&) = delete;
+  CDECODER_ParserBuffer& operator=(CDECODER_ParserBuffer const&) = delete;
+
+  // Copies the next count bytes into destination, whose size is destinationSize bytes and must
+  // be larger than count. A count of at least the buffer's capacity is read straight into the
+  // destination. On false the logical read position is unchanged.
+  virtual bool ReadBytes(unsigned int count, unsigned int destinationSize,
+                         unsigned char* destination);
+
+  // Always the gzip reader (3): it reads plain data unchanged, so nothing needs to be looked at.
+  static int FindStreamType();
+
+  // Every field to its empty value; nothing is freed.
+  void InitializeVariables();
+  // Frees the buffer, closes the gzip reader (and with it the duplicate descriptor), then
+  // InitializeVariables. The given descriptor is not closed and the stream is not released.
+  void DeleteVariables();
+
+  // Asks the size if not yet known, allocates the buffer and puts the source back to its start.
+  // False without a source, for an empty source, or when the rewind fails.
+  bool StartReadingStream();
+  // Releases everything (DeleteVariables); always true. Afterwards every read fails.
+  bool EndReadingStream();
+
+  // Asks the source for its size: the file length for types 2 and 3 (a length the system
+  // reports as -1 is stored as it is), the stream's Stat for type 5. False for other types, for
+  // type 2 without a descriptor and type 5 without a stream.
+  bool SetStreamSize();
+  // The stored size when above 0; otherwise asks (0 for an empty source, -1 for an unknown
+  // length) and -1 when asking fails.
+  int64_t GetStreamSize();
+  // Exactly GetStreamSize, for every type.
+  int64_t GetStreamSizeGuess();
+  // The logical read position; -1 without a source.
+  int64_t GetStreamPosition();
+  // Moves the logical read position. Inside the buffered data (its end included) nothing is
+  // read; elsewhere the buffer is refilled there. The position, or -1 (also for a negative
+  // position, without a source or before the start).
+  int64_t SetStreamPosition(long long position);
+  // Refills the buffer so that it begins at the given source position. On the gzip reader, a
+  // fill at the current read position keeps the unread bytes and reads on without seeking the
+  // compressed stream. False for a negative position, before the start, or when the source
+  // fails; for the gzip reader also when nothing more could be read. Public: the text codecs'
+  // line readers call it.
+  bool FillBuffer(long long position);
+
+  // Share of the file consumed so far, in percent: bytes of the file consumed x 100 / the stream
+  // size, truncated and clamped to 0..100. For the gzip reader the bytes consumed are zlib's
+  // offset in the file (compressed bytes of gzip data; it may run up to one zlib buffer ahead
+  // of the bytes handed out), for the other types the logical read position. -1 when the size
+  // is not positive.
+  int GetReadProgressPercent();
+
+  enumParserBufferStreamType GetStreamType() const { return streamType; }
+  uint32_t GetCapacity() const { return capacity; }
+
+ private:
+  enumParserBufferStreamType streamType;
+  int fileDescriptor;
+  gzFile gzipStream;
+  CVORNReadStream* stream;
+  int64_t streamSize;
+  int64_t streamPosition;
+  uint32_t capacity;
+
+ protected:
+  // The fields the text codecs' line readers work on. The logical read position is
+  // bufferStartPosition + (readPointer - buffer); buffer <= readPointer <= dataEnd.
+  unsigned char* buffer;
+  unsigned char* dataEnd;
+  int64_t bufferStartPosition;
+  unsigned char* readPointer;
+
+ private:
+  bool HasSource() const { return fileDescriptor >= 0 || stream != nullptr; }
+  bool HasUsableBuffer() const;
+  int64_t LogicalPosition() const { return bufferStartPosition + (readPointer - buffer); }
+  int64_t BufferedEnd() const { return bufferStartPosition + (dataEnd - buffer); }
+  // n = min(capacity - 1, streamSize - position) for the plain file and the stream.
+  int64_t SizedFillCount(int64_t position) const;
+  bool FillFromFile(int64_t position);
+  bool FillFromGzip(int64_t position);
+  bool FillFromStream(int64_t position);
+  // After a fill that failed once the buffer had been overwritten: an empty buffer at the
+  // unchanged logical read position.
+  void EmptyAt(int64_t logicalPosition);
+  bool ReadPastBuffer(unsigned int count, unsigned char* destination);
+};

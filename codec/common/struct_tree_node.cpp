@@ -1,0 +1,126 @@
+#include "struct_tree_node.h"
+
+#include <cmath>
+#include <functional>
+
+#include "struct_tree_traverser.h"
+
+bool SVORN2DTransformedEntityKeyOrder::operator()(SVORN2DTransformedEntityKey const& a,
+                                                  SVORN2DTransformedEntityKey const& b) const {
+  if (a.entity != b.entity) return std::less<SVORN2DBaseEntity*>()(a.entity, b.entity);
+  SVORN2DBaseTransformation const& x = a.transformation;
+  SVORN2DBaseTransformation const& y = b.transformation;
+  // Placements produced by slightly different arithmetic fall together.
+  if (std::fabs(x.m00 - y.m00) < kTolerance && std::fabs(x.m01 - y.m01) < kTolerance &&
+      std::fabs(x.m10 - y.m10) < kTolerance && std::fabs(x.m11 - y.m11) < kTolerance) {
+    return false;
+  }
+  // A NaN entry is neither below nor equal, so it is never before.
+  if (x.m00 < y.m00) return true;
+  if (x.m00 != y.m00) return false;
+  if (x.m01 < y.m01) return true;
+  if (x.m01 != y.m01) return false;
+  if (x.m10 < y.m10) return true;
+  if (x.m10 != y.m10) return false;
+  return x.m11 < y.m11;
+}
+
+CVORN2DStructTreeNode::CVORN2DStructTreeNode(SVORN2DBaseStructure* s,
+                                             CVORN2DStructTreeTraverser* owner)
+    : structure(s), traverser(owner) {}
+
+CVORN2DStructTreeNode::~CVORN2DStructTreeNode() = default;
+
+bool CVORN2DStructTreeNode::Traverse(SVORNTraversalResult& R, SVORN2DBaseTransformation* T) {
+  if (structure == nullptr || traverser == nullptr) return false;
+  if (structure->numChildren <= 0 || structure->children == nullptr) {
+    nonEmpty = false;
+    return false;
+  }
+
+  // A structure is walked again only when no summary is kept yet, or when it is partly outside
+  // the window (its visible part depends on the placement).
+  const bool fullWalk = numWholeVisits == 0 || (nonEmpty && !R.inside);
+  if (fullWalk) {
+    SVORNTraversalResult L = R.Fresh();
+    for (int32_t i = 0; i < structure->numChildren; ++i) {
+      SVORN2DBaseEntity* child = structure->children[i];
+      if (child == nullptr) continue;
+      SVORNTraversalResult S = L.Fresh();
+      if (!traverser->TraverseEntity(S, child, T)) continue;
+      L.Absorb(S);
+      if (S.node != nullptr) {
+        S.node->parents.insert(this);
+        (R.inside ? insideChildren : partialChildren).insert(S.node);
+      }
+    }
+    if (L.found) {
+      R.Absorb(L);
+      nonEmpty = true;
+    }
+    if (!R.inside) {
+      if (!L.found) return false;
+      partialNodes.insert(L.nodes.begin(), L.nodes.end());
+      partialNumEntities += L.numEntities;
+      partialNumTinyEntities += L.numTinyEntities;
+    } else {
+      insideNodes = L.nodes;
+      insideNumEntities = L.numEntities;
+      insideNumTinyEntities = L.numTinyEntities;
+    }
+    if (L.found) {
+      totalNumEntities += L.numEntities;
+      totalNumTinyEntities += L.numTinyEntities;
+    }
+  }
+
+  R.found = nonEmpty;
+  if (!nonEmpty) {
+    if (R.inside) numWholeVisits += 1;
+    return false;
+  }
+
+  R.node = this;
+  if (!fullWalk) {
+    R.nodes = insideNodes;
+    R.numEntities = insideNumEntities;
+    R.numTinyEntities = insideNumTinyEntities;
+  }
+  if (!R.tiny) {
+    if (R.inside) {
+      numWholeVisits += 1;
+    } else {
+      numPartialVisits += 1;
+    }
+    numVisits += 1;
+    SVORN2DTransformedEntityKey key;
+    key.entity = structure;
+    if (T != nullptr) key.transformation = *T;
+    instances[key] += 1;
+  } else {
+    numWholeVisits += 1;
+    if (!fullWalk) {
+      totalNumEntities += insideNumEntities;
+      totalNumTinyEntities += insideNumTinyEntities;
+    }
+    numVisits += 1;
+  }
+  return true;
+}
+
+double CVORN2DStructTreeNode::GetComplexityParameter(SVORN2DTransformedEntityKey const& key,
+                                                     double pixelsPerUnit) {
+  if (key.entity == nullptr) return -1.0;
+  if (!nonEmpty) return 0.0;
+  const auto it = instances.find(key);
+  if (it == instances.end()) return 0.0;
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  if (!key.entity->GetBoundingBox(xmin, ymin, xmax, ymax, 1, &key.transformation)) return -1.0;
+  const int64_t n = it->second;
+  if (n <= 0) return -1.0;
+  const double repeated = static_cast<double>(n - 1) * static_cast<double>(totalNumEntities);
+  const double width = xmax - xmin;
+  const double height = ymax - ymin;
+  if (pixelsPerUnit <= 0 || width == 0.0 || height == 0.0) return repeated;
+  return repeated / (pixelsPerUnit * pixelsPerUnit * width * height);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "structure.h"
+#include "transformation.h"
+#include "vorn_export.h"
+
+class CVORN2DStructTreeNode;
+class CVORN2DStructTreeTraverser;
+struct SVORNTraversalResult;
+
+using CVORN2DStructTreeNodeSet = std::set<CVORN2DStructTreeNode*>;
+
+// One orientation under which a structure is placed: the structure and a copy of the placement.
+// Only the four matrix entries take part in comparisons; placements that differ only in
+// position (or translationOnly, or widthScale) are the same orientation.
+struct VORN_EXPORT SVORN2DTransformedEntityKey {
+  SVORN2DBaseEntity* entity = nullptr;
+  SVORN2DBaseTransformation transformation;
+};
+
+// Order of the instance keys: by the entity's address first; with the same entity, matrices
+// whose four entries all agree within 1e-10 are the same key, and otherwise the entries decide
+// in the order m00, m01, m10, m11 by exact comparison (a NaN entry is never before).
+struct VORN_EXPORT SVORN2DTransformedEntityKeyOrder {
+  static constexpr double kTolerance = 1e-10;
+  bool operator()(SVORN2DTransformedEntityKey const& a, SVORN2DTransformedEntityKey const& b) const;
+};
+
+using CVORN2DInstanceMap =
+    std::map<SVORN2DTransformedEntityKey, int64_t, SVORN2DTransformedEntityKeyOrder>;
+
+// What a structure-tree traverser keeps about one structure across its walks: whether anything
+// inside passed the filter, which nodes place it and which it places, how many shapes it holds,
+// how often and under which orientations it is placed, and the summary of its last walk made
+// while wholly inside, so that further placements reuse it instead of walking the subtree
+// again. Only the traverser makes and destroys nodes; the node owns its sets and map, not the
+// nodes or entities they point to.
+class VORN_EXPORT CVORN2DStructTreeNode {
+ public:
+  CVORN2DStructTreeNode(SVORN2DBaseStructure* structure, CVORN2DStructTreeTraverser* traverser);
+  virtual ~CVORN2DStructTreeNode();
+  CVORN2DStructTreeNode(CVORN2DStructTreeNode const&) = delete;
+  CVORN2DStructTreeNode& operator=(CVORN2DStructTreeNode const&) = delete;
+
+  // One visit of the structure under T (null is the identity), with R the result of the step
+  // that reached it. Walks the children through the traverser when no kept summary applies.
+  // True when the structure holds something that passed the filter.
+  bool Traverse(SVORNTraversalResult& R, SVORN2DBaseTransformation* T);
+  // How much repeated drawing the key's orientation causes: (count - 1) x totalNumEntities per
+  // square pixel of one placement's box (per placement when pixelsPerUnit is not positive or the
+  // box is flat). 0 when nothing is repeated (not non-empty, key unknown); -1 when it cannot be
+  // computed (no entity, no box, no count).
+  double GetComplexityParameter(SVORN2DTransformedEntityKey const& key, double pixelsPerUnit);
+
+  SVORN2DBaseStructure* structure;
+  CVORN2DStructTreeTraverser* traverser;
+  CVORN2DStructTreeNodeSet parents;
+  bool nonEmpty = false;
+  int64_t numWholeVisits = 0;
+  CVORN2DStructTreeNodeSet insideChildren;
+  CVORN2DStructTreeNodeSet insideNodes;
+  int64_t insideNumEntities = 0;
+  int64_t insideNumTinyEntities = 0;
+  int64_t numPartialVisits = 0;
+  CVORN2DStructTreeNodeSet partialChildren;
+  CVORN2DStructTreeNodeSet partialNodes;
+  int64_t partialNumEntities = 0;
+  int64_t partialNumTinyEntities = 0;
+  int64_t totalNumEntities = 0;
+  int64_t totalNumTinyEntities = 0;
+  CVORN2DInstanceMap instances;
+  int64_t numVisits = 0;
+};

@@ -1,0 +1,235 @@
+// Layers: dense indices in creation order, ids (file, layer, datatype), records copied out,
+// status changes, children-layer sets, and the 16-bit limits.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document_fixtures.h"
+
+using namespace doc_test;
+
+namespace {
+
+struct Scenario {
+  std::string id;
+  std::function<void(Doc&)> run;
+};
+
+std::vector<int> ChildrenLayersOf(E const& e) {
+  if (!e.childrenLayersSet) return {};
+  return std::vector<int>(e.childrenLayers, e.childrenLayers + e.numChildrenLayers);
+}
+
+TEST(Layers, CreateFindAndCopy) {
+  const Scenario scenarios[] = {
+      {"a duplicate id gives -1 and changes nothing",
+       [](Doc& doc) {
+         EXPECT_EQ(doc.CreateLayer(5, true, "five", nullptr, 0, 0, LayerInfoCodec), 0);
+         EXPECT_EQ(doc.CreateLayer(5, false, "again", nullptr, 0, 0, LayerInfoCodec), -1);
+         EXPECT_EQ(doc.GetNumLayers(0), 1);
+         CVORNLayerInfo info;
+         CVORNLayerInfo* out[1] = {&info};
+         ASSERT_TRUE(doc.GetLayerInfos(1, out, false, 0));
+         EXPECT_STREQ(info.name, "five");
+         EXPECT_TRUE(info.visible);
+       }},
+      {"the file id tells file layers apart",
+       [](Doc& doc) {
+         EXPECT_EQ(doc.StartReadingFile("a"), 0);
+         EXPECT_EQ(doc.CreateLayer(-1, true, nullptr, nullptr, 1, 0, LayerInfoCodec), 1);
+         EXPECT_EQ(doc.CreateLayer(-1, true, nullptr, nullptr, 0, 0, LayerInfoCodec), -1);
+       }},
+      {"inserting entities",
+       [](Doc& doc) {
+         doc.StartReadingFile("a");
+         E* e = Rect(doc, 0, 0, 1, 1);
+         EXPECT_FALSE(doc.InsertEntityIntoLayer(-2, e, -1, 0));
+         EXPECT_FALSE(doc.InsertEntityIntoLayer(3, nullptr, -1, 0));
+         // Layer -1 of the current file is its file layer.
+         ASSERT_TRUE(doc.InsertEntityIntoLayer(-1, e, -1, 0));
+         EXPECT_EQ(e->qlnLayerId, 0);
+         EXPECT_EQ(e->layer, -1);
+         // Another file's id makes the layer there; the entity keeps the current file id.
+         ASSERT_TRUE(doc.InsertEntityIntoLayer(7, true, "seven", e, 4, 2));
+         EXPECT_EQ(e->qlnLayerId, 1);
+         EXPECT_EQ(e->fileId, 0);
+         EXPECT_EQ(e->layer, 7);
+         EXPECT_EQ(doc.SetLayerStatus(false, {4, 7, 2}, true, false, nullptr, false, nullptr), 1);
+         // An existing layer keeps its visibility and name.
+         doc.SetLayerVisibility(1, false);
+         ASSERT_TRUE(doc.InsertEntityIntoLayer(7, true, "other", e, 4, 2));
+         CVORNLayerInfo first, info;
+         CVORNLayerInfo* out[2] = {&first, &info};
+         doc.GetLayerInfos(2, out, false, 0);
+         EXPECT_EQ(info.index, 1);
+         EXPECT_FALSE(info.visible);
+         EXPECT_STREQ(info.name, "seven");
+         EXPECT_EQ(info.kind, LayerInfoImplicit);
+         SVORNBaseEntity* base = e;
+         doc.DeleteBaseEntity(base);
+       }},
+      {"file layers count unless flag 0x1 leaves them out",
+       [](Doc& doc) {
+         doc.StartReadingFile("gerber");
+         doc.CreateLayer(10, true, "top", nullptr, 0, 0, LayerInfoCodec);
+         doc.CreateLayer(11, true, "bottom", nullptr, 0, 0, LayerInfoCodec);
+         EXPECT_EQ(doc.GetNumLayers(1), 2);
+         EXPECT_EQ(doc.GetNumLayers(0), 3);
+       }},
+      {"by id: file, then layer, then datatype, negatives first",
+       [](Doc& doc) {
+         const SVORNCompositeLayerId made[] = {{1, 5, 0}, {0, 3, 1}, {0, -1, 0},
+                                               {0, 3, 0}, {1, -1, 0}, {0, -5, 0}};
+         for (auto const& id : made)
+           doc.CreateLayer(id.layer, true, nullptr, nullptr, id.fileId, id.datatype,
+                           LayerInfoCodec);
+         const int byIdIndex[] = {5, 2, 3, 1, 4, 0};
+         CVORNLayerInfo infos[6];
+         CVORNLayerInfo* out[6];
+         for (int i = 0; i < 6; ++i) out[i] = &infos[i];
+         ASSERT_TRUE(doc.GetLayerInfos(6, out, true, 0));
+         for (int i = 0; i < 6; ++i) {
+           SCOPED_TRACE(i);
+           EXPECT_EQ(infos[i].index, byIdIndex[i]);
+           SVORNCompositeLayerId id = made[byIdIndex[i]];
+           EXPECT_EQ(infos[i].fileId, id.fileId);
+           EXPECT_EQ(infos[i].layer, id.layer);
+           EXPECT_EQ(infos[i].datatype, id.datatype);
+         }
+         ASSERT_TRUE(doc.GetLayerInfos(6, out, false, 0));
+         for (int i = 0; i < 6; ++i) EXPECT_EQ(infos[i].index, i);
+         // A null slot takes no record, and the walk does not move past it.
+         infos[1].index = 99;
+         CVORNLayerInfo* gappy[3] = {&infos[0], nullptr, &infos[1]};
+         ASSERT_TRUE(doc.GetLayerInfos(3, gappy, false, 0));
+         EXPECT_EQ(infos[0].index, 0);
+         EXPECT_EQ(infos[1].index, 99);
+         EXPECT_FALSE(doc.GetLayerInfos(0, out, false, 0));
+         EXPECT_FALSE(doc.GetLayerInfos(3, nullptr, false, 0));
+       }},
+      {"the array form cuts names to nameLength - 1 letters",
+       [](Doc& doc) {
+         doc.StartReadingFile("a");
+         doc.CreateLayer(12, false, "metal", "M1 top", 0, 0, LayerInfoCodec);
+         short numbers[1] = {0};
+         bool visible[1] = {true};
+         char name[8] = "xxxxxxx";
+         char text[8] = "xxxxxxx";
+         char* names[1] = {name};
+         char* texts[1] = {text};
+         // Flag 0x1 passes over the file layer, so entry 0 is layer 12.
+         ASSERT_TRUE(doc.GetLayerInfos(1, numbers, visible, 4, names, texts, 1));
+         EXPECT_EQ(numbers[0], 12);
+         EXPECT_FALSE(visible[0]);
+         EXPECT_STREQ(name, "met");
+         EXPECT_STREQ(text, "M1 ");
+         EXPECT_FALSE(doc.GetLayerInfos(1, nullptr, visible, 4, names, texts, 0));
+       }},
+      {"status by name at layer -2, found or created one above the largest number",
+       [](Doc& doc) {
+         doc.StartReadingFile("a");
+         doc.CreateLayer(4, true, "via", nullptr, 0, 0, LayerInfoCodec);
+         doc.CreateLayer(9, true, "pad", nullptr, 0, 0, LayerInfoCodec);
+         EXPECT_EQ(doc.SetLayerStatus(false, {0, -2, 0}, false, false, nullptr, false, "pad"), 2);
+         CVORNLayerInfo info;
+         CVORNLayerInfo* out[1] = {&info};
+         doc.GetLayerInfos(1, out, true, 1);  // by id: layer 4 first
+         EXPECT_EQ(info.layer, 4);
+         EXPECT_EQ(doc.SetLayerStatus(false, {1, -2, 0}, true, false, nullptr, false, "pad"), -1);
+         EXPECT_EQ(doc.SetLayerStatus(true, {0, -2, 0}, true, false, "t", false, "new"), 3);
+         EXPECT_EQ(doc.SetLayerStatus(false, {0, 10, 0}, true, false, nullptr, false, nullptr), 3);
+       }},
+      {"status by index and by id",
+       [](Doc& doc) {
+         doc.CreateLayer(1, true, "a", nullptr, 0, 0, LayerInfoCodec);
+         EXPECT_FALSE(doc.SetLayerStatus(5, true, false, nullptr, false, nullptr));
+         EXPECT_TRUE(doc.SetLayerStatus(0, false, true, "shown", true, nullptr));
+         EXPECT_FALSE(doc.SetLayerVisibility(5, true));
+         EXPECT_EQ(doc.SetLayerStatus(true, {0, 2, 0}, true, false, nullptr, true, "b"), 1);
+         CVORNLayerInfo infos[2];
+         CVORNLayerInfo* out[2] = {&infos[0], &infos[1]};
+         doc.GetLayerInfos(2, out, false, 0);
+         EXPECT_FALSE(infos[0].visible);
+         EXPECT_STREQ(infos[0].text, "shown");
+         EXPECT_EQ(infos[0].name, nullptr);
+         EXPECT_EQ(infos[1].kind, LayerInfoStatus);
+         EXPECT_STREQ(infos[1].name, "b");
+       }},
+  };
+  for (auto const& s : scenarios) {
+    SCOPED_TRACE(s.id);
+    Doc doc;
+    s.run(doc);
+  }
+}
+
+// A structure holding a polygon on index 3 and a reference to a structure whose children lie
+// on indices 1 and 3.
+TEST(Layers, ChildrenLayersGatherWhatLiesBelow) {
+  Doc doc;
+  doc.StartReadingFile("a");  // index 0: the file layer; layer numbers 1, 2, 3 get 1, 2, 3
+  for (short layer : {1, 2, 3}) doc.CreateLayer(layer, true, nullptr, nullptr, 0, 0, LayerInfoCodec);
+  auto onLayer = [&](E* e, short layer) {
+    doc.InsertEntityIntoLayer(layer, e, -1, 0);
+    return e;
+  };
+  auto* inner =
+      Structure(doc, {onLayer(Rect(doc, 0, 0, 1, 1), 1), onLayer(Rect(doc, 0, 0, 2, 2), 3)});
+  auto* outer = Structure(doc, {onLayer(Rect(doc, 0, 0, 3, 3), 3), Ref(doc, inner, 5, 5)});
+  auto* library = Library(doc, {outer, inner});
+  auto* polygonOnly = Library(doc, {Rect(doc, 0, 0, 1, 1)});
+  doc.AddEntity(library, VORNEntityCategoryMain);
+  doc.AddEntity(polygonOnly, VORNEntityCategoryMain);
+  EXPECT_TRUE(doc.EndReadingFile(false));
+
+  const std::vector<int> expected{1, 3};
+  EXPECT_EQ(ChildrenLayersOf(*inner), expected);
+  EXPECT_EQ(ChildrenLayersOf(*outer->children[1]), expected);
+  EXPECT_EQ(ChildrenLayersOf(*outer), expected);
+  EXPECT_EQ(ChildrenLayersOf(*library), expected);
+  // A library takes its children's lists, not their own layers: a polygon has no list.
+  EXPECT_FALSE(polygonOnly->childrenLayersSet);
+  // Every entity without a layer is filed on its file's layer -1.
+  EXPECT_EQ(library->qlnLayerId, 0);
+  EXPECT_EQ(outer->children[1]->qlnLayerId, 0);
+  EXPECT_EQ(doc.GetNumLayers(0), 4);
+}
+
+TEST(Layers, SixteenBitLimits) {
+  {
+    SCOPED_TRACE("layer indices");
+    Doc doc;
+    for (int i = 0; i < 32767; ++i)
+      ASSERT_EQ(doc.CreateLayer(static_cast<short>(i % 30000), true, nullptr, nullptr,
+                                static_cast<short>(i / 30000), 0, LayerInfoCodec),
+                i);
+    EXPECT_EQ(doc.CreateLayer(100, true, nullptr, nullptr, 5, 0, LayerInfoCodec), -1);
+    E* e = Rect(doc, 0, 0, 1, 1);
+    EXPECT_FALSE(doc.InsertEntityIntoLayer(100, e, 5, 0));
+    EXPECT_TRUE(doc.InsertEntityIntoLayer(7, e, 0, 0));
+    EXPECT_EQ(e->qlnLayerId, 7);
+    SVORNBaseEntity* base = e;
+    doc.DeleteBaseEntity(base);
+  }
+  {
+    SCOPED_TRACE("layer numbers made by name");
+    Doc doc;
+    doc.CreateLayer(32767, true, "top", nullptr, 0, 0, LayerInfoCodec);
+    EXPECT_EQ(doc.SetLayerStatus(true, {0, -2, 0}, true, false, nullptr, false, "next"), -1);
+    EXPECT_EQ(doc.GetNumLayers(0), 1);
+  }
+  {
+    SCOPED_TRACE("file ids");
+    Doc doc;
+    for (int i = 0; i < 32768; ++i) ASSERT_EQ(doc.StartReadingFile("f"), i);
+    EXPECT_EQ(doc.GetCurrentFileId(), 32767);
+    EXPECT_EQ(doc.StartReadingFile("f"), -1);
+    EXPECT_EQ(doc.GetCurrentFileId(), 32767);
+  }
+}
+
+}  // namespace
