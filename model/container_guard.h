@@ -6,7 +6,7 @@
 // reference cycles and against hierarchies nested deeper than anything real: a file may name
 // A -> B -> A, and a hostile one may nest thousands of levels.
 //
-// Each thread keeps the list of containers it has open. Opening a container that is already
+// Each thread keeps the set of containers it has open. Opening a container that is already
 // open, or opening more than kMaxOpenContainers, fails; the operation then answers its failure
 // value and its parent's union simply skips it. A computation during which some guard failed
 // is incomplete, so caches are only filled from computations that met no refusal.
@@ -30,5 +30,6 @@ class VORN_EXPORT CVORNContainerGuard {
   static bool IsContainerOpen(void const* container);
 
  private:
+  void const* key;
   bool open = false;
 };

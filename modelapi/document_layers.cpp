@@ -299,6 +299,7 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(E* e, bool reassign) {
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_SimpleEntity(E* e, bool) {
+  if (!IsOfSimpleClass(e) && !AsPoint(e)) return false;
   e->childrenLayersSet = true;
   return true;
 }
