@@ -228,6 +228,7 @@ void SVORN2DBaseEntity::CopyDynamicData(SVORN2DBaseEntity const& other) {
 void SVORN2DBaseEntity::DeleteXYCoords() {
   FreeStore(xyStorage, xyData);
   xyData = nullptr;
+  xyCapacity = 0;
   numXYCoords = 0;
   firstX = 0;
   firstY = 0;
@@ -242,6 +243,22 @@ void SVORN2DBaseEntity::DeleteZCoords() {
   zStorage = CoordStorageNone;
 }
 
+int32_t SVORN2DBaseEntity::IntegerStoreKind(int32_t xmin, int32_t ymin, int32_t xmax,
+                                            int32_t ymax, int32_t fx, int32_t fy) {
+  // Spans and offsets in 64 bits: a set that uses the whole int32 range has offsets beyond it.
+  // Every point lies in the box, so the largest offsets are those to its sides.
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  if (static_cast<int64_t>(xmax) - fx > kMax || static_cast<int64_t>(xmin) - fx < kMin ||
+      static_cast<int64_t>(ymax) - fy > kMax || static_cast<int64_t>(ymin) - fy < kMin)
+    return CoordStorageDouble;
+  const int64_t spanX = static_cast<int64_t>(xmax) - xmin;
+  const int64_t spanY = static_cast<int64_t>(ymax) - ymin;
+  if (spanX <= kInt8Span && spanY <= kInt8Span) return CoordStorageInt8;
+  if (spanX <= kInt16Span && spanY <= kInt16Span) return CoordStorageInt16;
+  return CoordStorageInt32;
+}
+
 bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
   DeleteXYCoords();
   if (n <= 0 || !v) return false;
@@ -254,35 +271,21 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
   }
   const int32_t fx = v[0];
   const int32_t fy = v[1];
-  // Spans and offsets in 64 bits: a set that uses the whole int32 range has offsets beyond it.
-  int64_t spanX = std::numeric_limits<int64_t>::max();
-  int64_t spanY = spanX;
   int xmin, ymin, xmax, ymax;
-  if (GetBoundingBoxForCoords(xmin, ymin, xmax, ymax, n, v, nullptr)) {
-    spanX = static_cast<int64_t>(xmax) - xmin;
-    spanY = static_cast<int64_t>(ymax) - ymin;
-  }
-  bool fitsInt32 = true;
-  for (int k = 1; k < n / 2 && fitsInt32; ++k) {
-    const int64_t dx = static_cast<int64_t>(v[2 * k]) - fx;
-    const int64_t dy = static_cast<int64_t>(v[2 * k + 1]) - fy;
-    fitsInt32 = FitsInt32(dx) && FitsInt32(dy);
-  }
-  if (!fitsInt32) {
+  const int32_t kind = GetBoundingBoxForCoords(xmin, ymin, xmax, ymax, n, v, nullptr)
+                           ? IntegerStoreKind(xmin, ymin, xmax, ymax, fx, fy)
+                           : CoordStorageInt32;
+  if (kind == CoordStorageDouble) {
     // Every int32 is exact in a double: keep the set as the double form does.
     return StoreAllValues<double>(n, v, xyData, numXYCoords, xyStorage, CoordStorageDouble);
   }
   void* array;
-  int32_t kind;
-  if (spanX <= kInt8Span && spanY <= kInt8Span) {
+  if (kind == CoordStorageInt8) {
     array = AllocateOffsets<int8_t>(n - 2, v, fx, fy);
-    kind = CoordStorageInt8;
-  } else if (spanX <= kInt16Span && spanY <= kInt16Span) {
+  } else if (kind == CoordStorageInt16) {
     array = AllocateOffsets<int16_t>(n - 2, v, fx, fy);
-    kind = CoordStorageInt16;
   } else {
     array = AllocateOffsets<int32_t>(n - 2, v, fx, fy);
-    kind = CoordStorageInt32;
   }
   if (!array) return false;
   firstX = fx;

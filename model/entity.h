@@ -138,6 +138,19 @@ class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
   void* zData = nullptr;
 
  protected:
+  // Kind that SetXYCoords(int, int*) picks for three or more values whose points span the box
+  // (xmin, ymin)-(xmax, ymax) and whose first point is (fx, fy): CoordStorageInt8 when both
+  // spans are at most 126, CoordStorageInt16 when both are at most 32766, CoordStorageInt32
+  // otherwise, and CoordStorageDouble when an offset from the first point leaves int32.
+  static int32_t IntegerStoreKind(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax,
+                                  int32_t fx, int32_t fy);
+
+  // Elements allocated in xyData when a derived class keeps room for further values at the end
+  // of the array (the kinds and the offset rule are unchanged); 0 when the array holds exactly
+  // what numXYCoords needs. Emptying the store, and so every replacement, resets it to 0; code
+  // that fills the store fields by hand does so only on an empty store.
+  int32_t xyCapacity = 0;
+
   // Point k of the XY store (values 2k, 2k + 1) decoded without range checks; callers pass
   // k < numXYCoords / 2 on a store with the array it needs.
   void DecodePoint(int k, double& x, double& y) const;

@@ -73,6 +73,8 @@ enum enum2DBasePolygonType : int32_t {
   Polygon2DTypeDXFSolid = 7,
 };
 enum enum2DBasePolylineType : int32_t { Polyline2DTypeNone = 0 };
+// Line style of a polyline; only stored and copied by the entity model.
+enum enumLineStyle : int32_t { LineStyleNone = 0 };
 enum enum2DBaseTextType : int32_t { Text2DTypeNone = 0 };
 enum enum2DBaseApertureType : int32_t {
   Aperture2DTypeNone = 0,
