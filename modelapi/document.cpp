@@ -37,7 +37,6 @@ void CVORN2DApplicationInterface::DeleteApplicationInterface(
 // ---------------------------------------------------------------------------------------------
 // Operations that other parts of the library fill in, and the ones that never do anything.
 
-bool CVORN2DApplicationInterface::CheckFile(char const*, int&) { return false; }
 bool CVORN2DApplicationInterface::ConvertData(CVORNBaseApplicationInterface*&,
                                               CVORNBaseApplicationInterface*, int,
                                               SVORNBaseEntity**, SDllSaveOptions*,
@@ -46,7 +45,6 @@ bool CVORN2DApplicationInterface::ConvertData(CVORNBaseApplicationInterface*&,
 }
 bool CVORN2DApplicationInterface::ConvertData(SConvertParams*) { return false; }
 bool CVORN2DApplicationInterface::DoBooleanOnPolygons(SConvertParams*) { return false; }
-bool CVORN2DApplicationInterface::SaveIntoFile(void const*) { return false; }
 SVORNBaseEntity* CVORN2DApplicationInterface::CreateEntity(enumBaseEntityType) { return nullptr; }
 SVORNBaseEntity** CVORN2DApplicationInterface::CreateArrayOfEntityPointers(int,
                                                                           enumBaseEntityType) {
@@ -64,25 +62,17 @@ bool CVORN2DApplicationInterface::GetFileTransform2D(short, T*) { return false; 
 namespace {
 SVORN2DBaseEntity* NewEntityOfType(enumBaseEntityType type) {
   switch (type) {
-#ifdef VORN_HAVE_ARCS
     case BaseEntityArc: return new (std::nothrow) SVORN2DBaseArc();
     case BaseEntityCircle: return new (std::nothrow) SVORN2DBaseCircle();
-#endif
-#ifdef VORN_HAVE_ELLIPSES
     case BaseEntityEllipse: return new (std::nothrow) SVORN2DBaseEllipse();
     case BaseEntityEllipticArc: return new (std::nothrow) SVORN2DBaseEllipticArc();
-#endif
     case BaseEntityPoint: return new (std::nothrow) SVORN2DBasePoint();
     case BaseEntityPolygon: return new (std::nothrow) SVORN2DBasePolygon();
 #ifdef VORN_HAVE_POLYLINES
     case BaseEntityPolyline: return new (std::nothrow) SVORN2DBasePolyline();
 #endif
-#ifdef VORN_HAVE_OBROUNDS
     case BaseEntityObround: return new (std::nothrow) SVORN2DBaseObround();
-#endif
-#ifdef VORN_HAVE_OVALS
     case BaseEntityOval: return new (std::nothrow) SVORN2DBaseOval();
-#endif
     case BaseEntityText: return new (std::nothrow) SVORN2DBaseText();
     case BaseEntityFont: return new (std::nothrow) SVORN2DBaseFont();
     case BaseEntityAperture: return new (std::nothrow) SVORN2DBaseAperture();

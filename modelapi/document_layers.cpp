@@ -221,7 +221,9 @@ int CVORN2DApplicationInterface::SetLayerStatus(bool create, SVORNCompositeLayer
 namespace {
 using LayerSet = std::set<int>;
 
-bool IsPlainShape(SVORN2DBaseEntity* e) { return (e->GetBaseEntity2DFlag() & kPlainShapeMask) != 0; }
+bool IsPlainShape(SVORN2DBaseEntity* e) {
+  return (e->GetBaseEntity2DFlag() & kPlainShapeMask) != 0;
+}
 
 // e's children layers, when they have been worked out and are not empty.
 void AddListOf(SVORN2DBaseEntity const* e, LayerSet& set) {

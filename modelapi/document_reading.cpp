@@ -116,7 +116,6 @@ SVORN2DBaseEntity* SoleShapeOf(SVORN2DBaseAperture* a) {
 }  // namespace
 
 bool CVORN2DApplicationInterface::ApplyApertureToArc(E* e, SVORN2DBaseAperture* a) {
-#ifdef VORN_HAVE_ARCS
   auto* arc = dynamic_cast<SVORN2DBaseArc*>(e);
   if (arc == nullptr) return false;
   if (a == nullptr || arc->penWidth != 0.0) return true;
@@ -135,11 +134,6 @@ bool CVORN2DApplicationInterface::ApplyApertureToArc(E* e, SVORN2DBaseAperture* 
     default:
       return true;
   }
-#else
-  (void)e;
-  (void)a;
-  return false;
-#endif
 }
 
 bool CVORN2DApplicationInterface::ApplyApertureToPolyline(E* e, SVORN2DBaseAperture* a) {
@@ -151,16 +145,12 @@ bool CVORN2DApplicationInterface::ApplyApertureToPolyline(E* e, SVORN2DBaseApert
   if (shape == nullptr) return true;
   switch (shape->GetBaseEntityType()) {
     case BaseEntityCircle: {
-#ifdef VORN_HAVE_ARCS
       auto* circle = dynamic_cast<SVORN2DBaseCircle*>(shape);
       if (circle == nullptr) return false;
       // A whole number, cut toward zero in double: a radius of 12.7 gives 25.
       polyline->SetWidth(std::trunc(2 * circle->radius));
       polyline->SetAttribute(2);
       return true;
-#else
-      return false;
-#endif
     }
     case BaseEntityPolygon: {
       auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(shape);
@@ -205,7 +195,8 @@ void CVORN2DApplicationInterface::RemapLayerIndices(E* e, std::map<int, int> con
   };
   e->SetQLNLayerId(static_cast<short>(mapped(e->qlnLayerId)));
   if (e->childrenLayers && e->numChildrenLayers > 0) {
-    for (int i = 0; i < e->numChildrenLayers; ++i) e->childrenLayers[i] = mapped(e->childrenLayers[i]);
+    for (int i = 0; i < e->numChildrenLayers; ++i)
+      e->childrenLayers[i] = mapped(e->childrenLayers[i]);
     std::sort(e->childrenLayers, e->childrenLayers + e->numChildrenLayers);
   }
   auto visitAll = [&](int32_t n, E** list) {
@@ -215,7 +206,8 @@ void CVORN2DApplicationInterface::RemapLayerIndices(E* e, std::map<int, int> con
   if (auto* library = AsLibrary(e)) visitAll(library->numChildren, library->children);
   if (auto* structure = AsStructure(e)) {
     visitAll(structure->numChildren, structure->children);
-    if (auto* tool = dynamic_cast<SVORN2DBaseTool*>(e)) RemapLayerIndices(tool->aperture, map, done);
+    if (auto* tool = dynamic_cast<SVORN2DBaseTool*>(e))
+      RemapLayerIndices(tool->aperture, map, done);
   }
   if (auto* aperture = AsAperture(e)) {
     visitAll(aperture->numShapes, aperture->shapes);

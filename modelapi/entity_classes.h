@@ -1,34 +1,22 @@
 #pragma once
 
 // Every entity class of the model, for the factory and the handlers that need a class's own
-// fields. Shape classes that have not joined the model yet are left out; each one present
-// defines its VORN_HAVE_... switch.
+// fields. The polyline joins the model separately; while it is absent, VORN_HAVE_POLYLINES is
+// not defined and the document makes and handles no polylines.
 
 #include "aperture.h"
+#include "arc.h"
+#include "ellipse.h"
 #include "entity.h"
+#include "obround.h"
+#include "oval.h"
 #include "point.h"
 #include "polygon.h"
 #include "reference.h"
 #include "structure.h"
 #include "text.h"
 
-#if __has_include("arc.h")
-#include "arc.h"
-#define VORN_HAVE_ARCS 1
-#endif
-#if __has_include("ellipse.h")
-#include "ellipse.h"
-#define VORN_HAVE_ELLIPSES 1
-#endif
 #if __has_include("polyline.h")
 #include "polyline.h"
 #define VORN_HAVE_POLYLINES 1
-#endif
-#if __has_include("oval.h")
-#include "oval.h"
-#define VORN_HAVE_OVALS 1
-#endif
-#if __has_include("obround.h")
-#include "obround.h"
-#define VORN_HAVE_OBROUNDS 1
 #endif

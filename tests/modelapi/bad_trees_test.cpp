@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -57,9 +55,29 @@ void ExpectCleanAnswers(Doc& doc, SVORN2DBaseLibrary* library) {
   EXPECT_GE(doc.GetNumDrawableEntities(0, nullptr, nullptr, false), 0);
   doc.GetLayerIDsFromChildren(true);
 
+  std::vector<E*> shown;
   for (int i = 0; i < library->numChildren; ++i) {
-    E* e = library->children[i];
-    if (static_cast<SVORN2DBaseStructure*>(e)->referenced) continue;
+    if (!static_cast<SVORN2DBaseStructure*>(library->children[i])->referenced)
+      shown.push_back(library->children[i]);
+  }
+  const int n = static_cast<int>(shown.size());
+  const int arrayCount =
+      doc.GetNumVerticesInsideRect(0, n, shown.data(), nullptr, -kBig, -kBig, kBig, kBig, 0, false);
+  EXPECT_GE(arrayCount, 0);
+  if (arrayCount > 0) {
+    std::vector<double> buffer(2 * arrayCount);
+    double* data = buffer.data();
+    int fill = 0;
+    EXPECT_TRUE(doc.GetVerticesInsideRect(0, n, shown.data(), nullptr, fill, 2 * arrayCount, data,
+                                          -kBig, -kBig, kBig, kBig, 0, false));
+  }
+  doc.SnapToVertex2D(0, x, y, n, shown.data(), nullptr, 0, 0, -kBig, -kBig, kBig, kBig, 9, false);
+  const double da = doc.SnapToEntity2D(0, found, foundTransform, n, shown.data(), nullptr, 0, 0,
+                                       -kBig, -kBig, kBig, kBig, 0, false);
+  EXPECT_TRUE(da == -1 || (da >= 0 && std::isfinite(da)));
+
+  for (E* e : shown) {
+    doc.SnapToVertex2D(0, x, y, e, nullptr, 0, 0, -kBig, -kBig, kBig, kBig, 9, false);
     EXPECT_GE(doc.GetNumVerticesInsideRect(0, e, nullptr, -kBig, -kBig, kBig, kBig, 0, false), 0);
     const double de = doc.SnapToEntity2D(0, found, foundTransform, e, nullptr, 0, 0, -kBig, -kBig,
                                          kBig, kBig, 0, false);
@@ -120,7 +138,6 @@ TEST(BadTrees, CyclesAndDepthGiveCleanAnswers) {
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.id);
-    const auto start = std::chrono::steady_clock::now();
     Doc doc;
     doc.StartReadingFile("hostile");
     std::vector<E*> structures = c.build(doc);
@@ -131,16 +148,13 @@ TEST(BadTrees, CyclesAndDepthGiveCleanAnswers) {
     std::copy(structures.begin(), structures.end(), library->children);
     doc.AddEntity(library, VORNEntityCategoryMain);
     ExpectCleanAnswers(doc, library);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    std::printf("[ timing ] %s: %lld ms\n", c.id.c_str(), static_cast<long long>(ms));
   }
 }
 
 TEST(BadTrees, NestedHugeArraysSaturateTheCount) {
   Doc doc;
-  auto* cell = Structure(doc, {Rect(doc, 0, 0, 1, 1), Rect(doc, 2, 0, 3, 1), Rect(doc, 4, 0, 5, 1)});
+  auto* cell =
+      Structure(doc, {Rect(doc, 0, 0, 1, 1), Rect(doc, 2, 0, 3, 1), Rect(doc, 4, 0, 5, 1)});
   auto* middle = Structure(doc, {Array(doc, cell, 65536, 65536, {0, 0, 65536, 0, 0, 65536})});
   auto* top = Structure(doc, {Array(doc, middle, 65536, 65536, {0, 0, 1e10, 0, 0, 1e10})});
   ReadFile(doc, {Library(doc, {cell, middle, top})});

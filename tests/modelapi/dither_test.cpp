@@ -37,6 +37,7 @@ TEST(Dithering, MovesEveryValueWithinTheAmplitude) {
     enumCoordStorageType storage;
     std::vector<double> before;
     std::vector<double> after;  // with amplitude 1 and every draw at 3/4: v + 0.5
+    enumBaseEntityType type = BaseEntityPolygon;
   };
   const Case cases[] = {
       {"a closed outline stays closed",
@@ -55,11 +56,23 @@ TEST(Dithering, MovesEveryValueWithinTheAmplitude) {
        CoordStorageFloat,
        {0.25, 0.5, 1.25, 0.5},
        {0.75, 1.0, 1.75, 1.0}},
+#ifdef VORN_HAVE_POLYLINES
+      {"an open polyline moves both ends",
+       CoordStorageDouble,
+       {0, 0, 4, 0, 4, 3},
+       {0.5, 0.5, 4.5, 0.5, 4.5, 3.5},
+       BaseEntityPolyline},
+      {"a polyline of one point moves",
+       CoordStorageDouble,
+       {2, 2},
+       {2.5, 2.5},
+       BaseEntityPolyline},
+#endif
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.id);
     SVORNScriptedDocument doc;
-    auto* polygon = Make<SVORN2DBasePolygon>(doc, BaseEntityPolygon);
+    auto* polygon = Make<SVORN2DBaseEntity>(doc, c.type);
     const int n = static_cast<int>(c.before.size());
     if (c.storage == CoordStorageInt32) {
       std::vector<int> ints(c.before.begin(), c.before.end());
@@ -75,7 +88,8 @@ TEST(Dithering, MovesEveryValueWithinTheAmplitude) {
     EXPECT_TRUE(doc.DoDithering2D(1.0, false));
     EXPECT_EQ(ValuesOf(*polygon), c.after);
     // One draw per moved value, in storage order, each within v - 1 and v + 1.
-    const bool closed = c.before[0] == c.before[n - 2] && c.before[1] == c.before[n - 1];
+    const bool closed =
+        n > 3 && c.before[0] == c.before[n - 2] && c.before[1] == c.before[n - 1];
     ASSERT_EQ(doc.draws.size(), static_cast<size_t>(closed ? n - 2 : n));
     for (size_t i = 0; i < doc.draws.size(); ++i) {
       EXPECT_EQ(doc.draws[i].first, c.before[i] - 1);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document_fixtures.h"
 
@@ -20,23 +22,12 @@ TEST(Factory, MakesTheClassOfEachCode) {
     bool made;
   };
   const Case cases[] = {
-      {0, false},  {1, false},  {6, false},  {13, true},  {14, true},  {20, true},
+      {0, false},  {1, false},  {2, true},   {3, true},   {4, true},   {5, true},
+      {6, false},  {13, true},  {14, true},  {16, true},  {17, true},  {20, true},
       {21, true},  {22, true},  {24, true},  {26, true},  {27, true},  {28, false},
       {33, true},  {34, true},  {35, false}, {-1, false},
-#ifdef VORN_HAVE_ARCS
-      {2, true},   {3, true},
-#endif
-#ifdef VORN_HAVE_ELLIPSES
-      {4, true},   {5, true},
-#endif
 #ifdef VORN_HAVE_POLYLINES
       {15, true},
-#endif
-#ifdef VORN_HAVE_OBROUNDS
-      {16, true},
-#endif
-#ifdef VORN_HAVE_OVALS
-      {17, true},
 #endif
   };
   Doc doc;
@@ -243,6 +234,30 @@ TEST(Document, ListsAndUnits) {
          EXPECT_EQ(doc.GetLayoutTransform()->ty, 6);
        }},
   });
+}
+
+// Each copy call starts the copier afresh: what an earlier call copied is neither shared nor
+// listed again.
+TEST(Document, EveryCopyCallStartsTheCopierAfresh) {
+  Doc doc;
+  auto* source = Structure(doc, {Rect(doc, 0, 0, 1, 1)});
+  auto* earlierCopy = Structure(doc, {});
+  doc.AddEntity(source, VORNEntityCategoryMain);
+  doc.AddEntity(earlierCopy, VORNEntityCategoryMain);
+  E* sources[1] = {source};
+  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+      {"CopyEntity", [&] { doc.CopyEntity(*source, 7); }},
+      {"Copy2DEntity", [&] { doc.Copy2DEntity(*source, 7); }},
+      {"CopyArrayOf2DEntities", [&] { delete[] doc.CopyArrayOf2DEntities(1, sources, 7); }},
+  };
+  for (auto const& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    doc.copier.copies[source] = earlierCopy;  // as left by an earlier call
+    call();
+    CVORNEntityCopier::CopyMap copied;
+    EXPECT_TRUE(doc.CollectStructuresFromCopier(copied));
+    EXPECT_TRUE(copied.empty());
+  }
 }
 
 // A document made by a document is an empty document of its own; deleting it nulls the

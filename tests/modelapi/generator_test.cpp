@@ -14,7 +14,9 @@
 namespace {
 
 // A draw with bounds 0 and 1 is 1 - state / 2^32, exactly, so it tells the state it used.
-uint32_t StateOfUnitDraw(double value) { return static_cast<uint32_t>((1.0 - value) * 4294967296.0); }
+uint32_t StateOfUnitDraw(double value) {
+  return static_cast<uint32_t>((1.0 - value) * 4294967296.0);
+}
 
 uint32_t NextState(uint32_t s) { return s * 1664525u + 1013904223u; }
 

@@ -172,7 +172,8 @@ TEST(Layers, CreateFindAndCopy) {
 TEST(Layers, ChildrenLayersGatherWhatLiesBelow) {
   Doc doc;
   doc.StartReadingFile("a");  // index 0: the file layer; layer numbers 1, 2, 3 get 1, 2, 3
-  for (short layer : {1, 2, 3}) doc.CreateLayer(layer, true, nullptr, nullptr, 0, 0, LayerInfoCodec);
+  for (short layer : {1, 2, 3})
+    doc.CreateLayer(layer, true, nullptr, nullptr, 0, 0, LayerInfoCodec);
   auto onLayer = [&](E* e, short layer) {
     doc.InsertEntityIntoLayer(layer, e, -1, 0);
     return e;

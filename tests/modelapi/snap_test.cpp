@@ -149,8 +149,9 @@ TEST(SnapToEntity, WhatEachFormWritesWhenNothingIsFound) {
                                VORNEntityCategoryMarkup),
             -1);
   EXPECT_EQ(found, marker);
-  // A distance without a size limit or window: the entity itself is not tested.
-  EXPECT_DOUBLE_EQ(doc.GetDistanceToEntity2D(-1, square, nullptr, 3, 0.5, -9, -9, 9, 9, false),
+  // A distance is measured to the entity itself, whatever the window; only what lies below a
+  // container is tested against it.
+  EXPECT_DOUBLE_EQ(doc.GetDistanceToEntity2D(0, square, nullptr, 3, 0.5, 10, 10, 20, 20, false),
                    2.0);
   EXPECT_EQ(doc.GetDistanceToEntity2D(0, nullptr, nullptr, 3, 0.5, -9, -9, 9, 9, false), -1);
 }

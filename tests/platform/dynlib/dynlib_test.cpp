@@ -1,27 +1,62 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "dynlib.h"
 
 TEST(DynamicLibraries, OnlyCodecNamesAreAccepted) {
   struct Case {
     char const* name;
-    bool accepted;
+    char const* file;  // the library file it maps to in the library directory; null: refused
   } cases[] = {
-      {"gdsiicodec.dll", true},   {"gerbercodec.dll", true}, {"probecodec.dll", true},
-      {"codec.dll", false},       {"GDSIIcodec.dll", false}, {"../xcodec.dll", false},
-      {"/tmp/xcodec.dll", false}, {"x1codec.dll", false},    {"gdsiicodec.so", false},
-      {"gdsiicodec", false},      {"", false},               {nullptr, false},
+      {"gdsiicodec.dll", "libgdsiicodec.so"},
+      {"gerbercodec.dll", "libgerbercodec.so"},
+      {"probecodec.dll", "libprobecodec.so"},
+      {"codec.dll", nullptr},
+      {"GDSIIcodec.dll", nullptr},
+      {"../xcodec.dll", nullptr},
+      {"../x.dll", nullptr},
+      {"a/b.dll", nullptr},
+      {"/tmp/xcodec.dll", nullptr},
+      {"x1codec.dll", nullptr},
+      {"gdsiicodec.so", nullptr},
+      {"gdsii.so", nullptr},
+      {"gdsiicodec", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(null)");
-    EXPECT_EQ(dynlib::IsCodecLibraryName(c.name), c.accepted);
-    EXPECT_EQ(dynlib::LibraryPath(c.name).empty(), !c.accepted);
-    if (!c.accepted) {
+    EXPECT_EQ(dynlib::IsCodecLibraryName(c.name), c.file != nullptr);
+    if (c.file) {
+      EXPECT_EQ(dynlib::LibraryPath(c.name), dynlib::LibraryDirectory() + "/" + c.file);
+    } else {
+      EXPECT_EQ(dynlib::LibraryPath(c.name), "");
       EXPECT_EQ(dynlib::Load(c.name), nullptr);
     }
   }
+}
+
+// A library that exists only in the current directory is never loaded, whatever the name.
+TEST(DynamicLibraries, IgnoresTheCurrentDirectory) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quillon-dynlib-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string directory = pattern;
+  const std::string copy = directory + "/libcwdonlycodec.so";
+  std::filesystem::copy_file(dynlib::LibraryDirectory() + "/libprobecodec.so", copy);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+
+  EXPECT_EQ(dynlib::Load("cwdonlycodec.dll"), nullptr);
+  EXPECT_EQ(::dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "it was mapped";
+
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(directory);
 }
 
 TEST(DynamicLibraries, LoadsBesideItsOwnModule) {

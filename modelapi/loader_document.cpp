@@ -1,0 +1,115 @@
+// The document's operations that go through the file loader: checking a file and saving.
+
+#include <cstdint>
+#include <new>
+
+#include "document.h"
+#include "file_loader.h"
+#include "vorn_options.h"
+
+namespace {
+
+constexpr int16_t kLayerNameLength = 256;
+
+// The layer table a save puts into the record: n layer numbers, n visible flags and n name
+// buffers of kLayerNameLength zero bytes.
+struct LayerTable {
+  int16_t* ids = nullptr;
+  bool* flags = nullptr;
+  char** names = nullptr;
+  int16_t count = 0;
+};
+
+void Release(LayerTable& table) {
+  if (table.names != nullptr) {
+    for (int i = 0; i < table.count; ++i) delete[] table.names[i];
+  }
+  delete[] table.names;
+  delete[] table.ids;
+  delete[] table.flags;
+  table = LayerTable{};
+}
+
+// False when any part could not be allocated; what was allocated is released then.
+bool Allocate(LayerTable& table, int16_t n) {
+  table.count = n;
+  table.ids = new (std::nothrow) int16_t[n]();
+  table.flags = new (std::nothrow) bool[n]();
+  table.names = new (std::nothrow) char*[n]();
+  bool ok = table.ids != nullptr && table.flags != nullptr && table.names != nullptr;
+  for (int i = 0; ok && i < n; ++i) {
+    table.names[i] = new (std::nothrow) char[kLayerNameLength]();
+    ok = table.names[i] != nullptr;
+  }
+  if (!ok) Release(table);
+  return ok;
+}
+
+}  // namespace
+
+bool CVORN2DApplicationInterface::CheckFile(char const* name, int& type) {
+  try {
+    CVORNFileLoader loader;
+    return loader.CheckFile(name, type) != 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CVORN2DApplicationInterface::SaveIntoFile(void const* options) {
+  if (options == nullptr) return false;
+  // The record is the caller's to change: the layer table is put into it for the save.
+  auto* o = const_cast<SDllSaveOptions*>(static_cast<SDllSaveOptions const*>(options));
+  if (entities.empty()) return false;
+
+  // The libraries see a table of the document's own layers, the file layers left out.
+  o->layerNamesOwned = false;
+  const int16_t n = static_cast<int16_t>(GetNumLayers(0x1));
+  o->layerNameCount = n;
+  LayerTable table;
+  if (n > 0) {
+    if (!Allocate(table, n)) {
+      o->layerIds = nullptr;
+      o->layerFlags = nullptr;
+      o->layerNames = nullptr;
+      return false;
+    }
+    o->layerIds = table.ids;
+    o->layerFlags = table.flags;
+    o->layerNameLength = kLayerNameLength;
+    o->layerNames = table.names;
+    if (!GetLayerInfos(n, table.ids, table.flags, kLayerNameLength, table.names, nullptr, 0x1)) {
+      Release(table);
+      o->layerIds = nullptr;
+      o->layerFlags = nullptr;
+      o->layerNames = nullptr;
+      return false;
+    }
+  }
+
+  bool result = false;
+  if (o->booleanUnion || o->connectPolylines) {
+    // These saves write a converted copy of the document, which the converter makes. Until it
+    // is part of this library such a save fails here, before any format library is loaded,
+    // rather than write the document unconverted. When it is wired, the converter gets a copy
+    // of the main list (its reset empties the lists it is given) and the record's
+    // transformation only while useTransformation is set, so that every kind of entity is
+    // transformed alike.
+    result = false;
+  } else {
+    try {
+      CVORNFileLoader loader;
+      result = loader.SaveIntoFile(o, this) != 0;
+    } catch (...) {
+      result = false;
+    }
+  }
+
+  if (n > 0) {
+    Release(table);
+    o->layerIds = nullptr;
+    o->layerFlags = nullptr;
+    o->layerNames = nullptr;
+  }
+  return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// Saving over a file without damaging it when the save fails: the writer writes a new file
+// reserved beside the target, and that file replaces the target only after the writer
+// succeeded. File names pass through as the file system's bytes.
+namespace lowio {
+
+// The file a save of name replaces: name itself, or, when name is a symbolic link, the end of
+// its chain of links (a relative link is read from the link's own directory), so that the link
+// keeps pointing at the new content. "" when name is null or empty, a link cannot be read, or
+// the chain is longer than 40 links.
+std::string ReplacementTarget(char const* name);
+
+// Creates a new empty file with a unique name in the directory of target (exclusive create,
+// mode 0666 before the umask) and closes it again. Its name, or "" when no file could be
+// created there, for example when the directory does not exist.
+std::string ReserveFileBeside(std::string const& target);
+
+// Renames temporary onto target. When target exists, temporary first takes its read, write and
+// execute bits. False when that or the rename fails; temporary is then still there.
+bool ReplaceFile(std::string const& target, std::string const& temporary);
+
+// Removes the file name; false when it could not be removed.
+bool RemoveFile(std::string const& name);
+
+}  // namespace lowio
