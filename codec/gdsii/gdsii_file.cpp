@@ -6,6 +6,7 @@
 #include "gdsii_library_records.h"
 #include "gdsii_record.h"
 #include "reference.h"
+#include "saturate.h"
 #include "structure.h"
 
 // ---- traverser
@@ -91,6 +92,22 @@ bool CGDSII_File::CheckFile() {
   return length == 6 && type == 0 && dataType == 2;
 }
 
+namespace {
+
+// The share of the file read before the record at the current position: the record position
+// over the size, bounded by the buffer's progress, which counts compressed bytes for gzip
+// data (whose positions run past the compressed size) and so stays within 0..100.
+int ProgressAt(CGDSII_Parser& parser, double sizeGuess) {
+  const int consumed = parser.GetReadProgressPercent();
+  if (consumed < 0 || !(sizeGuess > 0.0)) return consumed;
+  int32_t byPosition = 0;
+  VORNTruncateToInt32(100.0 * static_cast<double>(parser.GetFilePosition()) / sizeGuess,
+                      byPosition);
+  return byPosition < consumed ? byPosition : consumed;
+}
+
+}  // namespace
+
 bool CGDSII_File::ReadFile() {
   if (parser == nullptr && !OpenParser()) return false;
   CGDSII_Parser* p = GetParser();
@@ -102,8 +119,9 @@ bool CGDSII_File::ReadFile() {
   CGDSII_RecordCreator creator(p, nullptr, this);
   std::vector<CGDSII_Record*> open;  // the open parents; the last is the current one
   CGDSII_Record* record = nullptr;
+  const double sizeGuess = static_cast<double>(p->GetStreamSizeGuess());
   for (;;) {
-    const int percent = p->GetReadProgressPercent();
+    const int percent = ProgressAt(*p, sizeGuess);
     if (!creator.CreateRecordAndReadRecordData(record)) break;
     if (record == nullptr) continue;
     if (percent > lastPercent) {
