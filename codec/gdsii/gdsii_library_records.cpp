@@ -1,5 +1,6 @@
 #include "gdsii_library_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -405,13 +406,41 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
     }
   }
 
-  // Depth first from every structure in child order, the references of each in child order,
-  // with an explicit stack: a reference to a structure on the current path would close a
-  // cycle and is left unresolved.
+  // Depth first with an explicit stack, the references of each structure in child order: a
+  // reference to a structure on the current path would close a cycle and is left unresolved.
+  // The walks start from the structures that no reference names, in child order, so that a
+  // cycle below a top is broken where the walk from that top comes back into it. Structures
+  // left over belong to cycles that no top reaches; they are taken by name, so that such a
+  // cycle is broken at the same reference whatever order a writer put its structures in.
+  std::vector<bool> named(n, false);
+  for (int i = 0; i < n; ++i) {
+    SVORN2DBaseStructure* s = structures[i];
+    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
+    for (int k = 0; k < s->numChildren; ++k) {
+      auto* ref = dynamic_cast<SVORN2DBaseReference*>(s->children[k]);
+      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+      const auto it = indexOf.find(ref->referencedEntity);
+      if (it != indexOf.end()) named[it->second] = true;
+    }
+  }
+  std::vector<int> roots;
+  for (int i = 0; i < n; ++i) {
+    if (structures[i] != nullptr && !named[i]) roots.push_back(i);
+  }
+  const size_t firstNamed = roots.size();
+  for (int i = 0; i < n; ++i) {
+    if (structures[i] != nullptr && named[i]) roots.push_back(i);
+  }
+  std::stable_sort(roots.begin() + static_cast<long>(firstNamed), roots.end(),
+                   [&structures](int a, int b) {
+                     return std::strcmp(structures[a]->name ? structures[a]->name : "",
+                                        structures[b]->name ? structures[b]->name : "") < 0;
+                   });
+
   enum : unsigned char { kUnseen = 0, kOnPath = 1, kDone = 2 };
   std::vector<unsigned char> state(n, kUnseen);
   std::vector<std::pair<int, int>> stack;  // structure index, next child to look at
-  for (int root = 0; root < n; ++root) {
+  for (int root : roots) {
     if (structures[root] == nullptr || state[root] != kUnseen) continue;
     state[root] = kOnPath;
     stack.emplace_back(root, 0);
