@@ -144,8 +144,12 @@ class VORN_EXPORT CGDSII_Record_XY : public CGDSII_Record {
   bool WritePoints(SVORN2DBaseEntity* entity, SDllSaveOptions* options, int first, int count);
   bool GetXYCoords(int& count, int*& values);
 
+  // Values of up to this many are kept in the record itself.
+  static constexpr int kInlineValues = 32;
+
   int numValues = 0;
-  int* values = nullptr;
+  int* values = nullptr;  // inlineValues or an owned array
+  int inlineValues[kInlineValues];
 };
 
 class VORN_EXPORT CGDSII_Record_ELFLAGS : public CGDSII_Record {

@@ -95,16 +95,45 @@ bool CGDSII_File::CheckFile() {
 namespace {
 
 // The share of the file read before the record at the current position: the record position
-// over the size, bounded by the buffer's progress, which counts compressed bytes for gzip
-// data (whose positions run past the compressed size) and so stays within 0..100.
-int ProgressAt(CGDSII_Parser& parser, double sizeGuess) {
-  const int consumed = parser.GetReadProgressPercent();
-  if (consumed < 0 || !(sizeGuess > 0.0)) return consumed;
-  int32_t byPosition = 0;
-  VORNTruncateToInt32(100.0 * static_cast<double>(parser.GetFilePosition()) / sizeGuess,
-                      byPosition);
-  return byPosition < consumed ? byPosition : consumed;
-}
+// over the size, bounded by the buffer's progress, which counts compressed bytes for gzip data
+// (whose positions run past the compressed size) and so stays within 0..100. Asking the buffer
+// costs a system call on gzip input, so it is asked again only after a two-hundredth of the
+// size has been read; between two questions the last answer bounds the share.
+class CProgress {
+ public:
+  explicit CProgress(CGDSII_Parser& p)
+      : parser(p), size(static_cast<double>(p.GetStreamSizeGuess())) {
+    question = size > 200.0 ? static_cast<long long>(size / 200.0) : 1;
+    look = size > 1000.0 ? static_cast<long long>(size / 1000.0) : 1;
+  }
+
+  // The share before the record at the current position; -1 when there is none to give. It
+  // is worked out again only every thousandth of the size, which still gives every whole
+  // percentage, at most a few records late.
+  int At() {
+    const long long position = parser.GetFilePosition();
+    if (position < nextLook) return share;
+    nextLook = position + look;
+    if (position >= nextQuestion) {
+      consumed = parser.GetReadProgressPercent();
+      nextQuestion = position + question;
+    }
+    if (consumed < 0 || !(size > 0.0)) return share = consumed;
+    int32_t byPosition = 0;
+    VORNTruncateToInt32(100.0 * static_cast<double>(position) / size, byPosition);
+    return share = byPosition < consumed ? byPosition : consumed;
+  }
+
+ private:
+  CGDSII_Parser& parser;
+  double size;
+  long long question;
+  long long look;
+  long long nextQuestion = 0;
+  long long nextLook = 0;
+  int consumed = -1;
+  int share = -1;
+};
 
 }  // namespace
 
@@ -119,9 +148,9 @@ bool CGDSII_File::ReadFile() {
   CGDSII_RecordCreator creator(p, nullptr, this);
   std::vector<CGDSII_Record*> open;  // the open parents; the last is the current one
   CGDSII_Record* record = nullptr;
-  const double sizeGuess = static_cast<double>(p->GetStreamSizeGuess());
+  CProgress progress(*p);
   for (;;) {
-    const int percent = ProgressAt(*p, sizeGuess);
+    const int percent = progress.At();
     if (!creator.CreateRecordAndReadRecordData(record)) break;
     if (record == nullptr) continue;
     if (percent > lastPercent) {

@@ -205,17 +205,24 @@ bool CGDSII_Record_ENDEXTN::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions
 
 // ---- XY
 
-CGDSII_Record_XY::~CGDSII_Record_XY() { delete[] values; }
+CGDSII_Record_XY::~CGDSII_Record_XY() {
+  if (values != inlineValues) delete[] values;
+}
 
 bool CGDSII_Record_XY::ReadData() {
   if (parser == nullptr) return false;
-  delete[] values;
+  if (values != inlineValues) delete[] values;
   values = nullptr;
   numValues = 0;
   const int count = info.length >= 4 ? 2 * ((info.length - 4) / 8) : 0;
   if (count <= 0) return true;
-  values = parser->AllocateIntArray(count);
-  if (values == nullptr) return false;
+  if (count <= kInlineValues) {
+    values = inlineValues;
+    parser->GetIntArray(count, inlineValues);
+  } else {
+    values = parser->AllocateIntArray(count);
+    if (values == nullptr) return false;
+  }
   numValues = count;
   return true;
 }

@@ -16,6 +16,15 @@ namespace {
 
 bool IsNamed(SVORN2DBaseStructure const* s) { return s->name != nullptr && s->name[0] != '\0'; }
 
+// The reference a child is, or null; the type code is asked first, since nearly every child
+// of a large structure is a shape.
+SVORN2DBaseReference* AsReference(SVORN2DBaseEntity* child) {
+  if (child == nullptr) return nullptr;
+  const enumBaseEntityType type = child->GetBaseEntityType();
+  if (type != BaseEntityEntityReference && type != BaseEntityArrayReference) return nullptr;
+  return dynamic_cast<SVORN2DBaseReference*>(child);
+}
+
 }  // namespace
 
 // ---- dates
@@ -397,7 +406,7 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
     SVORN2DBaseStructure* s = structures[i];
     if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
     for (int k = 0; k < s->numChildren; ++k) {
-      auto* ref = dynamic_cast<SVORN2DBaseReference*>(s->children[k]);
+      auto* ref = AsReference(s->children[k]);
       if (ref == nullptr || ref->referenceName == nullptr || ref->referenceName[0] == '\0')
         continue;
       const auto it = byName.find(ref->referenceName);
@@ -417,7 +426,7 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
     SVORN2DBaseStructure* s = structures[i];
     if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
     for (int k = 0; k < s->numChildren; ++k) {
-      auto* ref = dynamic_cast<SVORN2DBaseReference*>(s->children[k]);
+      auto* ref = AsReference(s->children[k]);
       if (ref == nullptr || ref->referencedEntity == nullptr) continue;
       const auto it = indexOf.find(ref->referencedEntity);
       if (it != indexOf.end()) named[it->second] = true;
@@ -452,7 +461,7 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
         stack.pop_back();
         continue;
       }
-      auto* ref = dynamic_cast<SVORN2DBaseReference*>(s->children[next++]);
+      auto* ref = AsReference(s->children[next++]);
       if (ref == nullptr || ref->referencedEntity == nullptr) continue;
       const auto it = indexOf.find(ref->referencedEntity);
       if (it == indexOf.end()) continue;
@@ -473,7 +482,7 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
   for (SVORN2DBaseStructure* s : structures) {
     if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
     for (int k = 0; k < s->numChildren; ++k) {
-      auto* ref = dynamic_cast<SVORN2DBaseReference*>(s->children[k]);
+      auto* ref = AsReference(s->children[k]);
       if (ref == nullptr || ref->referencedEntity == nullptr) continue;
       if (auto* target = dynamic_cast<SVORN2DBaseStructure*>(ref->referencedEntity))
         target->referenced = true;

@@ -1,6 +1,7 @@
 #include "gdsii_record.h"
 
 #include <new>
+#include <vector>
 
 #include "gdsii_element_records.h"
 #include "gdsii_file.h"
@@ -9,6 +10,88 @@
 #include "gdsii_stream.h"
 #include "polygon.h"
 #include "polyline.h"
+
+// ---- record memory
+
+namespace {
+
+// Free lists by size in steps of 16 bytes, filled from blocks that live as long as the thread.
+class CRecordPool {
+ public:
+  static constexpr size_t kStep = 16;
+  static constexpr size_t kLargest = 512;
+  static constexpr size_t kBlock = 65536;
+
+  ~CRecordPool() {
+    for (void* block : blocks) ::operator delete(block);
+  }
+
+  void* Take(size_t size) noexcept {
+    if (size == 0 || size > kLargest) return ::operator new(size, std::nothrow);
+    const size_t bin = (size + kStep - 1) / kStep;
+    if (Free* f = free[bin]) {
+      free[bin] = f->next;
+      return f;
+    }
+    const size_t rounded = bin * kStep;
+    if (rest < rounded) {
+      void* block = ::operator new(kBlock, std::nothrow);
+      if (block == nullptr) return nullptr;
+      try {
+        blocks.push_back(block);
+      } catch (...) {
+        ::operator delete(block);
+        return nullptr;
+      }
+      cursor = static_cast<unsigned char*>(block);
+      rest = kBlock;
+    }
+    void* memory = cursor;
+    cursor += rounded;
+    rest -= rounded;
+    return memory;
+  }
+
+  void Give(void* memory, size_t size) noexcept {
+    if (memory == nullptr) return;
+    if (size == 0 || size > kLargest) {
+      ::operator delete(memory);
+      return;
+    }
+    auto* f = static_cast<Free*>(memory);
+    const size_t bin = (size + kStep - 1) / kStep;
+    f->next = free[bin];
+    free[bin] = f;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  Free* free[kLargest / kStep + 1] = {};
+  std::vector<void*> blocks;
+  unsigned char* cursor = nullptr;
+  size_t rest = 0;
+};
+
+CRecordPool& Pool() {
+  thread_local CRecordPool pool;
+  return pool;
+}
+
+}  // namespace
+
+void* CGDSII_Record::operator new(size_t size) {
+  void* memory = Pool().Take(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void* CGDSII_Record::operator new(size_t size, std::nothrow_t const&) noexcept {
+  return Pool().Take(size);
+}
+
+void CGDSII_Record::operator delete(void* memory, size_t size) noexcept { Pool().Give(memory, size); }
 
 // ---- record base
 
@@ -269,9 +352,7 @@ bool CGDSII_RecordCreator::CreateRecordAndReadRecordData(CGDSII_Record*& record)
   if (parser == nullptr) return false;
   SGDSII_RecordInfo info;
   info.position = parser->GetFilePosition();
-  info.length = parser->GetWORD();
-  info.recordType = parser->GetBYTE();
-  info.dataType = parser->GetBYTE();
+  parser->GetRecordHeader(info.length, info.recordType, info.dataType);
   // A length below 4 cannot hold its own header: the stream ends here, as at a length of 0.
   if (info.length < 4 || info.position < 0) return false;
   record = NewRecordForReading(info, parser, file);

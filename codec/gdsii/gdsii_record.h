@@ -5,7 +5,9 @@
 // have, and the record creator, which makes record objects from the stream on reading and from
 // record numbers or entities on writing.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "entity.h"
@@ -106,6 +108,13 @@ class VORN_EXPORT CGDSII_Record {
   virtual ~CGDSII_Record();
   CGDSII_Record(CGDSII_Record const&) = delete;
   CGDSII_Record& operator=(CGDSII_Record const&) = delete;
+
+  // Records are made and released by the million while a file is read: they come from free
+  // lists of this thread kept by size, which also keeps the heap that holds the document's
+  // entities free of their churn.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, std::nothrow_t const&) noexcept;
+  static void operator delete(void* memory, size_t size) noexcept;
 
   // Reads the payload through the parser.
   virtual bool ReadData();

@@ -130,6 +130,19 @@ std::string CGDSII_Parser::GetString(unsigned int length) {
   return text;
 }
 
+void CGDSII_Parser::GetRecordHeader(unsigned short& length, unsigned char& type,
+                                    unsigned char& dataType) {
+  if (!ReadIntoWorkArea(4)) {
+    length = 0;
+    type = 0;
+    dataType = 0;
+    return;
+  }
+  length = static_cast<unsigned short>((workArea[0] << 8) | workArea[1]);
+  type = workArea[2];
+  dataType = workArea[3];
+}
+
 long long CGDSII_Parser::SetFilePosition(long long position) {
   if (parserBuffer == nullptr) return -1;
   return parserBuffer->SetStreamPosition(position);

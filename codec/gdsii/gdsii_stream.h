@@ -63,6 +63,9 @@ class VORN_EXPORT CGDSII_Parser : public CDECODER_Parser {
   // Reads exactly length bytes; the text is what precedes the first zero byte. "" when the
   // bytes cannot be read or, from 256 bytes on, the temporary block cannot be had.
   std::string GetString(unsigned int length);
+  // The four bytes of a record header in one read: length, record type, data type. All three
+  // are 0 when the four bytes cannot be read.
+  void GetRecordHeader(unsigned short& length, unsigned char& type, unsigned char& dataType);
   // Moves to an absolute offset of the uncompressed stream; the position, or -1.
   long long SetFilePosition(long long position);
 
