@@ -184,10 +184,13 @@ bool CGDSII_File::ReadFile() {
   }
   delete record;
   applicationInterface->EndReadingFile(false);
-  // Records still open make no entities. Those with a parent belong to a record further down.
+  // Records still open make no entities. Those with a parent belong to a record further down,
+  // which deletes them: the parentless are picked out before any is deleted.
+  std::vector<CGDSII_Record*> roots;
   for (CGDSII_Record* r : open) {
-    if (r->parent == nullptr) delete r;
+    if (r->parent == nullptr) roots.push_back(r);
   }
+  for (CGDSII_Record* r : roots) delete r;
   return true;
 }
 

@@ -74,6 +74,20 @@ class CRecordPool {
   size_t rest = 0;
 };
 
+// Under AddressSanitizer every record goes to the heap, so that a record used after its release
+// is found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
 CRecordPool& Pool() {
   thread_local CRecordPool pool;
   return pool;
@@ -82,16 +96,22 @@ CRecordPool& Pool() {
 }  // namespace
 
 void* CGDSII_Record::operator new(size_t size) {
-  void* memory = Pool().Take(size);
+  void* memory = kPooled ? Pool().Take(size) : ::operator new(size, std::nothrow);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
 
 void* CGDSII_Record::operator new(size_t size, std::nothrow_t const&) noexcept {
-  return Pool().Take(size);
+  return kPooled ? Pool().Take(size) : ::operator new(size, std::nothrow);
 }
 
-void CGDSII_Record::operator delete(void* memory, size_t size) noexcept { Pool().Give(memory, size); }
+void CGDSII_Record::operator delete(void* memory, size_t size) noexcept {
+  if (kPooled) {
+    Pool().Give(memory, size);
+  } else {
+    ::operator delete(memory);
+  }
+}
 
 // ---- record base
 

@@ -110,12 +110,18 @@ TEST(GdsiiBadInput, BrokenFilesKeepWhatWasComplete) {
   chain.EndLib();
   Bytes truncatedGzip = Gzip(ReferenceFixture());
   truncatedGzip.resize(truncatedGzip.size() / 2);
+  // Found by the fuzz target: the file ends inside an element of a structure of a library,
+  // so the library, the structure and the element are all still open.
+  Gds open;
+  open.OpenLibrary().BgnStr("S").Record(GDSII_BOUNDARY, 0).Layer(1).Datatype(2);
+  open.XY(Square(0, 0, 4)).RecordWithLength(30980, GDSII_ENDEL, 0, {});
   struct Case {
     char const* id;
     Bytes bytes;
     size_t topEntities;
   } const cases[] = {
       {"a record past the end", past.bytes, 1},
+      {"the end inside an open element", open.bytes, 0},
       {"truncated gzip", truncatedGzip, 0},
       {"100000 nested structures", nested.bytes, 0},
       {"a chain of 2000 structures", chain.bytes, 1},
