@@ -9,7 +9,7 @@
 // mirrored, one with MAG 2) and 10 AREFs of VIA, 100 x 100. Units 0.001 and 1e-9.
 //
 // Counters: the time of one load (api_load_file of libmodelapi.so with a new document and a
-// callback that asks nothing, then the document's deletion), and peak_rss_mb, the peak resident
+// callback that asks nothing; the document's deletion afterwards is not timed), and peak_rss_mb, the peak resident
 // size of a fresh child process that loads the file once (from wait4).
 
 #include <benchmark/benchmark.h>
@@ -245,15 +245,18 @@ struct DocumentLibrary {
   ~DocumentLibrary() { dynlib::Free(handle); }
   bool Ready() const { return load != nullptr && release != nullptr; }
 
-  // One load into a new document, which is then deleted; the load's result.
-  int LoadOnce(std::string const& path) {
+  // One load into a new document, which is then deleted (with the benchmark's clock stopped
+  // when a state is given); the load's result.
+  int LoadOnce(std::string const& path, benchmark::State* state = nullptr) {
     QuietCallback callback;
     SDllLoadOptions options;
     std::string name = path;
     options.fileName = name.data();
     options.callback = &callback;
     const int result = load(&options, 1);
+    if (state != nullptr) state->PauseTiming();
     if (options.applicationInterface != nullptr) release(&options.applicationInterface);
+    if (state != nullptr) state->ResumeTiming();
     return result;
   }
 };
@@ -282,7 +285,7 @@ void Load(benchmark::State& state, bool compressed) {
     return;
   }
   for (auto _ : state) {
-    if (library.LoadOnce(path) != 1) {
+    if (library.LoadOnce(path, &state) != 1) {
       state.SkipWithError("the load failed");
       break;
     }
