@@ -2,6 +2,7 @@
 #   make run            install what is missing, build, start the program
 #   make test           install, build, run every test through ctest
 #   make test-sanitize  the headless tests under AddressSanitizer and UBSan
+#   make bench          build, then run every benchmark in build/bin
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -9,7 +10,7 @@ JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1600x1200x24"
 GUI_ENV    := GSETTINGS_BACKEND=memory GTK_OVERLAY_SCROLLING=0
 
-.PHONY: all deps configure build run test test-sanitize clean
+.PHONY: all deps configure build run test test-sanitize bench clean
 
 all: build
 
@@ -44,6 +45,9 @@ test-sanitize: deps
 	cmake --build $(SANBUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANBUILD) -L headless --output-on-failure --no-tests=error -j$(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -127,6 +127,24 @@ bool SVORN2DBasePolyline::SetEndXYNormals(double* normals) {
 // ---------------------------------------------------------------------------------------------
 // Vertices
 
+void SVORN2DBasePolyline::VectorToNextDistinctVertex(int start, int step, double& dx,
+                                                     double& dy) const {
+  double x0, y0;
+  ReadVertex(start, x0, y0);
+  dx = 0.0;
+  dy = 0.0;
+  const int n = numXYCoords / 2;
+  for (int i = start + step; i >= 0 && i < n; i += step) {
+    double x, y;
+    ReadVertex(i, x, y);
+    if (x != x0 || y != y0) {
+      dx = x - x0;
+      dy = y - y0;
+      return;
+    }
+  }
+}
+
 void SVORN2DBasePolyline::ReadVertex(int k, double& x, double& y) const {
   if (GetXYCoords(2 * k, x, y)) return;
   x = GetXYCoord(2 * k);

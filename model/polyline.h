@@ -151,6 +151,9 @@ class VORN_EXPORT SVORN2DBasePolyline : public SVORN2DBaseEntity {
   // Vertex k as GetXYCoord decodes it (0 for what cannot be read).
   void ReadVertex(int k, double& x, double& y) const;
   bool VerticesEqual(int a, int b) const;
+  // The vector from vertex start to the first vertex that differs from it, walking by step (+1
+  // towards the end, -1 towards the start); (0, 0) when every vertex that way is equal.
+  void VectorToNextDistinctVertex(int start, int step, double& dx, double& dy) const;
   // Whether the outlines skip interior vertex k (the rule of GetNumVericesWithoutRepetitions).
   bool IsSkippedVertex(int k) const;
   // Whether GetXYLength() would be other than 0: some segment has a length other than 0.

@@ -131,27 +131,11 @@ bool SVORN2DBasePolyline::BuildSquareOutline(int count, double* out, T const* t,
   ReadVertex(n - 1, xl, yl);
   // d: the direction in which the path leaves its first vertex; e: the direction from the last
   // vertex back into the path.
-  double dx = 0.0, dy = 0.0;
-  for (int i = 1; i < n; ++i) {
-    double x, y;
-    ReadVertex(i, x, y);
-    if (x != x0 || y != y0) {
-      dx = x - x0;
-      dy = y - y0;
-      break;
-    }
-  }
+  double dx, dy;
+  VectorToNextDistinctVertex(0, 1, dx, dy);
   NormalizeVector(dx, dy);
-  double ex = 0.0, ey = 0.0;
-  for (int i = n - 2; i >= 0; --i) {
-    double x, y;
-    ReadVertex(i, x, y);
-    if (x != xl || y != yl) {
-      ex = x - xl;
-      ey = y - yl;
-      break;
-    }
-  }
+  double ex, ey;
+  VectorToNextDistinctVertex(n - 1, -1, ex, ey);
   NormalizeVector(ex, ey);
 
   // Mitre joins at the kept interior vertices: the left point at the vertex's rank r, the right

@@ -117,16 +117,8 @@ bool SVORN2DBasePolyline::GetPolygonOutlineEndTypeRoundedExtended(int count, dou
   // Start cap, from the left offset of the first vertex round the back to its right offset.
   double x0, y0;
   ReadVertex(0, x0, y0);
-  double dx = 0.0, dy = 0.0;
-  for (int i = 1; i < n; ++i) {
-    double x, y;
-    ReadVertex(i, x, y);
-    if (x != x0 || y != y0) {
-      dx = x - x0;
-      dy = y - y0;
-      break;
-    }
-  }
+  double dx, dy;
+  VectorToNextDistinctVertex(0, 1, dx, dy);
   double ox, oy;
   offset(dx, dy, left, ox, oy);
   if (!piece.Write(x0, y0, x0 + ox, y0 + oy, x0 - ox, y0 - oy, out)) return false;
@@ -189,16 +181,11 @@ bool SVORN2DBasePolyline::GetPolygonOutlineEndTypeRoundedExtended(int count, dou
   // End cap, from the right offset of the last vertex round its front to the left offset.
   double xl, yl;
   ReadVertex(n - 1, xl, yl);
-  double ex = 0.0, ey = 0.0;
-  for (int i = n - 2; i >= 0; --i) {
-    double x, y;
-    ReadVertex(i, x, y);
-    if (x != xl || y != yl) {
-      ex = xl - x;
-      ey = yl - y;
-      break;
-    }
-  }
+  // The direction in which the path arrives at its last vertex.
+  double ex, ey;
+  VectorToNextDistinctVertex(n - 1, -1, ex, ey);
+  ex = -ex;
+  ey = -ey;
   offset(ex, ey, right, ox, oy);
   return piece.Write(xl, yl, xl + ox, yl + oy, xl - ox, yl - oy, out + 2 * rightSide);
 }

@@ -68,9 +68,7 @@ SVORN2DBaseEntity* NewEntityOfType(enumBaseEntityType type) {
     case BaseEntityEllipticArc: return new (std::nothrow) SVORN2DBaseEllipticArc();
     case BaseEntityPoint: return new (std::nothrow) SVORN2DBasePoint();
     case BaseEntityPolygon: return new (std::nothrow) SVORN2DBasePolygon();
-#ifdef VORN_HAVE_POLYLINES
     case BaseEntityPolyline: return new (std::nothrow) SVORN2DBasePolyline();
-#endif
     case BaseEntityObround: return new (std::nothrow) SVORN2DBaseObround();
     case BaseEntityOval: return new (std::nothrow) SVORN2DBaseOval();
     case BaseEntityText: return new (std::nothrow) SVORN2DBaseText();

@@ -137,7 +137,6 @@ bool CVORN2DApplicationInterface::ApplyApertureToArc(E* e, SVORN2DBaseAperture* 
 }
 
 bool CVORN2DApplicationInterface::ApplyApertureToPolyline(E* e, SVORN2DBaseAperture* a) {
-#ifdef VORN_HAVE_POLYLINES
   auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(e);
   if (polyline == nullptr) return false;
   if (a == nullptr || polyline->width != 0.0) return true;
@@ -174,11 +173,6 @@ bool CVORN2DApplicationInterface::ApplyApertureToPolyline(E* e, SVORN2DBaseApert
     default:
       return true;
   }
-#else
-  (void)e;
-  (void)a;
-  return false;
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -56,7 +56,6 @@ TEST(Dithering, MovesEveryValueWithinTheAmplitude) {
        CoordStorageFloat,
        {0.25, 0.5, 1.25, 0.5},
        {0.75, 1.0, 1.75, 1.0}},
-#ifdef VORN_HAVE_POLYLINES
       {"an open polyline moves both ends",
        CoordStorageDouble,
        {0, 0, 4, 0, 4, 3},
@@ -67,7 +66,6 @@ TEST(Dithering, MovesEveryValueWithinTheAmplitude) {
        {2, 2},
        {2.5, 2.5},
        BaseEntityPolyline},
-#endif
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.id);

@@ -23,12 +23,9 @@ TEST(Factory, MakesTheClassOfEachCode) {
   };
   const Case cases[] = {
       {0, false},  {1, false},  {2, true},   {3, true},   {4, true},   {5, true},
-      {6, false},  {13, true},  {14, true},  {16, true},  {17, true},  {20, true},
-      {21, true},  {22, true},  {24, true},  {26, true},  {27, true},  {28, false},
-      {33, true},  {34, true},  {35, false}, {-1, false},
-#ifdef VORN_HAVE_POLYLINES
-      {15, true},
-#endif
+      {6, false},  {13, true},  {14, true},  {15, true},  {16, true},  {17, true},
+      {20, true},  {21, true},  {22, true},  {24, true},  {26, true},  {27, true},
+      {28, false}, {33, true},  {34, true},  {35, false}, {-1, false},
   };
   Doc doc;
   for (auto const& c : cases) {
@@ -63,12 +60,7 @@ TEST(Document, ListsAndUnits) {
        [](Doc& doc) {
          doc.StartReadingFile("a");
          doc.StartReadingFile("b");
-#ifdef VORN_HAVE_POLYLINES
-         const enumBaseEntityType type = BaseEntityPolyline;
-#else
-         const enumBaseEntityType type = BaseEntityPolygon;
-#endif
-         SVORNBaseEntity* e = doc.Create2DEntity(type);
+         SVORNBaseEntity* e = doc.Create2DEntity(BaseEntityPolyline);
          ASSERT_NE(e, nullptr);
          EXPECT_EQ(e->fileId, 1);
          doc.DeleteBaseEntity(e);

@@ -70,7 +70,6 @@ TEST(Reading, ToolAperturesWidenArcs) {
   }
 }
 
-#ifdef VORN_HAVE_POLYLINES
 TEST(Reading, ToolAperturesWidenPolylines) {
   struct Case {
     std::string id;
@@ -104,7 +103,6 @@ TEST(Reading, ToolAperturesWidenPolylines) {
     EXPECT_EQ(line->attribute, c.expectedAttribute);
   }
 }
-#endif
 
 // Tools are found at the top, in a library, and in a library's structures; not deeper.
 TEST(Reading, ToolsReachedAtTheEndOfAFile) {
