@@ -120,6 +120,23 @@ TEST(GdsiiFrame, UnitsAreWrittenFromTheOptions) {
   EXPECT_NE(std::search(s.bytes.begin(), s.bytes.end(), units.begin(), units.end()), s.bytes.end());
 }
 
+TEST(GdsiiFrame, ASecondFileDoesNotChangeTheUnits) {
+  auto l = LoadBytes(ReferenceFixture());
+  Gds other;
+  other.Header().BgnLib().LibName("OTHER").Units(0.01, 1e-8);
+  other.BgnStr("S").Boundary(1, 0, Square(0, 0, 1)).EndStr().EndLib();
+  TempPath path("second.gds");
+  WriteBytes(path.path(), other.bytes);
+  SDllLoadOptions o;
+  o.fileName = path.c_str();
+  o.applicationInterface = l->doc.get();
+  ASSERT_EQ(GDSIILoadFile(&o, 0), 1);
+  EXPECT_EQ(l->doc->GetUnit(VORNUnitUser), 0.001);
+  EXPECT_EQ(l->doc->GetUnit(VORNUnitMetersPerUnit), 1e-9);
+  ASSERT_EQ(l->Main().size(), 2u);
+  EXPECT_EQ(dynamic_cast<SVORN2DBaseLibrary*>(l->Main()[1])->userUnit, 0.01);
+}
+
 TEST(GdsiiFrame, StructuresAreLinkedByNameAndReferencedOnesWrittenFirst) {
   {
     SCOPED_TRACE("A holds an SREF to B");
