@@ -1,6 +1,7 @@
 #include "dynlib.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -65,6 +66,22 @@ Handle Load(char const* designName) {
   if (path.empty()) return nullptr;
   Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) ::dlerror();  // drop the message
+  return handle;
+}
+
+Handle LoadBesideExecutable(char const* fileName) {
+  if (!fileName || fileName[0] == '\0' || std::strchr(fileName, '/')) return nullptr;
+  char executable[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (n <= 0) return nullptr;
+  executable[n] = '\0';
+  std::string path(executable);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path[0] != '/') return nullptr;
+  path.resize(slash + 1);
+  path += fileName;
+  Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) ::dlerror();
   return handle;
 }
 

@@ -19,6 +19,11 @@ void* FindSymbol(Handle library, char const* symbol);
 // Closes a library opened by Load; null is ignored.
 void Free(Handle library);
 
+// Opens a library given by its plain file name ("libmodelapi.so") in the directory of the
+// running executable, with RTLD_NOW | RTLD_LOCAL, as a program opens its document library.
+// Null for a name that is empty or holds a '/', or when the library is missing.
+Handle LoadBesideExecutable(char const* fileName);
+
 // True for names of the form lowercase letters + "codec.dll".
 bool IsCodecLibraryName(char const* designName);
 // The absolute path a design name maps to, or "" when the name is refused.

@@ -1,0 +1,607 @@
+#include "gdsii_library_records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "gdsii_file.h"
+#include "gdsii_stream.h"
+#include "reference.h"
+#include "saturate.h"
+#include "structure.h"
+
+namespace {
+
+bool IsNamed(SVORN2DBaseStructure const* s) { return s->name != nullptr && s->name[0] != '\0'; }
+
+// The reference a child is, or null; the type code is asked first, since nearly every child
+// of a large structure is a shape.
+SVORN2DBaseReference* AsReference(SVORN2DBaseEntity* child) {
+  if (child == nullptr) return nullptr;
+  const enumBaseEntityType type = child->GetBaseEntityType();
+  if (type != BaseEntityEntityReference && type != BaseEntityArrayReference) return nullptr;
+  return dynamic_cast<SVORN2DBaseReference*>(child);
+}
+
+}  // namespace
+
+// ---- dates
+
+void SGDSII_Dates::Read(CGDSII_Parser& parser) {
+  for (short& v : values) v = parser.GetShort();
+}
+
+void SGDSII_Dates::FromOptions(SDllSaveOptions const* options) {
+  for (short& v : values) v = 0;
+  if (options == nullptr) return;
+  const int32_t stamp[6] = {options->year - 1900, options->month,  options->day,
+                            options->hour,        options->minute, options->second};
+  for (int i = 0; i < 6; ++i) {
+    values[i] = static_cast<short>(stamp[i]);
+    values[i + 6] = static_cast<short>(stamp[i]);
+  }
+}
+
+bool SGDSII_Dates::Write(CGDSII_Writer& writer) const {
+  bool ok = true;
+  for (short v : values) ok = writer.WriteShort(v) && ok;
+  return ok;
+}
+
+// ---- HEADER
+
+CGDSII_Record_HEADER::~CGDSII_Record_HEADER() = default;
+
+bool CGDSII_Record_HEADER::ReadData() {
+  if (parser == nullptr) return false;
+  version = parser->GetShort();
+  return true;
+}
+
+bool CGDSII_Record_HEADER::WriteData(SDllSaveOptions*) {
+  if (writer == nullptr) return false;
+  version = 5;
+  const bool header = WriteHeader(6, 2);
+  return writer->WriteShort(version) && header;
+}
+
+// ---- LIBNAME
+
+CGDSII_Record_LIBNAME::~CGDSII_Record_LIBNAME() = default;
+
+bool CGDSII_Record_LIBNAME::ReadData() {
+  if (parser == nullptr) return false;
+  name = parser->GetString(info.length - 4u);
+  return true;
+}
+
+bool CGDSII_Record_LIBNAME::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions*) {
+  auto* library = dynamic_cast<SVORN2DBaseLibrary*>(entity);
+  if (writer == nullptr || library == nullptr) return false;
+  return WriteStringRecord(library->name != nullptr ? library->name : "");
+}
+
+// ---- UNITS
+
+CGDSII_Record_UNITS::CGDSII_Record_UNITS(SGDSII_RecordInfo const& i, CGDSII_Parser* p,
+                                         CGDSII_Writer* w, CGDSII_File* f)
+    : CGDSII_Record(i, p, w, f) {
+  InitializeVariables();
+}
+
+CGDSII_Record_UNITS::~CGDSII_Record_UNITS() = default;
+
+void CGDSII_Record_UNITS::InitializeVariables() {
+  userUnit = 1.0;
+  metersPerUnit = 1.0;
+}
+
+short CGDSII_Record_UNITS::DecimalsForUnit(double unit) {
+  if (!(unit > 0.0)) return 0;
+  int32_t d = 0;
+  VORNTruncateToInt32(0.0001 - std::log10(unit), d);
+  return static_cast<short>(d);
+}
+
+bool CGDSII_Record_UNITS::HasUsableUnits() const { return userUnit > 0.0 && metersPerUnit > 0.0; }
+
+void CGDSII_Record_UNITS::ApplyUnits() {
+  if (file == nullptr || !HasUsableUnits()) return;
+  file->SetUnit(VORNUnitUser, userUnit);
+  file->SetUnit(VORNUnitMetersPerUnit, metersPerUnit);
+  file->SetCoordFormat(0, DecimalsForUnit(userUnit));
+}
+
+bool CGDSII_Record_UNITS::ReadData() {
+  if (parser == nullptr) return false;
+  userUnit = parser->GetDouble();
+  metersPerUnit = parser->GetDouble();
+  ApplyUnits();
+  return true;
+}
+
+bool CGDSII_Record_UNITS::WriteData(SVORN2DBaseEntity*, SDllSaveOptions* options) {
+  return WriteData(options);
+}
+
+bool CGDSII_Record_UNITS::WriteData(SDllSaveOptions* options) {
+  if (writer == nullptr) return false;
+  if (options != nullptr) {
+    userUnit = options->userUnit;
+    metersPerUnit = options->metersPerUnit;
+  }
+  const bool header = WriteHeader(20, 5);
+  const bool first = writer->WriteDouble(userUnit);
+  const bool second = writer->WriteDouble(metersPerUnit);
+  return header && first && second;
+}
+
+bool CGDSII_Record_UNITS::IsParentType() { return true; }
+
+bool CGDSII_Record_UNITS::IsLastChild(CGDSII_Record*) { return true; }
+
+SVORN2DBaseEntity* CGDSII_Record_UNITS::CreateBaseEntity() {
+  ApplyUnits();
+  return nullptr;
+}
+
+// ---- ENDLIB
+
+CGDSII_Record_ENDLIB::~CGDSII_Record_ENDLIB() = default;
+
+bool CGDSII_Record_ENDLIB::ReadData() { return true; }
+
+bool CGDSII_Record_ENDLIB::WriteData(SVORN2DBaseEntity*, SDllSaveOptions* options) {
+  return WriteData(options);
+}
+
+bool CGDSII_Record_ENDLIB::WriteData(SDllSaveOptions*) {
+  if (writer == nullptr) return false;
+  const bool header = WriteHeader(4, 0);
+  const bool fill = writer->WriteFill2048ByteBlock();
+  return header && fill;
+}
+
+// ---- STRNAME
+
+CGDSII_Record_STRNAME::~CGDSII_Record_STRNAME() = default;
+
+bool CGDSII_Record_STRNAME::ReadData() {
+  if (parser == nullptr) return false;
+  name = parser->GetString(info.length - 4u);
+  return true;
+}
+
+bool CGDSII_Record_STRNAME::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions*) {
+  auto* structure = dynamic_cast<SVORN2DBaseStructure*>(entity);
+  if (writer == nullptr || file == nullptr || structure == nullptr) return false;
+  const std::string text =
+      structure->name != nullptr ? std::string(structure->name) : file->CreateStructureName(structure);
+  return WriteStringRecord(text);
+}
+
+// ---- ENDSTR
+
+CGDSII_Record_ENDSTR::~CGDSII_Record_ENDSTR() = default;
+
+bool CGDSII_Record_ENDSTR::ReadData() { return true; }
+
+bool CGDSII_Record_ENDSTR::WriteData(SVORN2DBaseEntity*, SDllSaveOptions* options) {
+  return WriteData(options);
+}
+
+bool CGDSII_Record_ENDSTR::WriteData(SDllSaveOptions*) { return WriteHeader(4, 0); }
+
+// ---- BGNSTR
+
+CGDSII_Record_BGNSTR::~CGDSII_Record_BGNSTR() {
+  RemoveAllChildren();
+  if (entitiesOwned && file != nullptr) {
+    for (SVORN2DBaseEntity*& e : entities) {
+      if (e != nullptr) file->DeleteBaseEntity(e);
+    }
+  }
+  entities.clear();
+}
+
+bool CGDSII_Record_BGNSTR::ReadData() {
+  if (parser == nullptr) return false;
+  dates.Read(*parser);
+  return true;
+}
+
+bool CGDSII_Record_BGNSTR::IsParentType() { return true; }
+
+void CGDSII_Record_BGNSTR::TurnPendingIntoEntities() {
+  for (CGDSII_Record* element : pendingElements) {
+    SVORN2DBaseEntity* entity = element->CreateBaseEntity();
+    if (entity != nullptr) {
+      try {
+        entities.push_back(entity);
+      } catch (...) {
+        if (file != nullptr) file->DeleteBaseEntity(entity);
+      }
+    }
+    delete element;
+  }
+  pendingElements.clear();
+}
+
+bool CGDSII_Record_BGNSTR::AddChild(CGDSII_Record* child) {
+  if (child == nullptr) return false;
+  switch (child->GetRecordType()) {
+    case GDSII_STRNAME:
+      if (strnameRecord != child) delete strnameRecord;
+      strnameRecord = static_cast<CGDSII_Record_STRNAME*>(child);
+      child->parent = this;
+      return true;
+    case GDSII_BOUNDARY:
+    case GDSII_PATH:
+    case GDSII_SREF:
+    case GDSII_AREF:
+    case GDSII_TEXT:
+    case GDSII_NODE:
+    case GDSII_BOX:
+      TurnPendingIntoEntities();
+      try {
+        pendingElements.push_back(child);
+      } catch (...) {
+        return false;
+      }
+      child->parent = this;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CGDSII_Record_BGNSTR::RemoveChild(CGDSII_Record* child, bool deleteIt) {
+  if (child == nullptr || child != strnameRecord) return false;
+  strnameRecord = nullptr;
+  if (deleteIt) delete child;
+  return true;
+}
+
+bool CGDSII_Record_BGNSTR::IsLastChild(CGDSII_Record* child) {
+  if (child == nullptr || child->GetRecordType() != GDSII_ENDSTR) return false;
+  TurnPendingIntoEntities();
+  return true;
+}
+
+void CGDSII_Record_BGNSTR::RemoveAllChildren() {
+  delete strnameRecord;
+  strnameRecord = nullptr;
+  for (CGDSII_Record* element : pendingElements) delete element;
+  pendingElements.clear();
+}
+
+SVORN2DBaseEntity* CGDSII_Record_BGNSTR::CreateBaseEntity() {
+  if (file == nullptr) return nullptr;
+  SVORN2DBaseEntity* entity = file->CreateBaseEntity(BaseEntityStructure);
+  auto* structure = dynamic_cast<SVORN2DBaseStructure*>(entity);
+  if (structure == nullptr) {
+    if (entity != nullptr) file->DeleteBaseEntity(entity);
+    return nullptr;
+  }
+  if (strnameRecord != nullptr) structure->CopyString(structure->name, strnameRecord->name.c_str());
+  const int n = static_cast<int>(entities.size());
+  if (n >= 1) {
+    SVORN2DBaseEntity** children = file->CreateArrayOfEntityPointers(n, BaseEntityStructure);
+    if (children == nullptr) {
+      file->DeleteBaseEntity(entity);
+      return nullptr;
+    }
+    for (int i = 0; i < n; ++i) children[i] = entities[i];
+    structure->children = children;
+    structure->numChildren = n;
+    entities.clear();
+  }
+  entitiesOwned = false;
+  return structure;
+}
+
+bool CGDSII_Record_BGNSTR::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  auto* structure = dynamic_cast<SVORN2DBaseStructure*>(entity);
+  if (writer == nullptr || file == nullptr || structure == nullptr) return false;
+  if (!file->IsToWriteStructure(structure)) return true;
+  dates.FromOptions(options);
+  const bool header = WriteHeader(28, 2);
+  const bool written = dates.Write(*writer);
+  CGDSII_RecordCreator creator(nullptr, writer, file);
+  const bool name = creator.CreateRecordAndWriteRecordData(GDSII_STRNAME, structure, options);
+  if (structure->numChildren > 0 && structure->children != nullptr) {
+    for (int i = 0; i < structure->numChildren; ++i) {
+      SVORN2DBaseEntity* child = structure->children[i];
+      if (child == nullptr) continue;
+      auto* tool = child->GetBaseEntityType() == BaseEntityTool
+                       ? dynamic_cast<SVORN2DBaseStructure*>(child)
+                       : nullptr;
+      if (tool == nullptr) {
+        creator.CreateRecordAndWriteRecordData(child, options);
+        continue;
+      }
+      // A tool is written as its own children, in its place.
+      if (tool->numChildren <= 0 || tool->children == nullptr) continue;
+      for (int k = 0; k < tool->numChildren; ++k) {
+        if (tool->children[k] != nullptr)
+          creator.CreateRecordAndWriteRecordData(tool->children[k], options);
+      }
+    }
+  }
+  const bool end = creator.CreateRecordAndWriteRecordData(GDSII_ENDSTR, nullptr, options);
+  return header && written && name && end;
+}
+
+// ---- BGNLIB
+
+CGDSII_Record_BGNLIB::~CGDSII_Record_BGNLIB() {
+  delete libnameRecord;
+  delete unitsRecord;
+  for (CGDSII_Record_BGNSTR* s : structureRecords) delete s;
+}
+
+bool CGDSII_Record_BGNLIB::ReadData() {
+  if (parser == nullptr) return false;
+  dates.Read(*parser);
+  return true;
+}
+
+bool CGDSII_Record_BGNLIB::IsParentType() { return true; }
+
+bool CGDSII_Record_BGNLIB::AddChild(CGDSII_Record* child) {
+  if (child == nullptr) return false;
+  switch (child->GetRecordType()) {
+    case GDSII_LIBNAME:
+      if (libnameRecord != child) delete libnameRecord;
+      libnameRecord = static_cast<CGDSII_Record_LIBNAME*>(child);
+      break;
+    case GDSII_UNITS:
+      if (unitsRecord != child) delete unitsRecord;
+      unitsRecord = static_cast<CGDSII_Record_UNITS*>(child);
+      break;
+    case GDSII_BGNSTR:
+      try {
+        structureRecords.push_back(static_cast<CGDSII_Record_BGNSTR*>(child));
+      } catch (...) {
+        return false;
+      }
+      break;
+    default:
+      return false;
+  }
+  child->parent = this;
+  return true;
+}
+
+bool CGDSII_Record_BGNLIB::RemoveChild(CGDSII_Record* child, bool deleteIt) {
+  if (child == nullptr || child != libnameRecord) return false;
+  libnameRecord = nullptr;
+  if (deleteIt) delete child;
+  return true;
+}
+
+bool CGDSII_Record_BGNLIB::IsLastChild(CGDSII_Record* child) {
+  return child != nullptr && child->GetRecordType() == GDSII_ENDLIB;
+}
+
+void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
+  if (library.numChildren <= 0 || library.children == nullptr) return;
+  const int n = library.numChildren;
+  std::unordered_map<std::string, int> byName;
+  std::unordered_map<SVORN2DBaseEntity const*, int> indexOf;
+  std::vector<SVORN2DBaseStructure*> structures(n, nullptr);
+  for (int i = 0; i < n; ++i) {
+    auto* s = dynamic_cast<SVORN2DBaseStructure*>(library.children[i]);
+    if (s == nullptr || s->GetBaseEntityType() != BaseEntityStructure) continue;
+    structures[i] = s;
+    indexOf[s] = i;
+    // A later structure of the same name replaces an earlier one.
+    if (IsNamed(s)) byName[s->name] = i;
+  }
+
+  // Resolve by name; a structure never resolves a reference to itself.
+  for (int i = 0; i < n; ++i) {
+    SVORN2DBaseStructure* s = structures[i];
+    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
+    for (int k = 0; k < s->numChildren; ++k) {
+      auto* ref = AsReference(s->children[k]);
+      if (ref == nullptr || ref->referenceName == nullptr || ref->referenceName[0] == '\0')
+        continue;
+      const auto it = byName.find(ref->referenceName);
+      ref->referencedEntity =
+          (it != byName.end() && structures[it->second] != s) ? structures[it->second] : nullptr;
+    }
+  }
+
+  // Depth first with an explicit stack, the references of each structure in child order: a
+  // reference to a structure on the current path would close a cycle and is left unresolved.
+  // The walks start from the structures that no reference names, in child order, so that a
+  // cycle below a top is broken where the walk from that top comes back into it. Structures
+  // left over belong to cycles that no top reaches; they are taken by name, so that such a
+  // cycle is broken at the same reference whatever order a writer put its structures in.
+  std::vector<bool> named(n, false);
+  for (int i = 0; i < n; ++i) {
+    SVORN2DBaseStructure* s = structures[i];
+    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
+    for (int k = 0; k < s->numChildren; ++k) {
+      auto* ref = AsReference(s->children[k]);
+      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+      const auto it = indexOf.find(ref->referencedEntity);
+      if (it != indexOf.end()) named[it->second] = true;
+    }
+  }
+  std::vector<int> roots;
+  for (int i = 0; i < n; ++i) {
+    if (structures[i] != nullptr && !named[i]) roots.push_back(i);
+  }
+  const size_t firstNamed = roots.size();
+  for (int i = 0; i < n; ++i) {
+    if (structures[i] != nullptr && named[i]) roots.push_back(i);
+  }
+  std::stable_sort(roots.begin() + static_cast<long>(firstNamed), roots.end(),
+                   [&structures](int a, int b) {
+                     return std::strcmp(structures[a]->name ? structures[a]->name : "",
+                                        structures[b]->name ? structures[b]->name : "") < 0;
+                   });
+
+  enum : unsigned char { kUnseen = 0, kOnPath = 1, kDone = 2 };
+  std::vector<unsigned char> state(n, kUnseen);
+  std::vector<std::pair<int, int>> stack;  // structure index, next child to look at
+  for (int root : roots) {
+    if (structures[root] == nullptr || state[root] != kUnseen) continue;
+    state[root] = kOnPath;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+      auto& [index, next] = stack.back();
+      SVORN2DBaseStructure* s = structures[index];
+      if (s->children == nullptr || next >= s->numChildren) {
+        state[index] = kDone;
+        stack.pop_back();
+        continue;
+      }
+      auto* ref = AsReference(s->children[next++]);
+      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+      const auto it = indexOf.find(ref->referencedEntity);
+      if (it == indexOf.end()) continue;
+      const int target = it->second;
+      if (state[target] == kOnPath) {
+        ref->referencedEntity = nullptr;
+      } else if (state[target] == kUnseen) {
+        state[target] = kOnPath;
+        stack.emplace_back(target, 0);
+      }
+    }
+  }
+
+  // A structure is referenced when a reference that stays resolved names it.
+  for (SVORN2DBaseStructure* s : structures) {
+    if (s != nullptr) s->referenced = false;
+  }
+  for (SVORN2DBaseStructure* s : structures) {
+    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
+    for (int k = 0; k < s->numChildren; ++k) {
+      auto* ref = AsReference(s->children[k]);
+      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+      if (auto* target = dynamic_cast<SVORN2DBaseStructure*>(ref->referencedEntity))
+        target->referenced = true;
+    }
+  }
+}
+
+SVORN2DBaseEntity* CGDSII_Record_BGNLIB::CreateBaseEntity() {
+  if (file == nullptr) return nullptr;
+  SVORN2DBaseEntity* entity = file->CreateBaseEntity(BaseEntityLibrary);
+  auto* library = dynamic_cast<SVORN2DBaseLibrary*>(entity);
+  if (library == nullptr) {
+    if (entity != nullptr) file->DeleteBaseEntity(entity);
+    return nullptr;
+  }
+  if (libnameRecord != nullptr) library->CopyString(library->name, libnameRecord->name.c_str());
+  const int n = static_cast<int>(structureRecords.size());
+  if (n >= 1) {
+    SVORN2DBaseEntity** children = file->CreateArrayOfEntityPointers(n, BaseEntityStructure);
+    if (children == nullptr) {
+      file->DeleteBaseEntity(entity);
+      return nullptr;
+    }
+    // Only the structures actually made become children, in file order.
+    int made = 0;
+    for (CGDSII_Record_BGNSTR* record : structureRecords) {
+      SVORN2DBaseEntity* s = record->CreateBaseEntity();
+      if (s == nullptr) continue;
+      if (dynamic_cast<SVORN2DBaseStructure*>(s) == nullptr) {
+        file->DeleteBaseEntity(s);
+        continue;
+      }
+      children[made++] = s;
+    }
+    library->children = children;
+    library->numChildren = made;
+    LinkReferences(*library);
+  }
+  file->InsertEntityIntoLayer(library);
+  if (unitsRecord != nullptr && unitsRecord->HasUsableUnits()) {
+    library->userUnit = unitsRecord->userUnit;
+    library->metersPerUnit = unitsRecord->metersPerUnit;
+  }
+  return library;
+}
+
+bool CGDSII_Record_BGNLIB::WriteStructures(SVORN2DBaseLibrary& library, SDllSaveOptions* options) {
+  bool ok = true;
+  if (library.numChildren <= 0 || library.children == nullptr) return ok;
+  CGDSII_RecordCreator creator(nullptr, writer, file);
+  auto* const* children = library.children;
+  const int n = library.numChildren;
+  // Referenced structures first, so that every structure is defined before the tops use it.
+  for (int i = 0; i < n; ++i) {
+    auto* s = dynamic_cast<SVORN2DBaseStructure*>(children[i]);
+    if (s != nullptr && s->referenced) ok = creator.CreateRecordAndWriteRecordData(s, options) && ok;
+  }
+  const bool merge = options != nullptr && options->gdsiiMergeUnnamedTops;
+  std::vector<SVORN2DBaseEntity*> gathered;
+  for (int i = 0; i < n; ++i) {
+    SVORN2DBaseEntity* child = children[i];
+    if (child == nullptr) continue;
+    auto* s = dynamic_cast<SVORN2DBaseStructure*>(child);
+    if (s != nullptr && s->referenced) continue;
+    if (merge && s != nullptr && !IsNamed(s)) {
+      if (s->numChildren > 0 && s->children != nullptr) {
+        for (int k = 0; k < s->numChildren; ++k) {
+          if (s->children[k] != nullptr) gathered.push_back(s->children[k]);
+        }
+      }
+      continue;
+    }
+    ok = creator.CreateRecordAndWriteRecordData(child, options) && ok;
+  }
+  if (!gathered.empty()) {
+    // A local structure that only borrows the gathered children: its array is taken back
+    // before it goes, so no document entity is released with it.
+    SVORN2DBaseStructure merged;
+    merged.children = gathered.data();
+    merged.numChildren = static_cast<int32_t>(gathered.size());
+    ok = creator.CreateRecordAndWriteRecordData(&merged, options) && ok;
+    merged.children = nullptr;
+    merged.numChildren = 0;
+  }
+  return ok;
+}
+
+bool CGDSII_Record_BGNLIB::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  auto* library = dynamic_cast<SVORN2DBaseLibrary*>(entity);
+  if (writer == nullptr || library == nullptr) return false;
+  dates.FromOptions(options);
+  const bool header = WriteHeader(28, 2);
+  const bool written = dates.Write(*writer);
+  CGDSII_RecordCreator creator(nullptr, writer, file);
+  const bool name = creator.CreateRecordAndWriteRecordData(GDSII_LIBNAME, library, options);
+  const bool units = creator.CreateRecordAndWriteRecordData(GDSII_UNITS, library, options);
+  const bool structures = WriteStructures(*library, options);
+  const bool end = creator.CreateRecordAndWriteRecordData(GDSII_ENDLIB, library, options);
+  return header && written && name && units && structures && end;
+}
+
+// ---- records read and dropped
+
+CGDSII_Record_GENERATIONS::~CGDSII_Record_GENERATIONS() = default;
+
+bool CGDSII_Record_GENERATIONS::ReadData() {
+  if (parser == nullptr) return false;
+  generations = parser->GetShort();
+  return true;
+}
+
+CGDSII_Record_TAPENUM::~CGDSII_Record_TAPENUM() = default;
+
+bool CGDSII_Record_TAPENUM::ReadData() {
+  if (parser == nullptr) return false;
+  tapeNumber = parser->GetShort();
+  return true;
+}
+
+CGDSII_Record_NoPayload::~CGDSII_Record_NoPayload() = default;
+
+bool CGDSII_Record_NoPayload::ReadData() { return true; }

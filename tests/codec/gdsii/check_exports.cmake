@@ -1,0 +1,28 @@
+# cmake -DLIBRARY=<path> -P check_exports.cmake
+# Fails unless the only C (unmangled) names that LIBRARY defines for dynamic linking are the
+# codec's two entry points, apart from the linker's own and a sanitizer build's instrumentation.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+set(expected api_load_file api_save_file)
+set(linker _init _fini _edata _end __bss_start)
+set(found "")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "[^ ]+$" name "${line}")
+  if(name STREQUAL "" OR name MATCHES "^_Z" OR name IN_LIST linker)
+    continue()
+  endif()
+  if(name MATCHES "^__(asan|ubsan|odr_asan|sanitizer)")
+    continue()
+  endif()
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "C names exported by ${LIBRARY}: ${found}\nexpected: ${expected}")
+endif()
+message(STATUS "exports: ${found}")

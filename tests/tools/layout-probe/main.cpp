@@ -1,0 +1,271 @@
+// layout-probe FILE [--save OUT]
+//
+// Loads FILE through libmodelapi.so beside this executable, as the program does (a new document,
+// a callback that asks nothing), and prints in the "C" locale:
+//   type <code> <name>
+//   units <unit 1> <unit 2>                  shortest text that reads back exactly
+//   structures <n>                           structures in the main list's libraries
+//   tops <n>, then top <name> per top structure, in child order
+//   layer <file> <layer> <datatype> kind=count ...   per layer in id order, kinds in type order
+//   layer none kind=count ...                entities on no layer
+//   bbox <xmin> <ymin> <xmax> <ymax>         the document's box, or "bbox none"
+// With --save OUT the document is then saved as plain GDSII with its own units, stamped with
+// SOURCE_DATE_EPOCH (UTC) when set, else the current time. Any failure prints one line
+// "layout-probe: <what failed>: <file>" on stderr and exits with 1.
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "application_callback.h"
+#include "application_interface.h"
+#include "aperture.h"
+#include "dynlib.h"
+#include "layer_info.h"
+#include "structure.h"
+#include "vorn_entry_points.h"
+#include "vorn_options.h"
+
+namespace {
+
+class QuietCallback : public CVORNBaseApplicationCallback {
+ public:
+  void SetReadingStatus(int) override {}
+  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
+                        bool, bool) override {
+    return false;
+  }
+  bool SetFileType(int) override { return true; }
+  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
+};
+
+int Fail(char const* what, char const* file) {
+  std::fprintf(stderr, "layout-probe: %s: %s\n", what, file);
+  return 1;
+}
+
+char const* FileTypeName(int type) {
+  switch (type) {
+    case 1: return "GDSII Binary";
+    case 2: return "GERBER";
+    case 3: return "DXF";
+    case 4: return "DXF ASCII";
+    case 5: return "DXF Binary";
+    case 6: return "OASIS";
+    case 7: return "Quillon Markup";
+    case 8: return "Text";
+    case 9: return "Picture (BMP, JPEG, PNG)";
+    case 14: return "PostScript";
+    case 15: return "ORCAD";
+    case 16: return "OrCAD Capture";
+    case 17: return "Excellon drill";
+    default: return "Unknown file format";
+  }
+}
+
+std::string Shortest(double value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general);
+  return std::string(text, result.ptr);
+}
+
+// The kinds that are counted, in type-code order.
+struct Kind {
+  enumBaseEntityType type;
+  char const* name;
+};
+constexpr Kind kKinds[] = {
+    {BaseEntityArc, "arc"},         {BaseEntityCircle, "circle"},
+    {BaseEntityEllipse, "ellipse"}, {BaseEntityEllipticArc, "elliptic_arc"},
+    {BaseEntityPoint, "point"},     {BaseEntityPolygon, "polygon"},
+    {BaseEntityPolyline, "polyline"}, {BaseEntityObround, "obround"},
+    {BaseEntityOval, "oval"},       {BaseEntityText, "text"},
+    {BaseEntityArrayReference, "aref"}, {BaseEntityEntityReference, "sref"},
+};
+constexpr int kNumKinds = sizeof kKinds / sizeof kKinds[0];
+
+int KindIndex(int type) {
+  for (int i = 0; i < kNumKinds; ++i) {
+    if (kKinds[i].type == type) return i;
+  }
+  return -1;
+}
+
+using Counts = std::map<int, std::vector<long long>>;  // layer index -> count per kind
+
+// Every entity stored in the tree once: libraries, structures, tools and aperture shapes are
+// walked, references are not followed.
+void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
+  std::vector<SVORNBaseEntity*> pending(top.rbegin(), top.rend());
+  std::unordered_set<SVORNBaseEntity*> seen;
+  auto pushChildren = [&pending](SVORN2DBaseEntity** children, int n) {
+    if (children == nullptr) return;
+    for (int i = n - 1; i >= 0; --i) {
+      if (children[i] != nullptr) pending.push_back(children[i]);
+    }
+  };
+  while (!pending.empty()) {
+    SVORNBaseEntity* e = pending.back();
+    pending.pop_back();
+    if (!seen.insert(e).second) continue;
+    const int type = e->GetBaseEntityType();
+    if (type == BaseEntityLibrary) {
+      auto* library = static_cast<SVORN2DBaseLibrary*>(e);
+      pushChildren(library->children, library->numChildren);
+    } else if (type == BaseEntityStructure || type == BaseEntityTool) {
+      auto* structure = static_cast<SVORN2DBaseStructure*>(e);
+      pushChildren(structure->children, structure->numChildren);
+    } else if (type == BaseEntityAperture) {
+      auto* aperture = static_cast<SVORN2DBaseAperture*>(e);
+      pushChildren(aperture->shapes, aperture->numShapes);
+    }
+    const int kind = KindIndex(type);
+    if (kind < 0) continue;
+    std::vector<long long>& row = counts[e->qlnLayerId];
+    if (row.empty()) row.assign(kNumKinds, 0);
+    row[kind] += 1;
+  }
+}
+
+void PrintCounts(char const* label, std::vector<long long> const& row) {
+  std::printf("layer %s", label);
+  for (int i = 0; i < kNumKinds; ++i) {
+    if (row[i] > 0) std::printf(" %s=%lld", kKinds[i].name, row[i]);
+  }
+  std::printf("\n");
+}
+
+void PrintSummary(CVORNBaseApplicationInterface& doc, int fileType) {
+  std::printf("type %d %s\n", fileType, FileTypeName(fileType));
+  std::printf("units %s %s\n", Shortest(doc.GetUnit(VORNUnitUser)).c_str(),
+              Shortest(doc.GetUnit(VORNUnitMetersPerUnit)).c_str());
+
+  const int n = doc.GetNumEntities(VORNEntityCategoryMain);
+  std::vector<SVORNBaseEntity*> top(n > 0 ? n : 0, nullptr);
+  if (n > 0 && !doc.GetEntities(n, top.data(), VORNEntityCategoryMain)) top.clear();
+
+  long long structures = 0;
+  std::vector<std::string> tops;
+  for (SVORNBaseEntity* e : top) {
+    if (e == nullptr || e->GetBaseEntityType() != BaseEntityLibrary) continue;
+    auto* library = static_cast<SVORN2DBaseLibrary*>(e);
+    if (library->children == nullptr) continue;
+    for (int i = 0; i < library->numChildren; ++i) {
+      SVORN2DBaseEntity* child = library->children[i];
+      if (child == nullptr || child->GetBaseEntityType() != BaseEntityStructure) continue;
+      ++structures;
+      auto* s = static_cast<SVORN2DBaseStructure*>(child);
+      if (!s->referenced) tops.emplace_back(s->name != nullptr ? s->name : "");
+    }
+  }
+  std::printf("structures %lld\n", structures);
+  std::printf("tops %zu\n", tops.size());
+  for (std::string const& name : tops) std::printf("top %s\n", name.c_str());
+
+  Counts counts;
+  CountEntities(top, counts);
+  const short numLayers = static_cast<short>(doc.GetNumLayers(0));
+  std::vector<CVORNLayerInfo> records(numLayers > 0 ? numLayers : 0);
+  std::vector<CVORNLayerInfo*> pointers;
+  for (CVORNLayerInfo& r : records) pointers.push_back(&r);
+  if (numLayers > 0 && doc.GetLayerInfos(numLayers, pointers.data(), true, 0)) {
+    for (CVORNLayerInfo const& r : records) {
+      const auto it = counts.find(r.index);
+      if (it == counts.end()) continue;
+      char label[64];
+      std::snprintf(label, sizeof label, "%d %d %d", r.fileId, r.layer, r.datatype);
+      PrintCounts(label, it->second);
+      counts.erase(it);
+    }
+  }
+  // What is left lies on no layer of the document.
+  std::vector<long long> none(kNumKinds, 0);
+  bool anyNone = false;
+  for (auto const& [index, row] : counts) {
+    for (int i = 0; i < kNumKinds; ++i) none[i] += row[i];
+    anyNone = true;
+  }
+  if (anyNone) PrintCounts("none", none);
+
+  double box[4];
+  if (doc.Get2DBoundingBox(4, box, 0, 0, nullptr, false)) {
+    std::printf("bbox %.6f %.6f %.6f %.6f\n", box[0], box[1], box[2], box[3]);
+  } else {
+    std::printf("bbox none\n");
+  }
+}
+
+// The save time: SOURCE_DATE_EPOCH (UTC) when set, else now.
+void StampTime(SDllSaveOptions& options) {
+  std::time_t when = std::time(nullptr);
+  if (char const* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    long long value = 0;
+    const auto r = std::from_chars(epoch, epoch + std::strlen(epoch), value);
+    if (r.ec == std::errc()) when = static_cast<std::time_t>(value);
+  }
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  options.year = utc.tm_year + 1900;
+  options.month = utc.tm_mon + 1;
+  options.day = utc.tm_mday;
+  options.hour = utc.tm_hour;
+  options.minute = utc.tm_min;
+  options.second = utc.tm_sec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--save") == 0)) {
+    std::fprintf(stderr, "usage: layout-probe FILE [--save OUT]\n");
+    return 1;
+  }
+  char* fileName = argv[1];
+  char* saveName = argc == 4 ? argv[3] : nullptr;
+
+  dynlib::Handle library = dynlib::LoadBesideExecutable("libmodelapi.so");
+  if (library == nullptr) return Fail("cannot open libmodelapi.so", fileName);
+  auto load = reinterpret_cast<FVORNLoadFile>(dynlib::FindSymbol(library, "api_load_file"));
+  auto release = reinterpret_cast<FVORNDeleteApplicationInterface>(
+      dynlib::FindSymbol(library, "api_delete_application_interface"));
+  if (load == nullptr || release == nullptr) {
+    dynlib::Free(library);
+    return Fail("libmodelapi.so lacks its entry points", fileName);
+  }
+
+  QuietCallback callback;
+  SDllLoadOptions options;
+  options.fileName = fileName;
+  options.callback = &callback;
+  const int loaded = load(&options, 1);
+  CVORNBaseApplicationInterface* doc = options.applicationInterface;
+  int status = 0;
+  if (loaded == 0 || doc == nullptr) {
+    status = Fail("cannot load", fileName);
+  } else {
+    PrintSummary(*doc, options.fileType);
+    std::fflush(stdout);
+    if (saveName != nullptr) {
+      SDllSaveOptions save;
+      save.fileName = saveName;
+      save.sourceInterface = doc;
+      save.sourceFileType = options.fileType;
+      save.outputFileType = FileLoaderTypeGDSIIBinary;
+      save.compression = CompressionPlain;
+      save.unitsGiven = false;
+      save.userUnit = doc->GetUnit(VORNUnitUser);
+      save.metersPerUnit = doc->GetUnit(VORNUnitMetersPerUnit);
+      StampTime(save);
+      if (!doc->SaveIntoFile(&save)) status = Fail("cannot save", saveName);
+    }
+  }
+  if (doc != nullptr) release(&doc);
+  dynlib::Free(library);
+  return status;
+}
