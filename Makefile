@@ -3,7 +3,9 @@
 #   make test           install, build, run every test through ctest
 #   make test-sanitize  the headless tests under AddressSanitizer and UBSan
 #   make bench          build, then run every benchmark in build/bin
-#   make fuzz           build the libFuzzer targets with clang in build-fuzz, run each 60 s
+#   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
+#                       targets 60 s each
+#   make fuzz-smoke     run the GDSII reader fuzz target 30 s from its seeds
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -13,7 +15,7 @@ JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1600x1200x24"
 GUI_ENV    := GSETTINGS_BACKEND=memory GTK_OVERLAY_SCROLLING=0
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz-build fuzz fuzz-smoke clean
 
 all: build
 
@@ -57,20 +59,34 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUILLON_FUZZ=ON -DCMAKE_C_FLAGS="$(FUZZ_LIB_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_LIB_FLAGS)"
-	cmake --build $(FUZZBUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	cmake --build $(FUZZBUILD) -j$(JOBS) --target $(FUZZ_ALL)
 	@mkdir -p $(FUZZBUILD)/artifacts
+
+fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZBUILD)/corpus/$$t; \
 	  echo "== $$t for $(FUZZ_TIME) s"; \
 	  $(FUZZBUILD)/bin/$$t -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
 	done
+
+# The GDSII reader from the fixtures and, when the shared corpus is there, its smaller GDSII files.
+fuzz-smoke: fuzz-build
+	@mkdir -p $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
+	@cp fuzz/seeds/gdsii/* $(FUZZBUILD)/seeds/gdsii/
+	@if [ -d ../shared/corpus ]; then \
+	  find ../shared/corpus -name '*.gds*' -size -300k -exec cp {} $(FUZZBUILD)/seeds/gdsii/ \; ; \
+	fi
+	$(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gdsii_reader- \
+	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
