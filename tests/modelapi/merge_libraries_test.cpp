@@ -42,12 +42,12 @@ TEST(MergeLibraries, MergesOnlyLibrariesThatCanShareUnits) {
     std::vector<E*> before;
     std::vector<E*> children;
     if (c.withPolygon) before.push_back(Rect(doc, 0, 0, 1, 1));
-    for (auto const& spec : c.libraries) {
-      auto* library = Library(doc, {}, spec.userUnit, spec.metersPerUnit);
-      if (spec.numChildren > 0) {
-        library->children = doc.CreateArrayOf2DEntityPointers(spec.numChildren, BaseEntityNone);
-        library->numChildren = spec.numChildren;
-        for (int i = 0; i < spec.numChildren; ++i) {
+    for (auto const& wanted : c.libraries) {
+      auto* library = Library(doc, {}, wanted.userUnit, wanted.metersPerUnit);
+      if (wanted.numChildren > 0) {
+        library->children = doc.CreateArrayOf2DEntityPointers(wanted.numChildren, BaseEntityNone);
+        library->numChildren = wanted.numChildren;
+        for (int i = 0; i < wanted.numChildren; ++i) {
           library->children[i] = Structure(doc, {Rect(doc, i, i, i + 1, i + 1)});
           children.push_back(library->children[i]);
         }
