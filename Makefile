@@ -14,6 +14,12 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 XVFB       := xvfb-run -a -s "-screen 0 1600x1200x24"
 GUI_ENV    := GSETTINGS_BACKEND=memory GTK_OVERLAY_SCROLLING=0
+# The sanitizer and fuzz builds optimise lightly and keep line tables only: they compile much
+# faster on small machines and still give symbolised stack traces.
+CHECK_OPT  := -O1 -g1 -DNDEBUG
+# At -O1 under AddressSanitizer g++ reports uninitialised use inside libstdc++'s std::function
+# (through std::regex), a known false positive.
+SAN_OPT    := $(CHECK_OPT) -Wno-maybe-uninitialized
 
 .PHONY: all deps configure build run test test-sanitize bench fuzz-build fuzz fuzz-smoke clean
 
@@ -46,7 +52,8 @@ test: build
 	fi
 
 test-sanitize: deps
-	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SAN_OPT)"
 	cmake --build $(SANBUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANBUILD) -L headless --output-on-failure --no-tests=error -j$(JOBS)
@@ -65,6 +72,7 @@ FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-reco
 
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(CHECK_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(CHECK_OPT)" \
 	  -DQUILLON_FUZZ=ON -DCMAKE_C_FLAGS="$(FUZZ_LIB_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_LIB_FLAGS)"
 	cmake --build $(FUZZBUILD) -j$(JOBS) --target $(FUZZ_ALL)
 	@mkdir -p $(FUZZBUILD)/artifacts
