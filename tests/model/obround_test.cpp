@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "obround.h"
+#include "axis_shape_fixtures.h"
 #include "test_transforms.h"
 
 using namespace quillon_test;
@@ -24,40 +25,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const Values kAlongX = {0, 0, 1, 0};
 // Centre at the origin, second point straight above: the axis runs along +y.
 const Values kAlongY = {0, 0, 0, 3};
-
-
-
-
-// The queries take a non-const transformation pointer; each case keeps its own copy.
-struct OptionalT {
-  std::optional<Transformation> t;
-  Transformation* get() { return t ? &*t : nullptr; }
-};
-
-struct ObroundShape {
-  double a, b;
-  Values points;
-};
-
-void Build(SVORN2DBaseObround& obround, ObroundShape const& shape) {
-  obround.SetHalfMajorAxis(shape.a);
-  obround.SetHalfMinorAxis(shape.b);
-  Values v = shape.points;
-  if (v.empty()) return;
-  ASSERT_TRUE(obround.SetXYCoords(static_cast<int>(v.size()), v.data()));
-}
-
-struct Point {
-  double x, y;
-};
-
-std::vector<Point> Approximation(SVORN2DBaseObround& obround, int n, Transformation* t = nullptr) {
-  std::vector<double> values(n);
-  if (!obround.GetPolygonApproximation(n, values.data(), t)) return {};
-  std::vector<Point> points;
-  for (int i = 0; i + 1 < n; i += 2) points.push_back({values[i], values[i + 1]});
-  return points;
-}
 
 }  // namespace
 
@@ -91,7 +58,7 @@ TEST(Obround, NewObroundAndCopies) {
 TEST(Obround, IsPointInside) {
   struct Case {
     const char* id;
-    ObroundShape obround;
+    AxisShape obround;
     OptionalT t;
     double x, y;
     bool inside;
@@ -130,7 +97,7 @@ TEST(Obround, IsPointInside) {
 TEST(Obround, BoundingBoxes) {
   struct Case {
     const char* id;
-    ObroundShape obround;
+    AxisShape obround;
     OptionalT t;
     bool result;
     double box[4];
@@ -170,7 +137,7 @@ TEST(Obround, BoundingBoxes) {
 TEST(Obround, GetDistanceToPoint) {
   struct Case {
     const char* id;
-    ObroundShape obround;
+    AxisShape obround;
     OptionalT t;
     double x, y;
     double distance;
@@ -209,7 +176,7 @@ TEST(Obround, GetDistanceToPoint) {
 TEST(Obround, PolygonApproximation) {
   struct Case {
     const char* id;
-    ObroundShape obround;
+    AxisShape obround;
     OptionalT t;
     int n;
     bool nullArray;
@@ -305,7 +272,7 @@ TEST(Obround, CircleApproximationOf66ValuesIsA32Gon) {
 TEST(Obround, VerticesInsideRect) {
   struct Case {
     const char* id;
-    ObroundShape obround;
+    AxisShape obround;
     OptionalT t;
     double xmin, ymin, xmax, ymax;
     unsigned long flags;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oval.h"
+#include "axis_shape_fixtures.h"
 #include "test_transforms.h"
 
 using namespace quillon_test;
@@ -26,39 +27,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const Values kAlongX = {0, 0, 1, 0};
 // Centre at the origin, second point straight above: the axis runs along +y.
 const Values kAlongY = {0, 0, 0, 7};
-
-
-
-// The queries take a non-const transformation pointer; each case keeps its own copy.
-struct OptionalT {
-  std::optional<Transformation> t;
-  Transformation* get() { return t ? &*t : nullptr; }
-};
-
-struct OvalShape {
-  double a, b;
-  Values points;
-};
-
-void Build(SVORN2DBaseOval& oval, OvalShape const& shape) {
-  oval.SetHalfMajorAxis(shape.a);
-  oval.SetHalfMinorAxis(shape.b);
-  Values v = shape.points;
-  if (v.empty()) return;
-  ASSERT_TRUE(oval.SetXYCoords(static_cast<int>(v.size()), v.data()));
-}
-
-struct Point {
-  double x, y;
-};
-
-std::vector<Point> Approximation(SVORN2DBaseOval& oval, int n, Transformation* t = nullptr) {
-  std::vector<double> values(n);
-  if (!oval.GetPolygonApproximation(n, values.data(), t)) return {};
-  std::vector<Point> points;
-  for (int i = 0; i + 1 < n; i += 2) points.push_back({values[i], values[i + 1]});
-  return points;
-}
 
 }  // namespace
 
@@ -173,7 +141,7 @@ TEST(Oval, NormalizedParameter) {
 TEST(Oval, GetPoint) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     OptionalT t;
     double parameter;
     bool result;
@@ -276,7 +244,7 @@ TEST(Oval, OutlineIsClosedAndSmooth) {
 TEST(Oval, PolygonApproximation) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     int n;
     bool nullArray;
     bool result;
@@ -316,7 +284,7 @@ TEST(Oval, PolygonApproximation) {
 TEST(Oval, ApproximationOf258Values) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     OptionalT t;
   };
   Case cases[] = {
@@ -382,7 +350,7 @@ TEST(Oval, TallOvalIsTheWideOvalTurned) {
 TEST(Oval, IsPointInside) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     OptionalT t;
     double x, y;
     bool inside;
@@ -412,7 +380,7 @@ TEST(Oval, IsPointInside) {
 TEST(Oval, GetDistanceToPoint) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     OptionalT t;
     double x, y;
     double distance;
@@ -441,7 +409,7 @@ TEST(Oval, GetDistanceToPoint) {
 TEST(Oval, BoundingBoxes) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     OptionalT t;
     bool result;
     double exact[4];
@@ -486,7 +454,7 @@ TEST(Oval, BoundingBoxes) {
 TEST(Oval, VerticesInsideRect) {
   struct Case {
     const char* id;
-    OvalShape oval;
+    AxisShape oval;
     OptionalT t;
     double xmin, ymin, xmax, ymax;
     unsigned long flags;
