@@ -218,8 +218,17 @@ void CGDSII_Record_BGNSTR::TurnPendingIntoEntities() {
   for (CGDSII_Record* element : pendingElements) {
     SVORN2DBaseEntity* entity = element->CreateBaseEntity();
     if (entity != nullptr) {
+      const unsigned char type = element->GetRecordType();
+      auto* reference =
+          type == GDSII_SREF || type == GDSII_AREF ? AsReference(entity) : nullptr;
       try {
-        entities.push_back(entity);
+        if (reference != nullptr) references.push_back(reference);
+        try {
+          entities.push_back(entity);
+        } catch (...) {
+          if (reference != nullptr) references.pop_back();
+          throw;
+        }
       } catch (...) {
         if (file != nullptr) file->DeleteBaseEntity(entity);
       }
@@ -386,7 +395,7 @@ bool CGDSII_Record_BGNLIB::IsLastChild(CGDSII_Record* child) {
   return child != nullptr && child->GetRecordType() == GDSII_ENDLIB;
 }
 
-void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
+void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library, ReferenceLists* known) {
   if (library.numChildren <= 0 || library.children == nullptr) return;
   const int n = library.numChildren;
   std::unordered_map<std::string, int> byName;
@@ -401,14 +410,27 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
     if (IsNamed(s)) byName[s->name] = i;
   }
 
+  // The references of every structure, found once unless the caller knows them.
+  ReferenceLists found;
+  if (known == nullptr || known->size() != static_cast<size_t>(n)) {
+    found.resize(n);
+    for (int i = 0; i < n; ++i) {
+      SVORN2DBaseStructure* s = structures[i];
+      if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
+      for (int k = 0; k < s->numChildren; ++k) {
+        if (auto* ref = AsReference(s->children[k])) found[i].push_back(ref);
+      }
+    }
+    known = &found;
+  }
+  ReferenceLists const& refs = *known;
+
   // Resolve by name; a structure never resolves a reference to itself.
   for (int i = 0; i < n; ++i) {
     SVORN2DBaseStructure* s = structures[i];
-    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
-    for (int k = 0; k < s->numChildren; ++k) {
-      auto* ref = AsReference(s->children[k]);
-      if (ref == nullptr || ref->referenceName == nullptr || ref->referenceName[0] == '\0')
-        continue;
+    if (s == nullptr) continue;
+    for (SVORN2DBaseReference* ref : refs[i]) {
+      if (ref->referenceName == nullptr || ref->referenceName[0] == '\0') continue;
       const auto it = byName.find(ref->referenceName);
       ref->referencedEntity =
           (it != byName.end() && structures[it->second] != s) ? structures[it->second] : nullptr;
@@ -423,11 +445,9 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
   // cycle is broken at the same reference whatever order a writer put its structures in.
   std::vector<bool> named(n, false);
   for (int i = 0; i < n; ++i) {
-    SVORN2DBaseStructure* s = structures[i];
-    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
-    for (int k = 0; k < s->numChildren; ++k) {
-      auto* ref = AsReference(s->children[k]);
-      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+    if (structures[i] == nullptr) continue;
+    for (SVORN2DBaseReference* ref : refs[i]) {
+      if (ref->referencedEntity == nullptr) continue;
       const auto it = indexOf.find(ref->referencedEntity);
       if (it != indexOf.end()) named[it->second] = true;
     }
@@ -448,21 +468,20 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
 
   enum : unsigned char { kUnseen = 0, kOnPath = 1, kDone = 2 };
   std::vector<unsigned char> state(n, kUnseen);
-  std::vector<std::pair<int, int>> stack;  // structure index, next child to look at
+  std::vector<std::pair<int, size_t>> stack;  // structure index, next reference to look at
   for (int root : roots) {
     if (structures[root] == nullptr || state[root] != kUnseen) continue;
     state[root] = kOnPath;
     stack.emplace_back(root, 0);
     while (!stack.empty()) {
       auto& [index, next] = stack.back();
-      SVORN2DBaseStructure* s = structures[index];
-      if (s->children == nullptr || next >= s->numChildren) {
+      if (next >= refs[index].size()) {
         state[index] = kDone;
         stack.pop_back();
         continue;
       }
-      auto* ref = AsReference(s->children[next++]);
-      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+      SVORN2DBaseReference* ref = refs[index][next++];
+      if (ref->referencedEntity == nullptr) continue;
       const auto it = indexOf.find(ref->referencedEntity);
       if (it == indexOf.end()) continue;
       const int target = it->second;
@@ -479,11 +498,10 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library) {
   for (SVORN2DBaseStructure* s : structures) {
     if (s != nullptr) s->referenced = false;
   }
-  for (SVORN2DBaseStructure* s : structures) {
-    if (s == nullptr || s->numChildren <= 0 || s->children == nullptr) continue;
-    for (int k = 0; k < s->numChildren; ++k) {
-      auto* ref = AsReference(s->children[k]);
-      if (ref == nullptr || ref->referencedEntity == nullptr) continue;
+  for (int i = 0; i < n; ++i) {
+    if (structures[i] == nullptr) continue;
+    for (SVORN2DBaseReference* ref : refs[i]) {
+      if (ref->referencedEntity == nullptr) continue;
       if (auto* target = dynamic_cast<SVORN2DBaseStructure*>(ref->referencedEntity))
         target->referenced = true;
     }
@@ -508,6 +526,8 @@ SVORN2DBaseEntity* CGDSII_Record_BGNLIB::CreateBaseEntity() {
     }
     // Only the structures actually made become children, in file order.
     int made = 0;
+    ReferenceLists references;
+    bool listed = true;
     for (CGDSII_Record_BGNSTR* record : structureRecords) {
       SVORN2DBaseEntity* s = record->CreateBaseEntity();
       if (s == nullptr) continue;
@@ -516,10 +536,17 @@ SVORN2DBaseEntity* CGDSII_Record_BGNLIB::CreateBaseEntity() {
         continue;
       }
       children[made++] = s;
+      if (listed) {
+        try {
+          references.push_back(std::move(record->references));
+        } catch (...) {
+          listed = false;  // linking then finds the references itself
+        }
+      }
     }
     library->children = children;
     library->numChildren = made;
-    LinkReferences(*library);
+    LinkReferences(*library, listed ? &references : nullptr);
   }
   file->InsertEntityIntoLayer(library);
   if (unitsRecord != nullptr && unitsRecord->HasUsableUnits()) {

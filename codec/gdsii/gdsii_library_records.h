@@ -10,6 +10,7 @@
 #include "gdsii_record.h"
 
 class SVORN2DBaseLibrary;
+class SVORN2DBaseReference;
 class SVORN2DBaseStructure;
 
 // Twelve shorts of dates, as BGNLIB and BGNSTR carry them.
@@ -126,6 +127,9 @@ class VORN_EXPORT CGDSII_Record_BGNSTR : public CGDSII_Record {
   CGDSII_Record_STRNAME* strnameRecord = nullptr;
   std::vector<CGDSII_Record*> pendingElements;
   std::vector<SVORN2DBaseEntity*> entities;
+  // The references among the entities, in entity order: linking then never has to look at
+  // the shapes, which are nearly all of a large structure's children.
+  std::vector<SVORN2DBaseReference*> references;
   bool entitiesOwned = true;
 
  private:
@@ -147,10 +151,15 @@ class VORN_EXPORT CGDSII_Record_BGNLIB : public CGDSII_Record {
   bool IsLastChild(CGDSII_Record* child) override;
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
+  // The references of each of a library's children, in child order.
+  using ReferenceLists = std::vector<std::vector<SVORN2DBaseReference*>>;
+
   // Resolves every reference of the library's structures by name (a structure never resolves
   // a reference to itself), leaves unresolved every reference that would close a cycle, and
-  // sets the referenced flags from the references that stay resolved.
-  static void LinkReferences(SVORN2DBaseLibrary& library);
+  // sets the referenced flags from the references that stay resolved. known, when given,
+  // holds the references of every child (one list per child); otherwise the children are
+  // looked through once to find them.
+  static void LinkReferences(SVORN2DBaseLibrary& library, ReferenceLists* known = nullptr);
 
   SGDSII_Dates dates;
   CGDSII_Record_LIBNAME* libnameRecord = nullptr;
