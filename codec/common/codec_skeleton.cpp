@@ -49,10 +49,6 @@ int64_t CDECODER_Parser::GetStreamSizeGuess() {
   return GetFileSize();
 }
 
-int64_t CDECODER_Parser::GetFilePosition() {
-  return parserBuffer != nullptr ? parserBuffer->GetStreamPosition() : -1;
-}
-
 int CDECODER_Parser::GetReadProgressPercent() {
   return parserBuffer != nullptr ? parserBuffer->GetReadProgressPercent() : -1;
 }

@@ -54,7 +54,9 @@ class VORN_EXPORT CDECODER_Parser {
   // With a parser buffer its size guess (the same value); else GetFileSize.
   int64_t GetStreamSizeGuess();
   // With a parser buffer its logical read position; else -1.
-  int64_t GetFilePosition();
+  int64_t GetFilePosition() {
+    return parserBuffer != nullptr ? parserBuffer->GetStreamPosition() : -1;
+  }
   // The parser buffer's progress in percent (0..100), -1 without one or without a size. Every
   // codec shows its progress with this.
   int GetReadProgressPercent();

@@ -159,12 +159,7 @@ int64_t CDECODER_ParserBuffer::GetStreamSize() {
 
 int64_t CDECODER_ParserBuffer::GetStreamSizeGuess() { return GetStreamSize(); }
 
-int64_t CDECODER_ParserBuffer::GetStreamPosition() {
-  if (!HasSource()) return -1;
-  return LogicalPosition();
-}
-
-int64_t CDECODER_ParserBuffer::SetStreamPosition(long long position) {
+int64_t CDECODER_ParserBuffer::MoveOutsideBuffer(long long position) {
   if (!HasSource() || position < 0 || !HasUsableBuffer()) return -1;
   if (bufferStartPosition <= position && position <= BufferedEnd()) {
     readPointer = buffer + (position - bufferStartPosition);

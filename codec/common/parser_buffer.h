@@ -87,11 +87,27 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // Exactly GetStreamSize, for every type.
   int64_t GetStreamSizeGuess();
   // The logical read position; -1 without a source.
-  int64_t GetStreamPosition();
+  int64_t GetStreamPosition() { return HasSource() ? LogicalPosition() : -1; }
   // Moves the logical read position. Inside the buffered data (its end included) nothing is
   // read; elsewhere the buffer is refilled there. The position, or -1 (also for a negative
   // position, without a source or before the start).
-  int64_t SetStreamPosition(long long position);
+  int64_t SetStreamPosition(long long position) {
+    // A buffer exists only while a source and a usable capacity do.
+    if (buffer != nullptr && bufferStartPosition <= position && position <= BufferedEnd()) {
+      readPointer = buffer + (position - bufferStartPosition);
+      return position;
+    }
+    return MoveOutsideBuffer(position);
+  }
+  // The next count bytes (count above 0) when the buffer already holds them, the read
+  // position moved past them; null when they are not all buffered, and nothing moves. These
+  // are the bytes ReadBytes would copy out: the parsers' fast path for small fields.
+  unsigned char const* TakeBuffered(unsigned int count) {
+    if (static_cast<size_t>(dataEnd - readPointer) < count || count == 0) return nullptr;
+    unsigned char const* bytes = readPointer;
+    readPointer += count;
+    return bytes;
+  }
   // Refills the buffer so that it begins at the given source position. On the gzip reader, a
   // fill at the current read position keeps the unread bytes and reads on without seeking the
   // compressed stream. False for a negative position, before the start, or when the source
@@ -139,5 +155,7 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // After a fill that failed once the buffer had been overwritten: an empty buffer at the
   // unchanged logical read position.
   void EmptyAt(int64_t logicalPosition);
+  // SetStreamPosition for a position outside the buffered data.
+  int64_t MoveOutsideBuffer(long long position);
   bool ReadPastBuffer(unsigned int count, unsigned char* destination);
 };

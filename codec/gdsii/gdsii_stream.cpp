@@ -39,34 +39,38 @@ bool CGDSII_Parser::ReadIntoWorkArea(unsigned int count) {
   return parserBuffer->ReadBytes(count, kWorkAreaSize, workArea);
 }
 
-unsigned char CGDSII_Parser::GetBYTE() { return ReadIntoWorkArea(1) ? workArea[0] : 0; }
+unsigned char CGDSII_Parser::GetBYTE() {
+  unsigned char const* b = Take(1);
+  return b != nullptr ? b[0] : 0;
+}
 
 char CGDSII_Parser::GetChar() { return static_cast<char>(GetBYTE()); }
 
 unsigned short CGDSII_Parser::GetWORD() {
-  if (!ReadIntoWorkArea(2)) return 0;
-  return static_cast<unsigned short>((workArea[0] << 8) | workArea[1]);
+  unsigned char const* b = Take(2);
+  if (b == nullptr) return 0;
+  return static_cast<unsigned short>((b[0] << 8) | b[1]);
 }
 
 short CGDSII_Parser::GetShort() { return static_cast<short>(GetWORD()); }
 
 unsigned long CGDSII_Parser::GetDWORD() {
-  if (!ReadIntoWorkArea(4)) return 0;
-  return (static_cast<unsigned long>(workArea[0]) << 24) |
-         (static_cast<unsigned long>(workArea[1]) << 16) |
-         (static_cast<unsigned long>(workArea[2]) << 8) | workArea[3];
+  unsigned char const* b = Take(4);
+  if (b == nullptr) return 0;
+  return (static_cast<unsigned long>(b[0]) << 24) | (static_cast<unsigned long>(b[1]) << 16) |
+         (static_cast<unsigned long>(b[2]) << 8) | b[3];
 }
 
 int CGDSII_Parser::GetInt() { return static_cast<int>(static_cast<uint32_t>(GetDWORD())); }
 
 double CGDSII_Parser::GetFloat() {
-  ReadIntoWorkArea(4);
+  Take(4);
   return 0.0;
 }
 
 double CGDSII_Parser::GetDouble() {
-  if (!ReadIntoWorkArea(8)) return 0.0;
-  return GDSIIRealToDouble(workArea);
+  unsigned char const* b = Take(8);
+  return b != nullptr ? GDSIIRealToDouble(b) : 0.0;
 }
 
 bool CGDSII_Parser::GetBYTEArray(int count, unsigned char* out) {
@@ -75,21 +79,33 @@ bool CGDSII_Parser::GetBYTEArray(int count, unsigned char* out) {
   return true;
 }
 
+namespace {
+void DecodeInts(unsigned char const* b, int n, int* out) {
+  for (int k = 0; k < n; ++k, b += 4) {
+    out[k] = static_cast<int>((static_cast<uint32_t>(b[0]) << 24) |
+                              (static_cast<uint32_t>(b[1]) << 16) |
+                              (static_cast<uint32_t>(b[2]) << 8) | b[3]);
+  }
+}
+}  // namespace
+
 bool CGDSII_Parser::GetIntArray(int count, int* out) {
   if (count <= 0 || out == nullptr) return false;
+  // All values at once when the buffer holds them.
+  if (parserBuffer != nullptr && count < (1 << 29)) {
+    if (unsigned char const* all = parserBuffer->TakeBuffered(4u * static_cast<unsigned>(count))) {
+      DecodeInts(all, count, out);
+      return true;
+    }
+  }
   // Whole runs of values at a time through the work area; where a run cannot be read, value
   // by value, so that what can be read is read and the rest is 0.
   constexpr int kRun = kWorkAreaSize / 4 - 1;
   int i = 0;
   while (i < count) {
     const int n = count - i < kRun ? count - i : kRun;
-    if (ReadIntoWorkArea(static_cast<unsigned int>(4 * n))) {
-      for (int k = 0; k < n; ++k) {
-        unsigned char const* b = workArea + 4 * k;
-        out[i + k] = static_cast<int>((static_cast<uint32_t>(b[0]) << 24) |
-                                      (static_cast<uint32_t>(b[1]) << 16) |
-                                      (static_cast<uint32_t>(b[2]) << 8) | b[3]);
-      }
+    if (unsigned char const* run = Take(static_cast<unsigned int>(4 * n))) {
+      DecodeInts(run, n, out + i);
     } else {
       for (int k = 0; k < n; ++k) out[i + k] = GetInt();
     }
@@ -132,15 +148,16 @@ std::string CGDSII_Parser::GetString(unsigned int length) {
 
 void CGDSII_Parser::GetRecordHeader(unsigned short& length, unsigned char& type,
                                     unsigned char& dataType) {
-  if (!ReadIntoWorkArea(4)) {
+  unsigned char const* b = Take(4);
+  if (b == nullptr) {
     length = 0;
     type = 0;
     dataType = 0;
     return;
   }
-  length = static_cast<unsigned short>((workArea[0] << 8) | workArea[1]);
-  type = workArea[2];
-  dataType = workArea[3];
+  length = static_cast<unsigned short>((b[0] << 8) | b[1]);
+  type = b[2];
+  dataType = b[3];
 }
 
 long long CGDSII_Parser::SetFilePosition(long long position) {

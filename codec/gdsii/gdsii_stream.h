@@ -71,8 +71,16 @@ class VORN_EXPORT CGDSII_Parser : public CDECODER_Parser {
 
   std::string const& GetFileName() const { return fileName; }
 
+
  private:
   bool ReadIntoWorkArea(unsigned int count);
+  // The next count bytes (below the work area's size): straight from the buffer when it holds
+  // them, otherwise read into the work area; null when they cannot be read.
+  unsigned char const* Take(unsigned int count) {
+    if (parserBuffer == nullptr) return nullptr;
+    if (unsigned char const* bytes = parserBuffer->TakeBuffered(count)) return bytes;
+    return ReadIntoWorkArea(count) ? workArea : nullptr;
+  }
 
   std::string fileName;
   unsigned char workArea[kWorkAreaSize];
