@@ -448,10 +448,53 @@ bool SVORN2DBaseEntity::NormalizeVector(double& x, double& y) {
 // ---------------------------------------------------------------------------------------------
 // SVORN2DBaseEntity: generic geometry
 
+namespace {
+
+// Grows the box (x0, y0)-(x1, y1) by `pairs` x, y pairs of v; branch-free, so the compiler can
+// vectorise it.
+template <class E>
+void GrowBoxByPairs(E const* v, int pairs, E& x0, E& y0, E& x1, E& y1) {
+  for (int k = 0; k < pairs; ++k) {
+    const E x = v[2 * k];
+    const E y = v[2 * k + 1];
+    x0 = x < x0 ? x : x0;
+    x1 = x > x1 ? x : x1;
+    y0 = y < y0 ? y : y0;
+    y1 = y > y1 ? y : y1;
+  }
+}
+
+// Box of the integer offsets of points 1 to numPoints - 1 (elements 2k - 2 and 2k - 1) and of
+// point 0, whose offsets are 0: the untransformed box of an integer store is this box moved
+// by the first point, exactly, since every value is an integer well inside a double.
+template <class E>
+void OffsetBox(void const* data, int numPoints, int64_t& x0, int64_t& y0, int64_t& x1,
+               int64_t& y1) {
+  E ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0;
+  GrowBoxByPairs(static_cast<E const*>(data), numPoints - 1, ax0, ay0, ax1, ay1);
+  x0 = ax0;
+  y0 = ay0;
+  x1 = ax1;
+  y1 = ay1;
+}
+
+}  // namespace
+
 bool SVORN2DBaseEntity::GetBoundingBoxForCoords(int& xmin, int& ymin, int& xmax, int& ymax, int n,
                                                 int* v, T const* t) {
   if (!v || n < 2) return false;
   int32_t bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+  if (t == nullptr) {
+    // The plain box: the common case of every integer store, kept branch-free.
+    bx0 = bx1 = v[0];
+    by0 = by1 = v[1];
+    GrowBoxByPairs<int32_t>(v + 2, n / 2 - 1, bx0, by0, bx1, by1);
+    xmin = bx0;
+    ymin = by0;
+    xmax = bx1;
+    ymax = by1;
+    return true;
+  }
   for (int k = 0; k < n / 2; ++k) {
     int32_t x = v[2 * k];
     int32_t y = v[2 * k + 1];
@@ -498,6 +541,20 @@ bool SVORN2DBaseEntity::GetStoredPointsBox(double& xmin, double& ymin, double& x
   if (numXYCoords < 2 || xyStorage == CoordStorageNone) return false;
   const int numPoints = numXYCoords / 2;
   if (numPoints > 1 && !xyData) return false;
+  if (t == nullptr && (xyStorage == CoordStorageInt32 || xyStorage == CoordStorageInt16 ||
+                       xyStorage == CoordStorageInt8)) {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (numPoints > 1) {
+      if (xyStorage == CoordStorageInt32) OffsetBox<int32_t>(xyData, numPoints, x0, y0, x1, y1);
+      if (xyStorage == CoordStorageInt16) OffsetBox<int16_t>(xyData, numPoints, x0, y0, x1, y1);
+      if (xyStorage == CoordStorageInt8) OffsetBox<int8_t>(xyData, numPoints, x0, y0, x1, y1);
+    }
+    xmin = static_cast<double>(x0) + firstX;
+    ymin = static_cast<double>(y0) + firstY;
+    xmax = static_cast<double>(x1) + firstX;
+    ymax = static_cast<double>(y1) + firstY;
+    return true;
+  }
   double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
   for (int k = 0; k < numPoints; ++k) {
     double x, y;

@@ -13,25 +13,30 @@
 
 // ---- record memory
 
-namespace {
-
-// Free lists by size in steps of 16 bytes, filled from blocks that live as long as the thread.
-class CRecordPool {
+// Free lists by size in steps of 16 bytes, filled from blocks that live as long as the thread
+// that made the pool. Every piece handed out starts with a word naming its pool (null for a
+// piece from the heap), so that a record goes back where it came from without asking which
+// thread is running.
+class CGDSII_RecordPool {
  public:
   static constexpr size_t kStep = 16;
   static constexpr size_t kLargest = 512;
   static constexpr size_t kBlock = 65536;
+  static constexpr size_t kHeader = sizeof(void*);
 
-  ~CRecordPool() {
+  ~CGDSII_RecordPool() {
     for (void* block : blocks) ::operator delete(block);
   }
 
+  // A record of size bytes: from the pool, or from the heap when it is larger than the
+  // largest bin; null when memory runs out.
   void* Take(size_t size) noexcept {
-    if (size == 0 || size > kLargest) return ::operator new(size, std::nothrow);
-    const size_t bin = (size + kStep - 1) / kStep;
+    const size_t total = size + kHeader;
+    if (size == 0 || total > kLargest) return Stamp(::operator new(total, std::nothrow), nullptr);
+    const size_t bin = (total + kStep - 1) / kStep;
     if (Free* f = free[bin]) {
       free[bin] = f->next;
-      return f;
+      return Stamp(f, this);
     }
     const size_t rounded = bin * kStep;
     if (rest < rounded) {
@@ -49,30 +54,42 @@ class CRecordPool {
     void* memory = cursor;
     cursor += rounded;
     rest -= rounded;
-    return memory;
+    return Stamp(memory, this);
   }
 
-  void Give(void* memory, size_t size) noexcept {
-    if (memory == nullptr) return;
-    if (size == 0 || size > kLargest) {
-      ::operator delete(memory);
+  // Gives a record of size bytes back to the pool that made it, or to the heap.
+  static void Give(void* record, size_t size) noexcept {
+    if (record == nullptr) return;
+    void* piece = static_cast<unsigned char*>(record) - kHeader;
+    CGDSII_RecordPool* owner = *static_cast<CGDSII_RecordPool**>(piece);
+    if (owner == nullptr) {
+      ::operator delete(piece);
       return;
     }
-    auto* f = static_cast<Free*>(memory);
-    const size_t bin = (size + kStep - 1) / kStep;
-    f->next = free[bin];
-    free[bin] = f;
+    auto* f = static_cast<Free*>(piece);
+    const size_t bin = (size + kHeader + kStep - 1) / kStep;
+    f->next = owner->free[bin];
+    owner->free[bin] = f;
   }
 
  private:
   struct Free {
     Free* next;
   };
+
+  static void* Stamp(void* piece, CGDSII_RecordPool* owner) noexcept {
+    if (piece == nullptr) return nullptr;
+    *static_cast<CGDSII_RecordPool**>(piece) = owner;
+    return static_cast<unsigned char*>(piece) + kHeader;
+  }
+
   Free* free[kLargest / kStep + 1] = {};
   std::vector<void*> blocks;
   unsigned char* cursor = nullptr;
   size_t rest = 0;
 };
+
+namespace {
 
 // Under AddressSanitizer every record goes to the heap, so that a record used after its release
 // is found.
@@ -88,29 +105,44 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-CRecordPool& Pool() {
-  thread_local CRecordPool pool;
-  return pool;
+CGDSII_RecordPool* ThisThreadPool() {
+  if (!kPooled) return nullptr;
+  thread_local CGDSII_RecordPool pool;
+  return &pool;
+}
+
+void* TakeRecord(CGDSII_RecordPool* pool, size_t size) noexcept {
+  return kPooled && pool != nullptr ? pool->Take(size) : ::operator new(size, std::nothrow);
 }
 
 }  // namespace
 
 void* CGDSII_Record::operator new(size_t size) {
-  void* memory = kPooled ? Pool().Take(size) : ::operator new(size, std::nothrow);
+  void* memory = TakeRecord(ThisThreadPool(), size);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
 
 void* CGDSII_Record::operator new(size_t size, std::nothrow_t const&) noexcept {
-  return kPooled ? Pool().Take(size) : ::operator new(size, std::nothrow);
+  return TakeRecord(ThisThreadPool(), size);
+}
+
+void* CGDSII_Record::operator new(size_t size, CGDSII_RecordPool* pool) noexcept {
+  return TakeRecord(pool, size);
 }
 
 void CGDSII_Record::operator delete(void* memory, size_t size) noexcept {
   if (kPooled) {
-    Pool().Give(memory, size);
+    CGDSII_RecordPool::Give(memory, size);
   } else {
     ::operator delete(memory);
   }
+}
+
+void CGDSII_Record::operator delete(void* memory, CGDSII_RecordPool*) noexcept {
+  // Only for a constructor that throws, which none does; the size is not known here, so the
+  // piece is left to its pool.
+  (void)memory;
 }
 
 // ---- record base
@@ -220,55 +252,56 @@ SGDSII_RecordInfo WritingInfo(int type) {
 }
 
 // The record object for a number read from the stream; null for numbers that are skipped.
-CGDSII_Record* NewRecordForReading(SGDSII_RecordInfo const& i, CGDSII_Parser* p, CGDSII_File* f) {
+CGDSII_Record* NewRecordForReading(SGDSII_RecordInfo const& i, CGDSII_Parser* p, CGDSII_File* f,
+                                   CGDSII_RecordPool* pool) {
   CGDSII_Writer* w = nullptr;
   switch (i.recordType) {
-    case GDSII_HEADER: return new (std::nothrow) CGDSII_Record_HEADER(i, p, w, f);
-    case GDSII_BGNLIB: return new (std::nothrow) CGDSII_Record_BGNLIB(i, p, w, f);
-    case GDSII_LIBNAME: return new (std::nothrow) CGDSII_Record_LIBNAME(i, p, w, f);
-    case GDSII_UNITS: return new (std::nothrow) CGDSII_Record_UNITS(i, p, w, f);
-    case GDSII_ENDLIB: return new (std::nothrow) CGDSII_Record_ENDLIB(i, p, w, f);
-    case GDSII_BGNSTR: return new (std::nothrow) CGDSII_Record_BGNSTR(i, p, w, f);
-    case GDSII_STRNAME: return new (std::nothrow) CGDSII_Record_STRNAME(i, p, w, f);
-    case GDSII_ENDSTR: return new (std::nothrow) CGDSII_Record_ENDSTR(i, p, w, f);
-    case GDSII_BOUNDARY: return new (std::nothrow) CGDSII_Record_BOUNDARY(i, p, w, f);
-    case GDSII_PATH: return new (std::nothrow) CGDSII_Record_PATH(i, p, w, f);
-    case GDSII_SREF: return new (std::nothrow) CGDSII_Record_SREF(i, p, w, f);
-    case GDSII_AREF: return new (std::nothrow) CGDSII_Record_AREF(i, p, w, f);
-    case GDSII_TEXT: return new (std::nothrow) CGDSII_Record_TEXT(i, p, w, f);
-    case GDSII_LAYER: return new (std::nothrow) CGDSII_Record_LAYER(i, p, w, f);
-    case GDSII_DATATYPE: return new (std::nothrow) CGDSII_Record_DATATYPE(i, p, w, f);
-    case GDSII_WIDTH: return new (std::nothrow) CGDSII_Record_WIDTH(i, p, w, f);
-    case GDSII_XY: return new (std::nothrow) CGDSII_Record_XY(i, p, w, f);
-    case GDSII_ENDEL: return new (std::nothrow) CGDSII_Record_ENDEL(i, p, w, f);
-    case GDSII_SNAME: return new (std::nothrow) CGDSII_Record_SNAME(i, p, w, f);
-    case GDSII_COLROW: return new (std::nothrow) CGDSII_Record_COLROW(i, p, w, f);
-    case GDSII_NODE: return new (std::nothrow) CGDSII_Record_NODE(i, p, w, f);
-    case GDSII_TEXTTYPE: return new (std::nothrow) CGDSII_Record_TEXTTYPE(i, p, w, f);
-    case GDSII_PRESENTATION: return new (std::nothrow) CGDSII_Record_PRESENTATION(i, p, w, f);
-    case GDSII_STRING: return new (std::nothrow) CGDSII_Record_STRING(i, p, w, f);
-    case GDSII_STRANS: return new (std::nothrow) CGDSII_Record_STRANS(i, p, w, f);
-    case GDSII_MAG: return new (std::nothrow) CGDSII_Record_MAG(i, p, w, f);
-    case GDSII_ANGLE: return new (std::nothrow) CGDSII_Record_ANGLE(i, p, w, f);
-    case GDSII_REFLIBS: return new (std::nothrow) CGDSII_Record_REFLIBS(i, p, w, f);
-    case GDSII_FONTS: return new (std::nothrow) CGDSII_Record_FONTS(i, p, w, f);
-    case GDSII_PATHTYPE: return new (std::nothrow) CGDSII_Record_PATHTYPE(i, p, w, f);
-    case GDSII_GENERATIONS: return new (std::nothrow) CGDSII_Record_GENERATIONS(i, p, w, f);
-    case GDSII_ATTRTABLE: return new (std::nothrow) CGDSII_Record_ATTRTABLE(i, p, w, f);
-    case GDSII_ELFLAGS: return new (std::nothrow) CGDSII_Record_ELFLAGS(i, p, w, f);
-    case GDSII_NODETYPE: return new (std::nothrow) CGDSII_Record_NODETYPE(i, p, w, f);
-    case GDSII_PROPATTR: return new (std::nothrow) CGDSII_Record_PROPATTR(i, p, w, f);
-    case GDSII_PROPVALUE: return new (std::nothrow) CGDSII_Record_PROPVALUE(i, p, w, f);
-    case GDSII_BOX: return new (std::nothrow) CGDSII_Record_BOX(i, p, w, f);
-    case GDSII_BOXTYPE: return new (std::nothrow) CGDSII_Record_BOXTYPE(i, p, w, f);
-    case GDSII_PLEX: return new (std::nothrow) CGDSII_Record_PLEX(i, p, w, f);
-    case GDSII_BGNEXTN: return new (std::nothrow) CGDSII_Record_BGNEXTN(i, p, w, f);
-    case GDSII_ENDEXTN: return new (std::nothrow) CGDSII_Record_ENDEXTN(i, p, w, f);
-    case GDSII_TAPENUM: return new (std::nothrow) CGDSII_Record_TAPENUM(i, p, w, f);
-    case GDSII_TAPECODE: return new (std::nothrow) CGDSII_Record_TAPECODE(i, p, w, f);
-    case GDSII_FORMAT: return new (std::nothrow) CGDSII_Record_FORMAT(i, p, w, f);
-    case GDSII_MASK: return new (std::nothrow) CGDSII_Record_MASK(i, p, w, f);
-    case GDSII_ENDMASKS: return new (std::nothrow) CGDSII_Record_ENDMASKS(i, p, w, f);
+    case GDSII_HEADER: return new (pool) CGDSII_Record_HEADER(i, p, w, f);
+    case GDSII_BGNLIB: return new (pool) CGDSII_Record_BGNLIB(i, p, w, f);
+    case GDSII_LIBNAME: return new (pool) CGDSII_Record_LIBNAME(i, p, w, f);
+    case GDSII_UNITS: return new (pool) CGDSII_Record_UNITS(i, p, w, f);
+    case GDSII_ENDLIB: return new (pool) CGDSII_Record_ENDLIB(i, p, w, f);
+    case GDSII_BGNSTR: return new (pool) CGDSII_Record_BGNSTR(i, p, w, f);
+    case GDSII_STRNAME: return new (pool) CGDSII_Record_STRNAME(i, p, w, f);
+    case GDSII_ENDSTR: return new (pool) CGDSII_Record_ENDSTR(i, p, w, f);
+    case GDSII_BOUNDARY: return new (pool) CGDSII_Record_BOUNDARY(i, p, w, f);
+    case GDSII_PATH: return new (pool) CGDSII_Record_PATH(i, p, w, f);
+    case GDSII_SREF: return new (pool) CGDSII_Record_SREF(i, p, w, f);
+    case GDSII_AREF: return new (pool) CGDSII_Record_AREF(i, p, w, f);
+    case GDSII_TEXT: return new (pool) CGDSII_Record_TEXT(i, p, w, f);
+    case GDSII_LAYER: return new (pool) CGDSII_Record_LAYER(i, p, w, f);
+    case GDSII_DATATYPE: return new (pool) CGDSII_Record_DATATYPE(i, p, w, f);
+    case GDSII_WIDTH: return new (pool) CGDSII_Record_WIDTH(i, p, w, f);
+    case GDSII_XY: return new (pool) CGDSII_Record_XY(i, p, w, f);
+    case GDSII_ENDEL: return new (pool) CGDSII_Record_ENDEL(i, p, w, f);
+    case GDSII_SNAME: return new (pool) CGDSII_Record_SNAME(i, p, w, f);
+    case GDSII_COLROW: return new (pool) CGDSII_Record_COLROW(i, p, w, f);
+    case GDSII_NODE: return new (pool) CGDSII_Record_NODE(i, p, w, f);
+    case GDSII_TEXTTYPE: return new (pool) CGDSII_Record_TEXTTYPE(i, p, w, f);
+    case GDSII_PRESENTATION: return new (pool) CGDSII_Record_PRESENTATION(i, p, w, f);
+    case GDSII_STRING: return new (pool) CGDSII_Record_STRING(i, p, w, f);
+    case GDSII_STRANS: return new (pool) CGDSII_Record_STRANS(i, p, w, f);
+    case GDSII_MAG: return new (pool) CGDSII_Record_MAG(i, p, w, f);
+    case GDSII_ANGLE: return new (pool) CGDSII_Record_ANGLE(i, p, w, f);
+    case GDSII_REFLIBS: return new (pool) CGDSII_Record_REFLIBS(i, p, w, f);
+    case GDSII_FONTS: return new (pool) CGDSII_Record_FONTS(i, p, w, f);
+    case GDSII_PATHTYPE: return new (pool) CGDSII_Record_PATHTYPE(i, p, w, f);
+    case GDSII_GENERATIONS: return new (pool) CGDSII_Record_GENERATIONS(i, p, w, f);
+    case GDSII_ATTRTABLE: return new (pool) CGDSII_Record_ATTRTABLE(i, p, w, f);
+    case GDSII_ELFLAGS: return new (pool) CGDSII_Record_ELFLAGS(i, p, w, f);
+    case GDSII_NODETYPE: return new (pool) CGDSII_Record_NODETYPE(i, p, w, f);
+    case GDSII_PROPATTR: return new (pool) CGDSII_Record_PROPATTR(i, p, w, f);
+    case GDSII_PROPVALUE: return new (pool) CGDSII_Record_PROPVALUE(i, p, w, f);
+    case GDSII_BOX: return new (pool) CGDSII_Record_BOX(i, p, w, f);
+    case GDSII_BOXTYPE: return new (pool) CGDSII_Record_BOXTYPE(i, p, w, f);
+    case GDSII_PLEX: return new (pool) CGDSII_Record_PLEX(i, p, w, f);
+    case GDSII_BGNEXTN: return new (pool) CGDSII_Record_BGNEXTN(i, p, w, f);
+    case GDSII_ENDEXTN: return new (pool) CGDSII_Record_ENDEXTN(i, p, w, f);
+    case GDSII_TAPENUM: return new (pool) CGDSII_Record_TAPENUM(i, p, w, f);
+    case GDSII_TAPECODE: return new (pool) CGDSII_Record_TAPECODE(i, p, w, f);
+    case GDSII_FORMAT: return new (pool) CGDSII_Record_FORMAT(i, p, w, f);
+    case GDSII_MASK: return new (pool) CGDSII_Record_MASK(i, p, w, f);
+    case GDSII_ENDMASKS: return new (pool) CGDSII_Record_ENDMASKS(i, p, w, f);
     default: return nullptr;
   }
 }
@@ -363,7 +396,7 @@ CGDSII_Record* NewRecordForEntity(int type, CGDSII_Writer* w, CGDSII_File* f) {
 }  // namespace
 
 CGDSII_RecordCreator::CGDSII_RecordCreator(CGDSII_Parser* p, CGDSII_Writer* w, CGDSII_File* f)
-    : parser(p), writer(w), file(f) {}
+    : parser(p), writer(w), file(f), pool(ThisThreadPool()) {}
 
 CGDSII_RecordCreator::~CGDSII_RecordCreator() = default;
 
@@ -375,7 +408,7 @@ bool CGDSII_RecordCreator::CreateRecordAndReadRecordData(CGDSII_Record*& record)
   parser->GetRecordHeader(info.length, info.recordType, info.dataType);
   // A length below 4 cannot hold its own header: the stream ends here, as at a length of 0.
   if (info.length < 4 || info.position < 0) return false;
-  record = NewRecordForReading(info, parser, file);
+  record = NewRecordForReading(info, parser, file, pool);
   if (record != nullptr) record->ReadData();
   const long long next = info.position + info.length;
   return parser->SetFilePosition(next) == next;

@@ -15,6 +15,7 @@
 
 class CGDSII_File;
 class CGDSII_Parser;
+class CGDSII_RecordPool;
 class CGDSII_Writer;
 class CGDSII_Record_LAYER;
 class CGDSII_Record_XY;
@@ -110,11 +111,14 @@ class VORN_EXPORT CGDSII_Record {
   CGDSII_Record& operator=(CGDSII_Record const&) = delete;
 
   // Records are made and released by the million while a file is read: they come from free
-  // lists of this thread kept by size, which also keeps the heap that holds the document's
-  // entities free of their churn.
+  // lists kept by size (those of this thread, or the given pool's), which also keeps the heap
+  // that holds the document's entities free of their churn. A record is released on the
+  // thread whose pool made it.
   static void* operator new(size_t size);
   static void* operator new(size_t size, std::nothrow_t const&) noexcept;
+  static void* operator new(size_t size, CGDSII_RecordPool* pool) noexcept;
   static void operator delete(void* memory, size_t size) noexcept;
+  static void operator delete(void* memory, CGDSII_RecordPool* pool) noexcept;
 
   // Reads the payload through the parser.
   virtual bool ReadData();
@@ -216,4 +220,6 @@ class VORN_EXPORT CGDSII_RecordCreator {
   CGDSII_Parser* parser;
   CGDSII_Writer* writer;
   CGDSII_File* file;
+  // The pool of the creating thread, which the records read come from.
+  CGDSII_RecordPool* pool;
 };

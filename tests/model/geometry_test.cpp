@@ -220,6 +220,8 @@ TEST(Geometry, ExactAndFastBoxOfStoredPoints) {
        {3, 4, 3, 4}},
       {"8-bit offsets", Family::Int, {10, 10, -20, 30, 40, -5}, std::nullopt, true,
        {-20, -5, 40, 30}, {-20, -5, 40, 30}},
+      {"stray odd value takes no part", Family::Int, {10, 10, -20, 30, -99}, std::nullopt, true,
+       {-20, 10, 10, 30}, {-20, 10, 10, 30}},
       {"16-bit offsets", Family::Int, {0, 0, -3000, 200, 100, -9000}, std::nullopt, true,
        {-3000, -9000, 100, 200}, {-3000, -9000, 100, 200}},
       {"32-bit offsets", Family::Int, {0, 0, 100000, -5, -3, 200000}, std::nullopt, true,
