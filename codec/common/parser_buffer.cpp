@@ -43,7 +43,10 @@ CDECODER_ParserBuffer::CDECODER_ParserBuffer(int descriptor, enumParserBufferStr
     case ParserBufferStreamGzip:
       streamType = ParserBufferStreamGzip;
       // A failed open leaves the handle null; starting and reading then fail.
-      gzipStream = VORNOpenGzipOnDuplicate(fileDescriptor, "rb");
+      if (gzFile handle = VORNOpenGzipOnDuplicate(fileDescriptor, "rb")) {
+        gzipStream = new (std::nothrow) CVORNGzipReader(handle);
+        if (gzipStream == nullptr) gzclose(handle);
+      }
       break;
     case ParserBufferStreamFile:
     case ParserBufferStreamInert:
@@ -81,7 +84,7 @@ void CDECODER_ParserBuffer::InitializeVariables() {
 
 void CDECODER_ParserBuffer::DeleteVariables() {
   if (buffer != nullptr && capacity != 0) delete[] buffer;
-  if (gzipStream != nullptr) gzclose(gzipStream);
+  delete gzipStream;
   InitializeVariables();
 }
 
@@ -118,7 +121,12 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
     case ParserBufferStreamFile:
       return lowio::_lseeki64(fileDescriptor, 0, SEEK_SET) == 0;
     case ParserBufferStreamGzip:
-      return gzipStream != nullptr && gzseek(gzipStream, 0, SEEK_SET) == 0;
+      if (gzipStream == nullptr || gzipStream->Seek(0) != 0) return false;
+      // A large compressed file is inflated a buffer ahead on a second thread. Plain data
+      // gains nothing worth the second buffer: reading it is a copy.
+      if (streamSize >= kReadAheadMinimum && gzipStream->IsCompressed())
+        gzipStream->StartReadAhead(capacity);
+      return true;
     case ParserBufferStreamReadStream:
       return stream != nullptr && stream->Seek(0);
     default:
@@ -218,7 +226,7 @@ bool CDECODER_ParserBuffer::FillFromGzip(int64_t position) {
   const int64_t logical = LogicalPosition();
   int64_t kept = 0;
   int got = 0;
-  if (position == logical && BufferedEnd() == gztell(gzipStream)) {
+  if (position == logical && BufferedEnd() == gzipStream->Tell()) {
     // Sequential reading: the unread bytes move to the front and the reader goes on behind
     // them, so the compressed stream is never sought. The buffer stays valid at the same
     // logical position whatever the read gives.
@@ -227,11 +235,11 @@ bool CDECODER_ParserBuffer::FillFromGzip(int64_t position) {
     bufferStartPosition = logical;
     readPointer = buffer;
     dataEnd = buffer + kept;
-    got = gzread(gzipStream, buffer + kept, static_cast<unsigned>(n - kept));
+    got = gzipStream->Read(buffer + kept, static_cast<unsigned>(n - kept));
     if (got < 0) return false;
   } else {
-    if (gzseek(gzipStream, static_cast<z_off_t>(position), SEEK_SET) != position) return false;
-    got = gzread(gzipStream, buffer, static_cast<unsigned>(n));
+    if (gzipStream->Seek(position) != position) return false;
+    got = gzipStream->Read(buffer, static_cast<unsigned>(n));
     // A failed read may have overwritten the buffer in part; a read of nothing wrote nothing,
     // and the old data stays valid for its own positions.
     if (got < 0) {
@@ -243,7 +251,7 @@ bool CDECODER_ParserBuffer::FillFromGzip(int64_t position) {
   if (total <= 0 || total > n) return false;
   dataEnd = buffer + total;
   bufferStartPosition = position;
-  streamPosition = gztell(gzipStream);
+  streamPosition = gzipStream->Tell();
   readPointer = buffer;
   return true;
 }
@@ -278,9 +286,9 @@ bool CDECODER_ParserBuffer::ReadPastBuffer(unsigned int count, unsigned char* de
       break;
     case ParserBufferStreamGzip:
       if (gzipStream == nullptr) return false;
-      if (gzseek(gzipStream, static_cast<z_off_t>(p), SEEK_SET) != p) return false;
-      if (gzread(gzipStream, destination, count) != static_cast<int>(count)) return false;
-      streamPosition = gztell(gzipStream);
+      if (gzipStream->Seek(p) != p) return false;
+      if (gzipStream->Read(destination, count) != static_cast<int>(count)) return false;
+      streamPosition = gzipStream->Tell();
       break;
     case ParserBufferStreamReadStream: {
       uint32_t got = 0;
@@ -332,7 +340,7 @@ int CDECODER_ParserBuffer::GetReadProgressPercent() {
   int64_t consumed = 0;
   switch (streamType) {
     case ParserBufferStreamGzip:
-      consumed = gzipStream != nullptr ? static_cast<int64_t>(gzoffset(gzipStream)) : 0;
+      consumed = gzipStream != nullptr ? gzipStream->Offset() : 0;
       break;
     case ParserBufferStreamFile:
     case ParserBufferStreamReadStream:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gzip_reader.h"
 #include "read_stream.h"
 #include "vorn_export.h"
 
@@ -44,6 +45,8 @@ class VORN_EXPORT CDECODER_ParserBuffer {
  public:
   static constexpr uint32_t kMinCapacity = 16384;
   static constexpr uint32_t kMaxCapacity = 8388608;
+  // Files from this size on (on disk) are read a buffer ahead on a second thread.
+  static constexpr int64_t kReadAheadMinimum = 1 << 20;
 
   // Empty: no source, type 0.
   CDECODER_ParserBuffer();
@@ -128,7 +131,7 @@ class VORN_EXPORT CDECODER_ParserBuffer {
  private:
   enumParserBufferStreamType streamType;
   int fileDescriptor;
-  gzFile gzipStream;
+  CVORNGzipReader* gzipStream;
   CVORNReadStream* stream;
   int64_t streamSize;
   int64_t streamPosition;
