@@ -115,9 +115,11 @@ double IntegerElement(int32_t kind, void const* data, int e) {
 
 template <typename Elem>
 Elem* AllocateOffsets(int count, int const* values, int32_t fx, int32_t fy) {
-  Elem* array = new (std::nothrow) Elem[count]();
+  Elem* array = new (std::nothrow) Elem[count];
   if (!array) return nullptr;
-  // Element 2k - 2 is point k's x offset, 2k - 1 its y offset; an odd trailing value stays 0.
+  // Element 2k - 2 is point k's x offset, 2k - 1 its y offset; an odd trailing value is 0.
+  // Every other element is written below, so only that one needs clearing.
+  if (count % 2 != 0) array[count - 1] = 0;
   const int numPoints = (count + 2) / 2;
   for (int k = 1; k < numPoints; ++k) {
     array[2 * k - 2] = static_cast<Elem>(static_cast<int64_t>(values[2 * k]) - fx);
