@@ -321,6 +321,15 @@ class VORN_EXPORT CVORN2DApplicationInterface : public CVORNBaseApplicationInter
   // Each entity of either list, held once: AddEntity answers a second add from it.
   std::unordered_set<E const*> heldEntities;
 
+  // The id and index of the layer InsertEntityIntoLayer filed an entity on last: a reader
+  // files shape after shape on one layer, so most inserts skip the search of layerIndexById.
+  // Every change of the layer maps forgets it.
+  SVORNCompositeLayerId lastLayerId;
+  int lastLayerIndex = -1;
+  void ForgetLastLayer() { lastLayerIndex = -1; }
+  // Deletes every layer record and empties the three layer maps.
+  void DropAllLayers();
+
   std::vector<E*>& ListOf(eVORNUEntityCategoryType cat);
   // Removes e from whichever list holds it; false when it was held by none.
   bool ForgetHeldEntity(E* e);

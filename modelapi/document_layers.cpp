@@ -19,6 +19,14 @@ int CVORN2DApplicationInterface::FindLayerIndex(SVORNCompositeLayerId id) const 
   return it == layerIndexById.end() ? -1 : it->second;
 }
 
+void CVORN2DApplicationInterface::DropAllLayers() {
+  ForgetLastLayer();
+  for (auto& [index, record] : layers) delete record;
+  layers.clear();
+  layerIndexById.clear();
+  layerIdByIndex.clear();
+}
+
 int CVORN2DApplicationInterface::CreateLayer(short layer, bool visible, char const* name,
                                              char const* text, short fileId, short datatype,
                                              enumLayerInfoType kind) {
@@ -38,6 +46,7 @@ int CVORN2DApplicationInterface::CreateLayer(short layer, bool visible, char con
   record->visible = visible;
   record->SetName(name);
   record->SetText(text);
+  ForgetLastLayer();
   try {
     layerIndexById[id] = index;
     layerIdByIndex[index] = id;
@@ -62,12 +71,14 @@ bool CVORN2DApplicationInterface::InsertEntityIntoLayer(short layer, bool visibl
                                                         short fileId, short datatype) {
   if (layer < -1 || e == nullptr) return false;
   const SVORNCompositeLayerId id{fileId < 0 ? currentFileId : fileId, layer, datatype};
-  int index = FindLayerIndex(id);
+  int index = lastLayerIndex >= 0 && id == lastLayerId ? lastLayerIndex : FindLayerIndex(id);
   if (index < 0) {
     CreateLayer(layer, visible, name, nullptr, id.fileId, datatype, LayerInfoImplicit);
     index = FindLayerIndex(id);
     if (index < 0) return false;
   }
+  lastLayerId = id;
+  lastLayerIndex = index;
   e->SetLayer(layer);
   e->SetQLNLayerId(static_cast<short>(index));
   e->SetFileId(currentFileId);
@@ -249,12 +260,7 @@ bool HandOver(SVORN2DBaseEntity* e, LayerSet const& set) {
 }  // namespace
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(bool reassign) {
-  if (reassign) {
-    for (auto& [index, record] : layers) delete record;
-    layers.clear();
-    layerIndexById.clear();
-    layerIdByIndex.clear();
-  }
+  if (reassign) DropAllLayers();
   bool result = true;
   for (E* e : entities) {
     if (e && !GetLayerIDsFromChildren(e, reassign)) result = false;
