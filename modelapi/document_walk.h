@@ -50,6 +50,15 @@ inline bool HasChildren(int32_t n, SVORN2DBaseEntity* const* children) {
   return n > 0 && children != nullptr;
 }
 
+// Starts loading the child a few places ahead of i: a walk over a structure's many children
+// otherwise waits on every child's first cache line in turn. Only a hint; nothing is read.
+// Always inlined: a call of it would count as free of effects and be dropped.
+[[gnu::always_inline]] inline void PrefetchChild(SVORN2DBaseEntity* const* children, int32_t n,
+                                                 int32_t i) {
+  constexpr int32_t kAhead = 16;
+  if (i + kAhead < n) __builtin_prefetch(children[i + kAhead]);
+}
+
 // An entity reference is followed only with its placement point and a referenced entity that
 // is not open on the current path (a cycle). out is the placement composed with t.
 bool EntityReferencePlacement(SVORN2DBaseEntityReference* r, T const* t, T& out);

@@ -200,8 +200,8 @@ TEST(Layers, ChildrenLayersGatherWhatLiesBelow) {
   EXPECT_EQ(doc.GetNumLayers(0), 4);
 }
 
-// Inserting remembers the last layer it found; once the layer maps are emptied, an insert on
-// that layer makes it again and gets its new index.
+// Inserting remembers the layers it found lately; once the layer maps are emptied, an insert
+// on such a layer makes it again and gets its new index.
 TEST(Layers, InsertAfterTheLayersWereDroppedFindsTheNewIndex) {
   const Scenario drops[] = {
       {"the entity list cleared with its layers", [](Doc& doc) { doc.ClearEntityList(true); }},
