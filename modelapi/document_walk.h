@@ -31,7 +31,23 @@ enum class EntityKind {
 EntityKind KindOf(SVORN2DBaseEntity* e);
 
 // Whether a simple entity really is of the class its type code names (by its class bit).
-bool IsOfSimpleClass(SVORN2DBaseEntity* e);
+// Inline: the walks ask it of every shape.
+inline bool IsOfSimpleClass(SVORN2DBaseEntity* e) {
+  unsigned long expected = 0;
+  switch (e->GetBaseEntityType()) {
+    case BaseEntityArc: expected = VORN_FLAG_ARC; break;
+    case BaseEntityCircle: expected = VORN_FLAG_CIRCLE; break;
+    case BaseEntityEllipse: expected = VORN_FLAG_ELLIPSE; break;
+    case BaseEntityEllipticArc: expected = VORN_FLAG_ELLIPTIC_ARC; break;
+    case BaseEntityPolygon: expected = VORN_FLAG_POLYGON; break;
+    case BaseEntityPolyline: expected = VORN_FLAG_POLYLINE; break;
+    case BaseEntityObround: expected = VORN_FLAG_OBROUND; break;
+    case BaseEntityOval: expected = VORN_FLAG_OVAL; break;
+    case BaseEntityText: expected = VORN_FLAG_TEXT; break;
+    default: return false;
+  }
+  return e->GetBaseEntity2DFlag() == expected;
+}
 
 // Class bits of the plain shapes: arcs, circles, ellipses, elliptic arcs, points, polygons,
 // polylines, obrounds, ovals, texts and fonts.
