@@ -233,12 +233,7 @@ bool CVORN2DApplicationInterface::GetEntities(int n, SVORNBaseEntity** out,
 }
 
 void CVORN2DApplicationInterface::ClearEntityList(bool withLayers) {
-  if (withLayers) {
-    for (auto& [index, record] : layers) delete record;
-    layers.clear();
-    layerIndexById.clear();
-    layerIdByIndex.clear();
-  }
+  if (withLayers) DropAllLayers();
   for (E* e : entities) {
     heldEntities.erase(e);
     delete e;

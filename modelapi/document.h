@@ -15,6 +15,7 @@ class SVORNBaseFile;
 class SVORN2DBaseAperture;
 class SVORN2DBaseLibrary;
 class SVORN2DBaseStructure;
+class CVORNLayerIndexList;
 
 // The document: everything one window shows. It owns the entities of its two lists (main and
 // markup), one file entity per file read, the layer records and a copy of the layout
@@ -320,6 +321,27 @@ class VORN_EXPORT CVORN2DApplicationInterface : public CVORNBaseApplicationInter
 
   // Each entity of either list, held once: AddEntity answers a second add from it.
   std::unordered_set<E const*> heldEntities;
+
+  // The layers InsertEntityIntoLayer filed entities on lately, one per slot by a hash of the
+  // id: a reader files shape after shape on a handful of layers, so most inserts skip the
+  // search of layerIndexById. Every change of the layer maps empties it.
+  struct LayerLookupEntry {
+    SVORNCompositeLayerId id;
+    int index = -1;
+  };
+  static constexpr unsigned kLayerLookupSlots = 64;
+  LayerLookupEntry layerLookup[kLayerLookupSlots];
+  LayerLookupEntry& LookupSlot(SVORNCompositeLayerId id);
+  void ForgetLayerLookup();
+  // Deletes every layer record and empties the three layer maps.
+  void DropAllLayers();
+  // The end of an entity's children-layer rule: when reassigning, e is filed on its layer
+  // again; an entity without a layer index or file id is filed in any case.
+  void FileOnOwnLayer(E* e, bool reassign);
+  // One child of a structure or an aperture: its rule, then its children layers and, for a
+  // plain shape, its own layer index into list. With skipFailed a child whose rule fails adds
+  // nothing. May throw std::bad_alloc.
+  void GatherChildLayers(E* child, bool reassign, bool skipFailed, CVORNLayerIndexList& list);
 
   std::vector<E*>& ListOf(eVORNUEntityCategoryType cat);
   // Removes e from whichever list holds it; false when it was held by none.

@@ -1,5 +1,11 @@
 // Bounding boxes of the document and of given entities.
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "container_guard.h"
 #include "document.h"
 #include "document_walk.h"
 #include "entity_classes.h"
@@ -8,7 +14,60 @@ using namespace vorn_walk;
 
 namespace {
 constexpr unsigned long kUseFastBoxes = 0x1;
+
+// Below this many children in a library's structures one thread is done sooner than several
+// are started; and more than this many threads only contend for memory.
+constexpr long long kParallelBoxChildren = 100000;
+constexpr unsigned kMaxBoxThreads = 8;
+
+// Fills the fast-box caches of a library's structures from several threads, so that the
+// serial union after it only reads them. The caches publish atomically (cache_state.h) and
+// the container guard keeps its open set per thread, so the workers share no other state; a
+// structure two of them reach at once (one through a reference) is computed by both and
+// stored once. Each worker opens the library first, as the serial walk has it open when it
+// reaches the structures. Any failure to start threads leaves the rest to the serial pass.
+void WarmStructureBoxes(SVORN2DBaseLibrary* library) {
+  if (!HasChildren(library->numChildren, library->children)) return;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  if (hardware < 2) return;
+  std::vector<SVORN2DBaseStructure*> work;
+  try {
+    long long total = 0;
+    for (int i = 0; i < library->numChildren; ++i) {
+      SVORN2DBaseEntity* child = library->children[i];
+      auto* structure = child ? AsStructure(child) : nullptr;
+      if (structure == nullptr || VORNCacheIsReady(structure->approxBoxValid)) continue;
+      work.push_back(structure);
+      total += std::max(structure->numChildren, 0);
+    }
+    if (total <= kParallelBoxChildren) return;
+  } catch (...) {
+    return;
+  }
+  // Referenced structures first: the top ones mostly place them and then find them filled.
+  std::stable_partition(work.begin(), work.end(),
+                        [](SVORN2DBaseStructure const* s) { return s->referenced; });
+  const size_t numThreads = std::min<size_t>({hardware, kMaxBoxThreads, work.size()});
+  std::atomic<size_t> next{0};
+  auto warm = [&work, &next, library]() noexcept {
+    CVORNContainerGuard libraryOpen(library);
+    if (!libraryOpen.IsOpen()) return;
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < work.size();) {
+      double b[4];
+      work[i]->GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], nullptr);
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    helpers.reserve(numThreads - 1);
+    for (size_t k = 1; k < numThreads; ++k) helpers.emplace_back(warm);
+  } catch (...) {
+    // std::system_error (no thread could be made) or std::bad_alloc: fewer helpers.
+  }
+  warm();
+  for (std::thread& helper : helpers) helper.join();
 }
+}  // namespace
 
 bool CVORN2DApplicationInterface::CalculateBoundingBox(bool boxFlags, bool markup,
                                                        double widthScale) {
@@ -22,8 +81,10 @@ bool CVORN2DApplicationInterface::CalculateBoundingBox(bool boxFlags, bool marku
   for (E* e : entities) {
     if (e == nullptr) continue;
     T t = base;
-    if (auto* library = e->GetBaseEntityType() == BaseEntityLibrary ? AsLibrary(e) : nullptr)
+    if (auto* library = e->GetBaseEntityType() == BaseEntityLibrary ? AsLibrary(e) : nullptr) {
       t.MultiplyLeft(LibraryScaleTransformation(library), true);
+      if (flags & kUseFastBoxes) WarmStructureBoxes(library);
+    }
     if (e->GetBoundingBox(b[0], b[1], b[2], b[3], flags, &t))
       MergeBox(boundingBox, b[0], b[1], b[2], b[3]);
   }

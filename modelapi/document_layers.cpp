@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <set>
 #include <vector>
 
 #include "container_guard.h"
@@ -17,6 +16,26 @@ using namespace vorn_walk;
 int CVORN2DApplicationInterface::FindLayerIndex(SVORNCompositeLayerId id) const {
   auto it = layerIndexById.find(id);
   return it == layerIndexById.end() ? -1 : it->second;
+}
+
+CVORN2DApplicationInterface::LayerLookupEntry& CVORN2DApplicationInterface::LookupSlot(
+    SVORNCompositeLayerId id) {
+  // Consecutive layer numbers of one file and datatype take consecutive slots.
+  const unsigned h = static_cast<unsigned>(id.layer) + 17u * static_cast<unsigned>(id.datatype) +
+                     31u * static_cast<unsigned>(id.fileId);
+  return layerLookup[h % kLayerLookupSlots];
+}
+
+void CVORN2DApplicationInterface::ForgetLayerLookup() {
+  for (LayerLookupEntry& entry : layerLookup) entry.index = -1;
+}
+
+void CVORN2DApplicationInterface::DropAllLayers() {
+  ForgetLayerLookup();
+  for (auto& [index, record] : layers) delete record;
+  layers.clear();
+  layerIndexById.clear();
+  layerIdByIndex.clear();
 }
 
 int CVORN2DApplicationInterface::CreateLayer(short layer, bool visible, char const* name,
@@ -38,6 +57,7 @@ int CVORN2DApplicationInterface::CreateLayer(short layer, bool visible, char con
   record->visible = visible;
   record->SetName(name);
   record->SetText(text);
+  ForgetLayerLookup();
   try {
     layerIndexById[id] = index;
     layerIdByIndex[index] = id;
@@ -62,12 +82,16 @@ bool CVORN2DApplicationInterface::InsertEntityIntoLayer(short layer, bool visibl
                                                         short fileId, short datatype) {
   if (layer < -1 || e == nullptr) return false;
   const SVORNCompositeLayerId id{fileId < 0 ? currentFileId : fileId, layer, datatype};
-  int index = FindLayerIndex(id);
+  LayerLookupEntry& slot = LookupSlot(id);
+  int index = slot.index >= 0 && slot.id == id ? slot.index : FindLayerIndex(id);
   if (index < 0) {
     CreateLayer(layer, visible, name, nullptr, id.fileId, datatype, LayerInfoImplicit);
     index = FindLayerIndex(id);
     if (index < 0) return false;
   }
+  // CreateLayer emptied the lookup; the slot is filled after it.
+  slot.id = id;
+  slot.index = index;
   e->SetLayer(layer);
   e->SetQLNLayerId(static_cast<short>(index));
   e->SetFileId(currentFileId);
@@ -218,43 +242,49 @@ int CVORN2DApplicationInterface::SetLayerStatus(bool create, SVORNCompositeLayer
 // ---------------------------------------------------------------------------------------------
 // Children layers: for every container the set of layer indices used anywhere below it.
 
-namespace {
-using LayerSet = std::set<int>;
+// The layer indices gathered for one container, ascending without repeats. A container holds
+// few distinct layers and its shapes mostly repeat one, so a value equal to the last one added
+// costs a comparison and any other a binary search of a short array. Adding may throw
+// std::bad_alloc; the handlers catch it.
+class CVORNLayerIndexList {
+ public:
+  void Add(int index) {
+    if (!ids.empty() && index == last) return;
+    last = index;
+    auto it = std::lower_bound(ids.begin(), ids.end(), index);
+    if (it == ids.end() || *it != index) ids.insert(it, index);
+  }
 
+  // e's children layers, when they have been worked out and are not empty.
+  void AddListOf(SVORN2DBaseEntity const* e) {
+    if (!e->childrenLayersSet || e->numChildrenLayers <= 0 || e->childrenLayers == nullptr)
+      return;
+    for (int i = 0; i < e->numChildrenLayers; ++i) Add(e->childrenLayers[i]);
+  }
+
+  void AddOwnIndexOf(SVORN2DBaseEntity const* e) {
+    if (e->qlnLayerId >= 0) Add(e->qlnLayerId);
+  }
+
+  // Hands a non-empty list to the entity; an empty one leaves it unmarked.
+  bool HandOver(SVORN2DBaseEntity* e) {
+    if (ids.empty()) return true;
+    return e->SetChildrenLayers(static_cast<short>(ids.size()), ids.data());
+  }
+
+ private:
+  std::vector<int> ids;
+  int last = 0;
+};
+
+namespace {
 bool IsPlainShape(SVORN2DBaseEntity* e) {
   return (e->GetBaseEntity2DFlag() & kPlainShapeMask) != 0;
-}
-
-// e's children layers, when they have been worked out and are not empty.
-void AddListOf(SVORN2DBaseEntity const* e, LayerSet& set) {
-  if (!e->childrenLayersSet || e->numChildrenLayers <= 0 || e->childrenLayers == nullptr) return;
-  set.insert(e->childrenLayers, e->childrenLayers + e->numChildrenLayers);
-}
-
-void AddOwnIndexOf(SVORN2DBaseEntity const* e, LayerSet& set) {
-  if (e->qlnLayerId >= 0) set.insert(e->qlnLayerId);
-}
-
-// Hands a non-empty set to the entity in ascending order; an empty one leaves it unmarked.
-bool HandOver(SVORN2DBaseEntity* e, LayerSet const& set) {
-  if (set.empty()) return true;
-  std::vector<int> ids;
-  try {
-    ids.assign(set.begin(), set.end());
-  } catch (...) {
-    return false;
-  }
-  return e->SetChildrenLayers(static_cast<short>(ids.size()), ids.data());
 }
 }  // namespace
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(bool reassign) {
-  if (reassign) {
-    for (auto& [index, record] : layers) delete record;
-    layers.clear();
-    layerIndexById.clear();
-    layerIdByIndex.clear();
-  }
+  if (reassign) DropAllLayers();
   bool result = true;
   for (E* e : entities) {
     if (e && !GetLayerIDsFromChildren(e, reassign)) result = false;
@@ -292,12 +322,32 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(E* e, bool reassign) {
     default:
       return false;
   }
+  FileOnOwnLayer(e, reassign);
+  return result;
+}
+
+void CVORN2DApplicationInterface::FileOnOwnLayer(E* e, bool reassign) {
   if (reassign) {
     e->SetQLNLayerId(-1);
     InsertEntityIntoLayer(e->layer, e, e->fileId, 0);
   }
   if (e->qlnLayerId < 0 || e->fileId < 0) InsertEntityIntoLayer(e->layer, e, e->fileId, 0);
-  return result;
+}
+
+void CVORN2DApplicationInterface::GatherChildLayers(E* child, bool reassign, bool skipFailed,
+                                                    CVORNLayerIndexList& list) {
+  // Nearly every child is a shape met for the first time: its rule (the list counts as worked
+  // out) taken here, without the general dispatch.
+  if (!child->childrenLayersSet && IsOfSimpleClass(child)) {
+    child->childrenLayersSet = true;
+    if (reassign || child->qlnLayerId < 0 || child->fileId < 0) FileOnOwnLayer(child, reassign);
+    list.AddListOf(child);
+    list.AddOwnIndexOf(child);
+    return;
+  }
+  if (!GetLayerIDsFromChildren(child, reassign) && skipFailed) return;
+  list.AddListOf(child);
+  if (IsPlainShape(child)) list.AddOwnIndexOf(child);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_SimpleEntity(E* e, bool) {
@@ -312,14 +362,14 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Point(E* e, bool reass
   if (point->flashAperture == nullptr) return GetLayerIDsFromChildren_SimpleEntity(e, reassign);
   SVORN2DBaseAperture* aperture = point->flashAperture;
   GetLayerIDsFromChildren(aperture, reassign);
-  LayerSet set;
+  CVORNLayerIndexList list;
   try {
-    AddListOf(aperture, set);
-    AddOwnIndexOf(aperture, set);
+    list.AddListOf(aperture);
+    list.AddOwnIndexOf(aperture);
+    return list.HandOver(e);
   } catch (...) {
     return false;
   }
-  return HandOver(e, set);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Aperture(E* e, bool reassign) {
@@ -327,23 +377,19 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Aperture(E* e, bool re
   if (aperture == nullptr) return false;
   CVORNContainerGuard guard(aperture);
   if (!guard.IsOpen()) return false;
-  LayerSet set;
+  CVORNLayerIndexList list;
   try {
-    for (auto [n, list] : {std::pair{aperture->numShapes, aperture->shapes},
-                           std::pair{aperture->numHoles, aperture->holes}}) {
-      if (!HasChildren(n, list)) continue;
+    for (auto [n, children] : {std::pair{aperture->numShapes, aperture->shapes},
+                               std::pair{aperture->numHoles, aperture->holes}}) {
+      if (!HasChildren(n, children)) continue;
       for (int i = 0; i < n; ++i) {
-        E* child = list[i];
-        if (child == nullptr) continue;
-        GetLayerIDsFromChildren(child, reassign);
-        AddListOf(child, set);
-        if (IsPlainShape(child)) AddOwnIndexOf(child, set);
+        if (children[i]) GatherChildLayers(children[i], reassign, false, list);
       }
     }
+    return list.HandOver(e);
   } catch (...) {
     return false;
   }
-  return HandOver(e, set);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Structure(E* e, bool reassign) {
@@ -351,20 +397,18 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Structure(E* e, bool r
   if (structure == nullptr) return false;
   CVORNContainerGuard guard(structure);
   if (!guard.IsOpen()) return false;
-  LayerSet set;
+  CVORNLayerIndexList list;
   try {
     if (HasChildren(structure->numChildren, structure->children)) {
       for (int i = 0; i < structure->numChildren; ++i) {
         E* child = structure->children[i];
-        if (child == nullptr || !GetLayerIDsFromChildren(child, reassign)) continue;
-        AddListOf(child, set);
-        if (IsPlainShape(child)) AddOwnIndexOf(child, set);
+        if (child) GatherChildLayers(child, reassign, true, list);
       }
     }
+    return list.HandOver(e);
   } catch (...) {
     return false;
   }
-  return HandOver(e, set);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Reference(E* e, bool reassign) {
@@ -374,14 +418,14 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Reference(E* e, bool r
   // A reference back into the path being worked out is a cycle.
   if (target == nullptr || CVORNContainerGuard::IsContainerOpen(target)) return false;
   if (!GetLayerIDsFromChildren(target, reassign)) return false;
-  LayerSet set;
+  CVORNLayerIndexList list;
   try {
-    AddListOf(target, set);
-    if (IsPlainShape(target)) AddOwnIndexOf(target, set);
+    list.AddListOf(target);
+    if (IsPlainShape(target)) list.AddOwnIndexOf(target);
+    return list.HandOver(e);
   } catch (...) {
     return false;
   }
-  return HandOver(e, set);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Library(E* e, bool reassign) {
@@ -389,16 +433,16 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Library(E* e, bool rea
   if (library == nullptr) return false;
   CVORNContainerGuard guard(library);
   if (!guard.IsOpen()) return false;
-  LayerSet set;
+  CVORNLayerIndexList list;
   try {
     if (HasChildren(library->numChildren, library->children)) {
       for (int i = 0; i < library->numChildren; ++i) {
         E* child = library->children[i];
-        if (child && GetLayerIDsFromChildren(child, reassign)) AddListOf(child, set);
+        if (child && GetLayerIDsFromChildren(child, reassign)) list.AddListOf(child);
       }
     }
+    return list.HandOver(e);
   } catch (...) {
     return false;
   }
-  return HandOver(e, set);
 }

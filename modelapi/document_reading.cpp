@@ -71,6 +71,7 @@ bool CVORN2DApplicationInterface::ApplyApertureStructure(E* e) {
   // Only direct children: tools in nested structures are not reached.
   bool result = true;
   for (int i = 0; i < structure->numChildren; ++i) {
+    PrefetchChild(structure->children, structure->numChildren, i);
     E* child = structure->children[i];
     if (child && child->GetBaseEntityType() == BaseEntityTool && !ApplyApertureTool(child))
       result = false;

@@ -40,23 +40,6 @@ EntityKind KindOf(SVORN2DBaseEntity* e) {
   }
 }
 
-bool IsOfSimpleClass(SVORN2DBaseEntity* e) {
-  unsigned long expected = 0;
-  switch (e->GetBaseEntityType()) {
-    case BaseEntityArc: expected = VORN_FLAG_ARC; break;
-    case BaseEntityCircle: expected = VORN_FLAG_CIRCLE; break;
-    case BaseEntityEllipse: expected = VORN_FLAG_ELLIPSE; break;
-    case BaseEntityEllipticArc: expected = VORN_FLAG_ELLIPTIC_ARC; break;
-    case BaseEntityPolygon: expected = VORN_FLAG_POLYGON; break;
-    case BaseEntityPolyline: expected = VORN_FLAG_POLYLINE; break;
-    case BaseEntityObround: expected = VORN_FLAG_OBROUND; break;
-    case BaseEntityOval: expected = VORN_FLAG_OVAL; break;
-    case BaseEntityText: expected = VORN_FLAG_TEXT; break;
-    default: return false;
-  }
-  return e->GetBaseEntity2DFlag() == expected;
-}
-
 SVORN2DBaseStructure* AsStructure(SVORN2DBaseEntity* e) {
   return dynamic_cast<SVORN2DBaseStructure*>(e);
 }

@@ -31,7 +31,23 @@ enum class EntityKind {
 EntityKind KindOf(SVORN2DBaseEntity* e);
 
 // Whether a simple entity really is of the class its type code names (by its class bit).
-bool IsOfSimpleClass(SVORN2DBaseEntity* e);
+// Inline: the walks ask it of every shape.
+inline bool IsOfSimpleClass(SVORN2DBaseEntity* e) {
+  unsigned long expected = 0;
+  switch (e->GetBaseEntityType()) {
+    case BaseEntityArc: expected = VORN_FLAG_ARC; break;
+    case BaseEntityCircle: expected = VORN_FLAG_CIRCLE; break;
+    case BaseEntityEllipse: expected = VORN_FLAG_ELLIPSE; break;
+    case BaseEntityEllipticArc: expected = VORN_FLAG_ELLIPTIC_ARC; break;
+    case BaseEntityPolygon: expected = VORN_FLAG_POLYGON; break;
+    case BaseEntityPolyline: expected = VORN_FLAG_POLYLINE; break;
+    case BaseEntityObround: expected = VORN_FLAG_OBROUND; break;
+    case BaseEntityOval: expected = VORN_FLAG_OVAL; break;
+    case BaseEntityText: expected = VORN_FLAG_TEXT; break;
+    default: return false;
+  }
+  return e->GetBaseEntity2DFlag() == expected;
+}
 
 // Class bits of the plain shapes: arcs, circles, ellipses, elliptic arcs, points, polygons,
 // polylines, obrounds, ovals, texts and fonts.
@@ -48,6 +64,15 @@ SVORN2DBaseArrayReference* AsArrayReference(SVORN2DBaseEntity* e);
 // A container with children to visit.
 inline bool HasChildren(int32_t n, SVORN2DBaseEntity* const* children) {
   return n > 0 && children != nullptr;
+}
+
+// Starts loading the child a few places ahead of i: a walk over a structure's many children
+// otherwise waits on every child's first cache line in turn. Only a hint; nothing is read.
+// Always inlined: a call of it would count as free of effects and be dropped.
+[[gnu::always_inline]] inline void PrefetchChild(SVORN2DBaseEntity* const* children, int32_t n,
+                                                 int32_t i) {
+  constexpr int32_t kAhead = 16;
+  if (i + kAhead < n) __builtin_prefetch(children[i + kAhead]);
 }
 
 // An entity reference is followed only with its placement point and a referenced entity that

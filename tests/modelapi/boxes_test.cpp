@@ -132,6 +132,54 @@ TEST(Boxes, NoBoxUntilOneIsComputed) {
   }
 }
 
+// A library big enough for its structures' fast boxes to be filled on several threads before
+// the union: four leaves of 30,000 squares each, placed by a top structure. Every leaf keeps
+// its own box and the document's box is the union of the placed leaves.
+TEST(Boxes, LargeLibraryGivesTheUnionOfItsPlacedStructures) {
+  constexpr int kShapes = 30000;
+  struct Placement {
+    double x, y;
+  };
+  const Placement placements[] = {{0, 0}, {5000, 0}, {0, 5000}, {-5000, -5000}};
+  constexpr int kLeaves = 4;
+  Doc doc;
+  auto* library = Make<SVORN2DBaseLibrary>(doc, BaseEntityLibrary);
+  library->children = doc.CreateArrayOf2DEntityPointers(kLeaves + 1, BaseEntityNone);
+  library->numChildren = kLeaves + 1;
+  auto* top = Make<SVORN2DBaseStructure>(doc, BaseEntityStructure);
+  top->children = doc.CreateArrayOf2DEntityPointers(kLeaves, BaseEntityNone);
+  top->numChildren = kLeaves;
+  SVORN2DBaseStructure* leaves[kLeaves];
+  for (int leaf = 0; leaf < kLeaves; ++leaf) {
+    auto* s = Make<SVORN2DBaseStructure>(doc, BaseEntityStructure);
+    s->children = doc.CreateArrayOf2DEntityPointers(kShapes, BaseEntityNone);
+    s->numChildren = kShapes;
+    // Squares of side 5 on a grid of 100 columns, shifted right by the leaf's number.
+    for (int i = 0; i < kShapes; ++i) {
+      const double x = (i % 100) * 10 + leaf, y = (i / 100) * 10;
+      s->children[i] = Rect(doc, x, y, x + 5, y + 5);
+    }
+    leaves[leaf] = s;
+    library->children[leaf] = s;
+    top->children[leaf] = Ref(doc, s, placements[leaf].x, placements[leaf].y);
+  }
+  library->children[kLeaves] = top;
+  ReadFile(doc, {library});
+
+  for (int leaf = 0; leaf < kLeaves; ++leaf) {
+    SCOPED_TRACE(leaf);
+    ASSERT_TRUE(VORNCacheIsReady(leaves[leaf]->approxBoxValid));
+    const double expected[4] = {0.0 + leaf, 0, 995.0 + leaf, 2995};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(leaves[leaf]->approxBox[k], expected[k]);
+  }
+  Box b;
+  ASSERT_TRUE(WholeBox(doc, b));
+  EXPECT_EQ(b.v[0], -4997);
+  EXPECT_EQ(b.v[1], -5000);
+  EXPECT_EQ(b.v[2], 5996);
+  EXPECT_EQ(b.v[3], 7995);
+}
+
 TEST(Boxes, GivenEntitiesSkipNullsAndFiles) {
   Doc doc;
   SVORNBaseFile file;

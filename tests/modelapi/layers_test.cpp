@@ -200,6 +200,38 @@ TEST(Layers, ChildrenLayersGatherWhatLiesBelow) {
   EXPECT_EQ(doc.GetNumLayers(0), 4);
 }
 
+// Inserting remembers the layers it found lately; once the layer maps are emptied, an insert
+// on such a layer makes it again and gets its new index.
+TEST(Layers, InsertAfterTheLayersWereDroppedFindsTheNewIndex) {
+  const Scenario drops[] = {
+      {"the entity list cleared with its layers", [](Doc& doc) { doc.ClearEntityList(true); }},
+      {"children layers worked out again with reassignment",
+       [](Doc& doc) { EXPECT_TRUE(doc.GetLayerIDsFromChildren(true)); }},
+      {"the contents attached to another document",
+       [](Doc& doc) {
+         Doc target;
+         EXPECT_TRUE(doc.AttachToInterface(&target, 0));
+       }},
+  };
+  for (auto const& s : drops) {
+    SCOPED_TRACE(s.id);
+    Doc doc;
+    doc.StartReadingFile("a");
+    E* e = Rect(doc, 0, 0, 1, 1);
+    ASSERT_TRUE(doc.InsertEntityIntoLayer(5, e, -1, 0));
+    ASSERT_EQ(e->qlnLayerId, 1);
+    s.run(doc);
+    ASSERT_EQ(doc.GetNumLayers(0), 0);
+    // The layer is made anew, now the first one.
+    ASSERT_TRUE(doc.InsertEntityIntoLayer(5, e, -1, 0));
+    EXPECT_EQ(e->qlnLayerId, 0);
+    EXPECT_EQ(doc.FindLayerIndex({0, 5, 0}), 0);
+    EXPECT_EQ(doc.GetNumLayers(0), 1);
+    SVORNBaseEntity* base = e;
+    doc.DeleteBaseEntity(base);
+  }
+}
+
 TEST(Layers, SixteenBitLimits) {
   {
     SCOPED_TRACE("layer indices");
