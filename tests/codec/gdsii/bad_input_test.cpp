@@ -189,6 +189,43 @@ TEST(GdsiiBadInput, CutsOfACompressedCorpusFile) {
   }
 }
 
+// A compressed file large enough to be inflated ahead on a second thread: the same document as
+// its plain twin, and cut short, the part before the cut.
+TEST(GdsiiBadInput, LargeCompressedFilesReadAheadAsPlainOnes) {
+  Gds g;
+  g.OpenLibrary();
+  uint32_t x = 12345;
+  for (int s = 0; s < 3; ++s) {
+    g.BgnStr("S" + std::to_string(s));
+    for (int i = 0; i < 25000; ++i) {
+      x = x * 1103515245u + 12345u;
+      const int64_t px = (x >> 8) % 1000000, py = (x >> 4) % 1000000;
+      g.Boundary(i % 7, 0, Square(px, py, 10 + (x % 500)));
+    }
+    g.EndStr();
+  }
+  g.EndLib();
+  const Bytes packed = Gzip(g.bytes);
+  ASSERT_GE(packed.size(), static_cast<size_t>(CDECODER_ParserBuffer::kReadAheadMinimum));
+  TempPath plainPath("large.gds");
+  TempPath packedPath("large.gds.gz");
+  WriteBytes(plainPath.path(), g.bytes);
+  WriteBytes(packedPath.path(), packed);
+  const ProbeRun plain = RunProbe({plainPath.path()});
+  const ProbeRun inflated = RunProbe({packedPath.path()});
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(inflated.out, plain.out);
+  EXPECT_NE(plain.out.find("layer 0 0 0 polygon=10716\n"), std::string::npos) << plain.out;
+
+  // Cut in the middle of the compressed data, well past the read-ahead's first buffer.
+  TempPath cutPath("large_cut.gds.gz");
+  WriteBytes(cutPath.path(), Bytes(packed.begin(), packed.begin() + packed.size() * 2 / 3));
+  const ProbeRun cut = RunProbe({cutPath.path()});
+  EXPECT_EQ(cut.status, 0);
+  const ProbeSummary summary = ParseProbe(cut.out);
+  EXPECT_TRUE(summary.wellFormed) << cut.out;
+}
+
 TEST(GdsiiBadInput, ProgressOfCompressedFilesStaysWithinAHundred) {
   const std::string corpus = CorpusDirectory();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
