@@ -276,6 +276,13 @@ bool CGDSII_Record_BGNSTR::RemoveChild(CGDSII_Record* child, bool deleteIt) {
 bool CGDSII_Record_BGNSTR::IsLastChild(CGDSII_Record* child) {
   if (child == nullptr || child->GetRecordType() != GDSII_ENDSTR) return false;
   TurnPendingIntoEntities();
+  // The structure is made only when its library closes: until then its list waits at its exact
+  // size, not with the room its growth left (up to as much again, for every structure).
+  try {
+    entities.shrink_to_fit();
+    references.shrink_to_fit();
+  } catch (...) {
+  }
   return true;
 }
 
@@ -305,7 +312,7 @@ SVORN2DBaseEntity* CGDSII_Record_BGNSTR::CreateBaseEntity() {
     for (int i = 0; i < n; ++i) children[i] = entities[i];
     structure->children = children;
     structure->numChildren = n;
-    entities.clear();
+    std::vector<SVORN2DBaseEntity*>().swap(entities);  // the structure holds them now
   }
   entitiesOwned = false;
   return structure;
