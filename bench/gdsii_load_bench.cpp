@@ -9,8 +9,9 @@
 // mirrored, one with MAG 2) and 10 AREFs of VIA, 100 x 100. Units 0.001 and 1e-9.
 //
 // Counters: the time of one load (api_load_file of libmodelapi.so with a new document and a
-// callback that asks nothing; the document's deletion afterwards is not timed), and peak_rss_mb, the peak resident
-// size of a fresh child process that loads the file once (from wait4).
+// callback that asks nothing; the document's deletion afterwards is not timed); and, of a fresh
+// child process that loads the file once, peak_rss_mb (its peak resident size, from wait4) and
+// fresh_load_ms (the time of that load, the figure to set beside another reader's single load).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -19,9 +20,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -261,20 +264,59 @@ struct DocumentLibrary {
   }
 };
 
-// Peak resident size, in megabytes, of a fresh child that loads the file once; -1 on failure.
-double PeakMegabytes(std::string const& path) {
+// A fresh process (this program started again with kFreshLoadFlag) that loads the file once,
+// as a program that has just started: its peak resident size in megabytes and the time of
+// that one load in milliseconds, which also pays for every page of memory touched first.
+// -1, -1 on failure.
+constexpr char kFreshLoadFlag[] = "--fresh-load";
+
+struct FreshLoad {
+  double peakMegabytes = -1;
+  double milliseconds = -1;
+};
+
+// The child's side: loads once and writes the milliseconds to standard output.
+int RunFreshLoad(char const* path) {
+  DocumentLibrary library;
+  const auto start = std::chrono::steady_clock::now();
+  const bool loaded = library.Ready() && library.LoadOnce(path) == 1;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.3f\n", ms);
+  return loaded ? 0 : 1;
+}
+
+FreshLoad LoadInFreshProcess(std::string const& path) {
+  FreshLoad result;
+  int channel[2];
+  if (::pipe(channel) != 0) return result;
   std::fflush(nullptr);
   const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    DocumentLibrary library;
-    ::_exit(library.Ready() && library.LoadOnce(path) == 1 ? 0 : 1);
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return result;
   }
+  if (child == 0) {
+    ::dup2(channel[1], STDOUT_FILENO);
+    ::close(channel[0]);
+    ::close(channel[1]);
+    ::execl("/proc/self/exe", "gdsii_load_bench", kFreshLoadFlag, path.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(channel[1]);
+  char text[64] = {};
+  const ssize_t n = ::read(channel[0], text, sizeof text - 1);
+  ::close(channel[0]);
   int status = 0;
   rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || n <= 0)
+    return result;
+  result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  result.milliseconds = std::strtod(text, nullptr);
+  return result;
 }
 
 void Load(benchmark::State& state, bool compressed) {
@@ -293,7 +335,9 @@ void Load(benchmark::State& state, bool compressed) {
   struct stat st;
   ::stat(path.c_str(), &st);
   state.counters["file_mb"] = static_cast<double>(st.st_size) / 1e6;
-  state.counters["peak_rss_mb"] = PeakMegabytes(path);
+  const FreshLoad fresh = LoadInFreshProcess(path);
+  state.counters["peak_rss_mb"] = fresh.peakMegabytes;
+  state.counters["fresh_load_ms"] = fresh.milliseconds;
 }
 
 void BM_LoadGds(benchmark::State& state) { Load(state, false); }
@@ -304,4 +348,11 @@ BENCHMARK(BM_LoadGdsGz)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kFreshLoadFlag) return RunFreshLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
