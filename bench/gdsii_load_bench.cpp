@@ -249,14 +249,22 @@ struct DocumentLibrary {
   bool Ready() const { return load != nullptr && release != nullptr; }
 
   // One load into a new document, which is then deleted (with the benchmark's clock stopped
-  // when a state is given); the load's result.
-  int LoadOnce(std::string const& path, benchmark::State* state = nullptr) {
+  // when a state is given); the load's result. The time of the load alone goes to
+  // milliseconds when asked.
+  int LoadOnce(std::string const& path, benchmark::State* state = nullptr,
+               double* milliseconds = nullptr) {
     QuietCallback callback;
     SDllLoadOptions options;
     std::string name = path;
     options.fileName = name.data();
     options.callback = &callback;
+    const auto start = std::chrono::steady_clock::now();
     const int result = load(&options, 1);
+    if (milliseconds != nullptr) {
+      *milliseconds = std::chrono::duration<double, std::milli>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    }
     if (state != nullptr) state->PauseTiming();
     if (options.applicationInterface != nullptr) release(&options.applicationInterface);
     if (state != nullptr) state->ResumeTiming();
@@ -278,10 +286,8 @@ struct FreshLoad {
 // The child's side: loads once and writes the milliseconds to standard output.
 int RunFreshLoad(char const* path) {
   DocumentLibrary library;
-  const auto start = std::chrono::steady_clock::now();
-  const bool loaded = library.Ready() && library.LoadOnce(path) == 1;
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double ms = -1;
+  const bool loaded = library.Ready() && library.LoadOnce(path, nullptr, &ms) == 1;
   std::printf("%.3f\n", ms);
   return loaded ? 0 : 1;
 }
