@@ -543,13 +543,14 @@ bool SVORN2DBaseEntity::GetStoredPointsBox(double& xmin, double& ymin, double& x
   if (numXYCoords < 2 || xyStorage == CoordStorageNone) return false;
   const int numPoints = numXYCoords / 2;
   if (numPoints > 1 && !xyData) return false;
-  if (t == nullptr && (xyStorage == CoordStorageInt32 || xyStorage == CoordStorageInt16 ||
-                       xyStorage == CoordStorageInt8)) {
+  if (t == nullptr && IsIntegerKind(xyStorage)) {
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (numPoints > 1) {
-      if (xyStorage == CoordStorageInt32) OffsetBox<int32_t>(xyData, numPoints, x0, y0, x1, y1);
-      if (xyStorage == CoordStorageInt16) OffsetBox<int16_t>(xyData, numPoints, x0, y0, x1, y1);
-      if (xyStorage == CoordStorageInt8) OffsetBox<int8_t>(xyData, numPoints, x0, y0, x1, y1);
+      switch (xyStorage) {
+        case CoordStorageInt32: OffsetBox<int32_t>(xyData, numPoints, x0, y0, x1, y1); break;
+        case CoordStorageInt16: OffsetBox<int16_t>(xyData, numPoints, x0, y0, x1, y1); break;
+        default: OffsetBox<int8_t>(xyData, numPoints, x0, y0, x1, y1); break;
+      }
     }
     xmin = static_cast<double>(x0) + firstX;
     ymin = static_cast<double>(y0) + firstY;

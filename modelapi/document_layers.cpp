@@ -340,7 +340,7 @@ void CVORN2DApplicationInterface::GatherChildLayers(E* child, bool reassign, boo
   // out) taken here, without the general dispatch.
   if (!child->childrenLayersSet && IsOfSimpleClass(child)) {
     child->childrenLayersSet = true;
-    if (reassign || child->qlnLayerId < 0 || child->fileId < 0) FileOnOwnLayer(child, reassign);
+    FileOnOwnLayer(child, reassign);
     list.AddListOf(child);
     list.AddOwnIndexOf(child);
     return;

@@ -169,10 +169,6 @@ int64_t CDECODER_ParserBuffer::GetStreamSizeGuess() { return GetStreamSize(); }
 
 int64_t CDECODER_ParserBuffer::MoveOutsideBuffer(long long position) {
   if (!HasSource() || position < 0 || !HasUsableBuffer()) return -1;
-  if (bufferStartPosition <= position && position <= BufferedEnd()) {
-    readPointer = buffer + (position - bufferStartPosition);
-    return position;
-  }
   return FillBuffer(position) ? position : -1;
 }
 

@@ -402,7 +402,8 @@ bool CGDSII_Record_BGNLIB::IsLastChild(CGDSII_Record* child) {
   return child != nullptr && child->GetRecordType() == GDSII_ENDLIB;
 }
 
-void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library, ReferenceLists* known) {
+void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library,
+                                          ReferenceLists const* known) {
   if (library.numChildren <= 0 || library.children == nullptr) return;
   const int n = library.numChildren;
   std::unordered_map<std::string, int> byName;
@@ -419,7 +420,7 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library, Reference
 
   // The references of every structure, found once unless the caller knows them.
   ReferenceLists found;
-  if (known == nullptr || known->size() != static_cast<size_t>(n)) {
+  if (known == nullptr) {
     found.resize(n);
     for (int i = 0; i < n; ++i) {
       SVORN2DBaseStructure* s = structures[i];
@@ -533,8 +534,15 @@ SVORN2DBaseEntity* CGDSII_Record_BGNLIB::CreateBaseEntity() {
     }
     // Only the structures actually made become children, in file order.
     int made = 0;
+    // The references each structure record collected, one list per structure made; with the
+    // room reserved, moving a list in cannot fail.
     ReferenceLists references;
     bool listed = true;
+    try {
+      references.reserve(structureRecords.size());
+    } catch (...) {
+      listed = false;  // linking then finds the references itself
+    }
     for (CGDSII_Record_BGNSTR* record : structureRecords) {
       SVORN2DBaseEntity* s = record->CreateBaseEntity();
       if (s == nullptr) continue;
@@ -543,13 +551,7 @@ SVORN2DBaseEntity* CGDSII_Record_BGNLIB::CreateBaseEntity() {
         continue;
       }
       children[made++] = s;
-      if (listed) {
-        try {
-          references.push_back(std::move(record->references));
-        } catch (...) {
-          listed = false;  // linking then finds the references itself
-        }
-      }
+      if (listed) references.push_back(std::move(record->references));
     }
     library->children = children;
     library->numChildren = made;

@@ -157,9 +157,9 @@ class VORN_EXPORT CGDSII_Record_BGNLIB : public CGDSII_Record {
   // Resolves every reference of the library's structures by name (a structure never resolves
   // a reference to itself), leaves unresolved every reference that would close a cycle, and
   // sets the referenced flags from the references that stay resolved. known, when given,
-  // holds the references of every child (one list per child); otherwise the children are
-  // looked through once to find them.
-  static void LinkReferences(SVORN2DBaseLibrary& library, ReferenceLists* known = nullptr);
+  // holds the references of every child (exactly one list per child); otherwise the children
+  // are looked through once to find them.
+  static void LinkReferences(SVORN2DBaseLibrary& library, ReferenceLists const* known = nullptr);
 
   SGDSII_Dates dates;
   CGDSII_Record_LIBNAME* libnameRecord = nullptr;

@@ -111,8 +111,9 @@ CGDSII_RecordPool* ThisThreadPool() {
   return &pool;
 }
 
+// No pool (the sanitizer builds have none): the heap, without the pool word.
 void* TakeRecord(CGDSII_RecordPool* pool, size_t size) noexcept {
-  return kPooled && pool != nullptr ? pool->Take(size) : ::operator new(size, std::nothrow);
+  return pool != nullptr ? pool->Take(size) : ::operator new(size, std::nothrow);
 }
 
 }  // namespace
@@ -137,12 +138,6 @@ void CGDSII_Record::operator delete(void* memory, size_t size) noexcept {
   } else {
     ::operator delete(memory);
   }
-}
-
-void CGDSII_Record::operator delete(void* memory, CGDSII_RecordPool*) noexcept {
-  // Only for a constructor that throws, which none does; the size is not known here, so the
-  // piece is left to its pool.
-  (void)memory;
 }
 
 // ---- record base

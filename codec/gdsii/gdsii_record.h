@@ -118,7 +118,6 @@ class VORN_EXPORT CGDSII_Record {
   static void* operator new(size_t size, std::nothrow_t const&) noexcept;
   static void* operator new(size_t size, CGDSII_RecordPool* pool) noexcept;
   static void operator delete(void* memory, size_t size) noexcept;
-  static void operator delete(void* memory, CGDSII_RecordPool* pool) noexcept;
 
   // Reads the payload through the parser.
   virtual bool ReadData();

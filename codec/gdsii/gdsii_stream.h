@@ -71,7 +71,6 @@ class VORN_EXPORT CGDSII_Parser : public CDECODER_Parser {
 
   std::string const& GetFileName() const { return fileName; }
 
-
  private:
   bool ReadIntoWorkArea(unsigned int count);
   // The next count bytes (below the work area's size): straight from the buffer when it holds
