@@ -149,6 +149,12 @@ SVORN2DBaseEntity** CDECODER_File::CreateArrayOfEntityPointers(int n, enumBaseEn
 
 bool CDECODER_File::DeleteBaseEntity(SVORN2DBaseEntity*& entity) {
   if (applicationInterface == nullptr) return false;
+  if (CDECODER_StagedChanges* staged = CDECODER_StagingScope::Current()) {
+    if (entity == nullptr) return false;
+    if (!staged->Stage({CDECODER_StagedChanges::StagedDelete, entity, 0, 0, false})) delete entity;
+    entity = nullptr;
+    return true;
+  }
   SVORNBaseEntity* base = entity;
   const bool deleted = applicationInterface->DeleteBaseEntity(base);
   if (base == nullptr) entity = nullptr;
@@ -157,12 +163,59 @@ bool CDECODER_File::DeleteBaseEntity(SVORN2DBaseEntity*& entity) {
 
 bool CDECODER_File::InsertEntityIntoLayer(SVORN2DBaseEntity* entity) {
   if (entity == nullptr || applicationInterface == nullptr) return false;
+  if (CDECODER_StagedChanges* staged = CDECODER_StagingScope::Current()) {
+    return staged->Stage({CDECODER_StagedChanges::StagedLayer, entity, entity->layer, 0, true});
+  }
   return applicationInterface->InsertEntityIntoLayer(entity->layer, entity, -1, 0);
 }
 
 bool CDECODER_File::InsertEntityIntoLayer(short layer, bool flag, SVORN2DBaseEntity* entity) {
+  return InsertEntityIntoLayer(layer, 0, flag, entity);
+}
+
+bool CDECODER_File::InsertEntityIntoLayer(short layer, short datatype, bool visible,
+                                          SVORN2DBaseEntity* entity) {
   if (entity == nullptr || applicationInterface == nullptr) return false;
-  return applicationInterface->InsertEntityIntoLayer(layer, flag, nullptr, entity, -1, 0);
+  if (CDECODER_StagedChanges* staged = CDECODER_StagingScope::Current()) {
+    return staged->Stage(
+        {CDECODER_StagedChanges::StagedLayerWithVisibility, entity, layer, datatype, visible});
+  }
+  return applicationInterface->InsertEntityIntoLayer(layer, visible, nullptr, entity, -1,
+                                                     datatype);
+}
+
+// ---- staged changes
+
+namespace {
+thread_local CDECODER_StagedChanges* currentStaging = nullptr;
+}  // namespace
+
+CDECODER_StagingScope::CDECODER_StagingScope(CDECODER_StagedChanges* staged)
+    : previous(currentStaging) {
+  currentStaging = staged;
+}
+
+CDECODER_StagingScope::~CDECODER_StagingScope() { currentStaging = previous; }
+
+CDECODER_StagedChanges* CDECODER_StagingScope::Current() { return currentStaging; }
+
+bool CDECODER_StagedChanges::Stage(SChange const& change) noexcept {
+  try {
+    changes.push_back(change);
+    return true;
+  } catch (...) {
+    failed = true;
+    return false;
+  }
+}
+
+void CDECODER_StagedChanges::DiscardInsertions(CVORNBaseApplicationInterface* document) {
+  for (SChange const& c : changes) {
+    if (c.kind != StagedDelete || c.entity == nullptr || document == nullptr) continue;
+    SVORNBaseEntity* base = c.entity;
+    document->DeleteBaseEntity(base);
+  }
+  changes.clear();
 }
 
 bool CDECODER_File::CloseParser() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "application_interface.h"
 #include "entity.h"
@@ -44,6 +45,18 @@ class VORN_EXPORT CDECODER_Parser {
     if (descriptor < 0) return false;
     fileDescriptor = descriptor;
     parserBuffer = new (std::nothrow) Buffer(descriptor, ParserBufferStreamAutomatic);
+    if (parserBuffer == nullptr) return false;
+    return parserBuffer->SetStreamSize() && parserBuffer->StartReadingStream();
+  }
+
+  // Closes what is open and makes a Buffer reading the stream (not owned, kept until the
+  // parser closes), asks its size and starts it. False for a null stream, or when the buffer
+  // cannot be made or started. Buffer has the stream constructor of CDECODER_ParserBuffer.
+  template <class Buffer = CDECODER_ParserBuffer>
+  bool OpenForReading(CVORNReadStream* stream) {
+    CloseFile();
+    if (stream == nullptr) return false;
+    parserBuffer = new (std::nothrow) Buffer(stream);
     if (parserBuffer == nullptr) return false;
     return parserBuffer->SetStreamSize() && parserBuffer->StartReadingStream();
   }
@@ -163,6 +176,85 @@ class VORN_EXPORT CDECODER_Writer {
   CDECODER_WriterBuffer* writerBuffer;
 };
 
+// The document changes that a codec's reading makes on a worker thread, kept in the order they
+// were asked for, so that the document's own thread can make them afterwards exactly as a
+// reading on that thread would have made them. While a CDECODER_StagingScope is open on a
+// thread, the file object's layer insertions and deletions made on that thread land here and
+// answer true (a deletion also nulls the caller's pointer; a change that cannot be kept for want
+// of memory sets failed, answers false for an insertion and deletes at once an entity to be
+// deleted, which on a staging thread is one the document never held); the entities it creates and the
+// units it reads still come from the document, whose Create2DEntity and GetUnit are then called
+// from several threads at once and must allow it.
+class VORN_EXPORT CDECODER_StagedChanges {
+ public:
+  enum enumKind : int32_t {
+    // The document's InsertEntityIntoLayer(layer, entity, fileId -1, datatype).
+    StagedLayer = 0,
+    // The document's InsertEntityIntoLayer(layer, visible, no name, entity, fileId -1,
+    // datatype).
+    StagedLayerWithVisibility = 1,
+    // The document's DeleteBaseEntity.
+    StagedDelete = 2,
+  };
+  struct SChange {
+    enumKind kind;
+    SVORN2DBaseEntity* entity;
+    short layer;
+    short datatype;
+    bool visible;
+  };
+
+  // Makes every change on the document, in order, then forgets them. refused, when given, is
+  // called with each entity whose layer insertion the document refused; it then decides the
+  // entity's fate (the single-threaded reading deletes such an entity).
+  template <class Refused>
+  void Apply(CVORNBaseApplicationInterface* document, Refused&& refused);
+  // Deletes, through the document, the entities of the staged deletions (those of the staged
+  // insertions belong to whoever holds them), then forgets every change.
+  void DiscardInsertions(CVORNBaseApplicationInterface* document);
+
+  // Adds a change; false when it could not be kept, after which failed stays set.
+  bool Stage(SChange const& change) noexcept;
+
+  std::vector<SChange> changes;
+  bool failed = false;
+};
+
+// Routes the current thread's document changes to staged (null: straight to the document)
+// until the scope closes.
+class VORN_EXPORT CDECODER_StagingScope {
+ public:
+  explicit CDECODER_StagingScope(CDECODER_StagedChanges* staged);
+  ~CDECODER_StagingScope();
+  CDECODER_StagingScope(CDECODER_StagingScope const&) = delete;
+  CDECODER_StagingScope& operator=(CDECODER_StagingScope const&) = delete;
+
+  // The current thread's staged changes, or null.
+  static CDECODER_StagedChanges* Current();
+
+ private:
+  CDECODER_StagedChanges* previous;
+};
+
+template <class Refused>
+void CDECODER_StagedChanges::Apply(CVORNBaseApplicationInterface* document, Refused&& refused) {
+  for (SChange const& c : changes) {
+    if (c.entity == nullptr || document == nullptr) continue;
+    if (c.kind == StagedDelete) {
+      SVORNBaseEntity* base = c.entity;
+      document->DeleteBaseEntity(base);
+      continue;
+    }
+    const bool inserted =
+        c.kind == StagedLayer
+            ? document->InsertEntityIntoLayer(c.layer, c.entity, -1, c.datatype)
+            : document->InsertEntityIntoLayer(c.layer, c.visible, nullptr, c.entity, -1,
+                                              c.datatype);
+    if (!inserted) refused(c.entity);
+  }
+  changes.clear();
+}
+
 // The codec's link to the document for one load or save. Forwarding members do nothing and
 // answer false or null while there is no document. The entry point sets the fields; the parser
 // and the writer are owned, the document and the file name are not.
@@ -187,6 +279,9 @@ class VORN_EXPORT CDECODER_File {
   bool InsertEntityIntoLayer(SVORN2DBaseEntity* entity);
   // The entity onto the layer with the visibility flag, no layer name, file id -1, datatype 0.
   bool InsertEntityIntoLayer(short layer, bool flag, SVORN2DBaseEntity* entity);
+  // The entity onto the layer (layer, datatype) of the current file with the visibility flag
+  // and no layer name, the layer made when missing.
+  bool InsertEntityIntoLayer(short layer, short datatype, bool visible, SVORN2DBaseEntity* entity);
   // Closes and destroys the parser; always true.
   bool CloseParser();
   // Closes and destroys the writer: the writer's CloseFile, so false when the last flush, the

@@ -303,6 +303,13 @@ bool CDECODER_ParserBuffer::ReadPastBuffer(unsigned int count, unsigned char* de
   return true;
 }
 
+bool CDECODER_ParserBuffer::IsUncompressedFile() {
+  if (fileDescriptor < 0) return false;
+  if (streamType == ParserBufferStreamFile) return true;
+  return streamType == ParserBufferStreamGzip && gzipStream != nullptr &&
+         !gzipStream->IsCompressed();
+}
+
 bool CDECODER_ParserBuffer::ReadBytes(unsigned int count, unsigned int destinationSize,
                                       unsigned char* destination) {
   if (!HasSource() || destination == nullptr || count >= destinationSize) return false;

@@ -125,6 +125,10 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // is not positive.
   int GetReadProgressPercent();
 
+  // Whether the source is a plain file read as stored (a file without gzip data, also through
+  // the gzip reader): positions are then offsets in the file, and the size is its length.
+  bool IsUncompressedFile();
+
   enumParserBufferStreamType GetStreamType() const { return streamType; }
   uint32_t GetCapacity() const { return capacity; }
 

@@ -1,9 +1,11 @@
 #include "gdsii_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "gdsii_library_records.h"
+#include "gdsii_parallel_read.h"
 #include "gdsii_record.h"
 #include "reference.h"
 #include "saturate.h"
@@ -135,6 +137,17 @@ class CProgress {
   int share = -1;
 };
 
+// Whether a BGNSTR header is at the parser's position, which stays where it was.
+bool IsStructureNext(CGDSII_Parser& parser) {
+  const long long position = parser.GetFilePosition();
+  unsigned short length = 0;
+  unsigned char type = 0;
+  unsigned char dataType = 0;
+  parser.GetRecordHeader(length, type, dataType);
+  parser.SetFilePosition(position);
+  return length >= 4 && type == GDSII_BGNSTR;
+}
+
 }  // namespace
 
 bool CGDSII_File::ReadFile() {
@@ -145,11 +158,35 @@ bool CGDSII_File::ReadFile() {
   p->SetFilePosition(0);
   applicationInterface->StartReadingFile(gdsiiFileName.c_str());
 
+  // Declared before the open records: the structures it reads come from its pools.
+  CGDSII_ParallelReader parallel(*this);
+  const bool parallelWorthIt = parallel.IsWorthIt();
+  long long parallelTriedAt = -1;
   CGDSII_RecordCreator creator(p, nullptr, this);
   std::vector<CGDSII_Record*> open;  // the open parents; the last is the current one
   CGDSII_Record* record = nullptr;
   CProgress progress(*p);
+  const double size = static_cast<double>(p->GetStreamSizeGuess());
+  auto reached = [&](long long position) {
+    int32_t percent = 0;
+    if (!(size > 0.0) ||
+        !VORNTruncateToInt32(100.0 * static_cast<double>(position) / size, percent))
+      return;
+    percent = std::min(percent, 100);
+    if (percent > lastPercent) {
+      applicationInterface->SetReadingStatus(percent);
+      lastPercent = percent;
+    }
+  };
   for (;;) {
+    // Between the structures of a large plain file, the run of structures that follows is
+    // read on several threads.
+    if (parallelWorthIt && open.size() == 1 && open.back()->GetRecordType() == GDSII_BGNLIB &&
+        p->GetFilePosition() != parallelTriedAt && IsStructureNext(*p)) {
+      parallelTriedAt = p->GetFilePosition();
+      if (parallel.ReadStructures(*static_cast<CGDSII_Record_BGNLIB*>(open.back()), reached))
+        parallelTriedAt = p->GetFilePosition();
+    }
     const int percent = progress.At();
     if (!creator.CreateRecordAndReadRecordData(record)) break;
     if (record == nullptr) continue;
@@ -209,12 +246,6 @@ bool CGDSII_File::GetCoordFormat(short& digits, short& decimalDigits) const {
   digits = integerDigits;
   decimalDigits = decimals;
   return true;
-}
-
-bool CGDSII_File::InsertEntityIntoLayer(short layer, short datatype, bool visible,
-                                        SVORN2DBaseEntity* entity) {
-  if (entity == nullptr || applicationInterface == nullptr) return false;
-  return applicationInterface->InsertEntityIntoLayer(layer, visible, nullptr, entity, -1, datatype);
 }
 
 bool CGDSII_File::IsToWriteStructure(SVORN2DBaseEntity* entity) {

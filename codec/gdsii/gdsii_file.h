@@ -73,8 +73,6 @@ class VORN_EXPORT CGDSII_File : public CDECODER_File {
   using CDECODER_File::CreateBaseEntity;
   using CDECODER_File::DeleteBaseEntity;
   using CDECODER_File::InsertEntityIntoLayer;
-  // The entity onto the layer (layer, data type) of the current file, made when missing.
-  bool InsertEntityIntoLayer(short layer, short datatype, bool visible, SVORN2DBaseEntity* entity);
 
   // False for null; true for everything that is not a structure; for a structure the
   // traverser's verdict.

@@ -240,30 +240,22 @@ void CGDSII_Record_BGNSTR::TurnPendingIntoEntities() {
 
 bool CGDSII_Record_BGNSTR::AddChild(CGDSII_Record* child) {
   if (child == nullptr) return false;
-  switch (child->GetRecordType()) {
-    case GDSII_STRNAME:
-      if (strnameRecord != child) delete strnameRecord;
-      strnameRecord = static_cast<CGDSII_Record_STRNAME*>(child);
-      child->parent = this;
-      return true;
-    case GDSII_BOUNDARY:
-    case GDSII_PATH:
-    case GDSII_SREF:
-    case GDSII_AREF:
-    case GDSII_TEXT:
-    case GDSII_NODE:
-    case GDSII_BOX:
-      TurnPendingIntoEntities();
-      try {
-        pendingElements.push_back(child);
-      } catch (...) {
-        return false;
-      }
-      child->parent = this;
-      return true;
-    default:
-      return false;
+  const unsigned char type = child->GetRecordType();
+  if (type == GDSII_STRNAME) {
+    if (strnameRecord != child) delete strnameRecord;
+    strnameRecord = static_cast<CGDSII_Record_STRNAME*>(child);
+    child->parent = this;
+    return true;
   }
+  if (!GDSIIIsElementType(type)) return false;
+  TurnPendingIntoEntities();
+  try {
+    pendingElements.push_back(child);
+  } catch (...) {
+    return false;
+  }
+  child->parent = this;
+  return true;
 }
 
 bool CGDSII_Record_BGNSTR::RemoveChild(CGDSII_Record* child, bool deleteIt) {

@@ -13,82 +13,6 @@
 
 // ---- record memory
 
-// Free lists by size in steps of 16 bytes, filled from blocks that live as long as the thread
-// that made the pool. Every piece handed out starts with a word naming its pool (null for a
-// piece from the heap), so that a record goes back where it came from without asking which
-// thread is running.
-class CGDSII_RecordPool {
- public:
-  static constexpr size_t kStep = 16;
-  static constexpr size_t kLargest = 512;
-  static constexpr size_t kBlock = 65536;
-  static constexpr size_t kHeader = sizeof(void*);
-
-  ~CGDSII_RecordPool() {
-    for (void* block : blocks) ::operator delete(block);
-  }
-
-  // A record of size bytes: from the pool, or from the heap when it is larger than the
-  // largest bin; null when memory runs out.
-  void* Take(size_t size) noexcept {
-    const size_t total = size + kHeader;
-    if (size == 0 || total > kLargest) return Stamp(::operator new(total, std::nothrow), nullptr);
-    const size_t bin = (total + kStep - 1) / kStep;
-    if (Free* f = free[bin]) {
-      free[bin] = f->next;
-      return Stamp(f, this);
-    }
-    const size_t rounded = bin * kStep;
-    if (rest < rounded) {
-      void* block = ::operator new(kBlock, std::nothrow);
-      if (block == nullptr) return nullptr;
-      try {
-        blocks.push_back(block);
-      } catch (...) {
-        ::operator delete(block);
-        return nullptr;
-      }
-      cursor = static_cast<unsigned char*>(block);
-      rest = kBlock;
-    }
-    void* memory = cursor;
-    cursor += rounded;
-    rest -= rounded;
-    return Stamp(memory, this);
-  }
-
-  // Gives a record of size bytes back to the pool that made it, or to the heap.
-  static void Give(void* record, size_t size) noexcept {
-    if (record == nullptr) return;
-    void* piece = static_cast<unsigned char*>(record) - kHeader;
-    CGDSII_RecordPool* owner = *static_cast<CGDSII_RecordPool**>(piece);
-    if (owner == nullptr) {
-      ::operator delete(piece);
-      return;
-    }
-    auto* f = static_cast<Free*>(piece);
-    const size_t bin = (size + kHeader + kStep - 1) / kStep;
-    f->next = owner->free[bin];
-    owner->free[bin] = f;
-  }
-
- private:
-  struct Free {
-    Free* next;
-  };
-
-  static void* Stamp(void* piece, CGDSII_RecordPool* owner) noexcept {
-    if (piece == nullptr) return nullptr;
-    *static_cast<CGDSII_RecordPool**>(piece) = owner;
-    return static_cast<unsigned char*>(piece) + kHeader;
-  }
-
-  Free* free[kLargest / kStep + 1] = {};
-  std::vector<void*> blocks;
-  unsigned char* cursor = nullptr;
-  size_t rest = 0;
-};
-
 namespace {
 
 // Under AddressSanitizer every record goes to the heap, so that a record used after its release
@@ -104,6 +28,12 @@ constexpr bool kPooled = true;
 #else
 constexpr bool kPooled = true;
 #endif
+
+}  // namespace
+
+CGDSII_RecordPool* CGDSII_RecordPool::ForCreator() { return kPooled ? this : nullptr; }
+
+namespace {
 
 CGDSII_RecordPool* ThisThreadPool() {
   if (!kPooled) return nullptr;
@@ -137,6 +67,21 @@ void CGDSII_Record::operator delete(void* memory, size_t size) noexcept {
     CGDSII_RecordPool::Give(memory, size);
   } else {
     ::operator delete(memory);
+  }
+}
+
+bool GDSIIIsElementType(unsigned type) {
+  switch (type) {
+    case GDSII_BOUNDARY:
+    case GDSII_PATH:
+    case GDSII_SREF:
+    case GDSII_AREF:
+    case GDSII_TEXT:
+    case GDSII_NODE:
+    case GDSII_BOX:
+      return true;
+    default:
+      return false;
   }
 }
 

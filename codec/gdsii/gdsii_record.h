@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "entity.h"
 #include "vorn_export.h"
@@ -20,6 +21,91 @@ class CGDSII_Writer;
 class CGDSII_Record_LAYER;
 class CGDSII_Record_XY;
 struct SDllSaveOptions;
+
+// Record memory: free lists by size in steps of 16 bytes, filled from blocks that live as long
+// as the pool (each thread has one; a reading that hands records to another thread keeps its
+// own). Every piece handed out starts with a word naming its pool (null for a piece from the
+// heap), so that a record goes back where it came from without asking which thread is running.
+// A pool is used by one thread at a time.
+class VORN_EXPORT CGDSII_RecordPool {
+ public:
+  CGDSII_RecordPool() = default;
+  CGDSII_RecordPool(CGDSII_RecordPool const&) = delete;
+  CGDSII_RecordPool& operator=(CGDSII_RecordPool const&) = delete;
+
+  // The pool to give a record creator: this one, or null in the builds whose records all come
+  // from the heap (the sanitizer builds, so that a record used after its release is found).
+  CGDSII_RecordPool* ForCreator();
+
+  static constexpr size_t kStep = 16;
+  static constexpr size_t kLargest = 512;
+  static constexpr size_t kBlock = 65536;
+  static constexpr size_t kHeader = sizeof(void*);
+
+  ~CGDSII_RecordPool() {
+    for (void* block : blocks) ::operator delete(block);
+  }
+
+  // A record of size bytes: from the pool, or from the heap when it is larger than the
+  // largest bin; null when memory runs out.
+  void* Take(size_t size) noexcept {
+    const size_t total = size + kHeader;
+    if (size == 0 || total > kLargest) return Stamp(::operator new(total, std::nothrow), nullptr);
+    const size_t bin = (total + kStep - 1) / kStep;
+    if (Free* f = free[bin]) {
+      free[bin] = f->next;
+      return Stamp(f, this);
+    }
+    const size_t rounded = bin * kStep;
+    if (rest < rounded) {
+      void* block = ::operator new(kBlock, std::nothrow);
+      if (block == nullptr) return nullptr;
+      try {
+        blocks.push_back(block);
+      } catch (...) {
+        ::operator delete(block);
+        return nullptr;
+      }
+      cursor = static_cast<unsigned char*>(block);
+      rest = kBlock;
+    }
+    void* memory = cursor;
+    cursor += rounded;
+    rest -= rounded;
+    return Stamp(memory, this);
+  }
+
+  // Gives a record of size bytes back to the pool that made it, or to the heap.
+  static void Give(void* record, size_t size) noexcept {
+    if (record == nullptr) return;
+    void* piece = static_cast<unsigned char*>(record) - kHeader;
+    CGDSII_RecordPool* owner = *static_cast<CGDSII_RecordPool**>(piece);
+    if (owner == nullptr) {
+      ::operator delete(piece);
+      return;
+    }
+    auto* f = static_cast<Free*>(piece);
+    const size_t bin = (size + kHeader + kStep - 1) / kStep;
+    f->next = owner->free[bin];
+    owner->free[bin] = f;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+
+  static void* Stamp(void* piece, CGDSII_RecordPool* owner) noexcept {
+    if (piece == nullptr) return nullptr;
+    *static_cast<CGDSII_RecordPool**>(piece) = owner;
+    return static_cast<unsigned char*>(piece) + kHeader;
+  }
+
+  Free* free[kLargest / kStep + 1] = {};
+  std::vector<void*> blocks;
+  unsigned char* cursor = nullptr;
+  size_t rest = 0;
+};
 
 // Record numbers. 0 to 56 are those of the format; 128 to 134 are the codec's own pseudo-records
 // for shapes without a GDSII element, which never appear in a file.
@@ -98,6 +184,9 @@ struct VORN_EXPORT SGDSII_RecordInfo {
   unsigned char recordType = 0;
   unsigned char dataType = 0;
 };
+
+// Whether the record number begins an element: BOUNDARY, PATH, SREF, AREF, TEXT, NODE or BOX.
+VORN_EXPORT bool GDSIIIsElementType(unsigned type);
 
 // Base of every record class. A record read from a stream has a parser, one made for writing a
 // writer; both reach the document through the file object. The base operations do nothing and

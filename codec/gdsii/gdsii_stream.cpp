@@ -34,6 +34,10 @@ bool CGDSII_Parser::OpenFile() {
   return OpenForReading<CGDSII_ParserBuffer>();
 }
 
+bool CGDSII_Parser::OpenStream(CVORNReadStream* stream) {
+  return OpenForReading<CGDSII_ParserBuffer>(stream);
+}
+
 bool CGDSII_Parser::ReadIntoWorkArea(unsigned int count) {
   if (parserBuffer == nullptr) return false;
   return parserBuffer->ReadBytes(count, kWorkAreaSize, workArea);

@@ -42,6 +42,8 @@ class VORN_EXPORT CGDSII_Parser : public CDECODER_Parser {
   // Closes what is open, opens the file read-only and starts a buffer that reads plain and
   // gzip-compressed files alike. False when the file cannot be opened or the buffer started.
   bool OpenFile();
+  // Closes what is open and reads the stream instead (not owned; it must outlive the reading).
+  bool OpenStream(CVORNReadStream* stream);
 
   unsigned char GetBYTE();
   char GetChar();

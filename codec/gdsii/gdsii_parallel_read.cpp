@@ -1,0 +1,439 @@
+#include "gdsii_parallel_read.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "codec_skeleton.h"
+#include "gdsii_file.h"
+#include "gdsii_library_records.h"
+#include "gdsii_stream.h"
+#include "read_stream.h"
+#include "reference.h"
+
+namespace {
+
+constexpr long long kDefaultMinimum = 4LL << 20;
+constexpr int kDefaultThreads = 8;
+// A structure larger than this is read by the caller: its bytes would be held twice.
+constexpr long long kLargestStructure = 16LL << 20;
+// The file's thread reads ahead in blocks of this size.
+constexpr long long kReadBlock = 1LL << 18;
+
+std::atomic<long long> minimumBytes{kDefaultMinimum};
+std::atomic<int> threadLimit{kDefaultThreads};
+std::atomic<long long> chunkLimit{0};
+
+int ThreadCount() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  const int limit = threadLimit.load();
+  return std::min(limit, hardware == 0 ? 1 : static_cast<int>(hardware));
+}
+
+// Records a plain element may hold.
+bool IsElementContent(unsigned char type) {
+  switch (type) {
+    case GDSII_LAYER:
+    case GDSII_DATATYPE:
+    case GDSII_WIDTH:
+    case GDSII_XY:
+    case GDSII_SNAME:
+    case GDSII_COLROW:
+    case GDSII_TEXTTYPE:
+    case GDSII_PRESENTATION:
+    case GDSII_STRING:
+    case GDSII_STRANS:
+    case GDSII_MAG:
+    case GDSII_ANGLE:
+    case GDSII_PATHTYPE:
+    case GDSII_ELFLAGS:
+    case GDSII_NODETYPE:
+    case GDSII_PROPATTR:
+    case GDSII_PROPVALUE:
+    case GDSII_BOXTYPE:
+    case GDSII_PLEX:
+    case GDSII_BGNEXTN:
+    case GDSII_ENDEXTN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A run of whole structures: its bytes, and after the reading what came of them.
+struct SChunk {
+  long long start = 0;
+  long long end = 0;
+  int structureCount = 0;
+  std::vector<unsigned char> bytes;
+  std::vector<CGDSII_Record_BGNSTR*> structures;
+  CDECODER_StagedChanges staged;
+  bool done = false;
+  bool failed = false;
+};
+
+// Cuts the run of plain structures from a start position into chunks, reading the bytes
+// through the file's parser.
+class CStructureScanner {
+ public:
+  CStructureScanner(CGDSII_Parser& p, long long from, long long fileSize)
+      : parser(p), size(fileSize), dataStart(from), cursor(from) {}
+
+  // The next chunk of whole plain structures, at least target bytes unless the run ends
+  // first; false when the run has ended (Reached() is then its end).
+  bool Next(long long target, SChunk& chunk) {
+    if (ended) return false;
+    const long long start = cursor;
+    int count = 0;
+    while (cursor - start < target) {
+      const long long end = ScanStructure(cursor);
+      if (end < 0) {
+        ended = true;
+        break;
+      }
+      cursor = end;
+      ++count;
+    }
+    if (count == 0) return false;
+    const size_t n = static_cast<size_t>(cursor - start);
+    const size_t offset = static_cast<size_t>(start - dataStart);
+    try {
+      chunk.bytes.assign(data.begin() + offset, data.begin() + offset + n);
+    } catch (...) {
+      ended = true;
+      cursor = start;
+      return false;
+    }
+    data.erase(data.begin(), data.begin() + offset + n);
+    dataStart = cursor;
+    chunk.start = start;
+    chunk.end = cursor;
+    chunk.structureCount = count;
+    return true;
+  }
+
+  long long Reached() const { return cursor; }
+
+ private:
+  // The end of the plain structure at position, or -1 when none is there.
+  long long ScanStructure(long long position) {
+    long long at = position;
+    bool inElement = false;
+    for (bool first = true;; first = false) {
+      if (at - position > kLargestStructure || !Have(at, 4)) return -1;
+      unsigned char const* header = data.data() + (at - dataStart);
+      const long long length = (header[0] << 8) | header[1];
+      const unsigned char type = header[2];
+      if (length < 4 || (length & 1) != 0 || !Have(at, length)) return -1;
+      if (first) {
+        if (type != GDSII_BGNSTR) return -1;
+      } else if (inElement) {
+        if (type == GDSII_ENDEL) {
+          inElement = false;
+        } else if (!IsElementContent(type)) {
+          return -1;
+        }
+      } else if (type == GDSII_ENDSTR) {
+        return at + length;
+      } else if (GDSIIIsElementType(type)) {
+        inElement = true;
+      } else if (type != GDSII_STRNAME && type != GDSII_STRCLASS) {
+        return -1;
+      }
+      at += length;
+    }
+  }
+
+  // Whether the bytes [position, position + n) are held, reading on when needed; false when
+  // they pass the end of the file or cannot be read.
+  bool Have(long long position, long long n) {
+    const long long want = position + n;
+    if (want > size) return false;
+    const long long held = dataStart + static_cast<long long>(data.size());
+    if (want <= held) return true;
+    if (failedRead) return false;
+    const long long amount = std::min(std::max(want - held, kReadBlock), size - held);
+    CDECODER_ParserBuffer* buffer = parser.GetParserBuffer();
+    const size_t old = data.size();
+    try {
+      data.resize(old + static_cast<size_t>(amount) + 1);
+    } catch (...) {
+      failedRead = true;
+      return false;
+    }
+    const bool read = buffer != nullptr && parser.SetFilePosition(held) == held &&
+                      buffer->ReadBytes(static_cast<unsigned int>(amount),
+                                        static_cast<unsigned int>(amount + 1), data.data() + old);
+    data.resize(read ? old + static_cast<size_t>(amount) : old);
+    if (!read) failedRead = true;
+    return read;
+  }
+
+  CGDSII_Parser& parser;
+  long long size;
+  std::vector<unsigned char> data;  // the bytes from dataStart on
+  long long dataStart;
+  long long cursor;
+  bool ended = false;
+  bool failedRead = false;
+};
+
+// Reads one chunk on a worker thread, as the single-threaded reading reads those records
+// below its library; anything it cannot mirror fails the chunk, which the caller then reads
+// itself.
+void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk) {
+  CVORNMemoryReadStream stream(std::move(chunk.bytes));
+  chunk.bytes = std::vector<unsigned char>();
+  CGDSII_Parser parser(file.GetFileName());
+  if (!parser.OpenStream(&stream)) {
+    chunk.failed = true;
+    return;
+  }
+  CDECODER_StagingScope scope(&chunk.staged);
+  CGDSII_RecordCreator creator(&parser, nullptr, &file);
+  creator.pool = pool.ForCreator();
+  std::vector<CGDSII_Record*> open;
+  CGDSII_Record* record = nullptr;
+  bool failed = false;
+  try {
+    while (!failed && creator.CreateRecordAndReadRecordData(record)) {
+      if (record == nullptr) continue;
+      if (open.empty() && record->GetRecordType() != GDSII_BGNSTR) {
+        delete record;
+        record = nullptr;
+        failed = true;
+        break;
+      }
+      bool claimed = !open.empty() && open.back()->AddChild(record);
+      while (!open.empty() && open.back()->IsLastChild(record)) {
+        CGDSII_Record* closed = open.back();
+        open.pop_back();
+        if (closed->parent == nullptr) {
+          if (open.empty()) {
+            chunk.structures.push_back(static_cast<CGDSII_Record_BGNSTR*>(closed));
+          } else {
+            // An unclaimed record inside a structure: the single-threaded reading would turn
+            // it into a top-level entity, which only the file's thread may add.
+            SVORN2DBaseEntity* entity = closed->CreateBaseEntity();
+            if (entity != nullptr) {
+              failed = true;
+              file.DeleteBaseEntity(entity);
+            }
+            delete closed;
+          }
+        }
+        if (!claimed && !open.empty()) claimed = open.back()->AddChild(record);
+      }
+      if (record->IsParentType()) {
+        open.push_back(record);
+      } else if (!claimed) {
+        delete record;
+      }
+      record = nullptr;
+    }
+  } catch (...) {
+    failed = true;
+  }
+  delete record;
+  if (!open.empty()) {
+    failed = true;
+    std::vector<CGDSII_Record*> roots;
+    for (CGDSII_Record* r : open) {
+      if (r->parent == nullptr) roots.push_back(r);
+    }
+    for (CGDSII_Record* r : roots) delete r;
+  }
+  if (parser.GetFilePosition() != static_cast<long long>(chunk.end - chunk.start) ||
+      static_cast<int>(chunk.structures.size()) != chunk.structureCount || chunk.staged.failed) {
+    failed = true;
+  }
+  // The records still point to this parser; they read nothing more.
+  for (CGDSII_Record_BGNSTR* s : chunk.structures) {
+    s->parser = nullptr;
+    if (s->strnameRecord != nullptr) s->strnameRecord->parser = nullptr;
+  }
+  chunk.failed = failed;
+}
+
+// The chunk's structures and staged changes, thrown away on the file's thread.
+void Discard(SChunk& chunk, CVORNBaseApplicationInterface* document) {
+  for (CGDSII_Record_BGNSTR* s : chunk.structures) delete s;
+  chunk.structures.clear();
+  chunk.staged.DiscardInsertions(document);
+}
+
+// Makes the chunk's staged changes and hands its structures to the library, on the file's
+// thread. An entity whose layer the document refused is deleted, as the single-threaded
+// reading deletes it, and leaves its structure.
+void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library) {
+  CVORNBaseApplicationInterface* document = file.GetDocument();
+  std::unordered_set<SVORN2DBaseEntity*> refused;
+  chunk.staged.Apply(document, [&](SVORN2DBaseEntity* entity) {
+    try {
+      refused.insert(entity);
+    } catch (...) {
+      // Kept without a layer rather than deleted while a structure still holds it.
+    }
+  });
+  for (CGDSII_Record_BGNSTR* s : chunk.structures) {
+    if (!refused.empty()) {
+      std::erase_if(s->references,
+                    [&](SVORN2DBaseReference* r) { return refused.count(r) != 0; });
+      std::erase_if(s->entities, [&](SVORN2DBaseEntity* e) {
+        if (refused.count(e) == 0) return false;
+        file.DeleteBaseEntity(e);
+        return true;
+      });
+    }
+    s->parser = file.GetParser();
+    if (s->strnameRecord != nullptr) s->strnameRecord->parser = file.GetParser();
+    if (library.AddChild(s)) continue;
+    // A structure its library could not take: what the single-threaded reading does with a
+    // parentless record that closes.
+    SVORN2DBaseEntity* entity = s->CreateBaseEntity();
+    if (entity != nullptr && !document->AddEntity(entity, VORNEntityCategoryMain))
+      file.DeleteBaseEntity(entity);
+    delete s;
+  }
+  chunk.structures.clear();
+}
+
+}  // namespace
+
+void CGDSII_ParallelReader::SetLimits(long long minimum, int threads, long long chunkBytes) {
+  minimumBytes = minimum;
+  threadLimit = threads;
+  chunkLimit = chunkBytes;
+}
+
+void CGDSII_ParallelReader::ResetLimits() { SetLimits(kDefaultMinimum, kDefaultThreads, 0); }
+
+CGDSII_ParallelReader::CGDSII_ParallelReader(CGDSII_File& f) : file(f) {}
+
+CGDSII_ParallelReader::~CGDSII_ParallelReader() = default;
+
+bool CGDSII_ParallelReader::IsWorthIt() {
+  CGDSII_Parser* parser = file.GetParser();
+  CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
+  if (buffer == nullptr || file.GetDocument() == nullptr || ThreadCount() < 2) return false;
+  return buffer->IsUncompressedFile() && buffer->GetStreamSize() >= minimumBytes.load();
+}
+
+bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
+                                           std::function<void(long long)> const& reached) {
+  CGDSII_Parser* parser = file.GetParser();
+  CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
+  if (buffer == nullptr) return false;
+  const long long start = parser->GetFilePosition();
+  const long long size = buffer->GetStreamSize();
+  if (start < 0 || size <= start) return false;
+  const int threads = ThreadCount();
+  long long target = chunkLimit.load();
+  if (target <= 0) target = std::clamp((size - start) / (threads * 32LL), 1LL << 16, 1LL << 18);
+  const size_t inFlightLimit = static_cast<size_t>(threads) + 2;
+
+  std::mutex mutex;
+  std::condition_variable workAvailable;
+  std::condition_variable chunkDone;
+  std::vector<std::unique_ptr<SChunk>> chunks;
+  size_t nextToTake = 0;
+  bool noMoreChunks = false;
+
+  // Workers, each with a pool its records come from; the pools stay with this reader, as the
+  // structure records handed over live on.
+  std::vector<std::thread> workers;
+  auto work = [&](CGDSII_RecordPool* pool) {
+    for (;;) {
+      SChunk* chunk = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        workAvailable.wait(lock, [&] { return nextToTake < chunks.size() || noMoreChunks; });
+        if (noMoreChunks) return;
+        chunk = chunks[nextToTake++].get();
+      }
+      ReadChunk(file, *pool, *chunk);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        chunk->done = true;
+      }
+      chunkDone.notify_all();
+    }
+  };
+  try {
+    pools.reserve(pools.size() + static_cast<size_t>(threads));
+    workers.reserve(static_cast<size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+      pools.push_back(std::make_unique<CGDSII_RecordPool>());
+      workers.emplace_back(work, pools.back().get());
+    }
+  } catch (...) {
+  }
+  if (workers.empty()) return false;
+
+  CStructureScanner scanner(*parser, start, size);
+  bool scanEnded = false;
+  size_t produced = 0;
+  size_t consumed = 0;
+  long long stop = -1;  // where a failed chunk begins
+  for (;;) {
+    while (!scanEnded && produced - consumed < inFlightLimit) {
+      std::unique_ptr<SChunk> chunk;
+      try {
+        chunk = std::make_unique<SChunk>();
+      } catch (...) {
+        scanEnded = true;
+        break;
+      }
+      if (!scanner.Next(target, *chunk)) {
+        scanEnded = true;
+        break;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        try {
+          if (chunks.size() == chunks.capacity()) chunks.reserve(chunks.size() * 2 + 16);
+          chunks.push_back(std::move(chunk));
+        } catch (...) {
+          scanEnded = true;
+          stop = chunk->start;
+        }
+      }
+      if (chunk != nullptr) break;
+      ++produced;
+      workAvailable.notify_one();
+    }
+    if (consumed == produced) break;
+    SChunk* chunk = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      chunkDone.wait(lock, [&] { return chunks[consumed]->done; });
+      chunk = chunks[consumed].get();
+    }
+    if (chunk->failed) {
+      stop = chunk->start;
+      break;
+    }
+    HandOver(*chunk, file, library);
+    reached(chunk->end);
+    chunks[consumed].reset();
+    ++consumed;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    noMoreChunks = true;  // chunks not yet taken are not read at all
+  }
+  workAvailable.notify_all();
+  for (std::thread& t : workers) t.join();
+  for (size_t i = consumed; i < chunks.size(); ++i) {
+    if (chunks[i] == nullptr) continue;
+    if (stop < 0) stop = chunks[i]->start;
+    Discard(*chunks[i], file.GetDocument());
+  }
+  const long long resume = stop >= 0 ? stop : scanner.Reached();
+  parser->SetFilePosition(resume);
+  return resume > start;
+}

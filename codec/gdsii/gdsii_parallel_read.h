@@ -1,0 +1,50 @@
+#pragma once
+
+// Reading the structures of a large plain GDSII file on several threads. The file's thread
+// cuts the run of structures that follows into chunks of whole structures and copies their
+// bytes; worker threads read each chunk exactly as the single-threaded reading would (their
+// document changes staged); the file's thread then makes the staged changes and hands the
+// structures to their library in file order. The result is the single-threaded reading's.
+//
+// Only structures of the plain form go to the workers: BGNSTR, optional STRNAME and STRCLASS,
+// elements that each end with ENDEL before the next begins and hold only element records, and
+// ENDSTR, every record of an even length of at least 4 that ends inside the file. The run
+// stops before anything else, which the caller then reads itself.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gdsii_record.h"
+
+class CGDSII_File;
+class CGDSII_Record_BGNLIB;
+
+class VORN_EXPORT CGDSII_ParallelReader {
+ public:
+  // Files from minimumBytes on are read on up to threads threads (at least 2 for any to be
+  // used), in chunks of about chunkBytes (0: chosen from the file's size). Tests lower them.
+  static void SetLimits(long long minimumBytes, int threads, long long chunkBytes);
+  static void ResetLimits();
+
+  explicit CGDSII_ParallelReader(CGDSII_File& file);
+  ~CGDSII_ParallelReader();
+  CGDSII_ParallelReader(CGDSII_ParallelReader const&) = delete;
+  CGDSII_ParallelReader& operator=(CGDSII_ParallelReader const&) = delete;
+
+  // Whether the file's parser reads a plain file large enough for the workers.
+  bool IsWorthIt();
+  // Reads the run of plain structures that begins at the parser's position (a BGNSTR header
+  // while library is the only open record) and hands the structures to library in file order,
+  // the parser then left after the last one read. reached is told each position up to which
+  // everything has been read. False when nothing was read: the parser is back where it was.
+  // The structure records handed over come from pools this reader keeps, so it must outlive
+  // them.
+  bool ReadStructures(CGDSII_Record_BGNLIB& library,
+                      std::function<void(long long)> const& reached);
+
+ private:
+  CGDSII_File& file;
+  std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
+};

@@ -1,0 +1,153 @@
+// Large plain files read their structures on several threads. The limits are lowered here so
+// that small files take that road too; every document must be the one the single-threaded
+// reading gives for the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gdsii_parallel_read.h"
+#include "gdsii_test_support.h"
+#include "probe_runner.h"
+#include "reference.h"
+
+namespace {
+
+using namespace gdsii_test;
+
+// What a loaded document is made of: the result, the layer count, every entity of the tree
+// (type, layer fields, point count, name of a reference's target) in order, the progress
+// reports, and the bytes it saves to.
+struct Fingerprint {
+  int result = 0;
+  int layers = 0;
+  std::vector<std::string> entities;
+  std::vector<int> progress;
+  Bytes saved;
+};
+
+void Describe(SVORNBaseEntity* e, std::vector<std::string>& out) {
+  auto* e2 = dynamic_cast<SVORN2DBaseEntity*>(e);
+  if (e2 == nullptr) return;
+  std::string line = std::to_string(e2->GetBaseEntityType()) + " q" +
+                     std::to_string(e2->qlnLayerId) + " l" + std::to_string(e2->layer) + " f" +
+                     std::to_string(e2->fileId) + " n" + std::to_string(e2->numXYCoords);
+  if (auto* r = dynamic_cast<SVORN2DBaseReference*>(e2)) {
+    auto* target = dynamic_cast<SVORN2DBaseStructure*>(r->referencedEntity);
+    line += " ->" + std::string(target != nullptr && target->name ? target->name : "-");
+  }
+  if (auto* s = dynamic_cast<SVORN2DBaseStructure*>(e2)) {
+    line += " " + std::string(s->name ? s->name : "-") + (s->referenced ? " ref" : " top");
+    out.push_back(line);
+    for (int i = 0; i < s->numChildren; ++i) Describe(s->children[i], out);
+    return;
+  }
+  out.push_back(line);
+}
+
+Fingerprint Take(Bytes const& bytes, bool parallel) {
+  if (parallel) {
+    CGDSII_ParallelReader::SetLimits(0, 4, 1);
+  } else {
+    CGDSII_ParallelReader::SetLimits(1LL << 62, 1, 0);
+  }
+  auto l = LoadBytes(bytes);
+  CGDSII_ParallelReader::ResetLimits();
+  Fingerprint f;
+  f.result = l->result;
+  f.layers = l->doc->GetNumLayers(0);
+  for (SVORNBaseEntity* e : l->Main()) Describe(e, f.entities);
+  f.progress = l->callback.readingStatus;
+  if (l->Library() != nullptr) f.saved = SaveDocument(l->doc.get(), Options()).bytes;
+  return f;
+}
+
+void ExpectSame(Fingerprint const& a, Fingerprint const& b, std::string const& what) {
+  EXPECT_EQ(a.result, b.result) << what;
+  EXPECT_EQ(a.layers, b.layers) << what;
+  EXPECT_EQ(a.entities, b.entities) << what;
+  EXPECT_EQ(a.saved, b.saved) << what;
+  EXPECT_TRUE(std::is_sorted(b.progress.begin(), b.progress.end())) << what;
+  EXPECT_TRUE(b.progress.empty() || (b.progress.front() >= 0 && b.progress.back() <= 100)) << what;
+}
+
+// Structures of every kind the workers take, and of the kinds they leave to the file's
+// thread: references forwards and backwards and in a cycle, a same-named later structure,
+// layers that the document refuses, a shape that makes no entity, a second STRNAME, STRCLASS,
+// a STRANS outside any element, an unknown record, a library record inside a structure; and
+// when asked, an element without ENDEL, after which no structure closes.
+Bytes Mixed(bool unendedElement = false) {
+  Gds g;
+  g.OpenLibrary();
+  for (int s = 0; s < 12; ++s) {
+    g.BgnStr("S" + std::to_string(s));
+    for (int i = 0; i < 3; ++i) g.Boundary((s + i) % 5, i, Square(10 * i, s, 5 + i));
+    if (s > 0) g.Sref("S" + std::to_string(s - 1), s, 0);
+    if (s == 2) g.Sref("S7", 0, 0);
+    if (s == 7) g.Sref("S2", 0, 0);
+    if (s == 3) g.Boundary(-2, 0, Square(0, 0, 9));
+    if (s == 4) g.Record(GDSII_BOUNDARY, 0).Layer(1).XY({0, 0, 5, 5}).EndEl();
+    if (s == 5) g.String(GDSII_STRNAME, "S5B").Record(GDSII_STRCLASS, 2, {0, 0});
+    if (s == 6) {
+      g.Record(GDSII_PATH, 0).Layer(2).Ints(GDSII_WIDTH, {4}).XY({0, 0, 50, 0, 50, 50}).EndEl();
+      g.Record(GDSII_TEXT, 0).Layer(3).Bits(GDSII_STRANS, 0x80, 0).Reals(GDSII_MAG, {2});
+      g.XY({1, 1}).String(GDSII_STRING, "t").EndEl();
+      g.Record(GDSII_AREF, 0).String(GDSII_SNAME, "S1").Shorts(GDSII_COLROW, {2, 3});
+      g.XY({0, 0, 20, 0, 0, 30}).EndEl();
+    }
+    if (s == 8 && unendedElement) g.Record(GDSII_BOUNDARY, 0).Layer(1).XY(Square(0, 0, 3));
+    if (s == 9) g.Bits(GDSII_STRANS, 0, 0);
+    if (s == 10) g.Record(60, 0);
+    if (s == 11) g.Units();
+    g.EndStr();
+  }
+  g.BgnStr("S1").Boundary(9, 9, Square(0, 0, 1)).EndStr();
+  g.BgnStr("TAIL").Boundary(4, 0, Square(0, 0, 2)).EndStr();
+  g.EndLib();
+  return g.bytes;
+}
+
+TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
+  const Bytes mixed = Mixed();
+  const Fingerprint one = Take(mixed, false);
+  ASSERT_EQ(one.result, 1);
+  ASSERT_FALSE(one.saved.empty());
+  ExpectSame(one, Take(mixed, true), "mixed");
+  const Bytes unended = Mixed(true);
+  ExpectSame(Take(unended, false), Take(unended, true), "unended element");
+  // In chunks of several structures, and on two threads.
+  for (auto [threads, chunk] : {std::pair{2, 1}, std::pair{4, 300}, std::pair{3, 100000}}) {
+    CGDSII_ParallelReader::SetLimits(0, threads, chunk);
+    auto l = LoadBytes(mixed);
+    CGDSII_ParallelReader::ResetLimits();
+    std::vector<std::string> entities;
+    for (SVORNBaseEntity* e : l->Main()) Describe(e, entities);
+    EXPECT_EQ(entities, one.entities) << threads << " " << chunk;
+  }
+}
+
+TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
+  const Bytes mixed = Mixed();
+  for (size_t cut = 0; cut <= mixed.size(); ++cut) {
+    const Bytes part(mixed.begin(), mixed.begin() + static_cast<long>(cut));
+    ExpectSame(Take(part, false), Take(part, true), "cut " + std::to_string(cut));
+  }
+}
+
+TEST(GdsiiParallelRead, CorpusFilesGiveTheSingleThreadedDocument) {
+  const std::string corpus = CorpusDirectory();
+  if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
+  std::vector<std::string> files;
+  for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
+    FindFiles(corpus, folder, {".gds"}, files);
+  ASSERT_FALSE(files.empty());
+  for (std::string const& file : files) {
+    const Bytes bytes = ReadBytes(corpus + "/" + file);
+    ExpectSame(Take(bytes, false), Take(bytes, true), file);
+  }
+}
+
+}  // namespace
