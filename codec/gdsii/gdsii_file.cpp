@@ -1,6 +1,5 @@
 #include "gdsii_file.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -112,8 +111,9 @@ class CProgress {
   // The share before the record at the current position; -1 when there is none to give. It
   // is worked out again only every thousandth of the size, which still gives every whole
   // percentage, at most a few records late.
-  int At() {
-    const long long position = parser.GetFilePosition();
+  int At() { return At(parser.GetFilePosition()); }
+  // The same for a position up to which everything has been read.
+  int At(long long position) {
     if (position < nextLook) return share;
     nextLook = position + look;
     if (position >= nextQuestion) {
@@ -166,21 +166,16 @@ bool CGDSII_File::ReadFile() {
   std::vector<CGDSII_Record*> open;  // the open parents; the last is the current one
   CGDSII_Record* record = nullptr;
   CProgress progress(*p);
-  const double size = static_cast<double>(p->GetStreamSizeGuess());
   auto reached = [&](long long position) {
-    int32_t percent = 0;
-    if (!(size > 0.0) ||
-        !VORNTruncateToInt32(100.0 * static_cast<double>(position) / size, percent))
-      return;
-    percent = std::min(percent, 100);
+    const int percent = progress.At(position);
     if (percent > lastPercent) {
       applicationInterface->SetReadingStatus(percent);
       lastPercent = percent;
     }
   };
   for (;;) {
-    // Between the structures of a large plain file, the run of structures that follows is
-    // read on several threads.
+    // Between the structures of a large file, the run of structures that follows is read on
+    // several threads.
     if (parallelWorthIt && open.size() == 1 && open.back()->GetRecordType() == GDSII_BGNLIB &&
         p->GetFilePosition() != parallelTriedAt && IsStructureNext(*p)) {
       parallelTriedAt = p->GetFilePosition();

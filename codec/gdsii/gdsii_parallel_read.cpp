@@ -77,7 +77,7 @@ struct SChunk {
 };
 
 // Cuts the run of plain structures from a start position into chunks, reading the bytes
-// through the file's parser.
+// through the file's parser. The size of the data is -1 when unknown (gzip data).
 class CStructureScanner {
  public:
   CStructureScanner(CGDSII_Parser& p, long long from, long long fileSize)
@@ -149,27 +149,34 @@ class CStructureScanner {
   }
 
   // Whether the bytes [position, position + n) are held, reading on when needed; false when
-  // they pass the end of the file or cannot be read.
+  // they pass the end of the data or cannot be read. The end of gzip data is known only when a
+  // read fails: a block that cannot be read whole is asked again for just what is needed.
   bool Have(long long position, long long n) {
     const long long want = position + n;
-    if (want > size) return false;
+    if (size >= 0 && want > size) return false;
     const long long held = dataStart + static_cast<long long>(data.size());
     if (want <= held) return true;
     if (failedRead) return false;
-    const long long amount = std::min(std::max(want - held, kReadBlock), size - held);
+    long long amount = std::max(want - held, kReadBlock);
+    if (size >= 0) amount = std::min(amount, size - held);
+    if (ReadAt(held, amount) || (amount > want - held && ReadAt(held, want - held))) return true;
+    failedRead = true;
+    return false;
+  }
+
+  // Appends the amount bytes at position (the end of the held bytes).
+  bool ReadAt(long long position, long long amount) {
     CDECODER_ParserBuffer* buffer = parser.GetParserBuffer();
     const size_t old = data.size();
     try {
       data.resize(old + static_cast<size_t>(amount) + 1);
     } catch (...) {
-      failedRead = true;
       return false;
     }
-    const bool read = buffer != nullptr && parser.SetFilePosition(held) == held &&
+    const bool read = buffer != nullptr && parser.SetFilePosition(position) == position &&
                       buffer->ReadBytes(static_cast<unsigned int>(amount),
                                         static_cast<unsigned int>(amount + 1), data.data() + old);
     data.resize(read ? old + static_cast<size_t>(amount) : old);
-    if (!read) failedRead = true;
     return read;
   }
 
@@ -320,7 +327,8 @@ bool CGDSII_ParallelReader::IsWorthIt() {
   CGDSII_Parser* parser = file.GetParser();
   CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
   if (buffer == nullptr || file.GetDocument() == nullptr || ThreadCount() < 2) return false;
-  return buffer->IsUncompressedFile() && buffer->GetStreamSize() >= minimumBytes.load();
+  // On gzip input the size on disk is that of the compressed data.
+  return buffer->GetStreamSize() >= minimumBytes.load();
 }
 
 bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
@@ -329,11 +337,15 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
   if (buffer == nullptr) return false;
   const long long start = parser->GetFilePosition();
-  const long long size = buffer->GetStreamSize();
-  if (start < 0 || size <= start) return false;
+  const bool plain = buffer->IsUncompressedFile();
+  const long long size = plain ? buffer->GetStreamSize() : -1;
+  if (start < 0 || (plain && size <= start)) return false;
   const int threads = ThreadCount();
+  // Chunks of about a 32nd of what each thread gets, from 64 KiB to 256 KiB (gzip data is
+  // taken as three times its size on disk).
+  const long long expected = plain ? size - start : buffer->GetStreamSize() * 3;
   long long target = chunkLimit.load();
-  if (target <= 0) target = std::clamp((size - start) / (threads * 32LL), 1LL << 16, 1LL << 18);
+  if (target <= 0) target = std::clamp(expected / (threads * 32LL), 1LL << 16, 1LL << 18);
   const size_t inFlightLimit = static_cast<size_t>(threads) + 2;
 
   std::mutex mutex;

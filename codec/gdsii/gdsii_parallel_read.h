@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading the structures of a large plain GDSII file on several threads. The file's thread
+// Reading the structures of a large GDSII file (plain or gzip-compressed) on several threads. The file's thread
 // cuts the run of structures that follows into chunks of whole structures and copies their
 // bytes; worker threads read each chunk exactly as the single-threaded reading would (their
 // document changes staged); the file's thread then makes the staged changes and hands the
@@ -23,7 +23,7 @@ class CGDSII_Record_BGNLIB;
 
 class VORN_EXPORT CGDSII_ParallelReader {
  public:
-  // Files from minimumBytes on are read on up to threads threads (at least 2 for any to be
+  // Files from minimumBytes on (on disk) are read on up to threads threads (at least 2 for any to be
   // used), in chunks of about chunkBytes (0: chosen from the file's size). Tests lower them.
   static void SetLimits(long long minimumBytes, int threads, long long chunkBytes);
   static void ResetLimits();
@@ -33,7 +33,7 @@ class VORN_EXPORT CGDSII_ParallelReader {
   CGDSII_ParallelReader(CGDSII_ParallelReader const&) = delete;
   CGDSII_ParallelReader& operator=(CGDSII_ParallelReader const&) = delete;
 
-  // Whether the file's parser reads a plain file large enough for the workers.
+  // Whether the file's parser reads a file large enough for the workers.
   bool IsWorthIt();
   // Reads the run of plain structures that begins at the parser's position (a BGNSTR header
   // while library is the only open record) and hands the structures to library in file order,

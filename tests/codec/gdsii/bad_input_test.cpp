@@ -19,14 +19,6 @@ int LoadPath(std::string const& path, CVORN2DApplicationInterface& doc) {
   return GDSIILoadFile(&o, 0);
 }
 
-Bytes Gzip(Bytes const& bytes) {
-  TempPath path("packed.gz");
-  gzFile gz = gzopen(path.path().c_str(), "wb");
-  gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
-  gzclose(gz);
-  return ReadBytes(path.path());
-}
-
 // Everything zlib's reader gives for the bytes before it stops.
 Bytes Gunzip(Bytes const& bytes) {
   TempPath path("part.gz");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cmath>
@@ -56,6 +57,15 @@ inline void WriteBytes(std::string const& path, Bytes const& bytes) {
 inline Bytes ReadBytes(std::string const& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes as a gzip file holds them.
+inline Bytes Gzip(Bytes const& bytes) {
+  TempPath path("packed.gz");
+  gzFile gz = gzopen(path.path().c_str(), "wb");
+  gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+  gzclose(gz);
+  return ReadBytes(path.path());
 }
 
 inline bool FileExists(std::string const& path) { return ::access(path.c_str(), F_OK) == 0; }

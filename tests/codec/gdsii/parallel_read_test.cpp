@@ -1,4 +1,4 @@
-// Large plain files read their structures on several threads. The limits are lowered here so
+// Large files, plain or compressed, read their structures on several threads. The limits are lowered here so
 // that small files take that road too; every document must be the one the single-threaded
 // reading gives for the same bytes.
 
@@ -118,6 +118,8 @@ TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
   ExpectSame(one, Take(mixed, true), "mixed");
   const Bytes unended = Mixed(true);
   ExpectSame(Take(unended, false), Take(unended, true), "unended element");
+  const Bytes packed = Gzip(mixed);
+  ExpectSame(one, Take(packed, true), "compressed");
   // In chunks of several structures, and on two threads.
   for (auto [threads, chunk] : {std::pair{2, 1}, std::pair{4, 300}, std::pair{3, 100000}}) {
     CGDSII_ParallelReader::SetLimits(0, threads, chunk);
@@ -130,10 +132,11 @@ TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
 }
 
 TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
-  const Bytes mixed = Mixed();
-  for (size_t cut = 0; cut <= mixed.size(); ++cut) {
-    const Bytes part(mixed.begin(), mixed.begin() + static_cast<long>(cut));
-    ExpectSame(Take(part, false), Take(part, true), "cut " + std::to_string(cut));
+  for (Bytes const& whole : {Mixed(), Gzip(Mixed())}) {
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+      const Bytes part(whole.begin(), whole.begin() + static_cast<long>(cut));
+      ExpectSame(Take(part, false), Take(part, true), "cut " + std::to_string(cut));
+    }
   }
 }
 
@@ -142,7 +145,7 @@ TEST(GdsiiParallelRead, CorpusFilesGiveTheSingleThreadedDocument) {
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
   std::vector<std::string> files;
   for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
-    FindFiles(corpus, folder, {".gds"}, files);
+    FindFiles(corpus, folder, {".gds", ".gds.gz"}, files);
   ASSERT_FALSE(files.empty());
   for (std::string const& file : files) {
     const Bytes bytes = ReadBytes(corpus + "/" + file);
