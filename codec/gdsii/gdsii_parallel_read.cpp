@@ -27,6 +27,8 @@ constexpr long long kReadBlock = 1LL << 18;
 std::atomic<long long> minimumBytes{kDefaultMinimum};
 std::atomic<int> threadLimit{kDefaultThreads};
 std::atomic<long long> chunkLimit{0};
+std::atomic<int> failEvery{0};
+std::atomic<int> chunksRead{0};
 
 int ThreadCount() {
   const unsigned hardware = std::thread::hardware_concurrency();
@@ -317,7 +319,76 @@ void CGDSII_ParallelReader::SetLimits(long long minimum, int threads, long long 
   chunkLimit = chunkBytes;
 }
 
-void CGDSII_ParallelReader::ResetLimits() { SetLimits(kDefaultMinimum, kDefaultThreads, 0); }
+void CGDSII_ParallelReader::ResetLimits() {
+  SetLimits(kDefaultMinimum, kDefaultThreads, 0);
+  FailChunksForTests(0);
+}
+
+void CGDSII_ParallelReader::FailChunksForTests(int every) {
+  failEvery = every;
+  chunksRead = 0;
+}
+
+// The worker threads and the chunks of the current run. The threads start with the first
+// chunk and serve every run of one reading; each keeps a pool its records come from, which
+// stays with the reader, as the structure records handed over live on.
+struct CGDSII_ParallelReader::SWorkers {
+  std::mutex mutex;
+  std::condition_variable workAvailable;
+  std::condition_variable chunkDone;
+  std::vector<std::unique_ptr<SChunk>> chunks;
+  size_t nextToTake = 0;
+  bool stopping = false;
+  bool started = false;
+  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
+
+  void Work(CGDSII_File& file, CGDSII_RecordPool* pool) {
+    for (;;) {
+      SChunk* chunk = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        workAvailable.wait(lock, [&] { return stopping || nextToTake < chunks.size(); });
+        if (stopping) return;
+        chunk = chunks[nextToTake++].get();
+      }
+      ReadChunk(file, *pool, *chunk);
+      const int every = failEvery.load();
+      if (every > 0 && (chunksRead.fetch_add(1) + 1) % every == 0) chunk->failed = true;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        chunk->done = true;
+      }
+      chunkDone.notify_all();
+    }
+  }
+
+  // Starts up to count threads once; false when none runs.
+  bool Start(CGDSII_File& file, int count) {
+    if (!started) {
+      started = true;
+      try {
+        pools.reserve(static_cast<size_t>(count));
+        threads.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+          pools.push_back(std::make_unique<CGDSII_RecordPool>());
+          threads.emplace_back(&SWorkers::Work, this, std::ref(file), pools.back().get());
+        }
+      } catch (...) {
+      }
+    }
+    return !threads.empty();
+  }
+
+  ~SWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    workAvailable.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+};
 
 CGDSII_ParallelReader::CGDSII_ParallelReader(CGDSII_File& f) : file(f) {}
 
@@ -340,51 +411,22 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   const bool plain = buffer->IsUncompressedFile();
   const long long size = plain ? buffer->GetStreamSize() : -1;
   if (start < 0 || (plain && size <= start)) return false;
+  if (workers == nullptr) {
+    try {
+      workers = std::make_unique<SWorkers>();
+    } catch (...) {
+      return false;
+    }
+  }
+  SWorkers& w = *workers;
   const int threads = ThreadCount();
+  if (start < noRetryBefore || !w.Start(file, threads)) return false;
   // Chunks of about a 32nd of what each thread gets, from 64 KiB to 256 KiB (gzip data is
   // taken as three times its size on disk).
   const long long expected = plain ? size - start : buffer->GetStreamSize() * 3;
   long long target = chunkLimit.load();
   if (target <= 0) target = std::clamp(expected / (threads * 32LL), 1LL << 16, 1LL << 18);
   const size_t inFlightLimit = static_cast<size_t>(threads) + 2;
-
-  std::mutex mutex;
-  std::condition_variable workAvailable;
-  std::condition_variable chunkDone;
-  std::vector<std::unique_ptr<SChunk>> chunks;
-  size_t nextToTake = 0;
-  bool noMoreChunks = false;
-
-  // Workers, each with a pool its records come from; the pools stay with this reader, as the
-  // structure records handed over live on.
-  std::vector<std::thread> workers;
-  auto work = [&](CGDSII_RecordPool* pool) {
-    for (;;) {
-      SChunk* chunk = nullptr;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        workAvailable.wait(lock, [&] { return nextToTake < chunks.size() || noMoreChunks; });
-        if (noMoreChunks) return;
-        chunk = chunks[nextToTake++].get();
-      }
-      ReadChunk(file, *pool, *chunk);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        chunk->done = true;
-      }
-      chunkDone.notify_all();
-    }
-  };
-  try {
-    pools.reserve(pools.size() + static_cast<size_t>(threads));
-    workers.reserve(static_cast<size_t>(threads));
-    for (int i = 0; i < threads; ++i) {
-      pools.push_back(std::make_unique<CGDSII_RecordPool>());
-      workers.emplace_back(work, pools.back().get());
-    }
-  } catch (...) {
-  }
-  if (workers.empty()) return false;
 
   CStructureScanner scanner(*parser, start, size);
   bool scanEnded = false;
@@ -404,46 +446,65 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
         scanEnded = true;
         break;
       }
+      SChunk* published = chunk.get();
       {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(w.mutex);
         try {
-          if (chunks.size() == chunks.capacity()) chunks.reserve(chunks.size() * 2 + 16);
-          chunks.push_back(std::move(chunk));
+          if (w.chunks.size() == w.chunks.capacity()) w.chunks.reserve(w.chunks.size() * 2 + 16);
+          w.chunks.push_back(std::move(chunk));
         } catch (...) {
-          scanEnded = true;
-          stop = chunk->start;
+          published = nullptr;
         }
       }
-      if (chunk != nullptr) break;
+      if (published == nullptr) {
+        scanEnded = true;
+        stop = chunk->start;
+        break;
+      }
       ++produced;
-      workAvailable.notify_one();
+      w.workAvailable.notify_one();
     }
     if (consumed == produced) break;
     SChunk* chunk = nullptr;
     {
-      std::unique_lock<std::mutex> lock(mutex);
-      chunkDone.wait(lock, [&] { return chunks[consumed]->done; });
-      chunk = chunks[consumed].get();
+      std::unique_lock<std::mutex> lock(w.mutex);
+      w.chunkDone.wait(lock, [&] { return w.chunks[consumed]->done; });
+      chunk = w.chunks[consumed].get();
     }
     if (chunk->failed) {
+      // Read on the file's thread from its start; the workers are asked again only after it,
+      // so that no part of the file is tried on them twice.
       stop = chunk->start;
+      noRetryBefore = chunk->end;
       break;
     }
     HandOver(*chunk, file, library);
     reached(chunk->end);
-    chunks[consumed].reset();
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      w.chunks[consumed].reset();
+    }
     ++consumed;
   }
+  // The run ends: chunks not yet taken are not read, those taken are waited for.
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    noMoreChunks = true;  // chunks not yet taken are not read at all
+    std::unique_lock<std::mutex> lock(w.mutex);
+    const size_t taken = w.nextToTake;
+    w.nextToTake = w.chunks.size();
+    w.chunkDone.wait(lock, [&] {
+      for (size_t i = consumed; i < taken; ++i) {
+        if (w.chunks[i] != nullptr && !w.chunks[i]->done) return false;
+      }
+      return true;
+    });
   }
-  workAvailable.notify_all();
-  for (std::thread& t : workers) t.join();
-  for (size_t i = consumed; i < chunks.size(); ++i) {
-    if (chunks[i] == nullptr) continue;
-    if (stop < 0) stop = chunks[i]->start;
-    Discard(*chunks[i], file.GetDocument());
+  for (size_t i = consumed; i < w.chunks.size(); ++i) {
+    if (w.chunks[i] != nullptr) Discard(*w.chunks[i], file.GetDocument());
+  }
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.chunks.clear();
+    w.nextToTake = 0;
   }
   const long long resume = stop >= 0 ? stop : scanner.Reached();
   parser->SetFilePosition(resume);

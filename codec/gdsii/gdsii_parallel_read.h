@@ -26,7 +26,11 @@ class VORN_EXPORT CGDSII_ParallelReader {
   // Files from minimumBytes on (on disk) are read on up to threads threads (at least 2 for any to be
   // used), in chunks of about chunkBytes (0: chosen from the file's size). Tests lower them.
   static void SetLimits(long long minimumBytes, int threads, long long chunkBytes);
+  // The limits above and no failures.
   static void ResetLimits();
+  // Tests: every n-th chunk the workers read counts as not readable (0: none), so that the
+  // file's thread reads it again.
+  static void FailChunksForTests(int every);
 
   explicit CGDSII_ParallelReader(CGDSII_File& file);
   ~CGDSII_ParallelReader();
@@ -45,6 +49,10 @@ class VORN_EXPORT CGDSII_ParallelReader {
                       std::function<void(long long)> const& reached);
 
  private:
+  struct SWorkers;
+
   CGDSII_File& file;
-  std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
+  std::unique_ptr<SWorkers> workers;
+  // The end of the last chunk the workers could not read: no run starts before it.
+  long long noRetryBefore = -1;
 };

@@ -48,9 +48,10 @@ void Describe(SVORNBaseEntity* e, std::vector<std::string>& out) {
   out.push_back(line);
 }
 
-Fingerprint Take(Bytes const& bytes, bool parallel) {
+Fingerprint Take(Bytes const& bytes, bool parallel, int failEvery = 0) {
   if (parallel) {
     CGDSII_ParallelReader::SetLimits(0, 4, 1);
+    CGDSII_ParallelReader::FailChunksForTests(failEvery);
   } else {
     CGDSII_ParallelReader::SetLimits(1LL << 62, 1, 0);
   }
@@ -120,6 +121,11 @@ TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
   ExpectSame(Take(unended, false), Take(unended, true), "unended element");
   const Bytes packed = Gzip(mixed);
   ExpectSame(one, Take(packed, true), "compressed");
+  // Chunks the workers could not read are read again on the file's thread.
+  for (int every : {1, 2, 3}) {
+    ExpectSame(one, Take(mixed, true, every), "failing " + std::to_string(every));
+    ExpectSame(one, Take(packed, true, every), "compressed, failing " + std::to_string(every));
+  }
   // In chunks of several structures, and on two threads.
   for (auto [threads, chunk] : {std::pair{2, 1}, std::pair{4, 300}, std::pair{3, 100000}}) {
     CGDSII_ParallelReader::SetLimits(0, threads, chunk);
@@ -132,10 +138,14 @@ TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
 }
 
 TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
-  for (Bytes const& whole : {Mixed(), Gzip(Mixed())}) {
-    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+  // Every cut of the plain file; of the compressed one, whose cuts mostly end the same
+  // inflated part, every third.
+  for (auto const& [whole, step] : {std::pair{Mixed(), 1}, std::pair{Gzip(Mixed()), 3}}) {
+    for (size_t cut = 0; cut <= whole.size(); cut += step) {
       const Bytes part(whole.begin(), whole.begin() + static_cast<long>(cut));
-      ExpectSame(Take(part, false), Take(part, true), "cut " + std::to_string(cut));
+      const Fingerprint one = Take(part, false);
+      ExpectSame(one, Take(part, true), "cut " + std::to_string(cut));
+      if (cut % 7 == 0) ExpectSame(one, Take(part, true, 2), "failing, cut " + std::to_string(cut));
     }
   }
 }
