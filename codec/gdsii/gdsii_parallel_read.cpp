@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "codec_skeleton.h"
 #include "gdsii_file.h"
@@ -72,6 +73,9 @@ struct SChunk {
   long long end = 0;
   int structureCount = 0;
   std::vector<unsigned char> bytes;
+  // Per structure the number of its elements and of its references, so that its lists are
+  // made at their size at once.
+  std::vector<std::pair<int, int>> sizes;
   std::vector<CGDSII_Record_BGNSTR*> structures;
   CDECODER_StagedChanges staged;
   bool done = false;
@@ -91,9 +95,18 @@ class CStructureScanner {
     if (ended) return false;
     const long long start = cursor;
     int count = 0;
+    chunk.sizes.clear();
     while (cursor - start < target) {
-      const long long end = ScanStructure(cursor);
+      int elements = 0;
+      int references = 0;
+      const long long end = ScanStructure(cursor, elements, references);
       if (end < 0) {
+        ended = true;
+        break;
+      }
+      try {
+        chunk.sizes.emplace_back(elements, references);
+      } catch (...) {
         ended = true;
         break;
       }
@@ -121,8 +134,9 @@ class CStructureScanner {
   long long Reached() const { return cursor; }
 
  private:
-  // The end of the plain structure at position, or -1 when none is there.
-  long long ScanStructure(long long position) {
+  // The end of the plain structure at position, or -1 when none is there; its elements and
+  // references are counted.
+  long long ScanStructure(long long position, int& elements, int& references) {
     long long at = position;
     bool inElement = false;
     for (bool first = true;; first = false) {
@@ -143,6 +157,8 @@ class CStructureScanner {
         return at + length;
       } else if (GDSIIIsElementType(type)) {
         inElement = true;
+        ++elements;
+        if (type == GDSII_SREF || type == GDSII_AREF) ++references;
       } else if (type != GDSII_STRNAME && type != GDSII_STRCLASS) {
         return -1;
       }
@@ -211,11 +227,17 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk) {
   try {
     while (!failed && creator.CreateRecordAndReadRecordData(record)) {
       if (record == nullptr) continue;
-      if (open.empty() && record->GetRecordType() != GDSII_BGNSTR) {
-        delete record;
-        record = nullptr;
-        failed = true;
-        break;
+      if (open.empty()) {
+        const size_t k = chunk.structures.size();
+        if (record->GetRecordType() != GDSII_BGNSTR || k >= chunk.sizes.size()) {
+          delete record;
+          record = nullptr;
+          failed = true;
+          break;
+        }
+        auto* structure = static_cast<CGDSII_Record_BGNSTR*>(record);
+        structure->entities.reserve(static_cast<size_t>(chunk.sizes[k].first));
+        structure->references.reserve(static_cast<size_t>(chunk.sizes[k].second));
       }
       bool claimed = !open.empty() && open.back()->AddChild(record);
       while (!open.empty() && open.back()->IsLastChild(record)) {
@@ -297,6 +319,13 @@ void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library) {
         file.DeleteBaseEntity(e);
         return true;
       });
+    }
+    // The list moves to this thread's heap, where the structure's child array is made from it
+    // later and then takes its room; the worker's heap gets its room back for its next shapes.
+    try {
+      std::vector<SVORN2DBaseEntity*> here(s->entities.begin(), s->entities.end());
+      s->entities.swap(here);
+    } catch (...) {
     }
     s->parser = file.GetParser();
     if (s->strnameRecord != nullptr) s->strnameRecord->parser = file.GetParser();
