@@ -22,7 +22,9 @@ constexpr long long kDefaultMinimum = 4LL << 20;
 constexpr int kDefaultThreads = 8;
 // A structure larger than this is read by the caller: its bytes would be held twice.
 constexpr long long kLargestStructure = 16LL << 20;
-// The file's thread reads ahead in blocks of this size.
+// The file's thread reads ahead in blocks that grow from the first to the largest size, so that
+// a run that ends soon costs little.
+constexpr long long kFirstReadBlock = 1LL << 12;
 constexpr long long kReadBlock = 1LL << 18;
 
 std::atomic<long long> minimumBytes{kDefaultMinimum};
@@ -32,7 +34,8 @@ std::atomic<int> failEvery{0};
 std::atomic<int> chunksRead{0};
 
 int ThreadCount() {
-  const unsigned hardware = std::thread::hardware_concurrency();
+  // Asked once: the system answers by reading a file.
+  static const unsigned hardware = std::thread::hardware_concurrency();
   const int limit = threadLimit.load();
   return std::min(limit, hardware == 0 ? 1 : static_cast<int>(hardware));
 }
@@ -175,7 +178,8 @@ class CStructureScanner {
     const long long held = dataStart + static_cast<long long>(data.size());
     if (want <= held) return true;
     if (failedRead) return false;
-    long long amount = std::max(want - held, kReadBlock);
+    long long amount = std::max(want - held, readBlock);
+    readBlock = std::min(readBlock * 2, kReadBlock);
     if (size >= 0) amount = std::min(amount, size - held);
     if (ReadAt(held, amount) || (amount > want - held && ReadAt(held, want - held))) return true;
     failedRead = true;
@@ -205,6 +209,7 @@ class CStructureScanner {
   long long cursor;
   bool ended = false;
   bool failedRead = false;
+  long long readBlock = kFirstReadBlock;
 };
 
 // Reads one chunk on a worker thread, as the single-threaded reading reads those records
@@ -439,7 +444,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   const long long start = parser->GetFilePosition();
   const bool plain = buffer->IsUncompressedFile();
   const long long size = plain ? buffer->GetStreamSize() : -1;
-  if (start < 0 || (plain && size <= start)) return false;
+  if (start < 0 || start < noRetryBefore || (plain && size <= start)) return false;
   if (workers == nullptr) {
     try {
       workers = std::make_unique<SWorkers>();
@@ -449,7 +454,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   }
   SWorkers& w = *workers;
   const int threads = ThreadCount();
-  if (start < noRetryBefore || !w.Start(file, threads)) return false;
+  if (!w.Start(file, threads)) return false;
   // Chunks of about a 32nd of what each thread gets, from 64 KiB to 256 KiB (gzip data is
   // taken as three times its size on disk).
   const long long expected = plain ? size - start : buffer->GetStreamSize() * 3;
@@ -537,5 +542,14 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   }
   const long long resume = stop >= 0 ? stop : scanner.Reached();
   parser->SetFilePosition(resume);
+  // A run shorter than a chunk costs more than it saves: the next one waits until the file's
+  // thread has read on, further after every short run in a row, so that a file whose
+  // structures are seldom plain is read at the single thread's pace.
+  if (resume - start < target) {
+    shortRunPause = shortRunPause == 0 ? target * 4 : std::min(shortRunPause * 2, target * 256);
+    noRetryBefore = std::max(noRetryBefore, resume + shortRunPause);
+  } else {
+    shortRunPause = 0;
+  }
   return resume > start;
 }

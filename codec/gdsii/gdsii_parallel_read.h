@@ -53,6 +53,8 @@ class VORN_EXPORT CGDSII_ParallelReader {
 
   CGDSII_File& file;
   std::unique_ptr<SWorkers> workers;
-  // The end of the last chunk the workers could not read: no run starts before it.
+  // No run starts before this position: the end of the last chunk the workers could not read,
+  // or a pause after short runs.
   long long noRetryBefore = -1;
+  long long shortRunPause = 0;
 };
