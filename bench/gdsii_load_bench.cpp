@@ -10,11 +10,11 @@
 //
 // Counters: the time of one load (api_load_file of libmodelapi.so with a new document and a
 // callback that asks nothing; the document's deletion afterwards is not timed); and, of a fresh
-// child process that loads the file once, peak_rss_mb (its peak resident size, from wait4) and
-// fresh_load_ms (the time of that load, the figure to set beside another reader's single load).
+// child process that loads the file once, peak_rss_mb (its peak resident size, the VmHWM it reads
+// itself after the load: wait4's figure would also count the pages it shared with this process
+// between fork and exec) and fresh_load_ms (the time of that load, the figure to set beside another reader's single load).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -283,12 +284,26 @@ struct FreshLoad {
   double milliseconds = -1;
 };
 
-// The child's side: loads once and writes the milliseconds to standard output.
+// The peak resident size of this process so far, in kilobytes; -1 when unknown.
+long PeakResidentKilobytes() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kilobytes = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+  }
+  std::fclose(status);
+  return kilobytes;
+}
+
+// The child's side: loads once and writes the milliseconds and its peak resident kilobytes to
+// standard output.
 int RunFreshLoad(char const* path) {
   DocumentLibrary library;
   double ms = -1;
   const bool loaded = library.Ready() && library.LoadOnce(path, nullptr, &ms) == 1;
-  std::printf("%.3f\n", ms);
+  std::printf("%.3f %ld\n", ms, PeakResidentKilobytes());
   return loaded ? 0 : 1;
 }
 
@@ -316,12 +331,13 @@ FreshLoad LoadInFreshProcess(std::string const& path) {
   const ssize_t n = ::read(channel[0], text, sizeof text - 1);
   ::close(channel[0]);
   int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0 || n <= 0)
     return result;
-  result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  result.milliseconds = std::strtod(text, nullptr);
+  char* rest = nullptr;
+  result.milliseconds = std::strtod(text, &rest);
+  const long kilobytes = std::strtol(rest, nullptr, 10);
+  if (kilobytes > 0) result.peakMegabytes = static_cast<double>(kilobytes) / 1024.0;
   return result;
 }
 
