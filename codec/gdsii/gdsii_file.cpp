@@ -161,7 +161,6 @@ bool CGDSII_File::ReadFile() {
   // Declared before the open records: the structures it reads come from its pools.
   CGDSII_ParallelReader parallel(*this);
   const bool parallelWorthIt = parallel.IsWorthIt();
-  long long parallelTriedAt = -1;
   CGDSII_RecordCreator creator(p, nullptr, this);
   std::vector<CGDSII_Record*> open;  // the open parents; the last is the current one
   CGDSII_Record* record = nullptr;
@@ -177,10 +176,8 @@ bool CGDSII_File::ReadFile() {
     // Between the structures of a large file, the run of structures that follows is read on
     // several threads.
     if (parallelWorthIt && open.size() == 1 && open.back()->GetRecordType() == GDSII_BGNLIB &&
-        p->GetFilePosition() != parallelTriedAt && IsStructureNext(*p)) {
-      parallelTriedAt = p->GetFilePosition();
-      if (parallel.ReadStructures(*static_cast<CGDSII_Record_BGNLIB*>(open.back()), reached))
-        parallelTriedAt = p->GetFilePosition();
+        IsStructureNext(*p)) {
+      parallel.ReadStructures(*static_cast<CGDSII_Record_BGNLIB*>(open.back()), reached);
     }
     const int percent = progress.At();
     if (!creator.CreateRecordAndReadRecordData(record)) break;

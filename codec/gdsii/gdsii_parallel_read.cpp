@@ -74,10 +74,9 @@ bool IsElementContent(unsigned char type) {
 struct SChunk {
   long long start = 0;
   long long end = 0;
-  int structureCount = 0;
   std::vector<unsigned char> bytes;
-  // Per structure the number of its elements and of its references, so that its lists are
-  // made at their size at once.
+  // Per structure of the chunk the number of its elements and of its references, so that its
+  // lists are made at their size at once.
   std::vector<std::pair<int, int>> sizes;
   std::vector<CGDSII_Record_BGNSTR*> structures;
   CDECODER_StagedChanges staged;
@@ -97,7 +96,6 @@ class CStructureScanner {
   bool Next(long long target, SChunk& chunk) {
     if (ended) return false;
     const long long start = cursor;
-    int count = 0;
     chunk.sizes.clear();
     while (cursor - start < target) {
       int elements = 0;
@@ -114,9 +112,8 @@ class CStructureScanner {
         break;
       }
       cursor = end;
-      ++count;
     }
-    if (count == 0) return false;
+    if (chunk.sizes.empty()) return false;
     const size_t n = static_cast<size_t>(cursor - start);
     const size_t offset = static_cast<size_t>(start - dataStart);
     try {
@@ -130,7 +127,6 @@ class CStructureScanner {
     dataStart = cursor;
     chunk.start = start;
     chunk.end = cursor;
-    chunk.structureCount = count;
     return true;
   }
 
@@ -225,7 +221,7 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk) {
   }
   CDECODER_StagingScope scope(&chunk.staged);
   CGDSII_RecordCreator creator(&parser, nullptr, &file);
-  creator.pool = pool.ForCreator();
+  creator.pool = &pool;
   std::vector<CGDSII_Record*> open;
   CGDSII_Record* record = nullptr;
   bool failed = false;
@@ -284,13 +280,8 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk) {
     for (CGDSII_Record* r : roots) delete r;
   }
   if (parser.GetFilePosition() != static_cast<long long>(chunk.end - chunk.start) ||
-      static_cast<int>(chunk.structures.size()) != chunk.structureCount || chunk.staged.failed) {
+      chunk.structures.size() != chunk.sizes.size() || chunk.staged.failed) {
     failed = true;
-  }
-  // The records still point to this parser; they read nothing more.
-  for (CGDSII_Record_BGNSTR* s : chunk.structures) {
-    s->parser = nullptr;
-    if (s->strnameRecord != nullptr) s->strnameRecord->parser = nullptr;
   }
   chunk.failed = failed;
 }
@@ -332,6 +323,7 @@ void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library) {
       s->entities.swap(here);
     } catch (...) {
     }
+    // Their parser, this chunk's, is gone; they read nothing more.
     s->parser = file.GetParser();
     if (s->strnameRecord != nullptr) s->strnameRecord->parser = file.GetParser();
     if (library.AddChild(s)) continue;
@@ -363,9 +355,9 @@ void CGDSII_ParallelReader::FailChunksForTests(int every) {
   chunksRead = 0;
 }
 
-// The worker threads and the chunks of the current run. The threads start with the first
-// chunk and serve every run of one reading; each keeps a pool its records come from, which
-// stays with the reader, as the structure records handed over live on.
+// The worker threads and the chunks of the current run. The threads start with the first run
+// and serve every run of one reading; each keeps a pool its records come from, which stays
+// with the reader, as the structure records handed over live on.
 struct CGDSII_ParallelReader::SWorkers {
   std::mutex mutex;
   std::condition_variable workAvailable;
@@ -373,7 +365,6 @@ struct CGDSII_ParallelReader::SWorkers {
   std::vector<std::unique_ptr<SChunk>> chunks;
   size_t nextToTake = 0;
   bool stopping = false;
-  bool started = false;
   std::vector<std::thread> threads;
   std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
 
@@ -397,21 +388,17 @@ struct CGDSII_ParallelReader::SWorkers {
     }
   }
 
-  // Starts up to count threads once; false when none runs.
-  bool Start(CGDSII_File& file, int count) {
-    if (!started) {
-      started = true;
-      try {
-        pools.reserve(static_cast<size_t>(count));
-        threads.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-          pools.push_back(std::make_unique<CGDSII_RecordPool>());
-          threads.emplace_back(&SWorkers::Work, this, std::ref(file), pools.back().get());
-        }
-      } catch (...) {
+  // Starts up to count threads; as many as could be had run.
+  SWorkers(CGDSII_File& file, int count) {
+    try {
+      pools.reserve(static_cast<size_t>(count));
+      threads.reserve(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        pools.push_back(std::make_unique<CGDSII_RecordPool>());
+        threads.emplace_back(&SWorkers::Work, this, std::ref(file), pools.back().get());
       }
+    } catch (...) {
     }
-    return !threads.empty();
   }
 
   ~SWorkers() {
@@ -436,25 +423,25 @@ bool CGDSII_ParallelReader::IsWorthIt() {
   return buffer->GetStreamSize() >= minimumBytes.load();
 }
 
-bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
+void CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
                                            std::function<void(long long)> const& reached) {
   CGDSII_Parser* parser = file.GetParser();
   CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
-  if (buffer == nullptr) return false;
+  if (buffer == nullptr) return;
   const long long start = parser->GetFilePosition();
   const bool plain = buffer->IsUncompressedFile();
   const long long size = plain ? buffer->GetStreamSize() : -1;
-  if (start < 0 || start < noRetryBefore || (plain && size <= start)) return false;
+  if (start < 0 || start < noRetryBefore || (plain && size <= start)) return;
+  const int threads = ThreadCount();
   if (workers == nullptr) {
     try {
-      workers = std::make_unique<SWorkers>();
+      workers = std::make_unique<SWorkers>(file, threads);
     } catch (...) {
-      return false;
+      return;
     }
   }
   SWorkers& w = *workers;
-  const int threads = ThreadCount();
-  if (!w.Start(file, threads)) return false;
+  if (w.threads.empty()) return;
   // Chunks of about a 32nd of what each thread gets, from 64 KiB to 256 KiB (gzip data is
   // taken as three times its size on disk).
   const long long expected = plain ? size - start : buffer->GetStreamSize() * 3;
@@ -542,14 +529,13 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   }
   const long long resume = stop >= 0 ? stop : scanner.Reached();
   parser->SetFilePosition(resume);
-  // A run shorter than a chunk costs more than it saves: the next one waits until the file's
-  // thread has read on, further after every short run in a row, so that a file whose
-  // structures are seldom plain is read at the single thread's pace.
+  // No run starts again where one ended. A run shorter than a chunk costs more than it saves:
+  // the next one waits until the file's thread has read on, further after every short run in
+  // a row, so that a file whose structures are seldom plain is read at the single thread's pace.
   if (resume - start < target) {
     shortRunPause = shortRunPause == 0 ? target * 4 : std::min(shortRunPause * 2, target * 256);
-    noRetryBefore = std::max(noRetryBefore, resume + shortRunPause);
   } else {
     shortRunPause = 0;
   }
-  return resume > start;
+  noRetryBefore = std::max(noRetryBefore, resume + std::max(shortRunPause, 1LL));
 }

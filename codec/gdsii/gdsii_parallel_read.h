@@ -41,11 +41,11 @@ class VORN_EXPORT CGDSII_ParallelReader {
   bool IsWorthIt();
   // Reads the run of plain structures that begins at the parser's position (a BGNSTR header
   // while library is the only open record) and hands the structures to library in file order,
-  // the parser then left after the last one read. reached is told each position up to which
-  // everything has been read. False when nothing was read: the parser is back where it was.
-  // The structure records handed over come from pools this reader keeps, so it must outlive
-  // them.
-  bool ReadStructures(CGDSII_Record_BGNLIB& library,
+  // the parser then left after the last one read (where it was when nothing could be read).
+  // reached is told each position up to which everything has been read. A run is not tried
+  // again where one ended, nor soon after a short one. The structure records handed over come
+  // from pools this reader keeps, so it must outlive them.
+  void ReadStructures(CGDSII_Record_BGNLIB& library,
                       std::function<void(long long)> const& reached);
 
  private:
@@ -53,8 +53,8 @@ class VORN_EXPORT CGDSII_ParallelReader {
 
   CGDSII_File& file;
   std::unique_ptr<SWorkers> workers;
-  // No run starts before this position: the end of the last chunk the workers could not read,
-  // or a pause after short runs.
+  // No run starts before this position: past the end of the last run, of the last chunk the
+  // workers could not read, or of a pause after short runs.
   long long noRetryBefore = -1;
   long long shortRunPause = 0;
 };

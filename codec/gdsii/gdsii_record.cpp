@@ -29,21 +29,15 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-}  // namespace
-
-CGDSII_RecordPool* CGDSII_RecordPool::ForCreator() { return kPooled ? this : nullptr; }
-
-namespace {
-
 CGDSII_RecordPool* ThisThreadPool() {
   if (!kPooled) return nullptr;
   thread_local CGDSII_RecordPool pool;
   return &pool;
 }
 
-// No pool (the sanitizer builds have none): the heap, without the pool word.
+// No pool, or a build without pooling: the heap, without the pool word.
 void* TakeRecord(CGDSII_RecordPool* pool, size_t size) noexcept {
-  return pool != nullptr ? pool->Take(size) : ::operator new(size, std::nothrow);
+  return kPooled && pool != nullptr ? pool->Take(size) : ::operator new(size, std::nothrow);
 }
 
 }  // namespace

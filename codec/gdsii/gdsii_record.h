@@ -26,16 +26,13 @@ struct SDllSaveOptions;
 // as the pool (each thread has one; a reading that hands records to another thread keeps its
 // own). Every piece handed out starts with a word naming its pool (null for a piece from the
 // heap), so that a record goes back where it came from without asking which thread is running.
-// A pool is used by one thread at a time.
+// A pool is used by one thread at a time. In the sanitizer builds every record comes from the
+// heap instead, whatever pool is given, so that a record used after its release is found.
 class VORN_EXPORT CGDSII_RecordPool {
  public:
   CGDSII_RecordPool() = default;
   CGDSII_RecordPool(CGDSII_RecordPool const&) = delete;
   CGDSII_RecordPool& operator=(CGDSII_RecordPool const&) = delete;
-
-  // The pool to give a record creator: this one, or null in the builds whose records all come
-  // from the heap (the sanitizer builds, so that a record used after its release is found).
-  CGDSII_RecordPool* ForCreator();
 
   static constexpr size_t kStep = 16;
   static constexpr size_t kLargest = 512;

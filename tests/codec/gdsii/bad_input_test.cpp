@@ -221,9 +221,7 @@ TEST(GdsiiBadInput, LargeCompressedFilesReadAheadAsPlainOnes) {
 TEST(GdsiiBadInput, ProgressOfCompressedFilesStaysWithinAHundred) {
   const std::string corpus = CorpusDirectory();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
-  std::vector<std::string> files;
-  for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
-    FindFiles(corpus, folder, {".gds.gz"}, files);
+  const std::vector<std::string> files = CorpusGdsiiFiles(corpus, {".gds.gz"});
   ASSERT_FALSE(files.empty());
   for (std::string const& file : files) {
     SCOPED_TRACE(file);

@@ -117,9 +117,7 @@ class CorpusTest : public ::testing::Test {
   void SetUp() override {
     corpus = CorpusDirectory();
     if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
-    for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
-      FindFiles(corpus, folder, {".gds", ".gds.gz"}, files);
-    std::sort(files.begin(), files.end());
+    files = CorpusGdsiiFiles(corpus, {".gds", ".gds.gz"});
   }
 
   std::string corpus;

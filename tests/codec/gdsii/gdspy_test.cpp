@@ -49,9 +49,7 @@ class GdspyTest : public ::testing::Test {
 TEST_F(GdspyTest, SavedCorpusFilesReadAsTheirInputs) {
   const std::string corpus = CorpusDirectory();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
-  std::vector<std::string> files;
-  for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
-    FindFiles(corpus, folder, {".gds", ".gds.gz"}, files);
+  const std::vector<std::string> files = CorpusGdsiiFiles(corpus, {".gds", ".gds.gz"});
   ASSERT_EQ(files.size(), 37u);
   std::vector<std::unique_ptr<TempPath>> outputs;
   TempPath list("gdspy_list.txt");

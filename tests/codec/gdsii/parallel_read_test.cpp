@@ -153,9 +153,7 @@ TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
 TEST(GdsiiParallelRead, CorpusFilesGiveTheSingleThreadedDocument) {
   const std::string corpus = CorpusDirectory();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside the project";
-  std::vector<std::string> files;
-  for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
-    FindFiles(corpus, folder, {".gds", ".gds.gz"}, files);
+  const std::vector<std::string> files = CorpusGdsiiFiles(corpus, {".gds", ".gds.gz"});
   ASSERT_FALSE(files.empty());
   for (std::string const& file : files) {
     const Bytes bytes = ReadBytes(corpus + "/" + file);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,17 @@ inline void FindFiles(std::string const& root, std::string const& relative,
     }
   }
   ::closedir(d);
+}
+
+// The GDSII files of the corpus (paths relative to it) whose names end in one of the
+// suffixes, in name order.
+inline std::vector<std::string> CorpusGdsiiFiles(std::string const& corpus,
+                                                 std::vector<std::string> const& suffixes) {
+  std::vector<std::string> files;
+  for (char const* folder : {"gdspy", "gdstk", "gf180mcu", "klayout", "synthetic"})
+    FindFiles(corpus, folder, suffixes, files);
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace gdsii_test
