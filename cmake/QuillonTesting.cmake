@@ -1,10 +1,12 @@
-# quillon_add_gtest(<name> SOURCES ... [LIBS ...] LABELS headless|gui)
+# quillon_add_gtest(<name> SOURCES ... [LIBS ...] LABELS headless|gui [WXMAIN])
 # Builds a GoogleTest executable and registers every test it holds with CTest under the label.
+# WXMAIN links the window-test main of tests/support/wx (the toolkit started, dialogs refused,
+# an event loop active) in place of gtest_main.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(quillon_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WXMAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "quillon_add_gtest(${name}): SOURCES is required")
   endif()
@@ -17,7 +19,11 @@ function(quillon_add_gtest name)
     endif()
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  if(ARG_WXMAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillon_wx_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}")

@@ -1,0 +1,302 @@
+// The main frame's construction, document state, command states and shutdown.
+
+#include "parent_frame.h"
+
+#include <wx/laywin.h>
+
+#include "child_frame.h"
+#include "command_states.h"
+#include "dynlib.h"
+#include "format_text.h"
+#include "layer_info_arrays.h"
+#include "program_callback.h"
+#include "quillon_app.h"
+#include "sash_window_top.h"
+
+namespace {
+
+constexpr long kNoWindowMenu = wxFRAME_NO_WINDOW_MENU;
+constexpr int kStatusFieldProgress = 0;
+constexpr int kStatusFieldFileType = 2;
+constexpr int kStatusFieldPosition = 3;
+constexpr int kMeasureToolCombo = 1127;
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
+  EVT_ACTIVATE(CVORNParentFrame::OnActivate)
+  EVT_CLOSE(CVORNParentFrame::OnCloseWindow)
+  EVT_MENU(5006, CVORNParentFrame::OnFileExit)
+  EVT_SIZE(CVORNParentFrame::OnSize)
+  EVT_MOVE(CVORNParentFrame::OnMove)
+  EVT_SASH_DRAGGED(1900, CVORNParentFrame::OnSashDrag)
+  EVT_SASH_DRAGGED(1910, CVORNParentFrame::OnSashDrag)
+  EVT_MENU(1660, CVORNParentFrame::OnEnablePauseTool)
+  EVT_MENU(1661, CVORNParentFrame::OnDisablePauseTool)
+  EVT_MENU(1662, CVORNParentFrame::OnPressPauseTool)
+  EVT_MENU(1663, CVORNParentFrame::OnReleasePauseTool)
+  EVT_MENU(1664, CVORNParentFrame::OnEnableStopTool)
+  EVT_MENU(1665, CVORNParentFrame::OnDisableStopTool)
+  EVT_MENU(1666, CVORNParentFrame::OnPressStopTool)
+  EVT_MENU(1667, CVORNParentFrame::OnReleaseStopTool)
+  EVT_MENU(1650, CVORNParentFrame::OnUpdateCommandStates)
+wxEND_EVENT_TABLE()
+
+CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title,
+                                   wxPoint const& pos, wxSize const& size, long style)
+    : wxMDIParentFrame(parent, id, title, pos, size, style | wxCLIP_CHILDREN | kNoWindowMenu,
+                       "frame") {
+  lastNormalRect = GetRect();
+  // An absolute path beside the executable; a library that is missing leaves the frame
+  // without one, and nothing is shown.
+  appInterfaceLibrary = dynlib::LoadBesideExecutable("libmodelapi.so");
+  printData = new wxPrintData;
+  printData->SetPaperId(wxPAPER_LETTER);
+  CreateFiltersPanel();
+  CreateSideLayoutWindow();
+  applicationCallback = new CVORNApplicationCallback;
+  if (SVORNAppSettings* settings = GetAppSettings()) CopySettingsToLive(*settings, *this);
+  DragAcceptFiles(true);
+}
+
+CVORNParentFrame::~CVORNParentFrame() {
+  Shutdown(false);
+  delete printData;
+  printData = nullptr;
+  if (appInterfaceLibrary != nullptr) {
+    dynlib::Free(appInterfaceLibrary);
+    appInterfaceLibrary = nullptr;
+  }
+  delete applicationCallback;
+  applicationCallback = nullptr;
+  // The windows the toolkit destroys with the frame must not reach it any more.
+  ForgetMainFrame(this);
+}
+
+// --- layer information
+
+bool CVORNParentFrame::GetLayerInfos(CVORNBaseApplicationInterface* document, int16_t& count,
+                                     CVORNLayerInfo**& array, bool byId,
+                                     unsigned long kindMask) {
+  return ::GetLayerInfos(layerInfoLock, document, count, array, byId, kindMask);
+}
+
+bool CVORNParentFrame::FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array) {
+  return ::FreeLayerInfos(layerInfoLock, count, array);
+}
+
+bool CVORNParentFrame::CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array,
+                                      int16_t sourceCount, CVORNLayerInfo* const* source) {
+  return ::CopyLayerInfos(count, array, sourceCount, source);
+}
+
+// --- texts
+
+void CVORNParentFrame::SetStatusMessage(wxString const& text) {
+  if (wxStatusBar* bar = GetStatusBar()) bar->SetStatusText(text, kStatusFieldProgress);
+}
+
+wxString CVORNParentFrame::GetFileTypeName(int type) { return ::GetFileTypeName(type); }
+
+wxString CVORNParentFrame::FormatCoordinate(double value,
+                                            CVORNBaseApplicationInterface* document) {
+  return ::FormatCoordinate(value, document);
+}
+
+wxString CVORNParentFrame::GetLayerLabel(CVORNLayerInfo const* layer, int fileCount) {
+  return ::GetLayerLabel(layer, fileCount);
+}
+
+void CVORNParentFrame::UpdateFileTypeStatus() {
+  wxStatusBar* bar = GetStatusBar();
+  if (bar == nullptr) return;
+  CVORNChildFrame* window = GetActiveDocumentWindow();
+  bar->SetStatusText(window != nullptr ? GetFileTypeName(window->GetFileType())
+                                       : wxString("No file"),
+                     kStatusFieldFileType);
+}
+
+void CVORNParentFrame::SetActiveFileType(int type) {
+  // A group load reports types before its window exists; another window must not take them.
+  if (!groupLoadRunning) {
+    if (CVORNChildFrame* window = GetActiveDocumentWindow()) window->SetFileType(type);
+  }
+  if (wxStatusBar* bar = GetStatusBar()) bar->SetStatusText(GetFileTypeName(type), kStatusFieldFileType);
+}
+
+void CVORNParentFrame::ShowCursorPosition(double x, double y,
+                                          CVORNBaseApplicationInterface* document) {
+  if (wxStatusBar* bar = GetStatusBar()) {
+    bar->SetStatusText(GetPositionText(x, y, document), kStatusFieldPosition);
+  }
+  UpdateFileTypeStatus();
+}
+
+void CVORNParentFrame::UpdateFilterStatus() {
+  if (wxStatusBar* bar = GetStatusBar()) {
+    bar->SetStatusText(GetFilterStatusText(entityPixelThreshold, maxStructureDepth), 1);
+  }
+}
+
+void CVORNParentFrame::SetLayerSettingsAutoLoad(bool enable, wxString const& fileName, bool byId) {
+  if (byId) {
+    loadLayerSettingsAutoById = enable;
+    layerSettingsFilenameById = fileName;
+  } else {
+    loadLayerSettingsAutoByName = enable;
+    layerSettingsFilenameByName = fileName;
+  }
+}
+
+// --- document windows
+
+CVORNChildFrame* CVORNParentFrame::GetActiveDocumentWindow() {
+  return wxDynamicCast(GetActiveChild(), CVORNChildFrame);
+}
+
+void CVORNParentFrame::RegisterDocumentWindow(CVORNChildFrame* window) {
+  documentWindows.push_back(window);
+}
+
+void CVORNParentFrame::UnregisterDocumentWindow(CVORNChildFrame* window) {
+  std::erase(documentWindows, window);
+}
+
+// --- command states
+
+void CVORNParentFrame::UpdateCommandStates() {
+  wxToolBar* toolBar = GetToolBar();
+  if (toolBar == nullptr) return;
+
+  SVORNCommandStateInput input;
+  input.displayMode = displayMode;
+  input.displayForceToBlack = displayForceToBlack;
+  input.mouseMode = mouseMode;
+  input.hideText = hideText;
+  input.displayIgnoreTextTransformations = displayIgnoreTextTransformations;
+  CVORNChildFrame* window = GetActiveDocumentWindow();
+  if (window != nullptr) {
+    input.documentWindowActive = true;
+    input.isDrawing = window->IsDrawing();
+    input.isDrawingPaused = window->IsDrawingPaused();
+    input.canZoomPrevious = window->CanZoomPrevious();
+    input.canZoomNext = window->CanZoomNext();
+  }
+  SVORNCommandStates const states = ComputeCommandStates(input);
+
+  for (SVORNToolState const& tool : states.tools) {
+    // The rules name 1125 (markup mode), which the main toolbar does not have.
+    if (toolBar->FindById(tool.id) == nullptr) continue;
+    if (tool.enabled) toolBar->EnableTool(tool.id, *tool.enabled);
+    if (tool.pressed) toolBar->ToggleTool(tool.id, *tool.pressed);
+  }
+  if (measureToolCombo != nullptr) measureToolCombo->Enable(states.measureComboEnabled);
+
+  if (window != nullptr && !states.viewMenu.empty()) {
+    if (wxMenuBar* menuBar = window->GetMenuBar()) {
+      const int viewIndex = menuBar->FindMenu("&View");
+      wxMenu* view = viewIndex != wxNOT_FOUND ? menuBar->GetMenu(viewIndex) : nullptr;
+      for (SVORNMenuItemState const& item : states.viewMenu) {
+        wxMenuItem* menuItem = view != nullptr ? view->FindItem(item.id) : nullptr;
+        if (menuItem == nullptr) continue;
+        if (item.enabled) menuItem->Enable(*item.enabled);
+        if (item.checked && menuItem->IsCheckable()) menuItem->Check(*item.checked);
+      }
+    }
+  }
+
+  UpdateFileTypeStatus();
+  UpdateFiltersPanel(false);
+}
+
+bool CVORNParentFrame::UpdateFiltersPanel(bool detach) {
+  if (filtersPanel == nullptr) return false;
+  CVORNChildFrame* window = detach ? nullptr : GetActiveDocumentWindow();
+  filtersPanel->AttachCanvas(window != nullptr ? window->GetCanvas() : nullptr);
+  return true;
+}
+
+// --- handlers
+
+void CVORNParentFrame::OnActivate(wxActivateEvent& event) {
+  UpdateFileTypeStatus();
+  // The toolkit still restores the focus.
+  event.Skip();
+}
+
+void CVORNParentFrame::OnCloseWindow(wxCloseEvent& event) {
+  if (Shutdown(true)) return;
+  // A document window refused to close: the frame stays.
+  if (event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  // The session ends and the frame must go whatever a window says.
+  closing = true;
+  Destroy();
+}
+
+void CVORNParentFrame::OnFileExit(wxCommandEvent&) { Shutdown(true); }
+
+void CVORNParentFrame::OnUpdateCommandStates(wxCommandEvent&) { UpdateCommandStates(); }
+
+void CVORNParentFrame::OnEnablePauseTool(wxCommandEvent&) { EnableToolBarTool(1105, true); }
+void CVORNParentFrame::OnDisablePauseTool(wxCommandEvent&) { EnableToolBarTool(1105, false); }
+void CVORNParentFrame::OnPressPauseTool(wxCommandEvent&) { ToggleToolBarTool(1105, true); }
+void CVORNParentFrame::OnReleasePauseTool(wxCommandEvent&) { ToggleToolBarTool(1105, false); }
+void CVORNParentFrame::OnEnableStopTool(wxCommandEvent&) { EnableToolBarTool(1106, true); }
+void CVORNParentFrame::OnDisableStopTool(wxCommandEvent&) { EnableToolBarTool(1106, false); }
+void CVORNParentFrame::OnPressStopTool(wxCommandEvent&) { ToggleToolBarTool(1106, true); }
+void CVORNParentFrame::OnReleaseStopTool(wxCommandEvent&) { ToggleToolBarTool(1106, false); }
+
+// --- shutdown
+
+bool CVORNParentFrame::Shutdown(bool destroy) {
+  closing = true;
+  if (!CloseDocumentWindows()) {
+    // Later windows that close must post their follow-up again.
+    closing = false;
+    return false;
+  }
+  if (applicationCallback != nullptr) {
+    delete applicationCallback;
+    applicationCallback = nullptr;
+  }
+  if (appInterfaceLibrary != nullptr) {
+    dynlib::Free(appInterfaceLibrary);
+    appInterfaceLibrary = nullptr;
+  }
+  CopyBackSettings();
+  if (destroy) Destroy();
+  return true;
+}
+
+bool CVORNParentFrame::CloseDocumentWindows() {
+  while (!documentWindows.empty()) {
+    // The active window first, else the oldest, so the loop ends only when none is left.
+    CVORNChildFrame* window = GetActiveDocumentWindow();
+    if (window == nullptr || std::find(documentWindows.begin(), documentWindows.end(), window) ==
+                                 documentWindows.end()) {
+      window = documentWindows.front();
+    }
+    // A document window is not top-level here: closing it deletes it at once. Only a window
+    // that still exists may be destroyed, and nothing is deleted twice.
+    wxWeakRef<CVORNChildFrame> alive(window);
+    if (!window->Close(false)) return false;
+    if (alive) alive->Destroy();
+    if (alive) return false;
+  }
+  return true;
+}
+
+void CVORNParentFrame::CopyBackSettings() {
+  SVORNAppSettings* settings = GetAppSettings();
+  if (settings == nullptr) return;
+  SVORNWindowState window;
+  window.maximized = IsMaximized();
+  // Restoring is asynchronous: the geometry comes from the last normal rectangle.
+  if (IsMaximized() || IsIconized()) Restore();
+  window.normalPosition = {lastNormalRect.x, lastNormalRect.y};
+  window.normalSize = {lastNormalRect.width, lastNormalRect.height};
+  CopyLiveToSettings(*this, window, maximizedRecorded, *settings);
+}

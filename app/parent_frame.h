@@ -1,0 +1,152 @@
+#pragma once
+
+#include <wx/wx.h>
+#include <wx/cmndata.h>
+#include <wx/laywin.h>
+#include <wx/mdi.h>
+#include <wx/weakref.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "layer_info.h"
+#include "settings_copy.h"
+#include "settings_record.h"
+
+class CVORNApplicationCallback;
+class CVORNBaseApplicationInterface;
+class CVORNChildFrame;
+class CVORNFileFormatQuestion;
+class CVORNSashWindowTop;
+class wxSashEvent;
+
+// The polar view's parameters. Not kept in the settings file: they start at their defaults.
+struct SVORNPolarView {
+  double centerX = 0.0;
+  double centerY = 0.0;
+  double internalRadius = 0.0;
+  double externalRadius = 0.0;
+  double radialPixelSize = 0.0;
+  int tacho = 0;
+  int tachoMultiplier = 0;
+  bool polarity = true;
+  bool background = true;
+  bool direction = true;
+};
+
+// The main window: an MDI parent frame whose client area holds the document windows, with the
+// Filters strip at its top, the side window at its right, the main toolbar, the four-field
+// status bar and, while no document window is active, a small menu bar of its own.
+//
+// It holds the live settings (the members it inherits from SVORNLiveSettings, one per settings
+// key), the binding of the document library, the application callback and the three locks the
+// drawing threads share with it. Everything here runs on the GUI thread; drawing threads reach
+// the frame only by posting command events (1650, 1660 to 1667) and by taking the locks.
+class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
+ public:
+  CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title, wxPoint const& pos,
+                   wxSize const& size, long style);
+  ~CVORNParentFrame() override;
+
+  // --- chrome
+  // The menu bar shown while no document window is active; the caller sets it on the frame.
+  static wxMenuBar* CreateNoDocumentMenuBar();
+  // Builds the main toolbar (29 entries); nothing more when the toolkit gives no toolbar.
+  void CreateMainToolBar();
+  // The status bar of four fields, each wide enough for its longest text.
+  void CreateMainStatusBar();
+  bool CreateSideLayoutWindow();
+  bool CreateFiltersPanel();
+  void UpdateFilterStatus();
+  wxString GetRecentFileLabel(int index) const;
+  bool SetRecentFileLabels(wxMenuBar* menuBar);
+  void UpdateRecentFilesMenu();
+  void EnableToolBarTool(int id, bool enable);
+  void ToggleToolBarTool(int id, bool pressed);
+  // Closes every document window, gives back the document library and copies the live
+  // settings into the settings record; with destroy, the frame then goes. False (and nothing
+  // after the document windows) when a document window refused to close.
+  bool Shutdown(bool destroy);
+
+  // --- document state
+  bool GetLayerInfos(CVORNBaseApplicationInterface* document, int16_t& count,
+                     CVORNLayerInfo**& array, bool byId, unsigned long kindMask);
+  bool FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array);
+  bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
+                      CVORNLayerInfo* const* source);
+  void SetStatusMessage(wxString const& text);
+  static wxString GetFileTypeName(int type);
+  void UpdateFileTypeStatus();
+  void SetActiveFileType(int type);
+  static wxString FormatCoordinate(double value, CVORNBaseApplicationInterface* document);
+  void ShowCursorPosition(double x, double y, CVORNBaseApplicationInterface* document);
+  static wxString GetLayerLabel(CVORNLayerInfo const* layer, int fileCount);
+  void UpdateCommandStates();
+  bool UpdateFiltersPanel(bool detach);
+  void SetLayerSettingsAutoLoad(bool enable, wxString const& fileName, bool byId);
+
+  // The active MDI child when it is a document window, else null.
+  CVORNChildFrame* GetActiveDocumentWindow();
+  // The open document windows in creation order.
+  std::vector<CVORNChildFrame*> const& GetDocumentWindows() const { return documentWindows; }
+  // Called by every document window when it is made and when it goes.
+  void RegisterDocumentWindow(CVORNChildFrame* window);
+  void UnregisterDocumentWindow(CVORNChildFrame* window);
+
+  // The rectangle the frame last had while neither maximised nor minimised.
+  wxRect GetLastNormalRect() const { return lastNormalRect; }
+
+  // --- members other parts of the program use
+  wxCriticalSection layerInfoLock;  // re-entrant
+  bool closing = false;
+  int viewCounter = -1;
+  CVORNSashWindowTop* filtersPanel = nullptr;
+  bool filtersShown = true;
+  wxSashLayoutWindow* sideLayoutWindow = nullptr;
+  // The document library, loaded beside the executable; null when it could not be loaded.
+  void* appInterfaceLibrary = nullptr;
+  CVORNApplicationCallback* applicationCallback = nullptr;
+  int mouseMode = 0;
+  wxColour backgroundColorEdit{255, 255, 255};
+  wxCriticalSection gridLock;
+  bool gridShown = false;
+  SVORNPolarView polarView;
+  wxPrintData* printData = nullptr;
+  wxComboBox* measureToolCombo = nullptr;
+  wxCriticalSection printJobLock;
+  int runningPrintJobs = 0;
+  bool questionsAllowed = true;
+  // Set while a group of files loads before its document window exists: the file types the
+  // codecs report then change no window (status field 2 still shows them).
+  bool groupLoadRunning = false;
+  // Asks which format a doubtful file has; null until the file-format dialog is installed.
+  CVORNFileFormatQuestion* fileFormatQuestion = nullptr;
+
+ private:
+  void OnActivate(wxActivateEvent& event);
+  void OnCloseWindow(wxCloseEvent& event);
+  void OnFileExit(wxCommandEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnMove(wxMoveEvent& event);
+  void OnSashDrag(wxSashEvent& event);
+  void OnUpdateCommandStates(wxCommandEvent& event);
+  void OnEnablePauseTool(wxCommandEvent& event);
+  void OnDisablePauseTool(wxCommandEvent& event);
+  void OnPressPauseTool(wxCommandEvent& event);
+  void OnReleasePauseTool(wxCommandEvent& event);
+  void OnEnableStopTool(wxCommandEvent& event);
+  void OnDisableStopTool(wxCommandEvent& event);
+  void OnPressStopTool(wxCommandEvent& event);
+  void OnReleaseStopTool(wxCommandEvent& event);
+
+  void LayOut();
+  void TrackNormalRect();
+  bool CloseDocumentWindows();
+  void CopyBackSettings();
+
+  std::vector<CVORNChildFrame*> documentWindows;
+  wxRect lastNormalRect;
+  bool maximizedRecorded = false;
+
+  wxDECLARE_EVENT_TABLE();
+};

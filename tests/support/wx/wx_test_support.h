@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+class wxApp;
+
+// The test main for windows: it starts the toolkit with wxEntryStart before any test runs and
+// ends it with wxEntryCleanup after the last. While the tests run
+//   - a failed wx assertion is a test failure (file, line, condition and message);
+//   - wx log messages go to stderr, never to a dialog;
+//   - a modal dialog that no test expects fails the test and is cancelled at once, so nothing
+//     waits for a user; expected dialogs are answered with wxTEST_DIALOG (wx/testing.h);
+//   - an event loop is active, so posted events, idle handling and delayed destruction run
+//     whenever a test pumps.
+// With --gtest_list_tests the toolkit is not started: listing needs no display.
+namespace quillon_test {
+
+// Makes the application object the main installs before wxEntryStart; a plain wxApp when no
+// test program named one.
+using AppFactory = wxApp* (*)();
+void SetAppFactory(AppFactory factory);
+
+// Handles pending and posted events, idle events and delayed destruction until condition
+// holds or timeout has passed; true when the condition held. It returns as soon as the
+// condition holds and never sleeps longer than a few milliseconds at a time.
+bool PumpUntil(std::function<bool()> const& condition,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+// Handles everything that is pending now, including idle handling, for at least the given time.
+void PumpFor(std::chrono::milliseconds duration);
+
+// Counts the unexpected modal dialogs that were refused so far.
+int RefusedDialogCount();
+
+}  // namespace quillon_test
+
+// Names the application class the test main installs, at namespace scope of one test source:
+//   QUILLON_TEST_APP(CVORNApp)
+#define QUILLON_TEST_APP(AppClass)                                              \
+  namespace {                                                                   \
+  [[maybe_unused]] const bool quillonTestAppRegistered = [] {                   \
+    quillon_test::SetAppFactory([]() -> wxApp* { return new AppClass; });       \
+    return true;                                                                \
+  }();                                                                          \
+  }
