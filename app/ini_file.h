@@ -54,6 +54,11 @@ class CVORNIniFile : public CVORNTextFile {
   static constexpr char kFileName[] = "quillon.ini";
 
  private:
+  // Appends one line, marked for CR LF.
+  void AddDosLine(wxString const& line);
+
+  // The line that reading takes next.
+  size_t nextLine = 0;
   // Set when the recent-file block ran past the file's last line: reading ends there.
   bool reachedEnd = false;
 };
