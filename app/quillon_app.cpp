@@ -67,7 +67,8 @@ bool CVORNApp::OnInit() {
 
   frame->Show(true);
   SetTopWindow(frame);
-  wxInitAllImageHandlers();
+  // Once per process: a second start-up in the same process (the tests) finds them present.
+  if (wxImage::FindHandler(wxBITMAP_TYPE_TIFF) == nullptr) wxInitAllImageHandlers();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/stockitem.h>
 
 #include "app_fixture.h"
 #include "ini_file.h"
@@ -240,7 +241,9 @@ TEST_F(CAppRunTest, MenuBarWithoutDocuments) {
       EXPECT_EQ(key->GetFlags(), wantKey.GetFlags());
       delete key;
     }
-    EXPECT_EQ(item->GetHelp(), "");
+    // Items have no help text of their own; the toolkit gives its stock commands (open, exit,
+    // about) one, and keeps it whatever the program sets.
+    EXPECT_EQ(item->GetHelp(), wxIsStockID(want.id) ? wxGetStockHelpString(want.id) : wxString());
     EXPECT_EQ(item->IsEnabled(), want.id != 1005);
     EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
   }
