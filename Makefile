@@ -1,7 +1,9 @@
 # Quillon: set-up, build and test entry points.
-#   make run            install what is missing, build, start the program
+#   make run            install what is missing, build, start the program (needs a display;
+#                       without one: xvfb-run -a make run)
 #   make test           install, build, run every test through ctest
-#   make test-sanitize  the headless tests under AddressSanitizer and UBSan
+#   make test-sanitize  the headless tests under AddressSanitizer and UBSan, then the GUI tests
+#                       under Xvfb (leak detection off there: GTK's own allocations are not ours)
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
@@ -34,13 +36,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
-	@if [ -x $(BUILD)/bin/quillon ]; then \
-	  exec $(BUILD)/bin/quillon; \
-	else \
-	  echo "The program quillon is not built yet. Built so far in $(BUILD)/bin:"; \
-	  ls -1 $(BUILD)/bin 2>/dev/null | sed 's/^/  /'; \
+# The display is checked before the build, so a machine without one learns it at once.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "quillon needs a display; on a machine without one use: xvfb-run -a make run" >&2; \
+	  exit 1; \
 	fi
+	@$(MAKE) --no-print-directory build
+	exec $(BUILD)/bin/quillon
 
 test: build
 	ctest --test-dir $(BUILD) -L headless --output-on-failure --no-tests=error -j$(JOBS)
@@ -57,6 +60,8 @@ test-sanitize: deps
 	cmake --build $(SANBUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANBUILD) -L headless --output-on-failure --no-tests=error -j$(JOBS)
+	$(GUI_ENV) ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(XVFB) ctest --test-dir $(SANBUILD) -L gui --output-on-failure --no-tests=error
 
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done

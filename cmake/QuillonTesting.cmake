@@ -1,7 +1,7 @@
 # quillon_add_gtest(<name> SOURCES ... [LIBS ...] LABELS headless|gui [WXMAIN])
 # Builds a GoogleTest executable and registers every test it holds with CTest under the label.
 # WXMAIN links the window-test main of tests/support/wx (the toolkit started, dialogs refused,
-# an event loop active) in place of gtest_main.
+# an event loop active) in place of gtest_main, and registers the executable as one CTest test.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -24,7 +24,14 @@ function(quillon_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}")
+  if(ARG_WXMAIN)
+    # One CTest test for the whole executable: each process starts the toolkit and the window
+    # system connection once, which costs about a second; the tests inside take milliseconds.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
 endfunction()

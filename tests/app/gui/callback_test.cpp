@@ -154,7 +154,8 @@ TEST_F(CAppRunTest, LoadingThroughTheFramesLibraryReportsProgressAndType) {
   ASSERT_NE(load, nullptr);
   ASSERT_NE(remove, nullptr);
 
-  std::string path = std::string(QUILLON_SOURCE_DIR) + "/fuzz/seeds/gdsii/reference.gds";
+  std::string path =
+      (std::filesystem::path(QUILLON_SOURCE_DIR) / "fuzz/seeds/gdsii/reference.gds").string();
   ASSERT_TRUE(std::filesystem::exists(path));
   SDllLoadOptions options;
   options.fileName = path.data();

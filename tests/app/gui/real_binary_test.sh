@@ -1,0 +1,53 @@
+#!/bin/sh
+# The program itself, as a user starts it.
+#   real_binary_test.sh <quillon> <screenshot folder>
+# 1. Without a display it ends at once with exit status 1 and one line on stderr.
+# 2. On the display of this test run (Xvfb), with a fresh home directory, it writes
+#    quillon.ini within 10 s and shows its main window; the screen is then saved as
+#    quillon-start.png in the screenshot folder, and the program is ended.
+set -u
+program=$1
+shots=$2
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+errors=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
+lines=$(printf '%s\n' "$errors" | wc -l)
+[ -n "$errors" ] && [ "$lines" -eq 1 ] || fail "without a display stderr holds $lines lines: $errors"
+echo "without a display: exit 1, stderr: $errors"
+
+[ -n "${DISPLAY:-}" ] || fail "this part needs the display of the test run (Xvfb)"
+home=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+HOME=$home "$program" &
+pid=$!
+
+waited=0
+while [ ! -s "$home/quillon.ini" ]; do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before writing quillon.ini"
+  [ "$waited" -lt 100 ] || fail "no quillon.ini within 10 s"
+  sleep 0.1
+  waited=$((waited + 1))
+done
+echo "quillon.ini after about $((waited * 100)) ms"
+
+# The window is mapped once the window system knows it by its title.
+waited=0
+until xwininfo -root -tree 2>/dev/null | grep -q '"Quillon"'; do
+  [ "$waited" -lt 100 ] || fail "no window titled Quillon within 10 s"
+  sleep 0.1
+  waited=$((waited + 1))
+done
+# Time to paint the first frame.
+sleep 0.5
+mkdir -p "$shots"
+import -window root "$shots/quillon-start.png" || fail "import could not take the screenshot"
+kill -0 "$pid" 2>/dev/null || fail "the program ended while it should be running"
+kill "$pid"
+wait "$pid" 2>/dev/null
+echo "screenshot: $shots/quillon-start.png"

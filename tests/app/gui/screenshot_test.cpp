@@ -1,0 +1,80 @@
+// Screenshots for a person to look at: the File menu opened by the mouse, with "Recent &Files"
+// expanded from the keyboard, as a user would do it. The screen is saved with ImageMagick's
+// import (the toolkit's screen device context gives stale images here).
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <wx/uiaction.h>
+
+#include "app_fixture.h"
+
+namespace {
+
+void SaveScreen(const char* name) {
+  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
+  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
+  const std::string command = "import -window root '" + shot + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(CAppRunTest, FileMenuWithRecentFilesExpanded) {
+  SVORNAppSettings settings;
+  settings.lastLoadedFiles[0] = {"a.gds", "/data/"};
+  settings.lastLoadedFiles[1] = {"b&c.gbr", "/data/"};
+  WriteIni(SettingsFileBytes(settings));
+  ASSERT_NE(Start(), nullptr);
+
+  std::vector<wxMenu*> opened;
+  frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    opened.push_back(event.GetMenu());
+    event.Skip();
+  });
+  wxMenuBar* bar = frame->GetMenuBar();
+  wxMenu* file = bar->GetMenu(0);
+  wxMenu* recent = file->FindItem(1020)->GetSubMenu();
+  auto isOpen = [&](wxMenu* menu) {
+    return std::find(opened.begin(), opened.end(), menu) != opened.end();
+  };
+
+  wxUIActionSimulator user;
+  // "File" is the first title of the menu bar, at its left.
+  const wxPoint fileTitle = bar->GetScreenPosition() + wxPoint(15, bar->GetSize().y / 2);
+  user.MouseMove(fileTitle);
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  user.MouseClick();
+  ASSERT_TRUE(Pump([&] { return isOpen(file); })) << "the File menu did not open";
+  // Down to "&Open...", down past the disabled item to "Recent &Files", right into it.
+  for (int key : {WXK_DOWN, WXK_DOWN, WXK_RIGHT}) {
+    user.Char(key);
+    quillon_test::PumpFor(std::chrono::milliseconds(40));
+  }
+  ASSERT_TRUE(Pump([&] { return isOpen(recent); })) << "Recent Files did not open";
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+
+  SaveScreen("quillon-file-menu.png");
+
+  for (int i = 0; i < 3; ++i) {
+    user.Char(WXK_ESCAPE);
+    quillon_test::PumpFor(std::chrono::milliseconds(30));
+  }
+}
+
+// With a document window (no document yet) and the markup mouse mode, which has no tool on the
+// main toolbar: the toolkit's state of all five mouse-mode radio tools is released.
+TEST_F(CAppRunTest, DocumentWindowWithEveryMouseModeToolReleased) {
+  ASSERT_NE(Start(), nullptr);
+  MakeDocumentWindow("reference.gds");
+  frame->mouseMode = 6;
+  frame->UpdateCommandStates();
+  wxToolBar* toolBar = frame->GetToolBar();
+  for (int id : {1120, 1121, 1122, 1124, 1126}) {
+    EXPECT_FALSE(toolBar->GetToolState(id)) << id;
+    EXPECT_TRUE(toolBar->GetToolEnabled(id)) << id;
+  }
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  SaveScreen("quillon-document-markup-mode.png");
+}
+
+}  // namespace
