@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 
 #include "app_test_support.h"
 #include "ini_file.h"
@@ -208,6 +209,35 @@ TEST_F(SettingsFileTest, ReadingTable) {
   }
 }
 
+// Counts the messages logged while it is the active log target.
+class CCountingLog : public wxLog {
+ public:
+  CCountingLog() : previous(wxLog::SetActiveTarget(this)) {}
+  ~CCountingLog() override { wxLog::SetActiveTarget(previous); }
+  int messages = 0;
+
+ protected:
+  void DoLogRecord(wxLogLevel, wxString const&, wxLogRecordInfo const&) override { ++messages; }
+
+ private:
+  wxLog* previous;
+};
+
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenFailsSilently) {
+  const std::string path = dir.File("missing-directory/quillon.ini");
+  CCountingLog log;
+  SVORNAppSettings settings;
+  CVORNIniFile file(path);
+  EXPECT_FALSE(file.Write(&settings));
+  EXPECT_FALSE(file.Read(&settings, kScreen));
+  EXPECT_EQ(log.messages, 0);
+  // A directory in the file's place cannot be read either.
+  CVORNIniFile directory(dir.Path());
+  EXPECT_FALSE(directory.Read(&settings, kScreen));
+  EXPECT_EQ(log.messages, 0);
+  EXPECT_EQ(settings, SVORNAppSettings{});
+}
+
 TEST_F(SettingsFileTest, EmptyFileLeavesTheDefaults) {
   ASSERT_TRUE(WriteBytes(Path(), ""));
   SVORNAppSettings settings;
@@ -397,6 +427,10 @@ TEST_F(SettingsFileTest, NumbersIgnoreTheUsersLocale) {
 TEST(SettingsFileLocation, HomeDirectoryOrCurrentDirectory) {
   {
     CScopedEnvironment home("HOME", "/x");
+    EXPECT_EQ(GetSettingsFilePath(), "/x/quillon.ini");
+  }
+  {
+    CScopedEnvironment home("HOME", "/x/");
     EXPECT_EQ(GetSettingsFilePath(), "/x/quillon.ini");
   }
   {
