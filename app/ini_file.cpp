@@ -7,6 +7,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 namespace {
@@ -244,6 +245,8 @@ void CVORNIniFile::AddDosLine(wxString const& line) { AddLine(line, wxTextFileTy
 
 bool CVORNIniFile::Write(SVORNAppSettings const* settings) {
   if (settings == nullptr) return false;
+  // Failures are answered by the result only: the toolkit's own file messages stay unshown.
+  wxLogNull quiet;
   if (!TruncateFile()) return false;
   if (!(wxFileExists(fileName) ? Open(wxConvUTF8) : Create())) return false;
   AddDosLine(kHeader);
@@ -279,6 +282,7 @@ bool CVORNIniFile::WriteRecentFiles(SVORNAppSettings const& settings) {
 
 bool CVORNIniFile::Read(SVORNAppSettings* settings, SVORNPixelSize screen) {
   if (settings == nullptr) return false;
+  wxLogNull quiet;
   if (!wxFileExists(fileName)) return Write(settings);
   // The default conversion takes UTF-8 and falls back to Latin-1: a file edited in an 8-bit
   // encoding still gives every line.

@@ -19,7 +19,8 @@
 // not finite leaves its field unchanged (and fails its whole tuple). CONVERSION_BMP_SIZE takes
 // values 1..1,000,000; the window position and size must lie inside the screen.
 //
-// One object serves one call; none keeps the file open.
+// Failures are told by the results alone: neither Read nor Write lets the toolkit show or log a
+// message. One object serves one call; none keeps the file open.
 class CVORNIniFile : public CVORNTextFile {
  public:
   explicit CVORNIniFile(wxString const& path);

@@ -31,10 +31,9 @@ bool IsCBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The digits of a field as the C library's conversions see it: blanks skipped, and one "+"
-// dropped when a digit or a point can follow (from_chars accepts only "-"). begin is where the
-// number starts; a field with nothing after the blanks, or "+" before another sign, converts
-// nothing.
+// A field as the C library's conversions see it: leading blanks skipped and one "+" dropped,
+// since from_chars accepts only "-". begin is where the number starts; a "+" before another sign
+// makes the field convert nothing.
 struct SNumberText {
   std::string text;
   size_t begin = 0;

@@ -25,8 +25,8 @@ class CVORNTextFile : public wxTextFile {
   // ReadInt into out[0..count-1] in order, stopping with false at the first failure (earlier
   // elements are already written). False for a count below 1 or a null array.
   static bool ReadInts(wxString& value, int count, int* out);
-  // A decimal floating-point number; overflow is a failure (the C library's huge value is
-  // stored).
+  // A decimal floating-point number ("inf" and "nan" included). Out of range is a failure, with
+  // the C library's value stored: infinity on overflow, zero on underflow.
   static bool ReadDouble(wxString& value, double& out);
   static bool ReadDoubles(wxString& value, int count, double* out);
   // out receives the next field; false only when it was the last field (no comma) and empty.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 
 namespace {
@@ -16,7 +17,16 @@ namespace {
 // Starts and ends the toolkit's base library around all tests.
 class CWxBaseEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+  void SetUp() override {
+    ASSERT_TRUE(wxInitialize());
+    // A toolkit assertion is a test failure.
+    wxSetAssertHandler([](wxString const& file, int line, wxString const& func,
+                          wxString const& cond, wxString const& msg) {
+      ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " (" << msg.utf8_string()
+                    << ") in " << func.utf8_string() << " at " << file.utf8_string() << ":"
+                    << line;
+    });
+  }
   void TearDown() override { wxUninitialize(); }
 };
 
@@ -26,6 +36,8 @@ class CWxBaseEnvironment : public ::testing::Environment {
 uint32_t RotateRight(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 }  // namespace
+
+void PrintTo(wxString const& text, std::ostream* out) { *out << '"' << text.utf8_string() << '"'; }
 
 CTempDirectory::CTempDirectory() {
   std::string pattern = std::string(::testing::TempDir()) + "app_core_XXXXXX";

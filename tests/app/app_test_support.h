@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include <wx/string.h>
 
 // Helpers of the core's tests. The test executable starts the toolkit's base library once
 // (wxInitialize) before the first test.
+
+// Shows toolkit strings in failure messages as their UTF-8 text.
+void PrintTo(wxString const& text, std::ostream* out);
 
 // A fresh empty directory under the test's temporary directory, removed with its files when the
 // object goes.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_test_support.h"
+
 #include "command_states.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_test_support.h"
+
 #include "document.h"
 #include "format_text.h"
 

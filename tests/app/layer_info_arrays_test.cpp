@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_test_support.h"
+
 #include "document.h"
 #include "dynlib.h"
 #include "layer_info_arrays.h"

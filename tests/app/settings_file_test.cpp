@@ -1,12 +1,16 @@
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 
 #include "app_test_support.h"
 #include "ini_file.h"
@@ -208,6 +212,35 @@ TEST_F(SettingsFileTest, ReadingTable) {
   }
 }
 
+// Counts the messages logged while it is the active log target.
+class CCountingLog : public wxLog {
+ public:
+  CCountingLog() : previous(wxLog::SetActiveTarget(this)) {}
+  ~CCountingLog() override { wxLog::SetActiveTarget(previous); }
+  int messages = 0;
+
+ protected:
+  void DoLogRecord(wxLogLevel, wxString const&, wxLogRecordInfo const&) override { ++messages; }
+
+ private:
+  wxLog* previous;
+};
+
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenFailsSilently) {
+  const std::string path = dir.File("missing-directory/quillon.ini");
+  CCountingLog log;
+  SVORNAppSettings settings;
+  CVORNIniFile file(path);
+  EXPECT_FALSE(file.Write(&settings));
+  EXPECT_FALSE(file.Read(&settings, kScreen));
+  EXPECT_EQ(log.messages, 0);
+  // A directory in the file's place cannot be read either.
+  CVORNIniFile directory(dir.Path());
+  EXPECT_FALSE(directory.Read(&settings, kScreen));
+  EXPECT_EQ(log.messages, 0);
+  EXPECT_EQ(settings, SVORNAppSettings{});
+}
+
 TEST_F(SettingsFileTest, EmptyFileLeavesTheDefaults) {
   ASSERT_TRUE(WriteBytes(Path(), ""));
   SVORNAppSettings settings;
@@ -369,25 +402,47 @@ class CNumericLocale {
  public:
   CNumericLocale() : previous(std::setlocale(LC_NUMERIC, nullptr)) {}
   ~CNumericLocale() { std::setlocale(LC_NUMERIC, previous.c_str()); }
-  // Switches to a locale whose decimal separator is a comma; false when the machine has none.
-  bool UseCommaDecimals() {
-    for (char const* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
-                             "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
-      if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-        if (std::localeconv()->decimal_point[0] == ',') return true;
-      }
+
+  // Switches to a locale whose decimal separator is a comma: an installed one, else one made
+  // with localedef in the directory. False when neither can be had.
+  bool UseCommaDecimals(CTempDirectory const& dir) {
+    for (char const* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+      if (Use(name)) return true;
+    }
+    const std::string source = dir.File("comma.src");
+    if (!WriteBytes(source,
+                    "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                    "grouping 3;3\nEND LC_NUMERIC\n")) {
+      return false;
+    }
+    const std::string command = "localedef -c -i '" + source + "' -f ISO-8859-1 '" +
+                                dir.File("xx_COMMA") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return false;
+    locationPath = std::make_unique<CScopedEnvironment>("LOCPATH", dir.Path().c_str());
+    return Use("xx_COMMA");
+  }
+
+ private:
+  bool Use(char const* name) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+        std::localeconv()->decimal_point[0] == ',') {
+      return true;
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
     return false;
   }
 
- private:
   std::string previous;
+  std::unique_ptr<CScopedEnvironment> locationPath;
 };
 
 TEST_F(SettingsFileTest, NumbersIgnoreTheUsersLocale) {
+  CTempDirectory localeDir;
   CNumericLocale locale;
-  if (!locale.UseCommaDecimals()) GTEST_SKIP() << "no locale with a decimal comma here";
+  if (!locale.UseCommaDecimals(localeDir)) GTEST_SKIP() << "no locale with a decimal comma here";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%f", 0.5);
+  ASSERT_STREQ(printed, "0,500000");
   const std::string bytes = Written(SVORNAppSettings{});
   EXPECT_NE(bytes.find("DISPLAY_TRANSPARENCY_VALUE=0.500000\r\n"), std::string::npos);
   const SVORNAppSettings settings = ReadLines({kV3, "DISPLAY_TRANSPARENCY_VALUE=0.250000"});
@@ -397,6 +452,10 @@ TEST_F(SettingsFileTest, NumbersIgnoreTheUsersLocale) {
 TEST(SettingsFileLocation, HomeDirectoryOrCurrentDirectory) {
   {
     CScopedEnvironment home("HOME", "/x");
+    EXPECT_EQ(GetSettingsFilePath(), "/x/quillon.ini");
+  }
+  {
+    CScopedEnvironment home("HOME", "/x/");
     EXPECT_EQ(GetSettingsFilePath(), "/x/quillon.ini");
   }
   {
