@@ -19,7 +19,6 @@ constexpr long kNoWindowMenu = wxFRAME_NO_WINDOW_MENU;
 constexpr int kStatusFieldProgress = 0;
 constexpr int kStatusFieldFileType = 2;
 constexpr int kStatusFieldPosition = 3;
-constexpr int kMeasureToolCombo = 1127;
 
 }  // namespace
 
