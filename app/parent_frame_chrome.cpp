@@ -56,7 +56,7 @@ constexpr SToolEntry kLastTool = {1905, wxITEM_CHECK, "Show/Hide Filters", nullp
 constexpr int kMeasureToolComboId = 1127;
 const char* const kMeasureToolChoices[] = {"Distance", "Angle", "Fill Ratio", "Entity Info"};
 
-// Status fields: the design's widths, and the longest text each must show in full.
+// Status fields: their nominal widths, and the longest text each must show in full.
 constexpr int kStatusFieldCount = 4;
 constexpr int kStatusMinimumWidths[kStatusFieldCount] = {100, 270, 150, 220};
 const char* const kStatusLongestTexts[kStatusFieldCount] = {
@@ -102,7 +102,7 @@ void CVORNParentFrame::CreateMainToolBar() {
 void CVORNParentFrame::CreateMainStatusBar() {
   wxStatusBar* bar = CreateStatusBar(kStatusFieldCount, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusBar");
   if (bar == nullptr) return;
-  // The design's widths clip the texts in this platform's font, so every field is also as wide
+  // The nominal widths clip the texts in this platform's font, so every field is also as wide
   // as its longest text; the last field leaves room for the size grip.
   int widths[kStatusFieldCount];
   for (int i = 0; i < kStatusFieldCount; ++i) {
