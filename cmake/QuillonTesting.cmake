@@ -1,5 +1,6 @@
-# quillon_add_gtest(<name> SOURCES ... [LIBS ...] LABELS headless|gui [WXMAIN])
-# Builds a GoogleTest executable and registers every test it holds with CTest under the label.
+# quillon_add_gtest(<name> SOURCES ... [LIBS ...] LABELS headless|gui [tsan] [WXMAIN])
+# Builds a GoogleTest executable and registers every test it holds with CTest under the labels.
+# tsan marks the tests that make test-tsan builds and runs under ThreadSanitizer.
 # WXMAIN links the window-test main of tests/support/wx (the toolkit started, dialogs refused,
 # an event loop active) in place of gtest_main, and registers the executable as one CTest test.
 find_package(GTest REQUIRED)
@@ -14,24 +15,29 @@ function(quillon_add_gtest name)
     message(FATAL_ERROR "quillon_add_gtest(${name}): LABELS is required (headless or gui)")
   endif()
   foreach(label IN LISTS ARG_LABELS)
-    if(NOT label STREQUAL "headless" AND NOT label STREQUAL "gui")
+    if(NOT label STREQUAL "headless" AND NOT label STREQUAL "gui" AND NOT label STREQUAL "tsan")
       message(FATAL_ERROR "quillon_add_gtest(${name}): unknown label '${label}'")
     endif()
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_WXMAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillon_wx_test_main)
-  else()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
-  endif()
-  if(ARG_WXMAIN)
     # One CTest test for the whole executable: each process starts the toolkit and the window
     # system connection once, which costs about a second; the tests inside take milliseconds.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-  else()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}")
+    return()
   endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_LIST ${name}_TESTS)
+  # The labels are set by a script that ctest runs after the discovery's own: a list of labels
+  # does not survive the discovery's argument passing.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_script}
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()

@@ -1,0 +1,153 @@
+#include "drawer_entity.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "device_value.h"
+#include "draw_surface.h"
+#include "drawer.h"
+#include "entity.h"
+
+CVORN2DDrawerEntity::CVORN2DDrawerEntity(CVORN2DDrawer* drawer_) : drawer(drawer_) {}
+
+CVORN2DDrawerEntity::~CVORN2DDrawerEntity() = default;
+
+bool CVORN2DDrawerEntity::Draw(CVORNDrawSurface&, SVORNBaseEntity*, SVORNFitTransform const*,
+                               SVORN2DBaseTransformation*) {
+  return false;
+}
+
+bool CVORN2DDrawerEntity::IsReservedQuery() { return false; }
+
+bool CVORN2DDrawerEntity::ModelToDevice(double& x, double& y, SVORNFitTransform const* fit,
+                                        SVORN2DBaseTransformation const* transformation) const {
+  if (transformation) transformation->ApplyTransformationToPoint(x, y);
+  CVORN2DDrawerParams const& p = drawer->params;
+  if (p.polarView) {
+    // (angle, radius) about the centre; the centre itself has angle 0.
+    p.polarTransformation.CartesianToPolar(x, y, PolarAngleRangeStored, true);
+  }
+  const SVORNFitTransform identity;
+  SVORNFitTransform const& f = fit ? *fit : identity;
+  x = f.scaleX * x + f.offsetX;
+  y = f.scaleY * y + f.offsetY;
+  return true;
+}
+
+bool CVORN2DDrawerEntity::ModelToDevice(int32_t& x, int32_t& y, SVORNFitTransform const* fit,
+                                        SVORN2DBaseTransformation const* transformation) const {
+  double dx = x, dy = y;
+  ModelToDevice(dx, dy, fit, transformation);
+  x = VORNDeviceValue(dx);
+  y = VORNDeviceValue(dy);
+  return true;
+}
+
+bool CVORN2DDrawerEntity::FetchBox(bool& boxKnown, double& minX, double& minY, double& maxX,
+                                   double& maxY, SVORN2DBaseEntity* entity, bool approximateBox,
+                                   SVORN2DBaseTransformation* transformation) {
+  if (boxKnown) return true;
+  const bool ok = approximateBox
+                      ? entity->GetBoundingBoxApproximation(minX, minY, maxX, maxY, transformation)
+                      : entity->GetBoundingBox(minX, minY, maxX, maxY, 0, transformation);
+  if (!ok) return false;
+  boxKnown = true;
+  return true;
+}
+
+void CVORN2DDrawerEntity::DeviceSize(double minX, double minY, double maxX, double maxY,
+                                     SVORNFitTransform const* fit, double& x1, double& y1,
+                                     double& x2, double& y2) const {
+  x1 = minX;
+  y1 = minY;
+  x2 = maxX;
+  y2 = maxY;
+  ModelToDevice(x1, y1, fit, nullptr);
+  ModelToDevice(x2, y2, fit, nullptr);
+}
+
+bool CVORN2DDrawerEntity::IsBelowPixelThreshold(bool& boxKnown, double& minX, double& minY,
+                                                double& maxX, double& maxY,
+                                                SVORNBaseEntity* entity,
+                                                SVORNFitTransform const* fit, bool approximateBox,
+                                                SVORN2DBaseTransformation* transformation) {
+  const int32_t threshold = drawer->params.pixelThreshold;
+  auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
+  if (threshold <= 0 || !e) return false;
+  if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, approximateBox, transformation)) return false;
+  double x1, y1, x2, y2;
+  DeviceSize(minX, minY, maxX, maxY, fit, x1, y1, x2, y2);
+  return std::fabs(x2 - x1) < threshold && std::fabs(y2 - y1) < threshold;
+}
+
+bool CVORN2DDrawerEntity::IsOutsideClipRectangle(bool& boxKnown, double& minX, double& minY,
+                                                 double& maxX, double& maxY,
+                                                 SVORNBaseEntity* entity,
+                                                 SVORNFitTransform const*,
+                                                 SVORN2DBaseTransformation* transformation) {
+  CVORN2DDrawerParams const& p = drawer->params;
+  auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
+  if (!p.clipToWorldRect || !e) return false;
+  if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, true, transformation)) return false;
+  const double left = std::fmax(minX, p.worldRect[0]);
+  const double bottom = std::fmax(minY, p.worldRect[1]);
+  const double right = std::fmin(maxX, p.worldRect[2]);
+  const double top = std::fmin(maxY, p.worldRect[3]);
+  return right < left || top < bottom;
+}
+
+bool CVORN2DDrawerEntity::DrawAsDotIfTiny(bool& boxKnown, double& minX, double& minY,
+                                          double& maxX, double& maxY, CVORNDrawSurface& surface,
+                                          SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+                                          bool approximateBox,
+                                          SVORN2DBaseTransformation* transformation) {
+  auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
+  if (!e) return false;
+  if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, approximateBox, transformation)) return false;
+  double x1, y1, x2, y2;
+  DeviceSize(minX, minY, maxX, maxY, fit, x1, y1, x2, y2);
+  if (VORNDeviceValue(std::fabs(x2 - x1)) != 0 || VORNDeviceValue(std::fabs(y2 - y1)) != 0)
+    return false;
+  drawer->ApplyEntityPenAndBrush(surface, entity);
+  surface.DrawPoint(VORNDeviceValue((x1 + x2 + 1) * 0.5), VORNDeviceValue((y1 + y2 + 1) * 0.5));
+  return true;
+}
+
+bool CVORN2DDrawerEntity::IsFilteredOut(CVORNDrawSurface& surface, SVORNBaseEntity* entity,
+                                        SVORNFitTransform const* fit,
+                                        SVORN2DBaseTransformation* transformation) {
+  if (!entity) return false;
+  CVORN2DDrawerParams const& p = drawer->params;
+  if (p.layerFilterEnabled && !IsLayerVisible(entity)) return true;
+  const int32_t type = entity->GetBaseEntityType();
+  const bool approximate = type == BaseEntityStructure || type == BaseEntityArrayReference ||
+                           type == BaseEntityEntityReference;
+  bool known = false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (IsBelowPixelThreshold(known, minX, minY, maxX, maxY, entity, fit, approximate,
+                            transformation))
+    return true;
+  bool clipKnown = false;
+  double cMinX = 0, cMinY = 0, cMaxX = 0, cMaxY = 0;
+  if (IsOutsideClipRectangle(clipKnown, cMinX, cMinY, cMaxX, cMaxY, entity, fit, transformation))
+    return true;
+  if (!p.tinyEntitiesAsDots) return false;
+  return DrawAsDotIfTiny(known, minX, minY, maxX, maxY, surface, entity, fit, approximate,
+                         transformation);
+}
+
+bool CVORN2DDrawerEntity::IsLayerVisible(SVORNBaseEntity* entity) {
+  if (!entity) return false;
+  CVORN2DDrawerParams const& p = drawer->params;
+  if (!p.layerFilterEnabled) return true;
+  if (entity->layer < -1) return true;
+  auto it = p.layerVisibility.find(entity->qlnLayerId);
+  return it == p.layerVisibility.end() || it->second;
+}
+
+double CVORN2DDrawerEntity::GetSweepAngle(double x1, double y1, double x2, double y2) const {
+  const double a1 = std::atan2(y1, x1);
+  double a2 = std::atan2(y2, x2);
+  if (a1 > a2) a2 += 2 * std::numbers::pi;
+  return a2 - a1;
+}

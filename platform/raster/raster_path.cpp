@@ -1,0 +1,242 @@
+// Lines, polylines and polygons: the thin-line stepper, the wide-pen union and the polygon
+// scan converter. Every pixel decision is exact integer arithmetic except the wide pen's,
+// which measures distances in double precision.
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster_surface.h"
+
+using vorn_raster::CeilStepper;
+using vorn_raster::i128;
+
+void CVORNRasterSurface::LoadPath(int n, SVORNPoint const* points, int32_t xoff, int32_t yoff) {
+  pathPoints.clear();
+  if (n <= 0 || !points) return;
+  pathPoints.reserve(size_t(n));
+  for (int i = 0; i < n; ++i)
+    pathPoints.push_back({DeviceX(int64_t(points[i].x) + xoff), DeviceY(int64_t(points[i].y) + yoff)});
+}
+
+void CVORNRasterSurface::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  SVORNPoint pts[2] = {{x1, y1}, {x2, y2}};
+  DrawLines(2, pts, 0, 0);
+}
+
+void CVORNRasterSurface::DrawLines(int n, SVORNPoint const* points, int32_t xoff, int32_t yoff) {
+  if (!pixels || n < 2 || !points || !PenVisible() || ClipIsEmpty()) return;
+  LoadPath(n, points, xoff, yoff);
+  StrokePath(false);
+}
+
+void CVORNRasterSurface::DrawPolygon(int n, SVORNPoint const* points, int32_t xoff, int32_t yoff,
+                                     int32_t fillRule) {
+  if (!pixels || n < 2 || !points || ClipIsEmpty()) return;
+  LoadPath(n, points, xoff, yoff);
+  if (BrushVisible() && n >= 3) FillPath(fillRule, BrushPaint());
+  if (PenVisible()) StrokePath(true);
+}
+
+void CVORNRasterSurface::StrokePath(bool closed) {
+  const size_t n = pathPoints.size();
+  if (n < 2) return;
+  if (pen.width >= 2) {
+    WideStroke(closed, PenPaint());
+    return;
+  }
+  const Paint paint = PenPaint();
+  for (size_t i = 0; i + 1 < n; ++i) ThinSegment(pathPoints[i], pathPoints[i + 1], paint);
+  if (closed) ThinSegment(pathPoints[n - 1], pathPoints[0], paint);
+}
+
+// From p to q, q excluded. Along the major axis every step gets the minor coordinate
+// ceil(exact - 1/2): with p = (a, b) and the major difference D, the minor difference E, that
+// is ceil((2 b D + 2 (t - a) E - D) / (2 D)) at major coordinate t, stepped exactly.
+void CVORNRasterSurface::ThinSegment(DevicePoint p, DevicePoint q, Paint const& paint) {
+  const int64_t dx = q.x - p.x, dy = q.y - p.y;
+  if (dx == 0 && dy == 0) return;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t a = xMajor ? p.x : p.y, b = xMajor ? p.y : p.x;
+  const int64_t D = xMajor ? dx : dy, E = xMajor ? dy : dx;
+  // The major coordinates run [from, to): q's is left out.
+  int64_t from = D > 0 ? a : a + D + 1;
+  int64_t to = D > 0 ? a + D : a + 1;
+  const int64_t lo = xMajor ? clipX0 : clipY0, hi = xMajor ? clipX1 : clipY1;
+  from = std::max(from, lo);
+  to = std::min(to, hi);
+  if (from >= to) return;
+  const int64_t sign = D > 0 ? 1 : -1;
+  const i128 K = sign * (i128(2) * b * D + i128(2) * (from - a) * E - D);
+  CeilStepper minor;
+  minor.Init(K, 2 * D * sign, 2 * E * sign);
+  for (int64_t t = from; t < to; ++t, minor.Step()) {
+    if (xMajor)
+      PaintPixel(t, minor.q, paint.value);
+    else
+      PaintPixel(minor.q, t, paint.value);
+  }
+}
+
+namespace {
+
+// The x interval of the points of row line y within r of segment p-q; false when empty.
+bool CapsuleRow(double px, double py, double qx, double qy, double r, double y, double& lo,
+                double& hi) {
+  bool any = false;
+  auto take = [&](double a, double b) {
+    if (a > b) return;
+    lo = any ? std::min(lo, a) : a;
+    hi = any ? std::max(hi, b) : b;
+    any = true;
+  };
+  for (int end = 0; end < 2; ++end) {
+    const double cx = end ? qx : px, cy = end ? qy : py;
+    const double h = y - cy;
+    if (std::fabs(h) <= r) {
+      const double s = std::sqrt(r * r - h * h);
+      take(cx - s, cx + s);
+    }
+  }
+  const double dx = qx - px, dy = qy - py;
+  const double L2 = dx * dx + dy * dy;
+  if (L2 > 0) {
+    const double h = y - py;
+    if (dy == 0) {
+      if (std::fabs(h) <= r) take(std::min(px, qx), std::max(px, qx));
+    } else {
+      // |dx h - dy u| <= r L and 0 <= dx u + dy h <= L^2 with u = x - px.
+      const double rl = r * std::sqrt(L2);
+      double a = (dx * h - rl) / dy, b = (dx * h + rl) / dy;
+      if (a > b) std::swap(a, b);
+      if (dx != 0) {
+        double c = -dy * h / dx, d = (L2 - dy * h) / dx;
+        if (c > d) std::swap(c, d);
+        a = std::max(a, c);
+        b = std::min(b, d);
+        take(px + a, px + b);
+      } else if (dy * h >= 0 && dy * h <= L2) {
+        take(px + a, px + b);
+      }
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+void CVORNRasterSurface::WideStroke(bool closed, Paint const& paint) {
+  const size_t n = pathPoints.size();
+  const double r = pen.width * 0.5;
+  const int64_t reach = int64_t(std::ceil(r)) + 1;
+  spans.clear();
+  const size_t segments = closed ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    DevicePoint p = pathPoints[i], q = pathPoints[(i + 1) % n];
+    const int64_t ya = std::max(std::min(p.y, q.y) - reach, clipY0);
+    const int64_t yb = std::min(std::max(p.y, q.y) + reach, clipY1 - 1);
+    for (int64_t y = ya; y <= yb; ++y) {
+      double lo = 0, hi = 0;
+      if (!CapsuleRow(double(p.x), double(p.y), double(q.x), double(q.y), r, double(y) + 0.5, lo,
+                      hi))
+        continue;
+      // Pixel centres x + 1/2 within [lo, hi], kept near the clip.
+      lo = std::max(lo, double(clipX0) - 1.0);
+      hi = std::min(hi, double(clipX1) + 1.0);
+      const int64_t x0 = int64_t(std::ceil(lo - 0.5));
+      const int64_t x1 = int64_t(std::floor(hi - 0.5)) + 1;
+      if (x0 < x1) spans.push_back({y, x0, x1});
+    }
+  }
+  std::sort(spans.begin(), spans.end(), [](Span const& s, Span const& t) {
+    return s.y != t.y ? s.y < t.y : s.x0 < t.x0;
+  });
+  // One union: overlapping spans of a row merge before they are painted.
+  for (size_t i = 0; i < spans.size();) {
+    Span cur = spans[i++];
+    while (i < spans.size() && spans[i].y == cur.y && spans[i].x0 <= cur.x1)
+      cur.x1 = std::max(cur.x1, spans[i++].x1);
+    PaintSpan(cur.y, cur.x0, cur.x1, paint);
+  }
+}
+
+namespace {
+
+// Whether the four points (an optional fifth closing the ring) are an axis-aligned rectangle.
+bool IsAxisRectangle(std::vector<CVORNRasterSurface::DevicePoint> const& p) {
+  size_t n = p.size();
+  if (n == 5 && p[4].x == p[0].x && p[4].y == p[0].y) n = 4;
+  if (n != 4) return false;
+  const bool a = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+  const bool b = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+  return a || b;
+}
+
+}  // namespace
+
+void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
+  const size_t n = pathPoints.size();
+  if (IsAxisRectangle(pathPoints)) {
+    const int64_t x0 = std::min(pathPoints[0].x, pathPoints[2].x);
+    const int64_t x1 = std::max(pathPoints[0].x, pathPoints[2].x);
+    const int64_t y0 = std::max(std::min(pathPoints[0].y, pathPoints[2].y), clipY0);
+    const int64_t y1 = std::min(std::max(pathPoints[0].y, pathPoints[2].y), clipY1);
+    for (int64_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, paint);
+    return;
+  }
+  // Edges crossing the row centres y + 1/2 with y in [top, bottom), limited to the clip. From
+  // the top end (x0, y0) to (x1, y1), the first covered pixel of row y is
+  // ceil((2 x0 DY + (2y + 1 - 2 y0) DX - DY) / (2 DY)).
+  edges.clear();
+  for (size_t i = 0; i < n; ++i) {
+    DevicePoint p = pathPoints[i], q = pathPoints[(i + 1) % n];
+    if (p.y == q.y) continue;
+    const int32_t dir = p.y < q.y ? 1 : -1;
+    if (dir < 0) std::swap(p, q);
+    const int64_t ys = std::max(p.y, clipY0), ye = std::min(q.y, clipY1);
+    if (ys >= ye) continue;
+    const int64_t DX = q.x - p.x, DY = q.y - p.y;
+    Edge e;
+    e.yStart = ys;
+    e.yEnd = ye;
+    e.dir = dir;
+    e.x.Init(i128(2) * p.x * DY + i128(2 * (ys - p.y) + 1) * DX - DY, 2 * DY, 2 * DX);
+    edges.push_back(e);
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(),
+            [](Edge const& a, Edge const& b) { return a.yStart < b.yStart; });
+  active.clear();
+  size_t next = 0;
+  int64_t y = edges[0].yStart;
+  const bool winding = fillRule == VORN_WINDING_RULE;
+  while (next < edges.size() || !active.empty()) {
+    if (active.empty()) y = std::max(y, edges[next].yStart);
+    while (next < edges.size() && edges[next].yStart == y) active.push_back(&edges[next++]);
+    crossings.clear();
+    for (Edge* e : active) crossings.push_back({e->x.q, e->dir});
+    // Few crossings, nearly in order from the row before: insertion sort.
+    for (size_t i = 1; i < crossings.size(); ++i) {
+      Crossing c = crossings[i];
+      size_t j = i;
+      for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
+      crossings[j] = c;
+    }
+    int32_t w = 0;
+    int64_t start = 0;
+    for (Crossing const& c : crossings) {
+      const bool wasInside = winding ? w != 0 : (w & 1) != 0;
+      w += winding ? c.dir : 1;
+      const bool inside = winding ? w != 0 : (w & 1) != 0;
+      if (!wasInside && inside) start = c.x;
+      else if (wasInside && !inside) PaintSpan(y, start, c.x, paint);
+    }
+    ++y;
+    size_t keep = 0;
+    for (Edge* e : active) {
+      if (e->yEnd <= y) continue;
+      e->x.Step();
+      active[keep++] = e;
+    }
+    active.resize(keep);
+  }
+}

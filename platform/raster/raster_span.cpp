@@ -1,0 +1,79 @@
+#include "raster_span.h"
+
+#include <algorithm>
+
+// Built with -O3 (see CMakeLists.txt): g++ vectorises these plain loops only there.
+
+namespace vorn_raster {
+
+void PaintSolidSpan(uint32_t* d, size_t n, uint32_t s, int32_t f) {
+  switch (f) {
+    case VORN_COPY:
+      std::fill_n(d, n, s);
+      break;
+    case VORN_AND:
+      for (size_t i = 0; i < n; ++i) d[i] &= s;
+      break;
+    case VORN_OR:
+      for (size_t i = 0; i < n; ++i) d[i] |= s;
+      break;
+    case VORN_XOR:
+      for (size_t i = 0; i < n; ++i) d[i] ^= s;
+      break;
+    case VORN_INVERT:
+      for (size_t i = 0; i < n; ++i) d[i] ^= 0xFFFFFFu;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// The eight pixel masks of one stipple row, starting at the given phase, repeated twice so
+// that a run of eight starting anywhere reads one straight block.
+struct RowMasks {
+  uint32_t m[16];
+  RowMasks(uint8_t bits, int phase) {
+    for (int i = 0; i < 16; ++i) {
+      const int lx = (phase + i) & 7;
+      m[i] = ((bits >> (7 - lx)) & 1) ? 0xFFFFFFFFu : 0u;
+    }
+  }
+};
+
+template <class Op>
+void StippleLoop(uint32_t* d, size_t n, RowMasks const& masks, Op op) {
+  size_t i = 0;
+  // Whole blocks of eight share one mask block.
+  for (; i + 8 <= n; i += 8)
+    for (int k = 0; k < 8; ++k) d[i + k] = op(d[i + k], masks.m[k]);
+  for (int k = 0; i < n; ++i, ++k) d[i] = op(d[i], masks.m[k]);
+}
+
+}  // namespace
+
+void PaintStippleSpan(uint32_t* d, size_t n, uint32_t s, int32_t f, uint8_t bits, int phase) {
+  const RowMasks masks(bits, phase);
+  switch (f) {
+    case VORN_COPY:
+      StippleLoop(d, n, masks, [s](uint32_t v, uint32_t m) { return (v & ~m) | (s & m); });
+      break;
+    case VORN_AND:
+      StippleLoop(d, n, masks, [s](uint32_t v, uint32_t m) { return v & (s | ~m); });
+      break;
+    case VORN_OR:
+      StippleLoop(d, n, masks, [s](uint32_t v, uint32_t m) { return v | (s & m); });
+      break;
+    case VORN_XOR:
+      StippleLoop(d, n, masks, [s](uint32_t v, uint32_t m) { return v ^ (s & m); });
+      break;
+    case VORN_INVERT:
+      StippleLoop(d, n, masks, [](uint32_t v, uint32_t m) { return v ^ (0xFFFFFFu & m); });
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vorn_raster

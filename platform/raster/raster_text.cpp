@@ -1,0 +1,171 @@
+// Text through pango-cairo: one font map and context per thread, made on first use, at 96 dpi
+// without anti-aliasing. The layout is filled as a path into an A8 image covering only the
+// text box inside the clip; covered pixels take the text foreground with the logical function.
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster_surface.h"
+
+namespace {
+
+class CTextContext {
+ public:
+  CTextContext() {
+    fontMap = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 96.0);
+    context = pango_font_map_create_context(fontMap);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context, 96.0);
+  }
+  ~CTextContext() {
+    g_object_unref(context);
+    g_object_unref(fontMap);
+  }
+  CTextContext(CTextContext const&) = delete;
+  CTextContext& operator=(CTextContext const&) = delete;
+
+  PangoContext* Get() { return context; }
+
+ private:
+  PangoFontMap* fontMap = nullptr;
+  PangoContext* context = nullptr;
+};
+
+PangoContext* ThreadContext() {
+  thread_local CTextContext context;
+  return context.Get();
+}
+
+// Latin-1 to UTF-8; the C0 and C1 controls (and DEL) become spaces, so nothing breaks a line.
+std::string ToLayoutText(std::string const& latin1) {
+  std::string out;
+  out.reserve(latin1.size() * 2);
+  for (unsigned char c : latin1) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = ' ';
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+char const* FamilyFace(int32_t family) {
+  switch (family) {
+    case 72: return "Serif";
+    case 75: return "Monospace";
+    case 73: return "Cursive";
+    case 71: return "Fantasy";
+    default: return "Sans";  // 70, 74 and anything else
+  }
+}
+
+// A layout of the text in the font, owned by the caller; null for a size that draws nothing.
+PangoLayout* MakeLayout(std::string const& text, SVORNFont const& font) {
+  if (font.pointSize <= 0 || font.pointSize > CVORNRasterSurface::kMaxPointSize) return nullptr;
+  PangoLayout* layout = pango_layout_new(ThreadContext());
+  const std::string utf8 = ToLayoutText(text);
+  pango_layout_set_text(layout, utf8.c_str(), int(utf8.size()));
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(
+      desc, font.faceName.empty() ? FamilyFace(font.family) : font.faceName.c_str());
+  pango_font_description_set_size(desc, font.pointSize * PANGO_SCALE);
+  pango_font_description_set_style(desc, font.style == 93   ? PANGO_STYLE_ITALIC
+                                         : font.style == 94 ? PANGO_STYLE_OBLIQUE
+                                                            : PANGO_STYLE_NORMAL);
+  pango_font_description_set_weight(desc, font.weight == 91   ? PANGO_WEIGHT_LIGHT
+                                          : font.weight == 92 ? PANGO_WEIGHT_BOLD
+                                                              : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  if (font.underlined) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return layout;
+}
+
+}  // namespace
+
+void CVORNRasterSurface::GetTextExtent(std::string const& text, int32_t& w, int32_t& h) {
+  w = h = 0;
+  PangoLayout* layout = MakeLayout(text, font);
+  if (!layout) return;
+  int pw = 0, ph = 0;
+  pango_layout_get_pixel_size(layout, &pw, &ph);
+  g_object_unref(layout);
+  w = pw;
+  h = ph;
+}
+
+void CVORNRasterSurface::DrawText(std::string const& text, int32_t x, int32_t y) {
+  DrawTextAt(text, x, y, 0.0);
+}
+
+void CVORNRasterSurface::DrawRotatedText(std::string const& text, int32_t x, int32_t y,
+                                         double degrees) {
+  DrawTextAt(text, x, y, degrees);
+}
+
+void CVORNRasterSurface::DrawTextAt(std::string const& text, int32_t x, int32_t y,
+                                    double degrees) {
+  if (!pixels || text.empty() || ClipIsEmpty() || !textForeground.ok || !std::isfinite(degrees))
+    return;
+  PangoLayout* layout = MakeLayout(text, font);
+  if (!layout) return;
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  const double X = double(DeviceX(x)), Y = double(DeviceY(y));
+  const double a = std::fmod(degrees, 360.0) * M_PI / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  // Counter-clockwise on screen: local (u, v) goes to (X + u c + v s, Y - u s + v c).
+  double minX = X, maxX = X, minY = Y, maxY = Y;
+  const double us[4] = {0, double(w), 0, double(w)}, vs[4] = {0, 0, double(h), double(h)};
+  for (int i = 0; i < 4; ++i) {
+    const double px = X + us[i] * c + vs[i] * s, py = Y - us[i] * s + vs[i] * c;
+    minX = std::min(minX, px);
+    maxX = std::max(maxX, px);
+    minY = std::min(minY, py);
+    maxY = std::max(maxY, py);
+  }
+  const int64_t bx0 = std::max<int64_t>(int64_t(std::floor(minX)) - 1, clipX0);
+  const int64_t by0 = std::max<int64_t>(int64_t(std::floor(minY)) - 1, clipY0);
+  const int64_t bx1 = std::min<int64_t>(int64_t(std::ceil(maxX)) + 1, clipX1);
+  const int64_t by1 = std::min<int64_t>(int64_t(std::ceil(maxY)) + 1, clipY1);
+  if (bx0 >= bx1 || by0 >= by1) {
+    g_object_unref(layout);
+    return;
+  }
+  const int bw = int(bx1 - bx0), bh = int(by1 - by0);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bw, bh);
+  if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, X - double(bx0), Y - double(by0));
+    if (a != 0.0) cairo_rotate(cr, -a);
+    pango_cairo_layout_path(cr, layout);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    unsigned char const* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    const uint32_t value = textForeground.Pixel();
+    for (int j = 0; j < bh; ++j)
+      for (int i = 0; i < bw; ++i)
+        if (data[size_t(j) * size_t(stride) + size_t(i)] >= 128) PaintPixel(bx0 + i, by0 + j, value);
+  }
+  cairo_surface_destroy(mask);
+  g_object_unref(layout);
+}
