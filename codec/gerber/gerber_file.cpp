@@ -118,7 +118,9 @@ void CGERBER_File::SetCurCoordFormat(unsigned xInt, unsigned xDec, unsigned yInt
   fileParams.xDecimalDigits = xDec;
   fileParams.yIntegerDigits = yInt;
   fileParams.yDecimalDigits = yDec;
-  if (!applyToDocument || applicationInterface == nullptr) return;
+  // A probe leaves the document as it was: its format reaches the document only while the
+  // file is read (a second file probed into a document would otherwise change its units).
+  if (!applyToDocument || applicationInterface == nullptr || !isReading) return;
   applicationInterface->SetCoordFormat2D(static_cast<short>(xInt), static_cast<short>(xDec), false);
   applicationInterface->SetUnit(VORNUnitUser, std::pow(10.0, -static_cast<double>(xDec)), false);
 }

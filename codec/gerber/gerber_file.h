@@ -165,8 +165,8 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   std::map<int, int>& GetMapExcellonIntDrillDiameterToId() { return mapExcellonIntDrillDiameterToId; }
 
   // ---- format
-  // Stores the four digit counts; with applyToDocument also the document's coordinate format
-  // (the X digits) and first unit 10^-xDec.
+  // Stores the four digit counts; with applyToDocument, while the file is read, also the
+  // document's coordinate format (the X digits) and first unit 10^-xDec.
   void SetCurCoordFormat(unsigned xInt, unsigned xDec, unsigned yInt, unsigned yDec,
                          bool applyToDocument);
   bool SetDefaults_GERBER();

@@ -174,6 +174,9 @@ bool CGERBER_File::ReadFile() {
   std::deque<CGERBER_Record*> stack;
   stack.push_back(new CGERBER_Library(p, GetWriter(), this));
   int lastPercent = -1;
+  const int64_t size = p->GetStreamSizeGuess();
+  const int64_t questionStep = size > 200 ? size / 200 : 1;
+  int64_t nextQuestion = 0;
   p->SetFilePosition(0);
   if (applicationInterface != nullptr) applicationInterface->StartReadingFile(fullFileName.c_str());
   // A later file of the same document keeps the units the first one gave.
@@ -197,11 +200,16 @@ bool CGERBER_File::ReadFile() {
       break;
     }
     if (record == nullptr) continue;
-    // The buffer's share of the input stays within 0..100 also for gzip and empty files.
-    const int percent = p->GetReadProgressPercent();
-    if (percent > lastPercent && applicationInterface != nullptr) {
-      applicationInterface->SetReadingStatus(percent);
-      lastPercent = percent;
+    // The buffer's share of the input stays within 0..100 also for gzip and empty files. On
+    // gzip input asking it costs a system call, so it is asked again only after another
+    // two-hundredth of the size has been read.
+    if (record->filePosition >= nextQuestion) {
+      nextQuestion = record->filePosition + questionStep;
+      const int percent = p->GetReadProgressPercent();
+      if (percent > lastPercent && applicationInterface != nullptr) {
+        applicationInterface->SetReadingStatus(percent);
+        lastPercent = percent;
+      }
     }
     bool taken = !stack.empty() && stack.back()->AddChild(record);
     while (!stack.empty() && stack.back()->IsLastChild(record)) {
