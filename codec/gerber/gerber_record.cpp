@@ -34,13 +34,16 @@ class CRecordPool {
   static constexpr size_t kLargest = 512;
   static constexpr int kKept = 256;
 
-  ~CRecordPool() {
-    for (SFree*& head : lists) {
-      while (head != nullptr) {
-        SFree* next = head->next;
-        ::operator delete(head);
-        head = next;
+  // Trivially destructible, so that the thread-local pool pins nothing: the entry point gives
+  // the blocks back before it returns (ReleaseFreeBlocks).
+  void Release() {
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+      while (lists[slot] != nullptr) {
+        SFree* next = lists[slot]->next;
+        ::operator delete(lists[slot]);
+        lists[slot] = next;
       }
+      counts[slot] = 0;
     }
   }
   static size_t Slot(size_t size) { return (size + 15) / 16; }
@@ -66,14 +69,14 @@ class CRecordPool {
   struct SFree {
     SFree* next;
   };
-  SFree* lists[kLargest / 16 + 1] = {};
-  int counts[kLargest / 16 + 1] = {};
+  static constexpr size_t kSlots = kLargest / 16 + 1;
+  SFree* lists[kSlots];
+  int counts[kSlots];
 };
 
-CRecordPool& Pool() {
-  static thread_local CRecordPool pool;
-  return pool;
-}
+thread_local CRecordPool pool;
+
+CRecordPool& Pool() { return pool; }
 
 }  // namespace
 
@@ -86,6 +89,8 @@ void* CGERBER_Record::operator new(size_t size) {
   }
   return ::operator new(size);
 }
+
+void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
 
 void CGERBER_Record::operator delete(void* memory, size_t size) {
   if (memory == nullptr) return;

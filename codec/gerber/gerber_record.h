@@ -52,10 +52,12 @@ class CGERBER_Record {
   virtual SVORN2DBaseEntity* CreateBaseEntity() { return nullptr; }
 
   // Records are made and dropped once per block: they come from a small free list of the
-  // calling thread (plain new and delete in the sanitizer builds), so that reading a file does
-  // not scatter the heap between the entities it keeps.
+  // calling thread (plain new and delete in the sanitizer builds), which the entry point empties
+  // before it returns.
   static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size);
+  // Frees the blocks the calling thread keeps for later records.
+  static void ReleaseFreeBlocks();
 
   CGERBER_Record* GetTopParent();
   eGERBER_RECORDTYPE GetRecordType() const { return recordType; }
