@@ -1,0 +1,274 @@
+#include "gerber_draw_records.h"
+
+#include <cstdlib>
+
+#include "entity.h"
+#include "gerber_file.h"
+#include "gerber_parser.h"
+#include "structure.h"
+
+namespace {
+
+SGERBER_CoordFormat CurrentFormat(CGERBER_File const& file) {
+  SGERBER_CoordFormat f;
+  file.GetCurCoordFormat(f.xInt, f.xDec, f.yInt, f.yDec);
+  return f;
+}
+
+bool IsLinear(eGERBER_INTERPOLATIONTYPE t) {
+  return t >= GerberInterpolationLinear && t <= GerberInterpolationLinear001X;
+}
+
+// The centre of an arc from start to end with the offsets I, J: signed offsets from the start
+// in multi-quadrant mode; in single-quadrant mode the signs follow the direction of travel.
+void ArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx, int sy, int ex,
+               int ey, int i, int j, int& cx, int& cy) {
+  if (!singleQuadrant) {
+    cx = GerberTrunc(static_cast<double>(sx) + i);
+    cy = GerberTrunc(static_cast<double>(sy) + j);
+    return;
+  }
+  bool minusX, minusY;
+  if (mode == GerberInterpolationCounterclockwise) {
+    minusX = sy < ey;
+    minusY = ex < sx;
+  } else {
+    minusX = ey < sy;
+    minusY = sx < ex;
+  }
+  cx = GerberTrunc(minusX ? static_cast<double>(sx) - i : static_cast<double>(sx) + i);
+  cy = GerberTrunc(minusY ? static_cast<double>(sy) - j : static_cast<double>(sy) + j);
+}
+
+}  // namespace
+
+// ---- coordinate block
+
+CGERBER_Record_XYCoord::~CGERBER_Record_XYCoord() = default;
+
+bool CGERBER_Record_XYCoord::ReadData() {
+  if (!CanRead()) return false;
+  switch (parser->GetReadMode()) {
+    case GerberReadModeGerber: return ReadData_GERBER();
+    case GerberReadModeExcellon: return ReadData_EXCELLON();
+    default: return false;
+  }
+}
+
+bool CGERBER_Record_XYCoord::ReadData_GERBER() {
+  if (!CanRead()) return false;
+  file->SetCurShift(0, 0);
+  interpolationType = file->GetInterpolationType();
+  disable360CircularInterpolation = file->GetDisable360CircularInterpolation();
+  coordFormat = CurrentFormat(*file);
+  file->GetCurCoord(startX, startY, true);
+  endX = startX;
+  endY = startY;
+  if (!file->ReadCoords(-1, true)) return false;
+  file->GetCurCoord(endX, endY, true);
+  file->GetCurShift(shiftI, shiftJ);
+  exposure = file->GetExposure();
+  // A flash is not modal: a later block without a D code moves.
+  if (exposure == GerberExposureFlash) file->SetExposure(GerberExposureOff);
+  file->SetCurShift(0, 0);
+  layerPolarity = file->GetCurLayerPolarity();
+  return true;
+}
+
+// Excellon coordinate lines are read with the Excellon records.
+bool CGERBER_Record_XYCoord::ReadData_EXCELLON() { return false; }
+
+SVORN2DBaseEntity* CGERBER_Record_XYCoord::CreateBaseEntity() {
+  if (file == nullptr) return nullptr;
+  if (exposure == GerberExposureOn && IsLinear(interpolationType)) {
+    int points[4] = {startX, startY, endX, endY};
+    return CreateEntityOnLayer(BaseEntityPolyline, 4, points);
+  }
+  if (exposure == GerberExposureOn && (interpolationType == GerberInterpolationClockwise ||
+                                       interpolationType == GerberInterpolationCounterclockwise)) {
+    int cx = 0, cy = 0;
+    ArcCentre(interpolationType, disable360CircularInterpolation, startX, startY, endX, endY,
+              shiftI, shiftJ, cx, cy);
+    // Arcs are stored counterclockwise from their first to their second point.
+    int points[6] = {cx, cy, startX, startY, endX, endY};
+    if (interpolationType == GerberInterpolationClockwise) {
+      points[2] = endX, points[3] = endY, points[4] = startX, points[5] = startY;
+    }
+    return CreateEntityOnLayer(BaseEntityArc, 6, points);
+  }
+  if (exposure == GerberExposureFlash) return CreateFlashPoint(endX, endY, layerPolarity);
+  return nullptr;
+}
+
+// ---- D03 alone
+
+CGERBER_Record_D03_FlashAperture::~CGERBER_Record_D03_FlashAperture() = default;
+
+bool CGERBER_Record_D03_FlashAperture::ReadData() {
+  if (!CanRead()) return false;
+  parser->GetRecordType(-1, true);
+  coordFormat = CurrentFormat(*file);
+  file->GetCurCoord(pointX, pointY, true);
+  layerPolarity = file->GetCurLayerPolarity();
+  return true;
+}
+
+SVORN2DBaseEntity* CGERBER_Record_D03_FlashAperture::CreateBaseEntity() {
+  if (file == nullptr) return nullptr;
+  return CreateFlashPoint(pointX, pointY, layerPolarity);
+}
+
+// ---- aperture selects
+
+CGERBER_Record_Dnn_ApertureDefinedByAD::~CGERBER_Record_Dnn_ApertureDefinedByAD() {
+  if (ownsEntities && file != nullptr) {
+    for (SVORN2DBaseEntity*& e : entities) {
+      if (e != nullptr) file->DeleteBaseEntity(e);
+    }
+  }
+  for (CGERBER_Record* r : childRecords) delete r;
+}
+
+bool CGERBER_Record_Dnn_ApertureDefinedByAD::ReadDCode() {
+  unsigned char d = 0;
+  int code = 0;
+  if (!parser->ReadByte(d, -1, true) || d != 'D' || !parser->ReadInt(code, -1, true)) return false;
+  apertureCode = code;
+  return true;
+}
+
+bool CGERBER_Record_Dnn_ApertureDefinedByAD::ReadData() {
+  if (!CanRead()) return false;
+  if (ReadDCode()) file->SetCurApertureCodeNumber(apertureCode);
+  return true;
+}
+
+bool CGERBER_Record_Dnn_ApertureDefinedByAD::AddChild(CGERBER_Record* child) {
+  if (child == nullptr) return false;
+  switch (child->GetRecordType()) {
+    case GerberRecordD03:
+    case GerberRecordG01:
+    case GerberRecordG10:
+    case GerberRecordG11:
+    case GerberRecordG12:
+    case GerberRecordX:
+    case GerberRecordY: {
+      SVORN2DBaseEntity* e = child->CreateBaseEntity();
+      if (e != nullptr) entities.push_back(e);
+      return false;
+    }
+    default: return false;
+  }
+}
+
+bool CGERBER_Record_Dnn_ApertureDefinedByAD::IsLastChild(CGERBER_Record* candidate) {
+  if (candidate == nullptr) return false;
+  switch (candidate->GetRecordType()) {
+    case GerberRecordSR:
+    case GerberRecordDnn:
+    case GerberRecordG54:
+    case GerberRecordM00:
+    case GerberRecordM02:
+    case GerberRecordEOF: return true;
+    default: return false;
+  }
+}
+
+bool CGERBER_Record_Dnn_ApertureDefinedByAD::ProcessRecordsVector() {
+  for (CGERBER_Record*& r : childRecords) {
+    SVORN2DBaseEntity* e = r->CreateBaseEntity();
+    delete r;
+    r = nullptr;
+    if (e != nullptr) entities.push_back(e);
+  }
+  childRecords.clear();
+  return true;
+}
+
+SVORN2DBaseEntity* CGERBER_Record_Dnn_ApertureDefinedByAD::CreateBaseEntity() {
+  if (file == nullptr) return nullptr;
+  ProcessRecordsVector();
+  auto* tool = static_cast<SVORN2DBaseTool*>(file->CreateBaseEntity(BaseEntityTool));
+  if (tool == nullptr) return nullptr;
+  // The tool borrows the entity of its code; the library's static structure owns it.
+  if (apertureCode >= 0) tool->aperture = file->GetBaseAperture(apertureCode);
+  tool->ownsAperture = false;
+  if (!entities.empty()) {
+    const int n = static_cast<int>(entities.size());
+    SVORN2DBaseEntity** children = file->CreateArrayOfEntityPointers(n, BaseEntityPolyline);
+    if (children == nullptr) {
+      SVORN2DBaseEntity* t = tool;
+      file->DeleteBaseEntity(t);
+      return nullptr;
+    }
+    for (int i = 0; i < n; ++i) children[i] = entities[static_cast<size_t>(i)];
+    tool->children = children;
+    tool->numChildren = n;
+  }
+  entities.clear();
+  ownsEntities = false;
+  return tool;
+}
+
+CGERBER_Record_G54_ToolPrepare::~CGERBER_Record_G54_ToolPrepare() = default;
+
+bool CGERBER_Record_G54_ToolPrepare::ReadData() {
+  if (!CanRead()) return false;
+  parser->GetRecordType(-1, true);
+  ReadDCode();
+  return true;
+}
+
+// ---- linear interpolation
+
+CGERBER_Record_LinearInterpolation::~CGERBER_Record_LinearInterpolation() = default;
+
+bool CGERBER_Record_LinearInterpolation::ReadData() {
+  if (!CanRead()) return false;
+  coordFormat = CurrentFormat(*file);
+  file->GetCurCoord(startX, startY, true);
+  endX = startX;
+  endY = startY;
+  // The shift is left as it is: I and J mean nothing to a straight segment.
+  if (!file->ReadCoords(-1, true)) return false;
+  file->GetCurCoord(endX, endY, true);
+  exposure = file->GetExposure();
+  if (exposure == GerberExposureFlash) file->SetExposure(GerberExposureOff);
+  layerPolarity = file->GetCurLayerPolarity();
+  return true;
+}
+
+SVORN2DBaseEntity* CGERBER_Record_LinearInterpolation::CreateBaseEntity() {
+  if (file == nullptr) return nullptr;
+  if (exposure == GerberExposureOn) {
+    int points[4] = {startX, startY, endX, endY};
+    return CreateEntityOnLayer(BaseEntityPolyline, 4, points);
+  }
+  if (exposure == GerberExposureFlash) return CreateFlashPoint(endX, endY, layerPolarity);
+  return nullptr;
+}
+
+bool CGERBER_Record_LinearInterpolation::ReadMode(eGERBER_INTERPOLATIONTYPE mode) {
+  if (!CanRead()) return false;
+  parser->GetRecordType(-1, true);
+  file->SetInterpolationType(mode);
+  return CGERBER_Record_LinearInterpolation::ReadData();
+}
+
+CGERBER_Record_G01_LinearInterpolation1X::~CGERBER_Record_G01_LinearInterpolation1X() = default;
+bool CGERBER_Record_G01_LinearInterpolation1X::ReadData() {
+  return ReadMode(GerberInterpolationLinear);
+}
+CGERBER_Record_G10_LinearInterpolation10X::~CGERBER_Record_G10_LinearInterpolation10X() = default;
+bool CGERBER_Record_G10_LinearInterpolation10X::ReadData() {
+  return ReadMode(GerberInterpolationLinear10X);
+}
+CGERBER_Record_G11_LinearInterpolation01X::~CGERBER_Record_G11_LinearInterpolation01X() = default;
+bool CGERBER_Record_G11_LinearInterpolation01X::ReadData() {
+  return ReadMode(GerberInterpolationLinear01X);
+}
+CGERBER_Record_G12_LinearInterpolation001X::~CGERBER_Record_G12_LinearInterpolation001X() =
+    default;
+bool CGERBER_Record_G12_LinearInterpolation001X::ReadData() {
+  return ReadMode(GerberInterpolationLinear001X);
+}

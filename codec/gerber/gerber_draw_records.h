@@ -1,0 +1,122 @@
+#pragma once
+
+// The drawing records: the coordinate block (a block that starts with X or Y), the flash D03
+// alone, the linear interpolation blocks G01, G10, G11, G12 (all unscaled), and the aperture
+// selects Dnn and G54Dnn, which collect the entities of the drawing that follows them into one
+// tool carrying the aperture entity of their D code.
+
+#include <vector>
+
+#include "gerber_record.h"
+
+// The coordinate format in force: X integer, X decimal, Y integer, Y decimal digits.
+struct SGERBER_CoordFormat {
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+};
+
+class CGERBER_Record_XYCoord : public CGERBER_Record {
+ public:
+  using CGERBER_Record::CGERBER_Record;
+  ~CGERBER_Record_XYCoord() override;
+  // By the read mode: ReadData_GERBER, ReadData_EXCELLON (false for now), else false.
+  bool ReadData() override;
+  bool IsLastChild(CGERBER_Record*) override { return true; }
+  // A segment (exposure on, linear), an arc (exposure on, circular) or a flash point; null
+  // otherwise.
+  SVORN2DBaseEntity* CreateBaseEntity() override;
+  virtual bool ReadData_GERBER();
+  virtual bool ReadData_EXCELLON();
+  void GetCoords(int& sx, int& sy, int& ex, int& ey) const { sx = startX, sy = startY, ex = endX, ey = endY; }
+
+  eGERBER_INTERPOLATIONTYPE interpolationType = GerberInterpolationLinear;
+  bool disable360CircularInterpolation = true;
+  eGERBER_EXPOSURETYPE exposure = GerberExposureNone;
+  SGERBER_CoordFormat coordFormat;
+  int startX = 0, startY = 0, endX = 0, endY = 0;
+  int shiftI = 0, shiftJ = 0;
+  bool layerPolarity = true;
+};
+
+class CGERBER_Record_D03_FlashAperture : public CGERBER_Record {
+ public:
+  using CGERBER_Record::CGERBER_Record;
+  ~CGERBER_Record_D03_FlashAperture() override;
+  bool ReadData() override;
+  bool IsLastChild(CGERBER_Record*) override { return true; }
+  SVORN2DBaseEntity* CreateBaseEntity() override;
+  void GetCoords(int& x, int& y) const { x = pointX, y = pointY; }
+
+  SGERBER_CoordFormat coordFormat;
+  int pointX = 0, pointY = 0;
+  bool layerPolarity = true;
+};
+
+// Dnn: selects the aperture of its D code for what follows, up to the next select, SR, M00,
+// M02 or the end of the file.
+class CGERBER_Record_Dnn_ApertureDefinedByAD : public CGERBER_Record {
+ public:
+  using CGERBER_Record::CGERBER_Record;
+  // Deletes the collected entities while it owns them, and the kept records.
+  ~CGERBER_Record_Dnn_ApertureDefinedByAD() override;
+  bool ReadData() override;
+  bool IsParentType() override { return true; }
+  // Makes the entity of a drawing child at once (the child is not kept).
+  bool AddChild(CGERBER_Record* child) override;
+  bool IsLastChild(CGERBER_Record* candidate) override;
+  // A tool of the collected entities with the aperture entity of the code (not owned).
+  SVORN2DBaseEntity* CreateBaseEntity() override;
+  virtual void RemoveAllChildren() {}
+  // Turns the kept child records (regions) into entities.
+  virtual bool ProcessRecordsVector();
+
+  int apertureCode = -1;
+  std::vector<CGERBER_Record*> childRecords;
+  bool ownsEntities = true;
+  std::vector<SVORN2DBaseEntity*> entities;
+
+ protected:
+  // "D" and an integer into apertureCode; false, nothing changed, otherwise.
+  bool ReadDCode();
+};
+
+// G54Dnn: the same select, leaving the file object's current D code as it is.
+class CGERBER_Record_G54_ToolPrepare : public CGERBER_Record_Dnn_ApertureDefinedByAD {
+ public:
+  using CGERBER_Record_Dnn_ApertureDefinedByAD::CGERBER_Record_Dnn_ApertureDefinedByAD;
+  ~CGERBER_Record_G54_ToolPrepare() override;
+  bool ReadData() override;
+};
+
+// The coordinates of a linear interpolation block; base of the four mode records.
+class CGERBER_Record_LinearInterpolation : public CGERBER_Record {
+ public:
+  using CGERBER_Record::CGERBER_Record;
+  ~CGERBER_Record_LinearInterpolation() override;
+  bool ReadData() override;
+  bool IsLastChild(CGERBER_Record*) override { return true; }
+  // A segment with the exposure on, a flash point after D03; null otherwise.
+  SVORN2DBaseEntity* CreateBaseEntity() override;
+  void GetCoords(int& sx, int& sy, int& ex, int& ey) const { sx = startX, sy = startY, ex = endX, ey = endY; }
+
+  eGERBER_EXPOSURETYPE exposure = GerberExposureNone;
+  SGERBER_CoordFormat coordFormat;
+  int startX = 0, startY = 0, endX = 0, endY = 0;
+  bool layerPolarity = true;
+
+ protected:
+  // Consumes the G code, sets the mode, reads the coordinates.
+  bool ReadMode(eGERBER_INTERPOLATIONTYPE mode);
+};
+
+#define GERBER_LINEAR_MODE_RECORD(Class)                                          \
+  class Class : public CGERBER_Record_LinearInterpolation {                       \
+   public:                                                                        \
+    using CGERBER_Record_LinearInterpolation::CGERBER_Record_LinearInterpolation; \
+    ~Class() override;                                                            \
+    bool ReadData() override;                                                     \
+  };
+GERBER_LINEAR_MODE_RECORD(CGERBER_Record_G01_LinearInterpolation1X)
+GERBER_LINEAR_MODE_RECORD(CGERBER_Record_G10_LinearInterpolation10X)
+GERBER_LINEAR_MODE_RECORD(CGERBER_Record_G11_LinearInterpolation01X)
+GERBER_LINEAR_MODE_RECORD(CGERBER_Record_G12_LinearInterpolation001X)
+#undef GERBER_LINEAR_MODE_RECORD

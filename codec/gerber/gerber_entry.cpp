@@ -1,0 +1,54 @@
+#include "gerber_entry.h"
+
+#include "application_callback.h"
+#include "gerber_file.h"
+#include "gerber_record.h"
+
+namespace {
+
+// Gives the records' free blocks back when the call ends, after the file object is gone.
+struct SFreeBlocksOnReturn {
+  ~SFreeBlocksOnReturn() { CGERBER_Record::ReleaseFreeBlocks(); }
+};
+
+}  // namespace
+
+int GerberLoadFile(SDllLoadOptions* options, int checkOnly) {
+  SFreeBlocksOnReturn release;
+  try {
+    if (options == nullptr || options->fileName == nullptr ||
+        options->applicationInterface == nullptr)
+      return 0;
+    CGERBER_File file(options->fileName, options->applicationInterface, nullptr);
+    if (!file.OpenParser()) return 0;
+    file.SetOvalApertureType(options->ovalApertureType);
+    if (options->fileTypeGiven) {
+      const auto given = static_cast<enumFileLoaderType>(options->givenFileType);
+      if (!CGERBER_File::IsNativeFileType(given)) return 0;
+      file.SetFileType(given);
+    } else if (!file.CheckFile()) {
+      return 0;
+    }
+    options->fileType = file.GetFileType();
+    if (file.GetPreselectedLengthUnit() != 0) {
+      options->lengthUnit = file.GetPreselectedLengthUnit();
+      options->lengthUnitGiven = true;
+    }
+    if (file.GetPreselectedCoordsZeroFormat() != 0) {
+      options->zeroFormat = file.GetPreselectedCoordsZeroFormat();
+      options->zeroFormatGiven = true;
+    }
+    if (checkOnly != 0) {
+      options->fileTypeGiven = true;
+      options->givenFileType = file.GetFileType();
+    } else {
+      if (options->lengthUnitGiven) file.SetPreselectedLengthUnit(options->lengthUnit);
+      if (options->zeroFormatGiven) file.SetPreselectedCoordsZeroFormat(options->zeroFormat);
+    }
+    if (options->callback != nullptr) options->callback->SetFileType(file.GetFileType());
+    if (checkOnly == 0) file.ReadFile();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+// The Gerber codec's file object: one per entry-point call (a probe or a load). It owns the
+// parser, points to the document, and holds everything a Gerber file makes modal: the
+// coordinate format and zero omission, units and image parameters, the current point and
+// exposure, the current layer, the tables of aperture macros, apertures and aperture entities,
+// the layer-name maps and the Excellon state. Records reach the document only through it.
+//
+// Aperture entities: baseApertures holds the entity of each D code; tools point at these
+// entities and never own them. An entity replaced by a second definition of its D code is
+// retired, not deleted (tools may point at it); the library gives current and retired entities
+// static structures of their own when it is made, taking them out of the tables. Whatever the
+// tables still hold when the file object goes (a probe, a reading that ended early) is deleted
+// through the document.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codec_skeleton.h"
+#include "gerber_parser.h"
+#include "gerber_types.h"
+#include "vorn_options.h"
+
+class CGERBER_Aperture_Base;
+class CGERBER_ApertureMacroData;
+class CGERBER_Writer;
+class CVORNDecoderTraverser;
+class SVORN2DBaseAperture;
+
+// The coordinate and image state that Gerber parameters set.
+struct SGERBERCodecParams {
+  bool unitInch = true;
+  bool axisSelectA = true;
+  bool axisSelectB = true;
+  // true: leading zeros omitted, numbers read as they stand; false: trailing zeros omitted and
+  // restored on reading.
+  bool omitLeadingZeroes = true;
+  bool absoluteCoordValues = true;
+  unsigned xIntegerDigits = 0;
+  unsigned xDecimalDigits = 0;
+  unsigned yIntegerDigits = 0;
+  unsigned yDecimalDigits = 0;
+  double scaleFactorA = 1.0;
+  double scaleFactorB = 1.0;
+  bool imageJustifyGiven = false;
+  bool imageJustifyA = true;
+  bool imageJustifyB = true;
+  double imageOffsetA = 0.0;
+  double imageOffsetB = 0.0;
+  bool imagePolarity = true;
+  double imageRotation = 0.0;
+  bool curLayerPolarity = true;
+  bool curMirrorImageA = false;
+  bool curMirrorImageB = false;
+  short curLayerId = -1;
+  std::string curLayerName;
+  int curToolId = -1;
+};
+
+class VORN_EXPORT CGERBER_File : public CDECODER_File {
+ public:
+  CGERBER_File();
+  CGERBER_File(char const* fileName, CVORNBaseApplicationInterface* document,
+               CGERBER_File* parentFile);
+  // Copies the state back to a parent, closes parser and writer, deletes macros, apertures and
+  // the aperture entities the tables still hold (see above).
+  ~CGERBER_File() override;
+
+  void SetFullFileName(char const* name);
+  std::string const& GetFullFileName() const { return fullFileName; }
+
+  // ---- state
+  void SetCurCoord(int x, int y) { curCoordX = x, curCoordY = y; }
+  void GetCurCoord(int& x, int& y, bool addWorkZero) const;
+  void SetCurWorkZero(int x, int y) { curWorkZeroX = x, curWorkZeroY = y; }
+  void GetCurWorkZero(int& x, int& y) const { x = curWorkZeroX, y = curWorkZeroY; }
+  void SetCurShift(int i, int j) { curShiftX = i, curShiftY = j; }
+  void GetCurShift(int& i, int& j) const { i = curShiftX, j = curShiftY; }
+  void SetCurCircularRadius(int r) { curCircularRadius = r; }
+  int GetCurCircularRadius() const { return curCircularRadius; }
+  void SetExposure(eGERBER_EXPOSURETYPE e) { exposure = e; }
+  eGERBER_EXPOSURETYPE GetExposure() const { return exposure; }
+  void SetInterpolationType(eGERBER_INTERPOLATIONTYPE t) { interpolationType = t; }
+  eGERBER_INTERPOLATIONTYPE GetInterpolationType() const { return interpolationType; }
+  void SetDisable360CircularInterpolation(bool v) { disable360CircularInterpolation = v; }
+  bool GetDisable360CircularInterpolation() const { return disable360CircularInterpolation; }
+  void SetFileType(enumFileLoaderType t) { fileType = t; }
+  enumFileLoaderType GetFileType() const { return fileType; }
+  static bool IsNativeFileType(enumFileLoaderType t) {
+    return t == FileLoaderTypeGerber || t == FileLoaderTypeExcellon;
+  }
+  void SetPreselectedLengthUnit(enumLengthUnit u) { preselectedLengthUnit = u; }
+  enumLengthUnit GetPreselectedLengthUnit() const { return preselectedLengthUnit; }
+  void SetPreselectedCoordsZeroFormat(enumCoordsZeroFormat f) { preselectedCoordsZeroFormat = f; }
+  enumCoordsZeroFormat GetPreselectedCoordsZeroFormat() const {
+    return preselectedCoordsZeroFormat;
+  }
+  void SetOvalApertureType(enumGerberOvalApertureType t) { ovalApertureType = t; }
+  enumGerberOvalApertureType GetOvalApertureType() const { return ovalApertureType; }
+  void SetDeleteBaseApertures(bool v) { deleteBaseApertures = v; }
+  bool GetDeleteBaseApertures() const { return deleteBaseApertures; }
+
+  SGERBERCodecParams GetFileParams() const { return fileParams; }
+  void SetFileParams(SGERBERCodecParams const& p) { fileParams = p; }
+  void SetUnitInch(bool v) { fileParams.unitInch = v; }
+  bool GetUnitInch() const { return fileParams.unitInch; }
+  void SetAxisSelect(bool a, bool b) { fileParams.axisSelectA = a, fileParams.axisSelectB = b; }
+  void GetAxisSelect(bool& a, bool& b) const {
+    a = fileParams.axisSelectA, b = fileParams.axisSelectB;
+  }
+  void SetOmitLeadingZeroes(bool v) { fileParams.omitLeadingZeroes = v; }
+  bool GetOmitLeadingZeroes() const { return fileParams.omitLeadingZeroes; }
+  void SetAbsoluteCoordValues(bool v) { fileParams.absoluteCoordValues = v; }
+  bool GetAbsoluteCoordValues() const { return fileParams.absoluteCoordValues; }
+  void GetCurCoordFormat(unsigned& xInt, unsigned& xDec, unsigned& yInt, unsigned& yDec) const;
+  void SetScaleFactor(double a, double b) { fileParams.scaleFactorA = a, fileParams.scaleFactorB = b; }
+  void GetScaleFactor(double& a, double& b) const {
+    a = fileParams.scaleFactorA, b = fileParams.scaleFactorB;
+  }
+  void SetImageJustify(bool a, bool b);
+  bool GetImageJustify(bool& a, bool& b) const;
+  void SetImageOffset(double a, double b) { fileParams.imageOffsetA = a, fileParams.imageOffsetB = b; }
+  void GetImageOffset(double& a, double& b) const {
+    a = fileParams.imageOffsetA, b = fileParams.imageOffsetB;
+  }
+  void SetImagePolarity(bool v) { fileParams.imagePolarity = v; }
+  bool GetImagePolarity() const { return fileParams.imagePolarity; }
+  void SetImageRotation(double v) { fileParams.imageRotation = v; }
+  double GetImageRotation() const { return fileParams.imageRotation; }
+  void SetCurLayerPolarity(bool dark) { fileParams.curLayerPolarity = dark; }
+  bool GetCurLayerPolarity() const { return fileParams.curLayerPolarity; }
+  void SetCurMirrorImage(bool a, bool b) {
+    fileParams.curMirrorImageA = a, fileParams.curMirrorImageB = b;
+  }
+  void GetCurMirrorImage(bool& a, bool& b) const {
+    a = fileParams.curMirrorImageA, b = fileParams.curMirrorImageB;
+  }
+  void SetCurLayerID(short id) { fileParams.curLayerId = id; }
+  short GetCurLayerID() const { return fileParams.curLayerId; }
+  void SetCurLayerName(std::string const& name) { fileParams.curLayerName = name; }
+  std::string GetCurLayerName() const { return fileParams.curLayerName; }
+  void SetCurToolID(short id) { fileParams.curToolId = id; }
+  short GetCurToolID() const { return static_cast<short>(fileParams.curToolId); }
+  void SetCurApertureCodeNumber(int code) { curApertureCodeNumber = code; }
+  int GetCurApertureCodeNumber() const { return curApertureCodeNumber; }
+  void SetExcellonReadWriteStage(int v) { excellonReadWriteStage = v; }
+  int GetExcellonReadWriteStage() const { return excellonReadWriteStage; }
+  void SetExcellonToolMode(int v) { excellonToolMode = v; }
+  int GetExcellonToolMode() const { return excellonToolMode; }
+  void SetExcellonCCWDefault(int v) { excellonCCWDefault = v; }
+  int GetExcellonCCWDefault() const { return excellonCCWDefault; }
+  void SetExcellonCurBlockOffset(int x, int y) { excellonCurBlockOffsetX = x, excellonCurBlockOffsetY = y; }
+  void GetExcellonCurBlockOffset(int& x, int& y) const {
+    x = excellonCurBlockOffsetX, y = excellonCurBlockOffsetY;
+  }
+  void SetCurStepAndRepeatDepth(int d) { curStepAndRepeatDepth = d; }
+  int GetCurStepAndRepeatDepth() const { return curStepAndRepeatDepth; }
+  std::map<int, SVORN2DBaseAperture*>& GetBaseApertures() { return baseApertures; }
+  // Entities replaced by a later definition of their D code, in the order they were replaced.
+  std::vector<SVORN2DBaseAperture*>& GetRetiredBaseApertures() { return retiredBaseApertures; }
+  std::map<double, int>& GetMapExcellonDoubleDrillDiameterToId() {
+    return mapExcellonDoubleDrillDiameterToId;
+  }
+  std::map<int, int>& GetMapExcellonIntDrillDiameterToId() { return mapExcellonIntDrillDiameterToId; }
+
+  // ---- format
+  // Stores the four digit counts; with applyToDocument, while the file is read, also the
+  // document's coordinate format (the X digits) and first unit 10^-xDec.
+  void SetCurCoordFormat(unsigned xInt, unsigned xDec, unsigned yInt, unsigned yDec,
+                         bool applyToDocument);
+  bool SetDefaults_GERBER();
+  bool SetDefaults_EXCELLON();
+  // Reads the coordinate words of the current block into the state (X, Y, I, J, A and the
+  // D01-D03 exposure). False without a parser, when a number cannot be read after its letter,
+  // when a restored value leaves int32_t, or for A outside an Excellon file.
+  bool ReadCoords(int startPosition, bool keepPosition);
+  // The document's SetUnit; false without a document.
+  bool SetUnit(eVORNUnitType type, double value, bool force);
+
+  // ---- document helpers
+  using CDECODER_File::CreateArrayOfEntityPointers;
+  using CDECODER_File::CreateBaseEntity;
+  using CDECODER_File::DeleteBaseEntity;
+  using CDECODER_File::InsertEntityIntoLayer;
+  SVORN2DBaseEntity* CopyBaseEntity(SVORN2DBaseEntity const& entity, unsigned long mode);
+  CVORNBaseApplicationInterface* CreateNewLocalApplicationInterface();
+  void DeleteLocalApplicationInterface(CVORNBaseApplicationInterface*& document);
+  CVORNBaseApplicationInterface* GetDocument() const { return applicationInterface; }
+
+  // ---- aperture and macro tables (forwarded to the parent file when there is one)
+  CGERBER_ApertureMacroData* GetApertureMacroData(std::string const& name);
+  bool AddApertureMacroData(CGERBER_ApertureMacroData* macro);
+  CGERBER_Aperture_Base* GetAperture(int code);
+  // Stores the aperture under the code and registers the entity it makes (named "ADD<code>"
+  // when it has no name); false, nothing stored, for a code of 0 or less or an aperture that
+  // makes no entity.
+  bool AddAperture(int code, CGERBER_Aperture_Base* aperture);
+  SVORN2DBaseAperture* GetBaseAperture(int code);
+  // Registers the entity; an entity it replaces is retired (kept for the library).
+  bool AddBaseAperture(int code, SVORN2DBaseAperture* entity);
+
+  // ---- layers
+  // Makes the named layer current: ids 0, 1, 2 ... by first appearance, at most 32767 names. The
+  // document layer is made only while reading. False for an empty, known or refused name.
+  bool CreateLayer(std::string const& name);
+  bool CreateMapLayerIdsToNames(int count, short* layerIds, char const** layerNames);
+  std::string GetLayerNameFromMapLayerIdsToNames(short id) const;
+  std::string CreateUniqueNameForStepAndRepeat();
+  bool IsReading() const { return isReading; }
+  void SetReading(bool reading) { isReading = reading; }
+
+  // ---- parser
+  bool OpenParser();
+  bool CloseParser();
+  CGERBER_Parser* GetParser() const { return static_cast<CGERBER_Parser*>(parser); }
+  CGERBER_Writer* GetWriter() const { return nullptr; }
+
+  // ---- reading (the read driver and the detection)
+  // Reads the whole file into the document as one library. False without a parser or for a
+  // file type other than Gerber.
+  bool ReadFile();
+  // Recognises the file: false when it is larger than 512 bytes and scores 5 or less as
+  // Gerber; otherwise the file type becomes Gerber.
+  bool CheckFile();
+  // The score of the first recordCount blocks read as Gerber; -1 when the file cannot be read.
+  int CheckFile_GERBER(int& unused1, int& unused2, int recordCount);
+
+ private:
+  void InitializeVariables();
+  void CopyStateFrom(CGERBER_File const& other, bool addWorkZero);
+  // Deletes an aperture entity through the document (or directly without one).
+  void DropApertureEntity(SVORN2DBaseAperture* entity);
+
+  std::string fullFileName;
+  bool isReading = false;
+  CGERBER_File* parentFile = nullptr;
+  enumFileLoaderType fileType = FileLoaderTypeNone;
+  enumLengthUnit preselectedLengthUnit = static_cast<enumLengthUnit>(0);
+  enumCoordsZeroFormat preselectedCoordsZeroFormat = static_cast<enumCoordsZeroFormat>(0);
+  enumGerberOvalApertureType ovalApertureType = GerberOvalApertureObround;
+  SGERBERCodecParams fileParams;
+  int curApertureCodeNumber = 0;
+  int curCoordX = 0, curCoordY = 0;
+  int curWorkZeroX = 0, curWorkZeroY = 0;
+  int curShiftX = 0, curShiftY = 0;
+  int curCircularRadius = 0;
+  eGERBER_EXPOSURETYPE exposure = GerberExposureNone;
+  eGERBER_INTERPOLATIONTYPE interpolationType = GerberInterpolationLinear;
+  bool disable360CircularInterpolation = true;
+  std::map<std::string, CGERBER_ApertureMacroData*> apertureMacros;
+  std::map<int, CGERBER_Aperture_Base*> apertures;
+  bool deleteBaseApertures = false;
+  std::map<int, SVORN2DBaseAperture*> baseApertures;
+  std::vector<SVORN2DBaseAperture*> retiredBaseApertures;
+  std::map<std::string, short> layerNamesToIds;
+  std::map<short, std::string> mapLayerIdsToNames;
+  int excellonReadWriteStage = -1;
+  int excellonToolMode = -1;
+  int excellonCCWDefault = -1;
+  std::map<double, int> mapExcellonDoubleDrillDiameterToId;
+  std::map<int, int> mapExcellonIntDrillDiameterToId;
+  int excellonCurBlockOffsetX = 0, excellonCurBlockOffsetY = 0;
+  int curStepAndRepeatDepth = 0;
+  int stepAndRepeatBlockCount = 0;
+  CVORNDecoderTraverser* traverser = nullptr;
+};

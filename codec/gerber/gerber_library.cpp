@@ -1,0 +1,253 @@
+#include "gerber_library.h"
+
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "aperture.h"
+#include "gerber_file.h"
+#include "gerber_parser.h"
+#include "structure.h"
+
+namespace {
+
+SGERBER_RecordInfo RootInfo() {
+  SGERBER_RecordInfo info;
+  info.recordType = GerberRecordLibrary;
+  info.habitatType = 3;
+  return info;
+}
+
+// Gives a container its children; false (nothing changed) when the array cannot be made.
+template <class Container>
+bool SetChildren(CGERBER_File& file, Container& container,
+                 std::vector<SVORN2DBaseEntity*> const& children) {
+  if (children.empty()) return true;
+  const int n = static_cast<int>(children.size());
+  SVORN2DBaseEntity** array = file.CreateArrayOfEntityPointers(n, BaseEntityStructure);
+  if (array == nullptr) return false;
+  for (int i = 0; i < n; ++i) array[i] = children[static_cast<size_t>(i)];
+  container.children = array;
+  container.numChildren = n;
+  return true;
+}
+
+}  // namespace
+
+CGERBER_Library::CGERBER_Library(CGERBER_Parser* p, CGERBER_Writer* w, CGERBER_File* f)
+    : CGERBER_Record(RootInfo(), p, w, f) {}
+
+CGERBER_Library::~CGERBER_Library() { RemoveAllChildren(); }
+
+void CGERBER_Library::RemoveAllChildren() {
+  for (CGERBER_Record* r : childRecords) delete r;
+  childRecords.clear();
+  for (SVORN2DBaseEntity*& e : polygonEntities) {
+    if (file != nullptr && e != nullptr) file->DeleteBaseEntity(e);
+  }
+  polygonEntities.clear();
+  for (SVORN2DBaseStructure* s : structures) {
+    SVORN2DBaseEntity* e = s;
+    if (file != nullptr && e != nullptr) file->DeleteBaseEntity(e);
+  }
+  structures.clear();
+}
+
+bool CGERBER_Library::AddChild(CGERBER_Record* child) {
+  if (child == nullptr) return false;
+  switch (child->GetRecordType()) {
+    case GerberRecordFS:
+      // A format read after an aperture definition lets the definition make its entity.
+      ProcessApertureDefinitions();
+      return false;
+    case GerberRecordG37:
+    case GerberRecordEOF: return false;
+    case GerberRecordAD:
+    case GerberRecordAM: child->CreateBaseEntity(); break;
+    default: break;
+  }
+  childRecords.push_back(child);
+  child->parent = this;
+  return true;
+}
+
+bool CGERBER_Library::IsLastChild(CGERBER_Record* candidate) {
+  return candidate != nullptr && candidate->GetRecordType() == GerberRecordEOF;
+}
+
+bool CGERBER_Library::AddStructure(SVORN2DBaseStructure* structure) {
+  if (structure == nullptr) return false;
+  structures.push_back(structure);
+  return true;
+}
+
+SVORN2DBaseStructure* CGERBER_Library::GetLastStructure() {
+  return structures.empty() ? nullptr : structures.back();
+}
+
+bool CGERBER_Library::ProcessApertureDefinitions() {
+  for (CGERBER_Record* r : childRecords) {
+    const eGERBER_RECORDTYPE type = r->GetRecordType();
+    if (type == GerberRecordAD || type == GerberRecordAM) r->CreateBaseEntity();
+  }
+  return true;
+}
+
+SVORN2DBaseEntity* CGERBER_Library::WrapInTool(SVORN2DBaseEntity* entity) {
+  SVORN2DBaseEntity* tool = file->CreateBaseEntity(BaseEntityTool);
+  if (tool == nullptr || !SetChildren(*file, *static_cast<SVORN2DBaseTool*>(tool), {entity})) {
+    if (tool != nullptr) file->DeleteBaseEntity(tool);
+    file->DeleteBaseEntity(entity);
+    return nullptr;
+  }
+  return tool;
+}
+
+SVORN2DBaseEntity* CGERBER_Library::ApertureStructure(SVORN2DBaseEntity* aperture) {
+  auto* structure = static_cast<SVORN2DBaseStructure*>(file->CreateBaseEntity(BaseEntityStructure));
+  if (structure == nullptr || !SetChildren(*file, *structure, {aperture})) {
+    SVORN2DBaseEntity* s = structure;
+    if (s != nullptr) file->DeleteBaseEntity(s);
+    file->DeleteBaseEntity(aperture);
+    return nullptr;
+  }
+  structure->referenced = true;
+  structure->CopyString(structure->name, static_cast<SVORN2DBaseAperture*>(aperture)->name);
+  return structure;
+}
+
+SVORN2DBaseEntity* CGERBER_Library::CreateBaseEntity() {
+  if (file == nullptr || childRecords.empty()) return nullptr;
+  std::vector<SVORN2DBaseEntity*> collected;
+  for (CGERBER_Record* r : childRecords) {
+    SVORN2DBaseEntity* e = r->CreateBaseEntity();
+    if (e == nullptr) continue;
+    const enumBaseEntityType type = e->GetBaseEntityType();
+    if (type != BaseEntityStructure && type != BaseEntityTool) e = WrapInTool(e);
+    if (e != nullptr) collected.push_back(e);
+  }
+  for (SVORN2DBaseStructure* s : structures) collected.push_back(s);
+  structures.clear();
+  // Every aperture entity, current ones in code order and then the retired ones, becomes a
+  // static structure; the library takes them out of the tables. An Excellon file keeps none.
+  const bool excellon = file->GetFileType() == FileLoaderTypeExcellon;
+  std::vector<SVORN2DBaseEntity*> apertureEntities;
+  for (auto& [code, entity] : file->GetBaseApertures()) {
+    if (entity != nullptr) apertureEntities.push_back(entity);
+  }
+  file->GetBaseApertures().clear();
+  for (SVORN2DBaseAperture* entity : file->GetRetiredBaseApertures()) {
+    if (entity != nullptr) apertureEntities.push_back(entity);
+  }
+  file->GetRetiredBaseApertures().clear();
+  for (SVORN2DBaseEntity* aperture : apertureEntities) {
+    if (excellon) {
+      file->DeleteBaseEntity(aperture);
+      continue;
+    }
+    if (SVORN2DBaseEntity* s = ApertureStructure(aperture)) collected.push_back(s);
+  }
+  if (collected.empty()) return nullptr;
+  auto* library = static_cast<SVORN2DBaseLibrary*>(file->CreateBaseEntity(BaseEntityLibrary));
+  if (library == nullptr || !SetChildren(*file, *library, collected)) {
+    SVORN2DBaseEntity* l = library;
+    if (l != nullptr) file->DeleteBaseEntity(l);
+    for (SVORN2DBaseEntity* e : collected) file->DeleteBaseEntity(e);
+    return nullptr;
+  }
+  library->CopyString(library->name, file->GetFullFileName().c_str());
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+  file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
+  const double step = std::pow(10.0, -static_cast<double>(xDec));
+  library->userUnit = step;
+  library->metersPerUnit = step * (file->GetUnitInch() ? 0.0254 : 0.001);
+  file->InsertEntityIntoLayer(library);
+  return library;
+}
+
+// ---- the read driver
+
+bool CGERBER_File::ReadFile() {
+  isReading = true;
+  if (parser == nullptr && !OpenParser()) return false;
+  CGERBER_Parser* p = GetParser();
+  std::deque<CGERBER_Record*> stack;
+  stack.push_back(new CGERBER_Library(p, GetWriter(), this));
+  int lastPercent = -1;
+  const int64_t size = p->GetStreamSizeGuess();
+  const int64_t questionStep = size > 200 ? size / 200 : 1;
+  int64_t nextQuestion = 0;
+  p->SetFilePosition(0);
+  if (applicationInterface != nullptr) applicationInterface->StartReadingFile(fullFileName.c_str());
+  // A later file of the same document keeps the units the first one gave.
+  const bool firstFile = applicationInterface == nullptr || applicationInterface->GetNumFiles() <= 1;
+  std::unique_ptr<CGERBER_RecordCreator> creator;
+  if (fileType == FileLoaderTypeGerber) {
+    creator = std::make_unique<CGERBER_RecordCreator>(p, GetWriter(), this);
+    p->SetReadMode(GerberReadModeGerber);
+    SetDefaults_GERBER();
+  } else {
+    // Excellon programs are read by the Excellon records.
+    p->SetReadMode(GerberReadModeNone);
+    delete stack.back();
+    return false;
+  }
+  for (;;) {
+    CGERBER_Record* record = nullptr;
+    bool readOk = false;
+    if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
+      delete record;
+      break;
+    }
+    if (record == nullptr) continue;
+    // The buffer's share of the input stays within 0..100 also for gzip and empty files. On
+    // gzip input asking it costs a system call, so it is asked again only after another
+    // two-hundredth of the size has been read.
+    if (record->filePosition >= nextQuestion) {
+      nextQuestion = record->filePosition + questionStep;
+      const int percent = p->GetReadProgressPercent();
+      if (percent > lastPercent && applicationInterface != nullptr) {
+        applicationInterface->SetReadingStatus(percent);
+        lastPercent = percent;
+      }
+    }
+    bool taken = !stack.empty() && stack.back()->AddChild(record);
+    while (!stack.empty() && stack.back()->IsLastChild(record)) {
+      CGERBER_Record* closing = stack.back();
+      stack.pop_back();
+      if (closing->parent == nullptr) {
+        SVORN2DBaseEntity* entity = closing->CreateBaseEntity();
+        if (entity != nullptr &&
+            (applicationInterface == nullptr ||
+             !applicationInterface->AddEntity(entity, VORNEntityCategoryMain)))
+          DeleteBaseEntity(entity);
+        delete closing;
+      }
+      if (!stack.empty() && stack.back()->AddChild(record)) taken = true;
+    }
+    if (record->IsParentType()) {
+      stack.push_back(record);
+    } else if (record->GetRecordType() == GerberRecordEOF) {
+      if (!taken) delete record;
+      break;
+    } else if (!taken) {
+      delete record;
+    }
+  }
+  creator.reset();
+  if (applicationInterface != nullptr) {
+    if (firstFile) {
+      const double factor = GetUnitInch() ? 0.0254 : 0.001;
+      applicationInterface->SetUnit(VORNUnitMetersPerUnit,
+                                    applicationInterface->GetUnit(VORNUnitUser) * factor, true);
+    }
+    applicationInterface->EndReadingFile(false);
+  }
+  // Records still open were not closed by the end of the file; a record with a parent belongs
+  // to that parent. Children lie above their parents, so each is looked at before its parent
+  // may free it.
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if ((*it)->parent == nullptr) delete *it;
+  }
+  return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The root of the record tree of one Gerber file. It keeps every top-level record and, when the
+// end of the file closes it, makes one library entity named after the file whose children are
+// the tools of the aperture selects (any other entity wrapped in a tool of its own), the
+// structures registered for step-and-repeat blocks, and one static structure per aperture
+// entity.
+
+#include <vector>
+
+#include "gerber_record.h"
+
+class SVORN2DBaseStructure;
+
+class CGERBER_Library : public CGERBER_Record {
+ public:
+  CGERBER_Library(CGERBER_Parser* parser, CGERBER_Writer* writer, CGERBER_File* file);
+  ~CGERBER_Library() override;
+
+  bool ReadData() override { return true; }
+  bool IsParentType() override { return true; }
+  bool AddChild(CGERBER_Record* child) override;
+  bool IsLastChild(CGERBER_Record* candidate) override;
+  // The library entity, or null when nothing was collected.
+  SVORN2DBaseEntity* CreateBaseEntity() override;
+
+  // Deletes the kept records and hands entities and structures not yet used to the document.
+  virtual void RemoveAllChildren();
+  virtual bool AddStructure(SVORN2DBaseStructure* structure);
+  virtual SVORN2DBaseStructure* GetLastStructure();
+  // Lets every kept aperture definition (and macro) that has not registered try again.
+  virtual bool ProcessApertureDefinitions();
+
+  std::vector<CGERBER_Record*> childRecords;
+  std::vector<SVORN2DBaseEntity*> polygonEntities;
+  std::vector<SVORN2DBaseStructure*> structures;
+
+ private:
+  // Wraps a non-structure entity into a tool of its own; null (entity deleted) on failure.
+  SVORN2DBaseEntity* WrapInTool(SVORN2DBaseEntity* entity);
+  // A static structure holding the aperture entity; null (both deleted) on failure.
+  SVORN2DBaseEntity* ApertureStructure(SVORN2DBaseEntity* aperture);
+};

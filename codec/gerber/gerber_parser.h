@@ -1,0 +1,91 @@
+#pragma once
+
+// The Gerber codec's input: the buffered, gzip-transparent stream cut into blocks, and a cursor
+// over the current block with the small readers the records use. The block is the text
+// parser's 4096-byte line; a block of 4096 characters or more ends the input.
+
+#include <string>
+
+#include "codec_skeleton.h"
+#include "gerber_types.h"
+
+// The parser buffer with the Gerber block cutter.
+class VORN_EXPORT CGERBER_ParserBuffer : public CDECODER_ParserBuffer {
+ public:
+  CGERBER_ParserBuffer(int descriptor, enumParserBufferStreamType type);
+  ~CGERBER_ParserBuffer() override;
+
+  // Skips every CR, LF and zero byte ahead of the read position. False when the input ended.
+  bool SkipEmptyLines();
+  // Cuts the next block into out (capacity bytes, zero-terminated) and returns its length: a
+  // plain block ends after "*" or at a line end (kept) or at a zero byte (consumed, not kept); a
+  // block that begins with "%" ends after its first "*", with the "%" that follows it; "%%"
+  // gives the block "%". 0 when nothing was read or the block does not fit.
+  int ReadLine(int capacity, unsigned char* out);
+
+ private:
+  // The next byte without consuming it; -1 at the end of the input.
+  int Peek();
+  void Skip() { ++readPointer; }
+};
+
+class VORN_EXPORT CGERBER_Parser : public CDECODER_TextParser {
+ public:
+  CGERBER_Parser();
+  explicit CGERBER_Parser(char const* fileName);
+  ~CGERBER_Parser() override;
+
+  // Opens the path through a CGERBER_ParserBuffer. An empty regular file opens too: it gives
+  // no block.
+  bool OpenFile();
+
+  void SetReadMode(enumGERBER_ReadMode mode) { readMode = mode; }
+  enumGERBER_ReadMode GetReadMode() const { return readMode; }
+  // Moves the stream to pos; pos, or -1 without a stream or when it cannot be reached.
+  long long SetFilePosition(long long pos);
+
+  // The next block into the line; false (line emptied) when none of at least one character
+  // could be read.
+  bool ReadLineIntoBuffer();
+  void CleanBuffers();
+
+  // Every reader takes a position (-1: the cursor) and a consume flag; a read that succeeds
+  // with consume moves the cursor past what it read, any failure leaves it. A position outside
+  // the block fails.
+  // Skips spaces and gives the next character.
+  bool ReadByte(unsigned char& out, int pos, bool consume);
+  // An optional sign and at least one digit; a value outside int32_t fails.
+  bool ReadInt(int& out, int pos, bool consume);
+  // An optional sign, digits with at most one "."; at least one digit.
+  bool ReadDouble(double& out, int pos, bool consume);
+  bool IsComma(int pos, bool consume);
+  // Appends the characters up to "*", ",", zero, CR or LF; true whenever pos is in the block.
+  bool ReadString(std::string& out, int pos, bool consume);
+  bool ReadExcellonLZorTZ(enumEXCELLON_ZeroMode& out, int pos, bool consume);
+  bool ReadExcellonOnOff(enumEXCELLON_CommandState& out, int pos, bool consume);
+
+  // The record type of the code at the position in the current read mode; 0 for none.
+  eGERBER_RECORDTYPE GetRecordType(int pos, bool consume);
+  // The record type of an Excellon word of two or more letters.
+  eGERBER_RECORDTYPE GetRecordTypeExcellon_LongCommand(int pos, bool consume);
+  int GetHabitatType(eGERBER_RECORDTYPE&) const { return -1; }
+  char const* GetFullFileName() const { return GetPath() != nullptr ? GetPath() : ""; }
+
+  // The character at i of the block; 0 outside it.
+  unsigned char At(int i) const {
+    return i >= 0 && i < GetCurOperBufferSize() ? LineBuffer()[i] : 0;
+  }
+
+ private:
+  // The position a reader starts at (the cursor for -1); -1 when outside the block.
+  int Start(int pos) const;
+  // Start, then past spaces and an optional sign; -1 outside the block.
+  int SignedStart(int pos, bool& negative) const;
+  void Finish(int end, bool consume) {
+    if (consume) SetCurOperBufPosition(static_cast<unsigned>(end));
+  }
+  eGERBER_RECORDTYPE ClassifyGerber(int at, int& end);
+  eGERBER_RECORDTYPE ClassifyExcellon(int at, int& end);
+
+  enumGERBER_ReadMode readMode = GerberReadModeNone;
+};

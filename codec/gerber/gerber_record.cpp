@@ -1,0 +1,234 @@
+#include "gerber_record.h"
+
+#include <new>
+#include <type_traits>
+
+#include "entity.h"
+#include "gerber_draw_records.h"
+#include "gerber_file.h"
+#include "gerber_mode_records.h"
+#include "gerber_parameter_records.h"
+#include "gerber_parser.h"
+#include "point.h"
+
+// ---- allocation
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Blocks of up to kLargest bytes, by size in steps of 16, each list at most kKept long. A
+// block on a list holds the next one in its first bytes.
+class CRecordPool {
+ public:
+  static constexpr size_t kLargest = 512;
+  static constexpr int kKept = 256;
+
+  // Trivially destructible, so that the thread-local pool pins nothing: the entry point gives
+  // the blocks back before it returns (ReleaseFreeBlocks).
+  void Release() {
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+      while (lists[slot] != nullptr) {
+        SFree* next = lists[slot]->next;
+        ::operator delete(lists[slot]);
+        lists[slot] = next;
+      }
+      counts[slot] = 0;
+    }
+  }
+  static size_t Slot(size_t size) { return (size + 15) / 16; }
+  void* Take(size_t size) {
+    SFree*& head = lists[Slot(size)];
+    if (head == nullptr) return nullptr;
+    SFree* block = head;
+    head = block->next;
+    --counts[Slot(size)];
+    return block;
+  }
+  bool Keep(void* memory, size_t size) {
+    const size_t slot = Slot(size);
+    if (counts[slot] >= kKept) return false;
+    auto* block = static_cast<SFree*>(memory);
+    block->next = lists[slot];
+    lists[slot] = block;
+    ++counts[slot];
+    return true;
+  }
+
+ private:
+  struct SFree {
+    SFree* next;
+  };
+  static constexpr size_t kSlots = kLargest / 16 + 1;
+  SFree* lists[kSlots];
+  int counts[kSlots];
+};
+
+thread_local CRecordPool pool;
+
+CRecordPool& Pool() { return pool; }
+
+}  // namespace
+
+void* CGERBER_Record::operator new(size_t size) {
+  if (kPooled && size <= CRecordPool::kLargest) {
+    // Every block of a slot is allocated at the slot's full size, so any record of the slot
+    // fits in it.
+    if (void* block = Pool().Take(size)) return block;
+    return ::operator new(CRecordPool::Slot(size) * 16);
+  }
+  return ::operator new(size);
+}
+
+void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
+
+void CGERBER_Record::operator delete(void* memory, size_t size) {
+  if (memory == nullptr) return;
+  if (kPooled && size <= CRecordPool::kLargest && Pool().Keep(memory, size)) return;
+  ::operator delete(memory);
+}
+
+// ---- base
+
+CGERBER_Record::CGERBER_Record() = default;
+
+CGERBER_Record::CGERBER_Record(SGERBER_RecordInfo const& info, CGERBER_Parser* p,
+                               CGERBER_Writer* w, CGERBER_File* f)
+    : filePosition(info.filePosition),
+      blockLength(info.blockLength),
+      recordType(info.recordType),
+      habitatType(info.habitatType),
+      layerId(info.layerId),
+      parser(p),
+      writer(w),
+      file(f) {}
+
+CGERBER_Record::~CGERBER_Record() = default;
+
+CGERBER_Record* CGERBER_Record::GetTopParent() {
+  CGERBER_Record* top = this;
+  while (top->parent != nullptr) top = top->parent;
+  return top;
+}
+
+SVORN2DBaseEntity* CGERBER_Record::CreateEntityOnLayer(enumBaseEntityType type, int count,
+                                                       int* values) {
+  if (file == nullptr) return nullptr;
+  SVORN2DBaseEntity* e = file->CreateBaseEntity(type);
+  if (e == nullptr) return nullptr;
+  if (!e->SetXYCoords(count, values)) {
+    file->DeleteBaseEntity(e);
+    return nullptr;
+  }
+  e->SetLayer(layerId);
+  file->InsertEntityIntoLayer(e);
+  return e;
+}
+
+SVORN2DBaseEntity* CGERBER_Record::CreateFlashPoint(int x, int y, bool dark) {
+  int point[2] = {x, y};
+  SVORN2DBaseEntity* e = CreateEntityOnLayer(BaseEntityPoint, 2, point);
+  if (e != nullptr) static_cast<SVORN2DBasePoint*>(e)->SetAperturePolarity(dark);
+  return e;
+}
+
+CGERBER_Record_EOF::~CGERBER_Record_EOF() = default;
+
+// ---- creator
+
+CGERBER_RecordCreator::CGERBER_RecordCreator(CGERBER_Parser* p, CGERBER_Writer* w,
+                                             CGERBER_File* f)
+    : parser(p), writer(w), file(f) {}
+
+CGERBER_RecordCreator::~CGERBER_RecordCreator() = default;
+
+bool CGERBER_RecordCreator::CreateRecordAndReadRecordData(CGERBER_Record*& record, bool& readOk) {
+  record = nullptr;
+  if (parser == nullptr || file == nullptr) return false;
+  SGERBER_RecordInfo info;
+  info.filePosition = parser->GetFilePosition();
+  if (!parser->ReadLineIntoBuffer()) {
+    info.recordType = GerberRecordEOF;
+    info.habitatType = 3;
+    record = new CGERBER_Record_EOF(info, parser, writer, file);
+    return true;
+  }
+  if (parser->GetCurOperBufferSize() <= 0) return false;
+  info.blockLength = static_cast<short>(parser->GetCurOperBufferSize());
+  info.recordType = parser->GetRecordType(-1, false);
+  info.habitatType = parser->GetHabitatType(info.recordType);
+  switch (info.recordType) {
+    case GerberRecordD01: file->SetExposure(GerberExposureOn); return true;
+    case GerberRecordD02: file->SetExposure(GerberExposureOff); return true;
+    default: break;
+  }
+  record = MakeReadRecord(info);
+  if (record != nullptr) {
+    readOk = record->ReadData();
+    record->layerId = file->GetCurLayerID();
+  }
+  return true;
+}
+
+CGERBER_Record* CGERBER_RecordCreator::MakeReadRecord(SGERBER_RecordInfo const& info) {
+  auto make = [&](auto* tag) -> CGERBER_Record* {
+    using Record = std::remove_pointer_t<decltype(tag)>;
+    return new Record(info, parser, writer, file);
+  };
+#define GERBER_READ(type, Class) \
+  case type: return make(static_cast<Class*>(nullptr));
+  switch (info.recordType) {
+    GERBER_READ(GerberRecordAD, CGERBER_Record_ApertureDefinition)
+    GERBER_READ(GerberRecordAM, CGERBER_Record_ApertureMacro)
+    GERBER_READ(GerberRecordAS, CGERBER_Record_AxisSelect)
+    GERBER_READ(GerberRecordFS, CGERBER_Record_FormatStatement)
+    GERBER_READ(GerberRecordIF, CGERBER_Record_IncludeFile)
+    GERBER_READ(GerberRecordIJ, CGERBER_Record_ImageJustify)
+    GERBER_READ(GerberRecordIN, CGERBER_Record_ImageName)
+    GERBER_READ(GerberRecordIO, CGERBER_Record_ImageOffset)
+    GERBER_READ(GerberRecordIP, CGERBER_Record_ImagePolarity)
+    GERBER_READ(GerberRecordIR, CGERBER_Record_ImageRotation)
+    GERBER_READ(GerberRecordKO, CGERBER_Record_Knockout)
+    GERBER_READ(GerberRecordLN, CGERBER_Record_LayerName)
+    GERBER_READ(GerberRecordLP, CGERBER_Record_LayerPolarity)
+    GERBER_READ(GerberRecordMI, CGERBER_Record_MirrorImage)
+    GERBER_READ(GerberRecordMO, CGERBER_Record_Mode)
+    GERBER_READ(GerberRecordOF, CGERBER_Record_Offset)
+    GERBER_READ(GerberRecordPF, CGERBER_Record_PlotFilm)
+    GERBER_READ(GerberRecordSF, CGERBER_Record_ScaleFactor)
+    GERBER_READ(GerberRecordD03, CGERBER_Record_D03_FlashAperture)
+    GERBER_READ(GerberRecordDnn, CGERBER_Record_Dnn_ApertureDefinedByAD)
+    GERBER_READ(GerberRecordG00, CGERBER_Record_G00_Move)
+    GERBER_READ(GerberRecordG01, CGERBER_Record_G01_LinearInterpolation1X)
+    GERBER_READ(GerberRecordG04, CGERBER_Record_G04_IgnoreDataBlock)
+    GERBER_READ(GerberRecordG10, CGERBER_Record_G10_LinearInterpolation10X)
+    GERBER_READ(GerberRecordG11, CGERBER_Record_G11_LinearInterpolation01X)
+    GERBER_READ(GerberRecordG12, CGERBER_Record_G12_LinearInterpolation001X)
+    GERBER_READ(GerberRecordG54, CGERBER_Record_G54_ToolPrepare)
+    GERBER_READ(GerberRecordG70, CGERBER_Record_G70_SpecifyInches)
+    GERBER_READ(GerberRecordG71, CGERBER_Record_G71_SpecifyMillimeters)
+    GERBER_READ(GerberRecordG74, CGERBER_Record_G74_Disable360CircularInterpolation)
+    GERBER_READ(GerberRecordG75, CGERBER_Record_G75_Enable360CircularInterpolation)
+    GERBER_READ(GerberRecordG90, CGERBER_Record_G90_SpecifyAbsoluteFormat)
+    GERBER_READ(GerberRecordG91, CGERBER_Record_G91_SpecifyIncrementalFormat)
+    GERBER_READ(GerberRecordM00, CGERBER_Record_M00_ProgramStop)
+    GERBER_READ(GerberRecordM01, CGERBER_Record_M01_OptionalStop)
+    GERBER_READ(GerberRecordM02, CGERBER_Record_M02_EndOfProgram)
+    GERBER_READ(GerberRecordX, CGERBER_Record_XYCoord)
+    GERBER_READ(GerberRecordY, CGERBER_Record_XYCoord)
+    // Step and repeat (SR), circular interpolation (G02, G03) and regions (G36, G37) make no
+    // record yet: such a block is dropped and the state stays as it was.
+    default: return nullptr;
+  }
+#undef GERBER_READ
+}
