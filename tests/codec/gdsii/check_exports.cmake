@@ -1,13 +1,19 @@
-# cmake -DLIBRARY=<path> -P check_exports.cmake
+# cmake -DLIBRARY=<path> [-DEXPECTED=<names>] -P check_exports.cmake
 # Fails unless the only C (unmangled) names that LIBRARY defines for dynamic linking are the
-# codec's two entry points, apart from the linker's own and a sanitizer build's instrumentation.
+# codec's entry points (EXPECTED, by default api_load_file and api_save_file), apart from the
+# linker's own and a sanitizer build's instrumentation.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-set(expected api_load_file api_save_file)
+if(DEFINED EXPECTED)
+  string(REPLACE "," ";" expected "${EXPECTED}")
+else()
+  set(expected api_load_file api_save_file)
+endif()
+list(SORT expected)
 set(linker _init _fini _edata _end __bss_start)
 set(found "")
 string(REPLACE "\n" ";" lines "${listing}")
