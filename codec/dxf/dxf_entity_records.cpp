@@ -338,14 +338,15 @@ SVORN2DBaseEntity* CDXF_Record_POLYLINE::CreatePolygon() {
   if (!CollectVertices(xy, z, bulges, false)) return nullptr;
   auto* polygon = NewEntity<SVORN2DBasePolygon>(BaseEntityPolygon);
   if (polygon == nullptr) return nullptr;
-  // The last point repeats the first; without vertices that is the origin.
+  // The last point repeats the first; without vertices the one point is the origin.
   if (xy.empty()) {
     xy.assign(2, 0.0);
     z.assign(1, 0.0);
+  } else {
+    xy.push_back(xy[0]);
+    xy.push_back(xy[1]);
+    z.push_back(z[0]);
   }
-  xy.push_back(xy[0]);
-  xy.push_back(xy[1]);
-  z.push_back(z[0]);
   SVORN2DBaseEntity* entity = polygon;
   if (!polygon->SetXYCoords(static_cast<int>(xy.size()), xy.data())) {
     file->DeleteBaseEntity(entity);
