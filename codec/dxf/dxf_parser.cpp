@@ -17,6 +17,19 @@ locale_t CLocale() {
   return c;
 }
 
+// The first line feed, carriage return or zero byte in [from, to), or to. The line feed is
+// found first, so that the two rarer bytes are looked for only within the line.
+unsigned char* LineEnd(unsigned char* from, unsigned char* to) {
+  auto* end = static_cast<unsigned char*>(std::memchr(from, '\n', static_cast<size_t>(to - from)));
+  if (end == nullptr) end = to;
+  const auto n = static_cast<size_t>(end - from);
+  if (auto* cr = static_cast<unsigned char*>(std::memchr(from, '\r', n))) end = cr;
+  if (auto* nul =
+          static_cast<unsigned char*>(std::memchr(from, '\0', static_cast<size_t>(end - from))))
+    end = nul;
+  return end;
+}
+
 bool IsCSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -76,8 +89,7 @@ int CDXF_ParserBuffer::ReadLine(int maxLength, unsigned char* line) {
       readPointer = lf + 1;
       break;
     }
-    unsigned char* p = readPointer;
-    while (p < dataEnd && *p != '\n' && *p != '\r' && *p != '\0') ++p;
+    unsigned char* p = LineEnd(readPointer, dataEnd);
     if (p > readPointer) {
       consumed = true;
       const long run = p - readPointer;
