@@ -382,6 +382,7 @@ class Dumper {
   }
 
   std::string LayerOf(SVORNBaseEntity const& e) const {
+    if (e.layer < 0) return "-";
     const auto it = names.find(e.qlnLayerId);
     return it != names.end() ? it->second : std::string("-");
   }
