@@ -5,7 +5,7 @@
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII reader fuzz target 30 s from its seeds
+#   make fuzz-smoke     run the GDSII and DXF reader fuzz targets 30 s each from their seeds
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -66,7 +66,7 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
-FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader dxf_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
@@ -85,7 +85,8 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
 	done
 
-# The GDSII reader from the fixtures and, when the shared corpus is there, its smaller GDSII files.
+# The GDSII and DXF readers from the fixtures and, when the shared corpus is there, its smaller
+# GDSII and DXF files.
 fuzz-smoke: fuzz-build
 	@mkdir -p $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 	@cp fuzz/seeds/gdsii/* $(FUZZBUILD)/seeds/gdsii/
@@ -95,6 +96,16 @@ fuzz-smoke: fuzz-build
 	$(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gdsii_reader- \
 	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
+	@mkdir -p $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
+	@cp fuzz/seeds/dxf/* $(FUZZBUILD)/seeds/dxf/
+	@if [ -d ../shared/corpus ]; then \
+	  find ../shared/corpus \( -iname '*.dxf' -o -iname '*.dxf.gz' \) -size -300k \
+	    -exec cp {} $(FUZZBUILD)/seeds/dxf/ \; ; \
+	fi
+	$(FUZZBUILD)/bin/dxf_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 -dict=fuzz/dxf.dict \
+	  -artifact_prefix=$(FUZZBUILD)/artifacts/dxf_reader- \
+	  $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -114,6 +114,8 @@ bool CDXF_File::ReadFile() {
   std::vector<CDXF_Record*> stack;
   stack.push_back(root);
   int lastPercent = -1;
+  constexpr unsigned kProgressEvery = 4095;
+  unsigned pairs = 0;
   reader->SetFilePosition(0);
   if (applicationInterface != nullptr) applicationInterface->StartReadingFile(fileName);
   CDXF_RecordCreator creator(reader, nullptr, this);
@@ -124,10 +126,14 @@ bool CDXF_File::ReadFile() {
       bool ok = false;
       if (!creator.CreateRecordAndReadRecordData(record, ok)) break;
       if (record == nullptr) continue;
-      const int percent = reader->GetReadProgressPercent();
-      if (percent > lastPercent) {
-        lastPercent = percent;
-        if (applicationInterface != nullptr) applicationInterface->SetReadingStatus(percent);
+      // The progress is asked every few thousand pairs: for gzip data each question is a
+      // system call.
+      if ((++pairs & kProgressEvery) == 0) {
+        const int percent = reader->GetReadProgressPercent();
+        if (percent > lastPercent) {
+          lastPercent = percent;
+          if (applicationInterface != nullptr) applicationInterface->SetReadingStatus(percent);
+        }
       }
       CDXF_Record* top = stack.empty() ? nullptr : stack.back();
       bool release = top == nullptr || !top->AddChild(record);
