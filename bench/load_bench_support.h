@@ -338,4 +338,15 @@ inline bool MeasureLoads(benchmark::State& state, std::string const& path, char 
   return true;
 }
 
+// The main of a load benchmark: the fresh-process load when started with kFreshLoadFlag, the
+// benchmarks otherwise.
+inline int LoadBenchMain(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kFreshLoadFlag) return RunFreshLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace bench
