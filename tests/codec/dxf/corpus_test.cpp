@@ -3,6 +3,7 @@
 // cross-checked with ezdxf), and the exact boxes of a chosen set.
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "dxf_test_support.h"
@@ -108,12 +109,84 @@ const Expected kExpected[] = {
      5, nullptr},
 };
 
-std::map<std::string, long long> Totals(gdsii_test::ProbeSummary const& p) {
-  std::map<std::string, long long> totals;
-  for (auto const& l : p.layers) {
-    for (auto const& [kind, n] : l.kinds) totals[kind] += n;
+// What layout-probe's summary says of a document, taken in this process: structures, the names
+// of the tops, the count of each kind over the whole tree, and the number of layers holding
+// entities.
+struct Census {
+  long long structures = 0;
+  std::vector<std::string> tops;
+  std::map<std::string, long long> kinds;
+  int layers = 0;
+};
+
+char const* KindName(int type) {
+  switch (type) {
+    case BaseEntityArc:
+      return "arc";
+    case BaseEntityCircle:
+      return "circle";
+    case BaseEntityEllipse:
+      return "ellipse";
+    case BaseEntityEllipticArc:
+      return "elliptic_arc";
+    case BaseEntityPoint:
+      return "point";
+    case BaseEntityPolygon:
+      return "polygon";
+    case BaseEntityPolyline:
+      return "polyline";
+    case BaseEntityText:
+      return "text";
+    case BaseEntityArrayReference:
+      return "aref";
+    case BaseEntityEntityReference:
+      return "sref";
+    default:
+      return nullptr;
   }
-  return totals;
+}
+
+Census Take(Loaded& loaded) {
+  Census c;
+  std::set<int> layerIndices;
+  const short n = static_cast<short>(loaded.doc->GetNumLayers(0));
+  std::vector<CVORNLayerInfo> records(n > 0 ? n : 0);
+  std::vector<CVORNLayerInfo*> pointers;
+  for (CVORNLayerInfo& r : records) pointers.push_back(&r);
+  std::set<int> known;
+  if (n > 0 && loaded.doc->GetLayerInfos(n, pointers.data(), true, 0)) {
+    for (CVORNLayerInfo const& r : records) known.insert(r.index);
+  }
+  std::vector<SVORN2DBaseEntity*> pending;
+  for (SVORNBaseEntity* e : loaded.Main()) {
+    if (auto* e2 = dynamic_cast<SVORN2DBaseEntity*>(e)) pending.push_back(e2);
+  }
+  while (!pending.empty()) {
+    SVORN2DBaseEntity* e = pending.back();
+    pending.pop_back();
+    if (auto* library = dynamic_cast<SVORN2DBaseLibrary*>(e)) {
+      for (int i = 0; i < library->numChildren; ++i) {
+        auto* s = dynamic_cast<SVORN2DBaseStructure*>(library->children[i]);
+        if (s == nullptr) continue;
+        ++c.structures;
+        if (!s->referenced) c.tops.emplace_back(s->name != nullptr ? s->name : "");
+        pending.push_back(s);
+      }
+      continue;
+    }
+    if (auto* s = dynamic_cast<SVORN2DBaseStructure*>(e)) {
+      for (int k = 0; k < s->numChildren; ++k) {
+        if (s->children[k] != nullptr) pending.push_back(s->children[k]);
+      }
+      continue;
+    }
+    if (char const* kind = KindName(e->GetBaseEntityType())) {
+      ++c.kinds[kind];
+      if (known.count(e->qlnLayerId) != 0) layerIndices.insert(e->qlnLayerId);
+    }
+  }
+  c.layers = static_cast<int>(layerIndices.size());
+  return c;
 }
 
 std::map<std::string, long long> ParseCounts(char const* text) {
@@ -127,53 +200,79 @@ std::map<std::string, long long> ParseCounts(char const* text) {
   return out;
 }
 
-void ExpectCounts(Expected const& e, gdsii_test::ProbeSummary const& p) {
-  EXPECT_EQ(p.type, 4) << e.file;
-  EXPECT_EQ(p.structures, e.structures) << e.file;
-  EXPECT_EQ(Totals(p), ParseCounts(e.counts)) << e.file;
-  int layers = 0;
-  for (auto const& l : p.layers) layers += l.none ? 0 : 1;
-  EXPECT_EQ(layers, e.layers) << e.file;
+void ExpectCounts(Expected const& e, Census const& c) {
+  EXPECT_EQ(c.structures, e.structures) << e.file;
+  EXPECT_EQ(c.kinds, ParseCounts(e.counts)) << e.file;
+  EXPECT_EQ(c.layers, e.layers) << e.file;
   if (e.structures == 0) return;
   if (e.tops == nullptr) {
-    EXPECT_EQ(p.tops, std::vector<std::string>{"ENTITIES"}) << e.file;
+    EXPECT_EQ(c.tops, std::vector<std::string>{"ENTITIES"}) << e.file;
   } else if (e.tops[0] == '\0') {
-    EXPECT_TRUE(p.tops.empty()) << e.file;
+    EXPECT_TRUE(c.tops.empty()) << e.file;
   }
 }
 
 // Every .dxf, .DXF and .dxf.gz file loads; those listed have their counts, the binary ones
 // open empty, and recover01 gives 397 structures whose tops are all named ENTITIES.
-TEST(DxfCorpus, EveryFileThroughTheProbe) {
+TEST(DxfCorpus, EveryFile) {
   DXF_REQUIRE_CORPUS();
   std::vector<std::string> files;
   gdsii_test::FindFiles(CorpusRoot(), "", {".dxf", ".DXF", ".dxf.gz"}, files);
   ASSERT_FALSE(files.empty());
   size_t listed = 0;
   for (std::string const& f : files) {
-    const gdsii_test::ProbeRun run = gdsii_test::RunProbe({CorpusRoot() + "/" + f});
-    ASSERT_EQ(run.status, 0) << f;
-    const gdsii_test::ProbeSummary p = gdsii_test::ParseProbe(run.out);
-    ASSERT_TRUE(p.wellFormed) << f << "\n" << run.out;
+    auto loaded = LoadFile(CorpusRoot() + "/" + f);
+    ASSERT_EQ(loaded->result, 1) << f;
+    const Census c = Take(*loaded);
+    const bool binary = f.find("bin_dxf_") != std::string::npos;
+    EXPECT_EQ(loaded->options.fileType, binary ? FileLoaderTypeDXFBinary : FileLoaderTypeDXFAscii)
+        << f;
+    if (binary) {
+      EXPECT_EQ(c.structures, 0) << f;
+      EXPECT_EQ(loaded->doc->GetNumEntities(VORNEntityCategoryMain), 0) << f;
+    }
     for (Expected const& e : kExpected) {
       if (f != e.file) continue;
-      ExpectCounts(e, p);
+      ExpectCounts(e, c);
       ++listed;
     }
-    if (f.find("bin_dxf_") != std::string::npos) {
-      EXPECT_EQ(p.type, 5) << f;
-      EXPECT_EQ(p.typeName, "DXF Binary") << f;
-      EXPECT_EQ(p.structures, 0) << f;
-      EXPECT_FALSE(p.hasBox) << f;
-    }
     if (f == "ezdxf/integration_tests/recover01.dxf") {
-      EXPECT_EQ(p.structures, 397);
-      EXPECT_EQ(Totals(p), ParseCounts("polyline=1441 text=63"));
-      EXPECT_FALSE(p.tops.empty());
-      for (std::string const& t : p.tops) EXPECT_EQ(t, "ENTITIES");
+      EXPECT_EQ(c.structures, 397);
+      EXPECT_EQ(c.kinds, ParseCounts("polyline=1441 text=63"));
+      EXPECT_FALSE(c.tops.empty());
+      for (std::string const& t : c.tops) EXPECT_EQ(t, "ENTITIES");
     }
   }
   EXPECT_EQ(listed, sizeof kExpected / sizeof kExpected[0]);
+}
+
+// The whole road through libmodelapi.so and libdxfcodec.so: plain, gzip and binary files give
+// the summary the document in this process gives.
+TEST(DxfCorpus, ThroughTheProbe) {
+  DXF_REQUIRE_CORPUS();
+  for (char const* f : {"synthetic/r12_all_entities.dxf", "klayout/dxf/keep_ln.dxf.gz",
+                        "ezdxf/integration_tests/bin_dxf_r12.dxf", "dxf-parser/blocks.dxf"}) {
+    const std::string path = CorpusRoot() + "/" + f;
+    if (!FileExists(path)) continue;
+    const gdsii_test::ProbeRun run = gdsii_test::RunProbe({path});
+    ASSERT_EQ(run.status, 0) << f;
+    const gdsii_test::ProbeSummary p = gdsii_test::ParseProbe(run.out);
+    ASSERT_TRUE(p.wellFormed) << f << "\n" << run.out;
+    auto loaded = LoadFile(path);
+    const Census c = Take(*loaded);
+    EXPECT_EQ(p.type, loaded->options.fileType) << f;
+    EXPECT_EQ(p.structures, c.structures) << f;
+    EXPECT_EQ(p.tops, c.tops) << f;
+    std::map<std::string, long long> totals;
+    for (auto const& l : p.layers) {
+      for (auto const& [kind, count] : l.kinds) totals[kind] += count;
+    }
+    EXPECT_EQ(totals, c.kinds) << f;
+    if (loaded->options.fileType == FileLoaderTypeDXFBinary) {
+      EXPECT_EQ(p.typeName, "DXF Binary");
+      EXPECT_FALSE(p.hasBox);
+    }
+  }
 }
 
 // The exact box of the loaded entities (the document's own box is its fast one, which takes a

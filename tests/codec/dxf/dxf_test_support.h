@@ -20,6 +20,7 @@
 #include "dxf_entry.h"
 #include "dxf_file.h"
 #include "ellipse.h"
+#include "geometry_dump.h"
 #include "point.h"
 #include "polygon.h"
 #include "polyline.h"
@@ -233,6 +234,19 @@ inline std::vector<double> Z(SVORN2DBaseEntity const* e) {
   if (e == nullptr) return out;
   for (int i = 0; i < e->numZCoords; ++i) out.push_back(e->GetZCoord(i));
   return out;
+}
+
+// The document's geometry as layout-probe --dump prints it.
+inline std::string DumpOf(Loaded& loaded) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = ::open_memstream(&text, &size);
+  if (out == nullptr) return std::string();
+  probe::PrintDump(*loaded.doc, out);
+  std::fclose(out);
+  std::string dump(text, size);
+  std::free(text);
+  return dump;
 }
 
 inline std::string CorpusRoot() { return std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus"; }

@@ -1,7 +1,7 @@
 // The geometry against ezdxf: dxf_view.py prints, from ezdxf's entities and by this reader's
-// rules, the child lines that layout-probe --dump prints; for a chosen set of files they agree
-// structure by structure as sorted lists of lines, numbers within 1e-9 relative. Files that
-// only ezdxf's recover mode reads compare counts; ezdxf_deviations.tsv lists the known
+// rules, the child lines that layout-probe --dump prints (geometry_dump.h); for a chosen set of
+// files they agree structure by structure as sorted lists of lines, numbers within 1e-9 relative.
+// Files that only ezdxf's recover mode reads compare counts; ezdxf_deviations.tsv lists the known
 // differences with their reasons.
 
 #include <cmath>
@@ -164,9 +164,9 @@ TEST(DxfEzdxf, GeometryAgrees) {
     Viewed const& ez = viewed.at(f);
     ASSERT_NE(ez.status, "failed") << f;
     if (deviations.count({f, "*"}) != 0) continue;
-    const gdsii_test::ProbeRun run = gdsii_test::RunProbe({CorpusRoot() + "/" + f, "--dump"});
-    ASSERT_EQ(run.status, 0) << f;
-    const Structures ours = ParseDump(run.out, true);
+    auto loaded = LoadFile(CorpusRoot() + "/" + f);
+    ASSERT_EQ(loaded->result, 1) << f;
+    const Structures ours = ParseDump(DumpOf(*loaded), true);
     for (auto const& [name, lines] : ez.structures) {
       if (deviations.count({f, name}) != 0) continue;
       const auto it = ours.find(name);

@@ -309,8 +309,19 @@ void Sweep(std::string const& text, size_t step, std::string const& what) {
       continue;
     }
     ExpectWellFormed(*loaded, at);
+    EXPECT_EQ(DumpOf(*loaded).rfind("structure ", 0),
+              loaded->Library() != nullptr ? 0u : std::string::npos)
+        << at;
   }
 }
+
+// Under AddressSanitizer a load costs some twenty times as much: the sweeps take every few
+// offsets there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr size_t kSanitizerStride = 5;
+#else
+constexpr size_t kSanitizerStride = 1;
+#endif
 
 TEST(DxfHostile, TruncationSweep) {
   Dxf d;
@@ -328,11 +339,11 @@ TEST(DxfHostile, TruncationSweep) {
   for (int i = 0; i < 6; ++i) d.Line(0, i, 9, 9, "L").G(39, 0.5).G(30, 1.0 * i);
   d.EndSec().Eof();
   ASSERT_GT(d.text.size(), 900u);
-  Sweep(d.text, 1, "fixture");
+  Sweep(d.text, kSanitizerStride, "fixture");
   DXF_REQUIRE_CORPUS();
   const std::string corpus = ReadText(CorpusRoot() + "/synthetic/r12_all_entities.dxf");
   if (corpus.empty()) GTEST_SKIP() << "no synthetic/r12_all_entities.dxf";
-  Sweep(corpus, 7, "r12_all_entities");
+  Sweep(corpus, 7 * kSanitizerStride, "r12_all_entities");
 }
 
 }  // namespace
