@@ -8,7 +8,7 @@
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII and Gerber reader fuzz targets 30 s each from their seeds
+#   make fuzz-smoke     run the GDSII, Gerber and DXF reader fuzz targets 30 s each from their seeds
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -87,7 +87,7 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
-FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader dxf_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
@@ -106,8 +106,8 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
 	done
 
-# The GDSII and Gerber readers from their fixtures and, when the shared corpus is there, its
-# smaller GDSII and Gerber files.
+# The GDSII, Gerber and DXF readers from their fixtures and, when the shared corpus is there,
+# its smaller GDSII, Gerber and DXF files.
 fuzz-smoke: fuzz-build
 	@mkdir -p $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 	@cp fuzz/seeds/gdsii/* $(FUZZBUILD)/seeds/gdsii/
@@ -126,6 +126,16 @@ fuzz-smoke: fuzz-build
 	$(FUZZBUILD)/bin/gerber_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gerber_reader- \
 	  $(FUZZBUILD)/corpus/gerber_reader $(FUZZBUILD)/seeds/gerber
+	@mkdir -p $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
+	@cp fuzz/seeds/dxf/* $(FUZZBUILD)/seeds/dxf/
+	@if [ -d ../shared/corpus ]; then \
+	  find ../shared/corpus \( -iname '*.dxf' -o -iname '*.dxf.gz' \) -size -300k \
+	    -exec cp {} $(FUZZBUILD)/seeds/dxf/ \; ; \
+	fi
+	$(FUZZBUILD)/bin/dxf_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 -dict=fuzz/dxf.dict \
+	  -artifact_prefix=$(FUZZBUILD)/artifacts/dxf_reader- \
+	  $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(FUZZBUILD)

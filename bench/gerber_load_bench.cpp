@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace load_bench;
+using namespace bench;
 
 std::string DataDirectory() { return ExecutableDirectory() + "/../bench-data"; }
 
@@ -94,7 +94,7 @@ void Load(benchmark::State& state, bool dark) {
   struct stat st;
   ::stat(path.c_str(), &st);
   state.counters["file_mb"] = static_cast<double>(st.st_size) / 1e6;
-  const FreshLoad fresh = LoadInFreshProcess(path);
+  const FreshLoad fresh = LoadInFreshProcess(path, "gerber_load_bench");
   state.counters["peak_rss_mb"] = fresh.peakMegabytes;
   state.counters["fresh_load_ms"] = fresh.milliseconds;
   if (!dark) {
@@ -113,8 +113,8 @@ BENCHMARK(BM_LoadGerber1MDarkTwin)->Unit(benchmark::kMillisecond)->Iterations(3)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == load_bench::kFreshLoadFlag)
-    return load_bench::RunFreshLoad(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == bench::kFreshLoadFlag)
+    return bench::RunFreshLoad(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

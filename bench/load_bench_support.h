@@ -1,9 +1,10 @@
 #pragma once
 
-// What the load benchmarks share: the executable's directory, a loaded libmodelapi.so that loads
-// a file into a new document and times it, and a fresh child process (this program started
-// again with kFreshLoadFlag, answered by RunFreshLoad in main) that loads a file once and
-// reports its time and its peak resident size.
+// Shared pieces of the load benchmarks: the synthetic GDSII file (leaf structures of 10,000
+// BOUNDARYs with 50 PATHs and 20 TEXTs each, a "VIA" of two rectangles and a "TOP" with one
+// SREF per leaf and 10 AREFs of VIA, 100 x 100; units 0.001 and 1e-9), made by a small record
+// writer, and the loading through libmodelapi.so beside the executable, in this process or in
+// a fresh one that reports its own peak resident size.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -11,17 +12,180 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "application_callback.h"
 #include "dynlib.h"
+#include "gdsii_real.h"
 #include "vorn_entry_points.h"
 #include "vorn_options.h"
 
-namespace load_bench {
+namespace bench {
+
+// ---- the file
+
+class RecordWriter {
+ public:
+  void Word(unsigned v) {
+    bytes.push_back(static_cast<unsigned char>(v >> 8));
+    bytes.push_back(static_cast<unsigned char>(v));
+  }
+  void Header(unsigned length, int type, int dataType) {
+    Word(length);
+    bytes.push_back(static_cast<unsigned char>(type));
+    bytes.push_back(static_cast<unsigned char>(dataType));
+  }
+  void NoData(int type) { Header(4, type, 0); }
+  void Shorts(int type, std::initializer_list<int> values) {
+    Header(4 + 2 * static_cast<unsigned>(values.size()), type, 2);
+    for (int v : values) Word(static_cast<unsigned>(v) & 0xffff);
+  }
+  void Int32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<unsigned char>(u >> s));
+  }
+  void Ints(int type, std::vector<int32_t> const& values) {
+    Header(4 + 4 * static_cast<unsigned>(values.size()), type, 3);
+    for (int32_t v : values) Int32(v);
+  }
+  void Reals(int type, std::initializer_list<double> values) {
+    Header(4 + 8 * static_cast<unsigned>(values.size()), type, 5);
+    for (double v : values) {
+      unsigned char b[8];
+      GDSIIRealFromDouble(v, b);
+      bytes.insert(bytes.end(), b, b + 8);
+    }
+  }
+  void String(int type, std::string const& text) {
+    const size_t n = text.size() + text.size() % 2;
+    Header(4 + static_cast<unsigned>(n), type, 6);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    if (n > text.size()) bytes.push_back(0);
+  }
+  void Bits(int type, int b0, int b1) {
+    Header(6, type, 1);
+    bytes.push_back(static_cast<unsigned char>(b0));
+    bytes.push_back(static_cast<unsigned char>(b1));
+  }
+  void Dates(int type) { Shorts(type, {126, 1, 1, 0, 0, 0, 126, 1, 1, 0, 0, 0}); }
+
+  std::vector<unsigned char> bytes;
+};
+
+// A fixed sequence of pseudo-random numbers, so that every run makes the same file.
+struct Random {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state >> 16);
+  }
+  int32_t Below(int32_t n) { return static_cast<int32_t>(Next() % static_cast<uint32_t>(n)); }
+};
+
+constexpr int kBoundariesPerLeaf = 10000;
+constexpr int32_t kTile = 1000000;
+
+inline void Boundary(RecordWriter& w, Random& r, int layer) {
+  w.NoData(8);
+  w.Shorts(13, {layer});
+  w.Shorts(14, {0});
+  const int32_t x = r.Below(kTile - 2000), y = r.Below(kTile - 2000);
+  if (r.Below(10) < 8) {
+    const int32_t dx = 50 + r.Below(1500), dy = 50 + r.Below(1500);
+    w.Ints(16, {x, y, x + dx, y, x + dx, y + dy, x, y + dy, x, y});
+  } else {
+    // A convex polygon: points on a circle at increasing angles.
+    const int n = 6 + r.Below(7);
+    const double radius = 100 + r.Below(800);
+    std::vector<int32_t> xy;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * 3.141592653589793 * k / n;
+      xy.push_back(x + 1000 + static_cast<int32_t>(std::lround(radius * std::cos(a))));
+      xy.push_back(y + 1000 + static_cast<int32_t>(std::lround(radius * std::sin(a))));
+    }
+    xy.push_back(xy[0]);
+    xy.push_back(xy[1]);
+    w.Ints(16, xy);
+  }
+  w.NoData(17);
+}
+
+inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libraryName) {
+  RecordWriter w;
+  Random r;
+  w.Shorts(0, {5});
+  w.Dates(1);
+  w.String(2, libraryName);
+  w.Reals(3, {0.001, 1e-9});
+  for (int leaf = 0; leaf < leaves; ++leaf) {
+    w.Dates(5);
+    w.String(6, "LEAF" + std::to_string(leaf));
+    for (int i = 0; i < kBoundariesPerLeaf; ++i) Boundary(w, r, i % 10);
+    for (int i = 0; i < 50; ++i) {
+      w.NoData(9);
+      w.Shorts(13, {i % 10});
+      w.Shorts(14, {0});
+      w.Shorts(33, {i % 3});
+      w.Ints(15, {20 + r.Below(100)});
+      const int32_t x = r.Below(kTile - 5000), y = r.Below(kTile - 5000);
+      w.Ints(16, {x, y, x + 2000, y, x + 2000, y + 3000});
+      w.NoData(17);
+    }
+    for (int i = 0; i < 20; ++i) {
+      w.NoData(12);
+      w.Shorts(13, {i % 10});
+      w.Shorts(22, {0});
+      w.Ints(16, {r.Below(kTile), r.Below(kTile)});
+      w.String(25, "label" + std::to_string(i));
+      w.NoData(17);
+    }
+    w.NoData(7);
+  }
+  w.Dates(5);
+  w.String(6, "VIA");
+  for (int i = 0; i < 2; ++i) {
+    w.NoData(8);
+    w.Shorts(13, {i});
+    w.Shorts(14, {0});
+    w.Ints(16, {0, 0, 100, 0, 100, 100, 0, 100, 0, 0});
+    w.NoData(17);
+  }
+  w.NoData(7);
+  w.Dates(5);
+  w.String(6, "TOP");
+  for (int i = 0; i < leaves; ++i) {
+    w.NoData(10);
+    w.String(18, "LEAF" + std::to_string(i));
+    w.Bits(26, i % 2 ? 0x80 : 0x00, 0);
+    if (i == 7) w.Reals(27, {2.0});
+    if (i % 4) w.Reals(28, {90.0 * (i % 4)});
+    w.Ints(16, {(i % 10) * kTile, (i / 10) * kTile});
+    w.NoData(17);
+  }
+  for (int i = 0; i < 10; ++i) {
+    w.NoData(11);
+    w.String(18, "VIA");
+    w.Shorts(19, {100, 100});
+    const int32_t x = i * 200000, y = -200000;
+    w.Ints(16, {x, y, x + 100 * 150, y, x, y + 100 * 150});
+    w.NoData(17);
+  }
+  w.NoData(7);
+  w.NoData(4);
+  w.bytes.resize((w.bytes.size() + 2047) / 2048 * 2048, 0);
+  return w.bytes;
+}
+
+// ---- files
 
 inline std::string ExecutableDirectory() {
   char path[4096];
@@ -36,6 +200,8 @@ inline bool Exists(std::string const& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
+
+// ---- loading
 
 class QuietCallback : public CVORNBaseApplicationCallback {
  public:
@@ -69,9 +235,9 @@ struct DocumentLibrary {
     const auto start = std::chrono::steady_clock::now();
     const int result = load(&options, 1);
     if (milliseconds != nullptr) {
-      *milliseconds = std::chrono::duration<double, std::milli>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
+      *milliseconds =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
     }
     if (state != nullptr) state->PauseTiming();
     if (options.applicationInterface != nullptr) release(&options.applicationInterface);
@@ -84,7 +250,7 @@ struct DocumentLibrary {
 // as a program that has just started: its peak resident size in megabytes and the time of
 // that one load in milliseconds, which also pays for every page of memory touched first.
 // -1, -1 on failure.
-constexpr char kFreshLoadFlag[] = "--fresh-load";
+inline constexpr char kFreshLoadFlag[] = "--fresh-load";
 
 struct FreshLoad {
   double peakMegabytes = -1;
@@ -114,7 +280,7 @@ inline int RunFreshLoad(char const* path) {
   return loaded ? 0 : 1;
 }
 
-inline FreshLoad LoadInFreshProcess(std::string const& path) {
+inline FreshLoad LoadInFreshProcess(std::string const& path, char const* program) {
   FreshLoad result;
   int channel[2];
   if (::pipe(channel) != 0) return result;
@@ -129,8 +295,7 @@ inline FreshLoad LoadInFreshProcess(std::string const& path) {
     ::dup2(channel[1], STDOUT_FILENO);
     ::close(channel[0]);
     ::close(channel[1]);
-    ::execl("/proc/self/exe", "load_bench", kFreshLoadFlag, path.c_str(),
-            static_cast<char*>(nullptr));
+    ::execl("/proc/self/exe", program, kFreshLoadFlag, path.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(channel[1]);
@@ -138,8 +303,8 @@ inline FreshLoad LoadInFreshProcess(std::string const& path) {
   const ssize_t n = ::read(channel[0], text, sizeof text - 1);
   ::close(channel[0]);
   int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0 || n <= 0)
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      n <= 0)
     return result;
   char* rest = nullptr;
   result.milliseconds = std::strtod(text, &rest);
@@ -148,4 +313,40 @@ inline FreshLoad LoadInFreshProcess(std::string const& path) {
   return result;
 }
 
-}  // namespace load_bench
+// The state's iterations, one load of the file each, then the file's size and a fresh
+// process's peak resident size and load time as counters. program names this executable to the
+// fresh process. False, with the state's error set, when the document library is missing or a
+// load fails.
+inline bool MeasureLoads(benchmark::State& state, std::string const& path, char const* program) {
+  DocumentLibrary library;
+  if (!library.Ready()) {
+    state.SkipWithError("libmodelapi.so is not beside the executable");
+    return false;
+  }
+  for (auto _ : state) {
+    if (library.LoadOnce(path, &state) != 1) {
+      state.SkipWithError("the load failed");
+      return false;
+    }
+  }
+  struct stat st;
+  ::stat(path.c_str(), &st);
+  state.counters["file_mb"] = static_cast<double>(st.st_size) / 1e6;
+  const FreshLoad fresh = LoadInFreshProcess(path, program);
+  state.counters["peak_rss_mb"] = fresh.peakMegabytes;
+  state.counters["fresh_load_ms"] = fresh.milliseconds;
+  return true;
+}
+
+// The main of a load benchmark: the fresh-process load when started with kFreshLoadFlag, the
+// benchmarks otherwise.
+inline int LoadBenchMain(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kFreshLoadFlag) return RunFreshLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench

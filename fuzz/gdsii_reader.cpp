@@ -14,24 +14,15 @@
 #include "document.h"
 #include "gdsii_entry.h"
 #include "gdsii_parallel_read.h"
-#include "lowio.h"
+#include "scratch_input.h"
 #include "structure.h"
 
 namespace {
 
 std::string const& ScratchPath(char const* tag) {
-  static std::string const input = "/tmp/gdsii_fuzz_" + std::to_string(::getpid()) + "_in.gds";
-  static std::string const output = "/tmp/gdsii_fuzz_" + std::to_string(::getpid()) + "_out.gds";
+  static std::string const input = fuzz::ScratchName("gdsii_fuzz", "in.gds");
+  static std::string const output = fuzz::ScratchName("gdsii_fuzz", "out.gds");
   return tag[0] == 'i' ? input : output;
-}
-
-bool WriteScratch(std::string const& path, uint8_t const* data, size_t size) {
-  const int fd = lowio::_creat(path.c_str());
-  if (fd < 0) return false;
-  const bool written =
-      size == 0 || lowio::_write(fd, data, static_cast<unsigned int>(size)) == static_cast<int>(size);
-  lowio::_close(fd);
-  return written;
 }
 
 // The result, the layer count, and per main entity its type and, for a library, its structures
@@ -58,7 +49,7 @@ std::string Shape(int result, CVORN2DApplicationInterface& document) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   std::string input = ScratchPath("in");
-  if (!WriteScratch(input, data, size)) return 0;
+  if (!fuzz::WriteScratch(input, data, size)) return 0;
   CVORN2DApplicationInterface document;
   SDllLoadOptions load;
   load.fileName = input.data();

@@ -70,9 +70,16 @@ enum enum2DBasePolygonType : int32_t {
   Polygon2DTypeNone = 0,
   Polygon2DTypeGDSIIBox = 1,
   Polygon2DTypeGDSIIBoundary = 2,
+  Polygon2DTypeDXFPolyline = 3,
+  Polygon2DTypeDXFLWPolyline = 4,
   Polygon2DTypeDXFSolid = 7,
 };
-enum enum2DBasePolylineType : int32_t { Polyline2DTypeNone = 0 };
+enum enum2DBasePolylineType : int32_t {
+  Polyline2DTypeNone = 0,
+  Polyline2DTypeDXFLine = 3,
+  Polyline2DTypeDXFPolyline = 4,
+  Polyline2DTypeDXFLWPolyline = 5,
+};
 // Line style of a polyline; only stored and copied by the entity model.
 enum enumLineStyle : int32_t { LineStyleNone = 0 };
 enum enum2DBaseTextType : int32_t { Text2DTypeNone = 0 };

@@ -9,6 +9,7 @@
 #include "gdsii_file.h"
 #include "gdsii_stream.h"
 #include "reference.h"
+#include "reference_cycles.h"
 #include "saturate.h"
 #include "structure.h"
 
@@ -399,13 +400,11 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library,
   if (library.numChildren <= 0 || library.children == nullptr) return;
   const int n = library.numChildren;
   std::unordered_map<std::string, int> byName;
-  std::unordered_map<SVORN2DBaseEntity const*, int> indexOf;
   std::vector<SVORN2DBaseStructure*> structures(n, nullptr);
   for (int i = 0; i < n; ++i) {
     auto* s = dynamic_cast<SVORN2DBaseStructure*>(library.children[i]);
     if (s == nullptr || s->GetBaseEntityType() != BaseEntityStructure) continue;
     structures[i] = s;
-    indexOf[s] = i;
     // A later structure of the same name replaces an earlier one.
     if (IsNamed(s)) byName[s->name] = i;
   }
@@ -437,62 +436,7 @@ void CGDSII_Record_BGNLIB::LinkReferences(SVORN2DBaseLibrary& library,
     }
   }
 
-  // Depth first with an explicit stack, the references of each structure in child order: a
-  // reference to a structure on the current path would close a cycle and is left unresolved.
-  // The walks start from the structures that no reference names, in child order, so that a
-  // cycle below a top is broken where the walk from that top comes back into it. Structures
-  // left over belong to cycles that no top reaches; they are taken by name, so that such a
-  // cycle is broken at the same reference whatever order a writer put its structures in.
-  std::vector<bool> named(n, false);
-  for (int i = 0; i < n; ++i) {
-    if (structures[i] == nullptr) continue;
-    for (SVORN2DBaseReference* ref : refs[i]) {
-      if (ref->referencedEntity == nullptr) continue;
-      const auto it = indexOf.find(ref->referencedEntity);
-      if (it != indexOf.end()) named[it->second] = true;
-    }
-  }
-  std::vector<int> roots;
-  for (int i = 0; i < n; ++i) {
-    if (structures[i] != nullptr && !named[i]) roots.push_back(i);
-  }
-  const size_t firstNamed = roots.size();
-  for (int i = 0; i < n; ++i) {
-    if (structures[i] != nullptr && named[i]) roots.push_back(i);
-  }
-  std::stable_sort(roots.begin() + static_cast<long>(firstNamed), roots.end(),
-                   [&structures](int a, int b) {
-                     return std::strcmp(structures[a]->name ? structures[a]->name : "",
-                                        structures[b]->name ? structures[b]->name : "") < 0;
-                   });
-
-  enum : unsigned char { kUnseen = 0, kOnPath = 1, kDone = 2 };
-  std::vector<unsigned char> state(n, kUnseen);
-  std::vector<std::pair<int, size_t>> stack;  // structure index, next reference to look at
-  for (int root : roots) {
-    if (structures[root] == nullptr || state[root] != kUnseen) continue;
-    state[root] = kOnPath;
-    stack.emplace_back(root, 0);
-    while (!stack.empty()) {
-      auto& [index, next] = stack.back();
-      if (next >= refs[index].size()) {
-        state[index] = kDone;
-        stack.pop_back();
-        continue;
-      }
-      SVORN2DBaseReference* ref = refs[index][next++];
-      if (ref->referencedEntity == nullptr) continue;
-      const auto it = indexOf.find(ref->referencedEntity);
-      if (it == indexOf.end()) continue;
-      const int target = it->second;
-      if (state[target] == kOnPath) {
-        ref->referencedEntity = nullptr;
-      } else if (state[target] == kUnseen) {
-        state[target] = kOnPath;
-        stack.emplace_back(target, 0);
-      }
-    }
-  }
+  VORNBreakReferenceCycles(structures, refs);
 
   // A structure is referenced when a reference that stays resolved names it.
   for (SVORN2DBaseStructure* s : structures) {

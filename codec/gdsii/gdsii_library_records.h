@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gdsii_record.h"
+#include "reference_cycles.h"
 
 class SVORN2DBaseLibrary;
 class SVORN2DBaseReference;
@@ -152,7 +153,7 @@ class VORN_EXPORT CGDSII_Record_BGNLIB : public CGDSII_Record {
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
   // The references of each of a library's children, in child order.
-  using ReferenceLists = std::vector<std::vector<SVORN2DBaseReference*>>;
+  using ReferenceLists = VORNReferenceLists;
 
   // Resolves every reference of the library's structures by name (a structure never resolves
   // a reference to itself), leaves unresolved every reference that would close a cycle, and

@@ -1,7 +1,7 @@
 # cmake -DLIBRARY=<path> [-DEXPECTED=<names>] -P check_exports.cmake
 # Fails unless the only C (unmangled) names that LIBRARY defines for dynamic linking are the
-# codec's entry points (EXPECTED, a ;-list, by default api_load_file and api_save_file), apart
-# from the linker's own and a sanitizer build's instrumentation.
+# codec's entry points (EXPECTED, a list separated by ; or ,, by default api_load_file and
+# api_save_file), apart from the linker's own and a sanitizer build's instrumentation.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -9,7 +9,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 if(DEFINED EXPECTED)
-  set(expected ${EXPECTED})
+  string(REPLACE "," ";" expected "${EXPECTED}")
 else()
   set(expected api_load_file api_save_file)
 endif()

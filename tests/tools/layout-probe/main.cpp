@@ -1,4 +1,4 @@
-// layout-probe FILE [--save OUT]
+// layout-probe FILE [--save OUT | --dump]
 //
 // Loads FILE through libmodelapi.so beside this executable, as the program does (a new document,
 // a callback that asks nothing), and prints in the "C" locale:
@@ -9,6 +9,7 @@
 //   layer <file> <layer> <datatype> kind=count ...   per layer in id order, kinds in type order
 //   layer none kind=count ...                entities on no layer
 //   bbox <xmin> <ymin> <xmax> <ymax>         the document's box, or "bbox none"
+// With --dump the summary is followed by the geometry (geometry_dump.h).
 // With --save OUT the document is then saved as plain GDSII with its own units, stamped with
 // SOURCE_DATE_EPOCH (UTC) when set, else the current time. Any failure prints one line
 // "layout-probe: <what failed>: <file>" on stderr and exits with 1.
@@ -25,11 +26,14 @@
 
 #include "aperture.h"
 #include "document_load.h"
+#include "geometry_dump.h"
 #include "layer_info.h"
 #include "structure.h"
 #include "vorn_options.h"
 
 namespace {
+
+using probe::Shortest;
 
 int Fail(char const* what, char const* file) {
   std::fprintf(stderr, "layout-probe: %s: %s\n", what, file);
@@ -55,11 +59,6 @@ char const* FileTypeName(int type) {
   }
 }
 
-std::string Shortest(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general);
-  return std::string(text, result.ptr);
-}
 
 // The kinds that are counted, in type-code order.
 struct Kind {
@@ -208,8 +207,9 @@ void StampTime(SDllSaveOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--save") == 0)) {
-    std::fprintf(stderr, "usage: layout-probe FILE [--save OUT]\n");
+  const bool dump = argc == 3 && std::strcmp(argv[2], "--dump") == 0;
+  if (argc != 2 && !dump && !(argc == 4 && std::strcmp(argv[2], "--save") == 0)) {
+    std::fprintf(stderr, "usage: layout-probe FILE [--save OUT | --dump]\n");
     return 1;
   }
   char* fileName = argv[1];
@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
     status = Fail(failed, fileName);
   } else {
     PrintSummary(*doc, loaded.fileType);
+    if (dump) probe::PrintDump(*doc, stdout);
     std::fflush(stdout);
     if (saveName != nullptr) {
       SDllSaveOptions save;

@@ -1,0 +1,354 @@
+#include "dxf_record.h"
+
+#include <new>
+
+#include "dxf_entity_records.h"
+#include "dxf_file.h"
+#include "dxf_parser.h"
+#include "dxf_section_records.h"
+
+CDXF_Record::CDXF_Record(SDXF_RecordInfo const& info, CDXF_Parser* p, CDXF_Writer* w, CDXF_File* f,
+                         eDXF_RECORDKIND k)
+    : filePosition(info.filePosition),
+      groupCode(info.groupCode),
+      recordType(info.recordType),
+      parser(p),
+      writer(w),
+      file(f),
+      kind(k) {}
+
+CDXF_Record::~CDXF_Record() = default;
+bool CDXF_Record::IsDeletableRecord() { return true; }
+bool CDXF_Record::ResetVariables() { return false; }
+bool CDXF_Record::ReadData() { return false; }
+bool CDXF_Record::WriteData(SVORN2DBaseEntity*, SDllSaveOptions*) { return false; }
+bool CDXF_Record::IsParentType() { return false; }
+bool CDXF_Record::AddChild(CDXF_Record*) { return false; }
+bool CDXF_Record::IsLastChild(CDXF_Record*) { return true; }
+SVORN2DBaseEntity* CDXF_Record::CreateBaseEntity() { return nullptr; }
+
+CDXF_Record_Int::CDXF_Record_Int(SDXF_RecordInfo const& info, CDXF_Parser* p, CDXF_Writer* w,
+                                 CDXF_File* f)
+    : CDXF_Record(info, p, w, f, eDXF_KIND_INT) {}
+bool CDXF_Record_Int::ResetVariables() {
+  value = 0;
+  return true;
+}
+bool CDXF_Record_Int::ReadData() {
+  if (parser == nullptr) return false;
+  parser->ReadInt(value, -1);
+  return true;
+}
+
+CDXF_Record_Double::CDXF_Record_Double(SDXF_RecordInfo const& info, CDXF_Parser* p, CDXF_Writer* w,
+                                       CDXF_File* f)
+    : CDXF_Record(info, p, w, f, eDXF_KIND_DOUBLE) {}
+bool CDXF_Record_Double::ResetVariables() {
+  value = 0.0;
+  return true;
+}
+bool CDXF_Record_Double::ReadData() {
+  if (parser == nullptr) return false;
+  parser->ReadDouble(value, -1);
+  return true;
+}
+
+CDXF_Record_String::CDXF_Record_String(SDXF_RecordInfo const& info, CDXF_Parser* p, CDXF_Writer* w,
+                                       CDXF_File* f)
+    : CDXF_Record(info, p, w, f, eDXF_KIND_STRING) {}
+bool CDXF_Record_String::ResetVariables() {
+  value.clear();
+  return true;
+}
+bool CDXF_Record_String::ReadData() {
+  if (parser == nullptr) return false;
+  parser->ReadString(value, -1);
+  return true;
+}
+
+CDXF_Record_End::CDXF_Record_End(SDXF_RecordInfo const& info, CDXF_Parser* p, CDXF_Writer* w,
+                                 CDXF_File* f)
+    : CDXF_Record(info, p, w, f, eDXF_KIND_END) {}
+
+int const* IntValue(CDXF_Record const* child, int code) {
+  if (child == nullptr || child->kind != eDXF_KIND_INT || child->groupCode != code) return nullptr;
+  return &static_cast<CDXF_Record_Int const*>(child)->value;
+}
+
+double const* DoubleValue(CDXF_Record const* child, int code) {
+  if (child == nullptr || child->kind != eDXF_KIND_DOUBLE || child->groupCode != code)
+    return nullptr;
+  return &static_cast<CDXF_Record_Double const*>(child)->value;
+}
+
+std::string const* StringValue(CDXF_Record const* child, int code) {
+  if (child == nullptr || child->kind != eDXF_KIND_STRING || child->groupCode != code)
+    return nullptr;
+  return &static_cast<CDXF_Record_String const*>(child)->value;
+}
+
+bool IsEndRecord(CDXF_Record const* child, eDXF_RECORDTYPE type) {
+  return child != nullptr && child->kind == eDXF_KIND_END && child->recordType == type;
+}
+
+bool IsEntityRecord(CDXF_Record const* child) {
+  if (child == nullptr || child->kind != eDXF_KIND_OTHER) return false;
+  switch (child->recordType) {
+    case eDXF_ARC:
+    case eDXF_CIRCLE:
+    case eDXF_ELLIPSE:
+    case eDXF_INSERT:
+    case eDXF_LINE:
+    case eDXF_LWPOLYLINE:
+    case eDXF_POINT:
+    case eDXF_POLYLINE:
+    case eDXF_SOLID:
+    case eDXF_TEXT:
+    case eDXF_UNSUPPORTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsStructureEnd(CDXF_Record const* child) {
+  if (child == nullptr) return false;
+  if (child->kind == eDXF_KIND_END)
+    return child->recordType == eDXF_EOF || child->recordType == eDXF_ENDBLK ||
+           child->recordType == eDXF_ENDSEC;
+  return child->recordType == eDXF_SECTION || child->recordType == eDXF_BLOCK;
+}
+
+CDXF_RecordCreator::CDXF_RecordCreator(CDXF_Parser* p, CDXF_Writer* w, CDXF_File* f)
+    : parser(p), writer(w), file(f) {}
+
+CDXF_RecordCreator::~CDXF_RecordCreator() { DestroyNondeletableEntities(); }
+
+bool CDXF_RecordCreator::CreateNondeletableEntities() {
+  DestroyNondeletableEntities();
+  SDXF_RecordInfo info;
+  info.recordType = eDXF_DOUBLE;
+  recordDouble = new (std::nothrow) CDXF_Record_Double(info, parser, writer, file);
+  info.recordType = eDXF_END;
+  recordEnd = new (std::nothrow) CDXF_Record_End(info, parser, writer, file);
+  info.recordType = eDXF_INT;
+  recordInt = new (std::nothrow) CDXF_Record_Int(info, parser, writer, file);
+  info.recordType = eDXF_STRING;
+  recordString = new (std::nothrow) CDXF_Record_String(info, parser, writer, file);
+  if (recordDouble == nullptr || recordEnd == nullptr || recordInt == nullptr ||
+      recordString == nullptr) {
+    DestroyNondeletableEntities();
+    return false;
+  }
+  return true;
+}
+
+bool CDXF_RecordCreator::DestroyNondeletableEntities() {
+  delete recordDouble;
+  delete recordEnd;
+  delete recordInt;
+  delete recordString;
+  recordDouble = nullptr;
+  recordEnd = nullptr;
+  recordInt = nullptr;
+  recordString = nullptr;
+  return true;
+}
+
+eDXF_RECORDTYPE CDXF_RecordCreator::GetRecordType(int code) {
+  switch (code) {
+    case 1:
+      return eDXF_GROUP_1;
+    case 2:
+      return eDXF_GROUP_2;
+    case 3:
+      return eDXF_GROUP_3;
+    case 5:
+      return eDXF_GROUP_5;
+    case 6:
+      return eDXF_GROUP_6;
+    case 7:
+      return eDXF_GROUP_7;
+    case 8:
+      return eDXF_GROUP_8;
+    case 9:
+      return eDXF_GROUP_9;
+    case 10:
+      return eDXF_GROUP_10;
+    case 20:
+      return eDXF_GROUP_20;
+    case 30:
+      return eDXF_GROUP_30;
+    case 11:
+      return eDXF_GROUP_11;
+    case 21:
+      return eDXF_GROUP_21;
+    case 31:
+      return eDXF_GROUP_31;
+    case 12:
+      return eDXF_GROUP_12;
+    case 22:
+      return eDXF_GROUP_22;
+    case 32:
+      return eDXF_GROUP_32;
+    case 13:
+      return eDXF_GROUP_13;
+    case 23:
+      return eDXF_GROUP_23;
+    case 33:
+      return eDXF_GROUP_33;
+    case 39:
+      return eDXF_GROUP_39;
+    case 40:
+      return eDXF_GROUP_40;
+    case 41:
+      return eDXF_GROUP_41;
+    case 42:
+      return eDXF_GROUP_42;
+    case 43:
+      return eDXF_GROUP_43;
+    case 44:
+      return eDXF_GROUP_44;
+    case 45:
+      return eDXF_GROUP_45;
+    case 46:
+      return eDXF_GROUP_46;
+    case 47:
+      return eDXF_GROUP_47;
+    case 50:
+      return eDXF_GROUP_50;
+    case 51:
+      return eDXF_GROUP_51;
+    case 60:
+      return eDXF_GROUP_60;
+    case 62:
+      return eDXF_GROUP_62;
+    case 66:
+      return eDXF_GROUP_66;
+    case 70:
+      return eDXF_GROUP_70;
+    case 71:
+      return eDXF_GROUP_71;
+    case 72:
+      return eDXF_GROUP_72;
+    case 73:
+      return eDXF_GROUP_73;
+    case 90:
+      return eDXF_GROUP_90;
+    case 100:
+      return eDXF_GROUP_100;
+    case 999:
+      return eDXF_GROUP_999;
+    default:
+      return eDXF_UNKNOWN;
+  }
+}
+
+eDXF_RECORDTYPE CDXF_RecordCreator::GetRecordType() {
+  eDXF_RECORDTYPE type = eDXF_UNKNOWN;
+  if (parser == nullptr || !parser->ReadEntityType(type, 0)) return eDXF_UNKNOWN;
+  return type;
+}
+
+namespace {
+
+enum class ValueKind { None, Int, Double, String };
+
+ValueKind KindOfGroup(int code) {
+  if ((code >= 1 && code <= 9 && code != 4) || code == 100 || code == 999) return ValueKind::String;
+  if ((code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33) ||
+      (code >= 39 && code <= 47) || code == 50 || code == 51)
+    return ValueKind::Double;
+  if (code == 60 || code == 62 || code == 66 || (code >= 70 && code <= 73) || code == 90)
+    return ValueKind::Int;
+  return ValueKind::None;
+}
+
+}  // namespace
+
+CDXF_Record* CDXF_RecordCreator::MakeRecord(SDXF_RecordInfo const& info) {
+  auto made = [&](auto* record) -> CDXF_Record* { return record; };
+  switch (info.recordType) {
+    case eDXF_ENDBLK:
+    case eDXF_ENDSEC:
+    case eDXF_ENDTAB:
+    case eDXF_EOF:
+    case eDXF_SEQEND:
+      if (recordEnd != nullptr) recordEnd->SetInfo(info);
+      return recordEnd;
+    case eDXF_ARC:
+      return made(new (std::nothrow) CDXF_Record_ARC(info, parser, writer, file));
+    case eDXF_BLOCK:
+      return made(new (std::nothrow) CDXF_Record_BLOCK(info, parser, writer, file));
+    case eDXF_CIRCLE:
+      return made(new (std::nothrow) CDXF_Record_CIRCLE(info, parser, writer, file));
+    case eDXF_ELLIPSE:
+      return made(new (std::nothrow) CDXF_Record_ELLIPSE(info, parser, writer, file));
+    case eDXF_INSERT:
+      return made(new (std::nothrow) CDXF_Record_INSERT(info, parser, writer, file));
+    case eDXF_LAYER:
+      return made(new (std::nothrow) CDXF_Record_LAYER(info, parser, writer, file));
+    case eDXF_LINE:
+      return made(new (std::nothrow) CDXF_Record_LINE(info, parser, writer, file));
+    case eDXF_LWPOLYLINE:
+    case eDXF_POLYLINE:
+      return made(new (std::nothrow) CDXF_Record_POLYLINE(info, parser, writer, file));
+    case eDXF_POINT:
+      return made(new (std::nothrow) CDXF_Record_POINT(info, parser, writer, file));
+    case eDXF_SECTION:
+      return made(new (std::nothrow) CDXF_Record_SECTION(info, parser, writer, file));
+    case eDXF_SOLID:
+      return made(new (std::nothrow) CDXF_Record_SOLID(info, parser, writer, file));
+    case eDXF_TABLE:
+      return made(new (std::nothrow) CDXF_Record_TABLE(info, parser, writer, file));
+    case eDXF_TEXT:
+      return made(new (std::nothrow) CDXF_Record_TEXT(info, parser, writer, file));
+    case eDXF_VERTEX:
+      return made(new (std::nothrow) CDXF_Record_VERTEX(info, parser, writer, file));
+    case eDXF_UNSUPPORTED:
+      return made(new (std::nothrow) CDXF_Record_UnsupportedEntity(info, parser, writer, file));
+    default:
+      break;
+  }
+  if (info.groupCode == 0) return nullptr;
+  switch (KindOfGroup(info.groupCode)) {
+    case ValueKind::Int:
+      if (recordInt != nullptr) recordInt->SetInfo(info);
+      return recordInt;
+    case ValueKind::Double:
+      if (recordDouble != nullptr) recordDouble->SetInfo(info);
+      return recordDouble;
+    case ValueKind::String:
+      if (recordString != nullptr) recordString->SetInfo(info);
+      return recordString;
+    case ValueKind::None:
+      break;
+  }
+  return nullptr;
+}
+
+bool CDXF_RecordCreator::CreateRecordAndReadRecordData(CDXF_Record*& record, bool& ok) {
+  if (parser == nullptr || file == nullptr) return false;
+  record = nullptr;
+  SDXF_RecordInfo info;
+  info.filePosition = parser->GetFilePosition();
+  int code = 0;
+  const bool codeRead = parser->ReadLineIntoBuffer() && parser->ReadGroupCode(code, 0);
+  if (!codeRead || code < 0 || !parser->ReadLineIntoBuffer()) {
+    info.groupCode = 0;
+    info.recordType = eDXF_EOF;
+    if (recordEnd != nullptr) recordEnd->SetInfo(info);
+    record = recordEnd;
+    return true;
+  }
+  info.groupCode = code;
+  info.recordType = code == 0 ? GetRecordType() : GetRecordType(code);
+  if (code == 0 && info.recordType == eDXF_UNKNOWN && unknownAsUnsupported)
+    info.recordType = eDXF_UNSUPPORTED;
+  record = MakeRecord(info);
+  if (record != nullptr) {
+    if (!record->IsDeletableRecord()) record->ResetVariables();
+    ok = record->ReadData();
+  }
+  return true;
+}

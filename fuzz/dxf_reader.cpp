@@ -1,0 +1,53 @@
+// Fuzz target of the DXF reader: every input is written to a scratch file, loaded by the codec
+// into a real document, whose box and entity counts are then taken. Built only with the
+// fuzzing build (QUILLON_FUZZ, clang's libFuzzer).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document.h"
+#include "dxf_entry.h"
+#include "scratch_input.h"
+#include "structure.h"
+
+namespace {
+
+// The children of every structure of every library, counted.
+long long CountEntities(CVORN2DApplicationInterface& document) {
+  long long count = 0;
+  const int n = document.GetNumEntities(VORNEntityCategoryMain);
+  std::vector<SVORNBaseEntity*> entities(n > 0 ? static_cast<size_t>(n) : 0, nullptr);
+  if (n > 0) document.GetEntities(n, entities.data(), VORNEntityCategoryMain);
+  for (SVORNBaseEntity* e : entities) {
+    auto* library = dynamic_cast<SVORN2DBaseLibrary*>(e);
+    if (library == nullptr) {
+      ++count;
+      continue;
+    }
+    for (int k = 0; k < library->numChildren; ++k) {
+      auto* s = dynamic_cast<SVORN2DBaseStructure*>(library->children[k]);
+      if (s == nullptr) __builtin_trap();  // a library holds structures only
+      count += s->numChildren;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+  static std::string input = fuzz::ScratchName("dxf_fuzz", "in.dxf");
+  if (!fuzz::WriteScratch(input, data, size)) return 0;
+  CVORN2DApplicationInterface document;
+  SDllLoadOptions load;
+  load.fileName = input.data();
+  load.applicationInterface = &document;
+  const int result = DXFLoadFile(&load, 0);
+  if (result == 0 && document.GetNumEntities(VORNEntityCategoryMain) != 0) __builtin_trap();
+  double box[4];
+  document.Get2DBoundingBox(4, box, 0, 0, nullptr, false);
+  CountEntities(document);
+  return 0;
+}

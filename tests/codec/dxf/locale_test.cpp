@@ -1,0 +1,101 @@
+// Numbers are read in the "C" locale whatever locale the process runs under: a drawing loaded
+// under a locale whose decimal point is a comma gives the same geometry as under "C".
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
+
+#include "dxf_test_support.h"
+
+namespace dxf_test {
+namespace {
+
+std::string Number(double v) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
+// Every structure's children: type, XY and Z values, and the kind's own numbers.
+std::string Geometry(Loaded& loaded) {
+  std::string out;
+  for (int i = 0; i < loaded.NumStructures(); ++i) {
+    SVORN2DBaseStructure* s = loaded.At(i);
+    out += std::string("structure ") + (s->name ? s->name : "") + "\n";
+    for (int k = 0; k < s->numChildren; ++k) {
+      SVORN2DBaseEntity* e = s->children[k];
+      out += std::to_string(e->GetBaseEntityType());
+      for (double v : XY(e)) out += " " + Number(v);
+      for (double v : Z(e)) out += " z" + Number(v);
+      if (auto* a = dynamic_cast<SVORN2DBaseArc*>(e)) out += " r" + Number(a->GetRadius());
+      if (auto* c = dynamic_cast<SVORN2DBaseCircle*>(e)) out += " r" + Number(c->radius);
+      if (auto* t = dynamic_cast<SVORN2DBaseText*>(e))
+        out += " h" + Number(t->size) + " a" + Number(t->angle);
+      if (auto* p = dynamic_cast<SVORN2DBasePolyline*>(e)) {
+        out += " w" + Number(p->width);
+        for (int b = 0; b < p->numBulges; ++b) out += " b" + Number(p->bulges[b]);
+      }
+      if (auto* r = dynamic_cast<SVORN2DBaseReference*>(e))
+        out += " s" + Number(r->scale) + " a" + Number(r->angle);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+bool DecimalComma() {
+  std::lconv const* c = std::localeconv();
+  return c != nullptr && c->decimal_point != nullptr && std::string(c->decimal_point) == ",";
+}
+
+// The process's locale from the environment (LOCPATH and LC_ALL set by the CTest fixture);
+// when that gives no decimal comma, any installed locale with one for LC_NUMERIC.
+bool EnterCommaLocale() {
+  std::setlocale(LC_ALL, "");
+  if (DecimalComma()) return true;
+  for (char const* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
+                           "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr && DecimalComma()) return true;
+  }
+  std::setlocale(LC_ALL, "C");
+  return false;
+}
+
+TEST(DxfLocale, CommaLocaleReadsLikeC) {
+  std::vector<std::string> texts = {InEntities(Dxf()
+                                                   .Zero("ARC")
+                                                   .G(10, 1.25)
+                                                   .G(20, -2.5e3)
+                                                   .G(40, 0.75)
+                                                   .G(50, 12.5)
+                                                   .G(51, 99.5)
+                                                   .Zero("LWPOLYLINE")
+                                                   .I(70, 1)
+                                                   .G(43, 0.125)
+                                                   .G(10, 0.5)
+                                                   .G(20, 1.5)
+                                                   .G(42, 0.25)
+                                                   .G(10, 2.5)
+                                                   .G(20, 3.5)
+                                                   .Zero("TEXT")
+                                                   .G(10, 1.5)
+                                                   .G(40, 2.5)
+                                                   .G(50, 7.5)
+                                                   .G(1, "x")
+                                                   .text)};
+  const std::string corpus = CorpusRoot() + "/synthetic/r12_all_entities.dxf";
+  if (FileExists(corpus)) texts.push_back(ReadText(corpus));
+  std::vector<std::string> inC;
+  for (std::string const& t : texts) inC.push_back(Geometry(*LoadText(t)));
+  if (!EnterCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto loaded = LoadText(texts[i]);
+    EXPECT_EQ(Geometry(*loaded), inC[i]) << i;
+  }
+  EXPECT_TRUE(DecimalComma());
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace dxf_test
