@@ -47,6 +47,11 @@ SVector Rotated(SVORN2DBasePolyline* p, SVector v, double angle) {
   return v;
 }
 
+// v turned a quarter counter-clockwise, exactly.
+SVector Left(SVector v) { return {-v.y, v.x}; }
+// v turned a quarter clockwise, exactly.
+SVector Right(SVector v) { return {v.y, -v.x}; }
+
 // Whether count points can be asked for: positive and within int.
 bool FitsCount(int64_t count) { return count > 0 && count <= INT_MAX; }
 
@@ -238,11 +243,13 @@ bool CVORN2DDrawerPolyline::DrawMitredOutline(CVORNDrawSurface& surface,
   SVector d0 = Unit(polyline, Vertex(polyline, 1) - p0);
   SVector d1 = Unit(polyline, Vertex(polyline, k - 2) - pk);
   if (ends == 0x4) {
-    const SVector z0 = d0 * (w / std::sqrt(2.0)), z1 = d1 * (w / std::sqrt(2.0));
-    put(0, p0 + Rotated(polyline, z0, 3 * kPi / 4));
-    put(2 * k - 1, p0 + Rotated(polyline, z0, 5 * kPi / 4));
-    put(k - 1, pk + Rotated(polyline, z1, 5 * kPi / 4));
-    put(k, pk + Rotated(polyline, z1, 3 * kPi / 4));
+    // Square caps half the width beyond the ends: d w / sqrt 2 turned by 3 pi / 4 and 5 pi / 4,
+    // written as sums of the quarter turns so that axis-parallel ends come out exact.
+    const double h = w / 2;
+    put(0, p0 + (Left(d0) - d0) * h);
+    put(2 * k - 1, p0 - (d0 + Left(d0)) * h);
+    put(k - 1, pk - (d1 + Left(d1)) * h);
+    put(k, pk + (Left(d1) - d1) * h);
   } else {
     if (ends == 0x8) {
       p0 = p0 - d0 * double(polyline->beginExtension);
@@ -257,8 +264,8 @@ bool CVORN2DDrawerPolyline::DrawMitredOutline(CVORNDrawSurface& surface,
       follow(d0, normals[0], normals[1]);
       follow(d1, normals[2], normals[3]);
     }
-    const SVector o0 = Rotated(polyline, d0, kPi / 2) * (w / 2);
-    const SVector o1 = Rotated(polyline, d1, kPi / 2) * (w / 2);
+    const SVector o0 = Left(d0) * (w / 2);
+    const SVector o1 = Left(d1) * (w / 2);
     put(0, p0 + o0);
     put(2 * k - 1, p0 - o0);
     put(k - 1, pk - o1);
@@ -311,7 +318,7 @@ bool CVORN2DDrawerPolyline::DrawOutlineEndTypeRoundedExtended(
   int front = 0, back = M - 1;
   bool ok = true;
 
-  SVector o = Rotated(polyline, Unit(polyline, Vertex(polyline, 1) - p0), kPi / 2) * half;
+  SVector o = Left(Unit(polyline, Vertex(polyline, 1) - p0)) * half;
   ok = piece(p0, p0 + o, p0 - o, points + front, 1);
   front += N;
   points[M - 1] = points[0];
@@ -323,21 +330,21 @@ bool CVORN2DDrawerPolyline::DrawOutlineEndTypeRoundedExtended(
     const SVector uu = Unit(polyline, u), uv = Unit(polyline, v);
     const double c = u.x * v.y - v.x * u.y;
     if (c > 0) {
-      ok = piece(current, current + Rotated(polyline, uu, -kPi / 2) * half,
-                 current + Rotated(polyline, uv, -kPi / 2) * half, points + front, 1);
+      ok = piece(current, current + Right(uu) * half, current + Right(uv) * half, points + front,
+                 1);
       front += N;
       const double theta = GetSweepAngle(u.x, u.y, v.x, v.y);
       put(back--, current + Rotated(polyline, uu, theta / 2 + kPi / 2) *
                                 (w / (2 * std::cos(theta / 2))));
     } else if (c < 0) {
-      ok = piece(current, current + Rotated(polyline, uv, kPi / 2) * half,
-                 current + Rotated(polyline, uu, kPi / 2) * half, points + back - N + 1, 1);
+      ok = piece(current, current + Left(uv) * half, current + Left(uu) * half,
+                 points + back - N + 1, 1);
       back -= N;
       const double theta = GetSweepAngle(v.x, v.y, u.x, u.y);
       put(front++, current + Rotated(polyline, uv, theta / 2 - kPi / 2) *
                                  (w / (2 * std::cos(theta / 2))));
     } else {
-      const SVector side = Rotated(polyline, uv, kPi / 2) * half;
+      const SVector side = Left(uv) * half;
       const SVORNPoint left = Device(current.x + side.x, current.y + side.y, fit, transformation);
       for (int j = 0; j < N; ++j) points[back--] = left;
       put(front++, current - side);
@@ -347,7 +354,7 @@ bool CVORN2DDrawerPolyline::DrawOutlineEndTypeRoundedExtended(
   }
   if (ok) {
     const SVector pk = Vertex(polyline, k - 1);
-    o = Rotated(polyline, Unit(polyline, pk - Vertex(polyline, k - 2)), -kPi / 2) * half;
+    o = Right(Unit(polyline, pk - Vertex(polyline, k - 2))) * half;
     ok = piece(pk, pk + o, pk - o, points + front, 1);
   }
   if (ok) DrawOutline(surface, M, points);
