@@ -178,7 +178,9 @@ TEST_F(RenderCorpus, WidePathOutlinesMatchTheModel) {
   }
   std::printf("compared %d path outlines, %d mismatched\n", compared, mismatched);
   EXPECT_EQ(mismatched, 0);
-  if (!files.empty()) EXPECT_GT(compared, 0);
+  if (!files.empty()) {
+    EXPECT_GT(compared, 0);
+  }
 }
 
 TEST_F(RenderCorpus, EveryShapeInEveryMode) {
