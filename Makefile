@@ -2,6 +2,7 @@
 #   make run            install what is missing, build, start the program
 #   make test           install, build, run every test through ctest
 #   make test-sanitize  the headless tests under AddressSanitizer and UBSan
+#   make test-tsan      the threaded drawing tests (label tsan) under ThreadSanitizer
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
@@ -9,6 +10,7 @@
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
+TSANBUILD  ?= build-tsan
 FUZZBUILD  ?= build-fuzz
 FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
@@ -21,7 +23,7 @@ CHECK_OPT  := -O1 -g1 -DNDEBUG
 # (through std::regex), a known false positive.
 SAN_OPT    := $(CHECK_OPT) -Wno-maybe-uninitialized
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz-build fuzz fuzz-smoke clean
+.PHONY: all deps configure build run test test-sanitize test-tsan bench fuzz-build fuzz fuzz-smoke clean
 
 all: build
 
@@ -57,6 +59,17 @@ test-sanitize: deps
 	cmake --build $(SANBUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANBUILD) -L headless --output-on-failure --no-tests=error -j$(JOBS)
+
+# Only the tests labelled tsan are built. The suppressions name only uninstrumented system
+# libraries (fontconfig, glib, pango, cairo, freetype), never our own code.
+TSAN_TARGETS := raster_tests drawing_tests renderer_thread_tests
+
+test-tsan: deps
+	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(CHECK_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(CHECK_OPT)"
+	cmake --build $(TSANBUILD) -j$(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
+	  ctest --test-dir $(TSANBUILD) -L tsan --output-on-failure --no-tests=error -j$(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
@@ -97,4 +110,4 @@ fuzz-smoke: fuzz-build
 	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(FUZZBUILD)

@@ -47,10 +47,20 @@ struct CeilStepper {
 
   void Init(i128 K, int64_t denominator, int64_t S) {
     m = denominator;
-    const i128 c = CeilDiv(K, m);
-    q = int64_t(c);
-    rem = int64_t(c * m - K);
-    stepQ = int64_t(FloorDiv(S, m));
+    constexpr i128 kSmall = i128(1) << 62;
+    if (K > -kSmall && K < kSmall) {
+      // The usual case: 64-bit divisions are several times faster than 128-bit ones.
+      const int64_t k = int64_t(K);
+      q = k / m;
+      if (k % m != 0 && k > 0) ++q;
+      rem = q * m - k;
+    } else {
+      const i128 c = CeilDiv(K, m);
+      q = int64_t(c);
+      rem = int64_t(c * m - K);
+    }
+    stepQ = S / m;
+    if (S % m != 0 && S < 0) --stepQ;
     stepR = S - stepQ * m;
   }
   void Step() {

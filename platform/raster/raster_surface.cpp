@@ -88,13 +88,6 @@ void CVORNRasterSurface::SetDeviceOrigin(int32_t x, int32_t y) {
   originY = y;
 }
 
-int64_t CVORNRasterSurface::DeviceX(int64_t x) const {
-  return Clamp(x + originX, -kMaxCoord, kMaxCoord);
-}
-int64_t CVORNRasterSurface::DeviceY(int64_t y) const {
-  return Clamp(y + originY, -kMaxCoord, kMaxCoord);
-}
-
 void CVORNRasterSurface::SetClippingRegion(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) {
     clipX1 = clipX0;

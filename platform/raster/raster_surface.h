@@ -129,8 +129,12 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   };
 
  private:
-  int64_t DeviceX(int64_t x) const;
-  int64_t DeviceY(int64_t y) const;
+  int64_t DeviceX(int64_t x) const {
+    return vorn_raster::Clamp(x + originX, -kMaxCoord, kMaxCoord);
+  }
+  int64_t DeviceY(int64_t y) const {
+    return vorn_raster::Clamp(y + originY, -kMaxCoord, kMaxCoord);
+  }
   bool PenVisible() const { return pen.style != VORN_PEN_TRANSPARENT && pen.colour.ok; }
   bool BrushVisible() const { return brush.style != VORN_BRUSH_TRANSPARENT && brush.colour.ok; }
   Paint PenPaint() const;
