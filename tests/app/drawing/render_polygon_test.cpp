@@ -82,18 +82,16 @@ TEST(RenderPolygon, ClearPolygonIsCopiedInTheNeutralBrush) {
   EXPECT_EQ(calls[7].args[0], VORN_AND);
   EXPECT_EQ(f.drawer.lastLayer, 1);
 
-  // The next polygon of the same layer sets its pen again after a clear one, not after a dark
-  // one.
+  // The clear polygon applied its layer again after the neutral fill (lastLayer -2), so the
+  // next polygon of the layer finds the layer's pen, brush and function in place.
   f.surface.ClearCalls();
   auto dark = MakePolygon(kSquare);
   ASSERT_TRUE(f.Draw(dark.get()));
-  EXPECT_EQ(f.surface.CountOf("SetPen"), 0u);
-  f.drawer.lastLayer = CVORN2DDrawer::kNoLayer;  // as after the clear polygon's own calls
-  f.surface.ClearCalls();
-  ASSERT_TRUE(f.Draw(clear.get()));
-  f.surface.ClearCalls();
-  ASSERT_TRUE(f.Draw(dark.get()));
-  EXPECT_EQ(f.surface.CountOf("SetPen"), 0u);  // the clear polygon applied the layer again
+  ASSERT_EQ(f.Names(), std::vector<std::string>{"DrawPolygon"});
+  SVORNRecordedCall const& next = f.surface.Calls()[0];
+  EXPECT_EQ(next.function, VORN_AND);
+  EXPECT_EQ(next.pen.colour, (SVORNColour{0, 0, 255, true}));
+  EXPECT_EQ(next.brush, *f.drawer.GetLayerBrush(1));
 
   // Outlined, a clear polygon makes exactly the dark polygon's calls.
   for (bool polarity : {true, false}) {
