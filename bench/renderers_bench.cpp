@@ -114,8 +114,8 @@ void DrawAll(benchmark::State& state, Entities const& entities) {
     for (auto const& e : entities) drawer.DrawEntity(raster, e.get(), &fit, nullptr);
     benchmark::DoNotOptimize(raster.Pixels()[kWidth * kHeight / 2]);
   }
-  state.counters["ns_per_entity"] = benchmark::Counter(
-      double(entities.size()) * 1e-9,
+  state.counters["per_entity"] = benchmark::Counter(
+      double(entities.size()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
