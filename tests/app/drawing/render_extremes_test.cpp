@@ -115,6 +115,19 @@ TEST(RenderExtremes, TurningBackEverySegment) {
   }
 }
 
+TEST(RenderExtremes, NeedleJoinIsClamped) {
+  // No mitre limit: a join of almost 180 degrees makes a spike far beyond the surface, clamped
+  // to the device range.
+  SRenderFixture f;
+  auto line = MakePolyline({0, 0, 10, 0, 0, 1e-9}, 2, 0x1);
+  ASSERT_TRUE(f.Draw(line.get()));
+  auto p = f.surface.CallsNamed("DrawPolygon")[0].points;
+  ASSERT_EQ(p.size(), 7u);
+  EXPECT_EQ(std::abs(p[1].x), 1 << 30);
+  EXPECT_EQ(std::abs(p[4].x), 1 << 30);
+  DrawEverywhere(line.get());
+}
+
 TEST(RenderExtremes, MillionVertexPolyline) {
   std::vector<double> xy;
   xy.reserve(2000000);
