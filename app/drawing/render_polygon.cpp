@@ -157,7 +157,8 @@ bool CVORN2DDrawerPolygon::DrawSplitAtSingularSemiAxis(CVORNDrawSurface& surface
 
     const int count = scratch->GetNumEntities(VORNEntityCategoryMain);
     std::vector<SVORNBaseEntity*> results(count > 0 ? size_t(count) : 0);
-    if (!scratch->GetEntities(count, results.data(), VORNEntityCategoryMain)) return false;
+    if (count > 0 && !scratch->GetEntities(count, results.data(), VORNEntityCategoryMain))
+      return false;
     for (SVORNBaseEntity* result : results) {
       auto* r = dynamic_cast<SVORN2DBasePolygon*>(result);
       if (!r) {

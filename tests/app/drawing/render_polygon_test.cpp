@@ -369,6 +369,15 @@ TEST(RenderPolygon, PolarSplitMends) {
     EXPECT_EQ(f.renderer->pieces.size(), 2u);
   }
   {
+    SCOPED_TRACE("a flat polygon across the axis leaves no pieces");
+    SPolarFixture f;
+    auto flat = MakePolygon({1, -1, 3, 1, 1, -1});
+    f.Draw(flat.get());
+    EXPECT_EQ(f.renderer->splits, 1);
+    EXPECT_TRUE(f.renderer->pieces.empty());
+    EXPECT_TRUE(f.Drawings().empty());
+  }
+  {
     SCOPED_TRACE("no host, no scratch document");
     SPolarFixture f(10, false);
     auto square = MakePolygon({1, -1, 3, -1, 3, 1, 1, 1});
