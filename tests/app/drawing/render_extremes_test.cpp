@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "drawing_fakes.h"
 #include "raster_surface.h"
 #include "render_fixture.h"
 
@@ -19,8 +18,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Draws the entity in every display mode, thin and wide fits, plain and polar, into a small
 // raster surface; only a clean return is asked for.
 void DrawEverywhere(SVORNBaseEntity* e) {
-  drawing_test::CFakeHost host;
-  drawing_test::CHostScope scope(&host);
+  CDocumentHost host;
+  CHostScope scope(&host);
   CVORNRasterSurface raster;
   ASSERT_TRUE(raster.Create(64, 48));
   for (bool polar : {false, true}) {
@@ -156,8 +155,8 @@ TEST(RenderExtremes, MillionVertexPolyline) {
 namespace {
 
 void DrawScene(CVORNRasterSurface& raster, bool orOnBlack) {
-  drawing_test::CFakeHost host;
-  drawing_test::CHostScope scope(&host);
+  CDocumentHost host;
+  CHostScope scope(&host);
   const SVORNColour black{0, 0, 0, true}, white{255, 255, 255, true};
   raster.SetBackground(SVORNBrush::Solid(orOnBlack ? black : white));
   raster.Clear();

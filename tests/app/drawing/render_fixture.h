@@ -3,12 +3,15 @@
 // Entities and a drawer set-up for the renderer tests: a drawer context with its real
 // renderers, a recording surface and the fit (1, 0, -1, 100).
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "arc.h"
+#include "document.h"
 #include "drawer.h"
+#include "drawing_host.h"
 #include "polygon.h"
 #include "polyline.h"
 #include "recording_surface.h"
@@ -49,6 +52,31 @@ inline std::unique_ptr<SVORN2DBaseArc> MakeArc(std::vector<double> xy, double ra
   if (!xy.empty()) a->SetXYCoords(int(xy.size()), xy.data());
   return a;
 }
+
+// A host that hands out real, empty documents, in which the polygon renderer's Booleans run;
+// callable from several threads.
+class CDocumentHost : public CVORNDrawingHost {
+ public:
+  void SetStatusMessage(std::string const&) override {}
+  CVORNBaseApplicationInterface* CreateApplicationInterface() override {
+    created.fetch_add(1);
+    return new CVORN2DApplicationInterface();
+  }
+  bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& doc) override {
+    if (!doc) return false;
+    delete doc;
+    doc = nullptr;
+    return true;
+  }
+  std::atomic<int> created{0};
+};
+
+// Installs a host for the length of a scope.
+class CHostScope {
+ public:
+  explicit CHostScope(CVORNDrawingHost* host) { SetDrawingHost(host); }
+  ~CHostScope() { SetDrawingHost(nullptr); }
+};
 
 struct SRenderFixture {
   SRenderFixture() { surface.SetSize(200, 200); }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "drawing_fakes.h"
 #include "raster_surface.h"
 #include "render_fixture.h"
 #include "render_polygon.h"
@@ -234,8 +233,8 @@ struct SPolarFixture : SRenderFixture {
     drawer.params.polarTolerance = tolerance;
     fit = {10, 0, 10, 0};
   }
-  drawing_test::CFakeHost host;
-  drawing_test::CHostScope scope;
+  CDocumentHost host;
+  CHostScope scope;
   CRecordingPolygonRenderer* renderer;
 };
 
@@ -319,7 +318,7 @@ TEST(RenderPolygon, PolarSplitAtTheSingularSemiAxis) {
   EXPECT_EQ(f.renderer->aroundCentre, 0);
   ExpectTwoPiecesOffTheBand(f);
   EXPECT_EQ(f.surface.CountOf("DrawPolygon"), 2u);
-  EXPECT_EQ(f.host.created, 1);
+  EXPECT_EQ(f.host.created.load(), 1);
   // Each piece keeps the polygon's layer.
   for (auto const& piece : f.renderer->pieces) EXPECT_EQ(piece.layer, 1);
   // The scratch document is emptied after the split.
@@ -340,7 +339,7 @@ TEST(RenderPolygon, PolygonOnOneSideIsNotSplit) {
   auto square = MakePolygon({1, 1, 3, 1, 3, 3, 1, 3});
   EXPECT_TRUE(f.Draw(square.get()));
   EXPECT_EQ(f.renderer->splits, 0);
-  EXPECT_EQ(f.host.created, 0);
+  EXPECT_EQ(f.host.created.load(), 0);
   EXPECT_FALSE(f.drawer.HasScratchDocument());
   EXPECT_EQ(f.surface.CountOf("DrawPolygon"), 1u);
 }

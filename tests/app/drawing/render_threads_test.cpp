@@ -7,30 +7,12 @@
 #include <cstring>
 #include <thread>
 
-#include "document.h"
-#include "drawing_host.h"
 #include "raster_surface.h"
 #include "render_fixture.h"
 
 using namespace render_test;
 
 namespace {
-
-// Hands every thread's context its own scratch document.
-class CThreadSafeHost : public CVORNDrawingHost {
- public:
-  void SetStatusMessage(std::string const&) override {}
-  CVORNBaseApplicationInterface* CreateApplicationInterface() override {
-    created.fetch_add(1);
-    return new CVORN2DApplicationInterface();
-  }
-  bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& doc) override {
-    delete doc;
-    doc = nullptr;
-    return true;
-  }
-  std::atomic<int> created{0};
-};
 
 struct SScene {
   SScene() {
@@ -81,8 +63,8 @@ std::vector<uint32_t> Render(SScene& scene, bool polar) {
 }  // namespace
 
 TEST(RenderThreads, FourContextsDrawOneSceneAlike) {
-  CThreadSafeHost host;
-  SetDrawingHost(&host);
+  CDocumentHost host;
+  CHostScope scope(&host);
   for (bool polar : {false, true}) {
     SCOPED_TRACE(polar ? "polar" : "plain");
     SScene scene;
@@ -98,5 +80,4 @@ TEST(RenderThreads, FourContextsDrawOneSceneAlike) {
     for (auto const& r : results) EXPECT_TRUE(r == single);
   }
   EXPECT_GE(host.created.load(), 4);
-  SetDrawingHost(nullptr);
 }
