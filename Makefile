@@ -53,11 +53,14 @@ test: build
 	  echo "No GUI tests yet; skipping the Xvfb run."; \
 	fi
 
+# tests/lsan.supp holds only fontconfig, which loses a few hundred bytes once while it parses
+# its configuration.
 test-sanitize: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON \
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SAN_OPT)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SAN_OPT)"
 	cmake --build $(SANBUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(SANBUILD) -L headless --output-on-failure --no-tests=error -j$(JOBS)
 
 # Only the tests labelled tsan are built. The suppressions name only uninstrumented system

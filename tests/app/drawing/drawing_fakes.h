@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document.h"
+#include "fake_document.h"
 #include "drawer.h"
 #include "drawer_entity.h"
 #include "drawer_thread_link.h"
@@ -109,7 +109,7 @@ inline std::vector<CFakeRenderer*> FillSlots(CVORN2DDrawer& drawer,
   return out;
 }
 
-// A host that notes its status texts and hands out real, empty documents.
+// A host that notes its status texts and hands out fake documents.
 class CFakeHost : public CVORNDrawingHost {
  public:
   void SetStatusMessage(std::string const& text) override {
@@ -118,7 +118,7 @@ class CFakeHost : public CVORNDrawingHost {
   }
   CVORNBaseApplicationInterface* CreateApplicationInterface() override {
     ++created;
-    return new CVORN2DApplicationInterface();
+    return new CFakeDocument();
   }
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& doc) override {
     if (!doc) return false;
