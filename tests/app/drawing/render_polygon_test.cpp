@@ -222,9 +222,15 @@ class CRecordingPolygonRenderer : public CVORN2DDrawerPolygon {
   int aroundCentre = 0;
 };
 
-struct SPolarFixture : SRenderFixture {
-  explicit SPolarFixture(double tolerance = 10, bool withHost = true)
-      : scope(withHost ? &host : nullptr) {
+// The host outlives the drawer context, which deletes its scratch document through it.
+struct SHostHolder {
+  explicit SHostHolder(bool withHost) : scope(withHost ? &host : nullptr) {}
+  CDocumentHost host;
+  CHostScope scope;
+};
+
+struct SPolarFixture : SHostHolder, SRenderFixture {
+  explicit SPolarFixture(double tolerance = 10, bool withHost = true) : SHostHolder(withHost) {
     auto r = std::make_unique<CRecordingPolygonRenderer>(&drawer);
     renderer = r.get();
     drawer.SetRenderer(CVORN2DDrawer::SlotPolygon, std::move(r));
@@ -233,8 +239,6 @@ struct SPolarFixture : SRenderFixture {
     drawer.params.polarTolerance = tolerance;
     fit = {10, 0, 10, 0};
   }
-  CDocumentHost host;
-  CHostScope scope;
   CRecordingPolygonRenderer* renderer;
 };
 
