@@ -123,6 +123,7 @@ bool WithinDeviceRange(SVORNFitTransform const& f, double minX, double minY, dou
 
 TEST_F(RenderCorpus, WidePathOutlinesMatchTheModel) {
   int compared = 0, mismatched = 0;
+  SRenderFixture f;
   for (std::string const& file : files) {
     SLoaded loaded(api, corpus + "/" + file);
     if (!loaded.doc) continue;
@@ -155,8 +156,8 @@ TEST_F(RenderCorpus, WidePathOutlinesMatchTheModel) {
                             : copy.GetPolygonOutlineEndTypeSquaredUserDefined(
                                   count, model.data(), nullptr);
           ASSERT_TRUE(ok);
-          SRenderFixture f;
           f.fit = fit;
+          f.surface.ClearCalls();
           ASSERT_TRUE(f.Draw(&copy));
           auto polygons = f.surface.CallsNamed("DrawPolygon");
           ASSERT_EQ(polygons.size(), 1u) << file;
@@ -184,22 +185,24 @@ TEST_F(RenderCorpus, WidePathOutlinesMatchTheModel) {
 }
 
 TEST_F(RenderCorpus, EveryShapeInEveryMode) {
+  // Each structure fitted into the surface; the surface is cleared once per file and mode.
   CVORNRasterSurface raster;
   ASSERT_TRUE(raster.Create(800, 600));
   long drawn = 0;
   for (std::string const& file : files) {
     SLoaded loaded(api, corpus + "/" + file);
     if (!loaded.doc) continue;
-    for (SVORN2DBaseStructure* s : loaded.Structures()) {
-      double minX, minY, maxX, maxY;
-      if (!s->GetBoundingBox(minX, minY, maxX, maxY, 0, nullptr)) continue;
-      const SVORNFitTransform fit = FitBox(minX, minY, maxX, maxY, 800, 600);
-      for (int32_t mode : {1, 2, 3}) {
-        CVORN2DDrawer drawer;
-        drawer.SetDisplayMode(mode);
-        raster.SetBackground(SVORNBrush::Solid({255, 255, 255, true}));
-        raster.Clear();
-        raster.SetLogicalFunction(VORN_AND);
+    const std::vector<SVORN2DBaseStructure*> structures = loaded.Structures();
+    for (int32_t mode : {1, 2, 3}) {
+      CVORN2DDrawer drawer;
+      drawer.SetDisplayMode(mode);
+      raster.SetBackground(SVORNBrush::Solid({255, 255, 255, true}));
+      raster.Clear();
+      raster.SetLogicalFunction(VORN_AND);
+      for (SVORN2DBaseStructure* s : structures) {
+        double minX, minY, maxX, maxY;
+        if (!s->GetBoundingBox(minX, minY, maxX, maxY, 0, nullptr)) continue;
+        const SVORNFitTransform fit = FitBox(minX, minY, maxX, maxY, 800, 600);
         for (int i = 0; i < s->numChildren; ++i) {
           SVORN2DBaseEntity* e = s->children[i];
           const int32_t type = e->GetBaseEntityType();
