@@ -344,6 +344,24 @@ TEST(RenderPolyline, PolarWideLineBecomesOnePolygon) {
   EXPECT_FALSE(f.Draw(dot.get()));
 }
 
+TEST(RenderPolyline, EndStyleOrderDiffersInThePolarView) {
+  // 0x2 and 0x4 together: the renderer takes the first of 0x1, 0x2, 0x4, 0x8 (round), the
+  // entity model's outline of the polar view the first of 0x1, 0x4, 0x2, 0x8 (extended).
+  auto line = MakePolyline({10, 10, 20, 10, 20, 20}, 2, 0x6);
+  SRenderFixture plain;
+  ASSERT_TRUE(plain.Draw(line.get()));
+  EXPECT_EQ(plain.surface.CallsNamed("DrawPolygon")[0].points.size(), size_t((5 + 1) * 3 - 1));
+  SPolarLineFixture f(1, {100, 0, 10, 0});
+  CCapturingRenderer* polygons = Capture(f.drawer, CVORN2DDrawer::SlotPolygon);
+  ASSERT_TRUE(f.Draw(line.get()));
+  ASSERT_EQ(polygons->calls, 1);
+  EXPECT_EQ(polygons->values.size(), size_t(4 * 3 + 2));  // the square outline's 4N + 2
+  auto extended = MakePolyline({10, 10, 20, 10, 20, 20}, 2, 0x4);
+  std::vector<double> expected(14);
+  ASSERT_TRUE(extended->GetPolygonOutline(14, expected.data(), nullptr, 33));
+  EXPECT_EQ(polygons->values, expected);
+}
+
 TEST(RenderPolyline, PolarThinLines) {
   {
     SCOPED_TRACE("far from the centre: vertex by vertex");
