@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "application_callback.h"
 #include "application_interface.h"
 #include "device_value.h"
 #include "dynlib.h"
 #include "probe_runner.h"
 #include "raster_surface.h"
+#include "recording_callback.h"
 #include "render_fixture.h"
 #include "structure.h"
 #include "vorn_entry_points.h"
@@ -24,17 +24,6 @@
 using namespace render_test;
 
 namespace {
-
-class CQuietCallback : public CVORNBaseApplicationCallback {
- public:
-  void SetReadingStatus(int) override {}
-  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
-                        bool, bool) override {
-    return false;
-  }
-  bool SetFileType(int) override { return true; }
-  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
-};
 
 // The document library, opened once for the test program.
 struct SModelApi {
@@ -54,6 +43,7 @@ struct SModelApi {
 // One loaded corpus file.
 struct SLoaded {
   SLoaded(SModelApi& api_, std::string const& path) : api(api_) {
+    callback.askAnswer = false;  // a format question is not answered
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
     SDllLoadOptions options;
@@ -83,7 +73,7 @@ struct SLoaded {
   }
 
   SModelApi& api;
-  CQuietCallback callback;
+  CVORNRecordingCallback callback;
   CVORNBaseApplicationInterface* doc = nullptr;
 };
 
