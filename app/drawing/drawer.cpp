@@ -11,6 +11,9 @@
 #include "drawing_traverser.h"
 #include "entity.h"
 #include "layer_palette.h"
+#include "render_arc.h"
+#include "render_polygon.h"
+#include "render_polyline.h"
 
 namespace {
 
@@ -41,7 +44,10 @@ void CVORN2DDrawer::Initialize() {
 }
 
 void CVORN2DDrawer::CreateRenderers() {
-  // The slots stay empty until the renderers exist; DrawEntity answers false for them.
+  // Slots without a renderer stay empty; DrawEntity answers false for them.
+  renderers[SlotArc] = std::make_unique<CVORN2DDrawerArc>(this);
+  renderers[SlotPolygon] = std::make_unique<CVORN2DDrawerPolygon>(this);
+  renderers[SlotPolyline] = std::make_unique<CVORN2DDrawerPolyline>(this);
 }
 
 CVORN2DDrawer::~CVORN2DDrawer() {
