@@ -23,27 +23,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "application_callback.h"
-#include "application_interface.h"
 #include "aperture.h"
-#include "dynlib.h"
+#include "document_load.h"
 #include "layer_info.h"
 #include "structure.h"
-#include "vorn_entry_points.h"
 #include "vorn_options.h"
 
 namespace {
-
-class QuietCallback : public CVORNBaseApplicationCallback {
- public:
-  void SetReadingStatus(int) override {}
-  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
-                        bool, bool) override {
-    return false;
-  }
-  bool SetFileType(int) override { return true; }
-  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
-};
 
 int Fail(char const* what, char const* file) {
   std::fprintf(stderr, "layout-probe: %s: %s\n", what, file);
@@ -229,33 +215,20 @@ int main(int argc, char** argv) {
   char* fileName = argv[1];
   char* saveName = argc == 4 ? argv[3] : nullptr;
 
-  dynlib::Handle library = dynlib::LoadBesideExecutable("libmodelapi.so");
-  if (library == nullptr) return Fail("cannot open libmodelapi.so", fileName);
-  auto load = reinterpret_cast<FVORNLoadFile>(dynlib::FindSymbol(library, "api_load_file"));
-  auto release = reinterpret_cast<FVORNDeleteApplicationInterface>(
-      dynlib::FindSymbol(library, "api_delete_application_interface"));
-  if (load == nullptr || release == nullptr) {
-    dynlib::Free(library);
-    return Fail("libmodelapi.so lacks its entry points", fileName);
-  }
-
-  QuietCallback callback;
-  SDllLoadOptions options;
-  options.fileName = fileName;
-  options.callback = &callback;
-  const int loaded = load(&options, 1);
-  CVORNBaseApplicationInterface* doc = options.applicationInterface;
+  test_tools::SLoadedDocument loaded;
+  char const* failed = test_tools::Load(fileName, loaded);
+  CVORNBaseApplicationInterface* doc = loaded.document;
   int status = 0;
-  if (loaded == 0 || doc == nullptr) {
-    status = Fail("cannot load", fileName);
+  if (failed != nullptr) {
+    status = Fail(failed, fileName);
   } else {
-    PrintSummary(*doc, options.fileType);
+    PrintSummary(*doc, loaded.fileType);
     std::fflush(stdout);
     if (saveName != nullptr) {
       SDllSaveOptions save;
       save.fileName = saveName;
       save.sourceInterface = doc;
-      save.sourceFileType = options.fileType;
+      save.sourceFileType = loaded.fileType;
       save.outputFileType = FileLoaderTypeGDSIIBinary;
       save.compression = CompressionPlain;
       save.unitsGiven = false;
@@ -265,7 +238,6 @@ int main(int argc, char** argv) {
       if (!doc->SaveIntoFile(&save)) status = Fail("cannot save", saveName);
     }
   }
-  if (doc != nullptr) release(&doc);
-  dynlib::Free(library);
+  test_tools::Unload(loaded);
   return status;
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+// Loading a file as the program does, for the test tools: libmodelapi.so beside the executable,
+// a new document, a callback that asks nothing. Shared by layout-probe and layout-raster.
+
+#include "application_callback.h"
+#include "application_interface.h"
+#include "dynlib.h"
+#include "vorn_entry_points.h"
+
+namespace test_tools {
+
+class QuietCallback : public CVORNBaseApplicationCallback {
+ public:
+  void SetReadingStatus(int) override {}
+  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
+                        bool, bool) override {
+    return false;
+  }
+  bool SetFileType(int) override { return true; }
+  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
+};
+
+// One loaded document and the library it lives in.
+struct SLoadedDocument {
+  dynlib::Handle library = nullptr;
+  FVORNDeleteApplicationInterface release = nullptr;
+  CVORNBaseApplicationInterface* document = nullptr;
+  enumFileLoaderType fileType = FileLoaderTypeNone;
+  QuietCallback callback;
+};
+
+// Loads the file; on failure returns what failed ("cannot open libmodelapi.so", "libmodelapi.so
+// lacks its entry points", "cannot load"), else null. Whatever was opened stays in loaded until
+// Unload.
+char const* Load(char* fileName, SLoadedDocument& loaded);
+// Releases the document and the library.
+void Unload(SLoadedDocument& loaded);
+
+}  // namespace test_tools
