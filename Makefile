@@ -5,7 +5,7 @@
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII reader fuzz target 30 s from its seeds
+#   make fuzz-smoke     run the GDSII and Excellon reader fuzz targets 30 s each from their seeds
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -66,7 +66,7 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
-FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader excellon_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
@@ -85,7 +85,8 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
 	done
 
-# The GDSII reader from the fixtures and, when the shared corpus is there, its smaller GDSII files.
+# The GDSII reader from the fixtures and, when the shared corpus is there, its smaller GDSII files;
+# then the Excellon reader from its fixtures and the smaller corpus drill files.
 fuzz-smoke: fuzz-build
 	@mkdir -p $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 	@cp fuzz/seeds/gdsii/* $(FUZZBUILD)/seeds/gdsii/
@@ -95,6 +96,16 @@ fuzz-smoke: fuzz-build
 	$(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gdsii_reader- \
 	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
+	@mkdir -p $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
+	@cp fuzz/seeds/excellon/* $(FUZZBUILD)/seeds/excellon/
+	@if [ -f tests/codec/gerber/corpus_drill.txt ] && [ -d ../shared/corpus ]; then \
+	  grep -v '^#' tests/codec/gerber/corpus_drill.txt | while read -r f; do \
+	    find "../shared/corpus/$$f" -size -300k -exec cp {} $(FUZZBUILD)/seeds/excellon/ \; ; \
+	  done; \
+	fi
+	$(FUZZBUILD)/bin/excellon_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/excellon_reader- \
+	  $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
