@@ -5,7 +5,8 @@
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII and Excellon reader fuzz targets 30 s each from their seeds
+#   make fuzz-smoke     run the GDSII, Gerber and Excellon reader fuzz targets 30 s each from
+#                       their seeds
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -66,7 +67,7 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
-FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader excellon_reader
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader excellon_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
@@ -85,8 +86,8 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
 	done
 
-# The GDSII reader from the fixtures and, when the shared corpus is there, its smaller GDSII files;
-# then the Excellon reader from its fixtures and the smaller corpus drill files.
+# The GDSII, Gerber and Excellon readers from their fixtures and, when the shared corpus is
+# there, its smaller GDSII, Gerber and drill files.
 fuzz-smoke: fuzz-build
 	@mkdir -p $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 	@cp fuzz/seeds/gdsii/* $(FUZZBUILD)/seeds/gdsii/
@@ -96,12 +97,20 @@ fuzz-smoke: fuzz-build
 	$(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gdsii_reader- \
 	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
+	@mkdir -p $(FUZZBUILD)/corpus/gerber_reader $(FUZZBUILD)/seeds/gerber
+	@cp fuzz/seeds/gerber/* $(FUZZBUILD)/seeds/gerber/
+	@if [ -d ../shared/corpus ]; then \
+	  grep -v '^#' tests/codec/gerber/corpus_gerber.txt | sed 's|^|../shared/corpus/|' | \
+	    xargs -d '\n' -I{} find {} -size -300k -exec cp {} $(FUZZBUILD)/seeds/gerber/ \; ; \
+	fi
+	$(FUZZBUILD)/bin/gerber_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gerber_reader- \
+	  $(FUZZBUILD)/corpus/gerber_reader $(FUZZBUILD)/seeds/gerber
 	@mkdir -p $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
 	@cp fuzz/seeds/excellon/* $(FUZZBUILD)/seeds/excellon/
-	@if [ -f tests/codec/gerber/corpus_drill.txt ] && [ -d ../shared/corpus ]; then \
-	  grep -v '^#' tests/codec/gerber/corpus_drill.txt | while read -r f; do \
-	    find "../shared/corpus/$$f" -size -300k -exec cp {} $(FUZZBUILD)/seeds/excellon/ \; ; \
-	  done; \
+	@if [ -d ../shared/corpus ]; then \
+	  grep -v '^#' tests/codec/gerber/corpus_drill.txt | sed 's|^|../shared/corpus/|' | \
+	    xargs -d '\n' -I{} find {} -size -300k -exec cp {} $(FUZZBUILD)/seeds/excellon/ \; ; \
 	fi
 	$(FUZZBUILD)/bin/excellon_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/excellon_reader- \

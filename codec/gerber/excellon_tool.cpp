@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "aperture.h"
 #include "arc.h"
@@ -221,8 +220,7 @@ void CEXCELLON_HitGatherer::BeforeOffer(std::deque<CGERBER_Record*>& openParents
   info.filePosition = record->filePosition;
   info.recordType = ExcellonRecordT;
   info.layerId = file->GetCurLayerID();
-  auto* tool = new (std::nothrow) CEXCELLON_Record_Tool(info, record->parser, record->writer, file);
-  if (tool == nullptr) return;
+  auto* tool = new CEXCELLON_Record_Tool(info, record->parser, record->writer, file);
   tool->recordStage = 1;
   tool->toolMode = file->GetExcellonToolMode();
   tool->toolNumber = file->GetCurToolID();

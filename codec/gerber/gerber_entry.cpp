@@ -2,8 +2,19 @@
 
 #include "application_callback.h"
 #include "gerber_file.h"
+#include "gerber_record.h"
+
+namespace {
+
+// Gives the records' free blocks back when the call ends, after the file object is gone.
+struct SFreeBlocksOnReturn {
+  ~SFreeBlocksOnReturn() { CGERBER_Record::ReleaseFreeBlocks(); }
+};
+
+}  // namespace
 
 int GerberLoadFile(SDllLoadOptions* options, int checkOnly) {
+  SFreeBlocksOnReturn release;
   try {
     if (options == nullptr || options->fileName == nullptr ||
         options->applicationInterface == nullptr)

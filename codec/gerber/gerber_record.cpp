@@ -11,6 +11,93 @@
 #include "gerber_parser.h"
 #include "point.h"
 
+// ---- allocation
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Blocks of up to kLargest bytes, by size in steps of 16, each list at most kKept long. A
+// block on a list holds the next one in its first bytes.
+class CRecordPool {
+ public:
+  static constexpr size_t kLargest = 512;
+  static constexpr int kKept = 256;
+
+  // Trivially destructible, so that the thread-local pool pins nothing: the entry point gives
+  // the blocks back before it returns (ReleaseFreeBlocks).
+  void Release() {
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+      while (lists[slot] != nullptr) {
+        SFree* next = lists[slot]->next;
+        ::operator delete(lists[slot]);
+        lists[slot] = next;
+      }
+      counts[slot] = 0;
+    }
+  }
+  static size_t Slot(size_t size) { return (size + 15) / 16; }
+  void* Take(size_t size) {
+    SFree*& head = lists[Slot(size)];
+    if (head == nullptr) return nullptr;
+    SFree* block = head;
+    head = block->next;
+    --counts[Slot(size)];
+    return block;
+  }
+  bool Keep(void* memory, size_t size) {
+    const size_t slot = Slot(size);
+    if (counts[slot] >= kKept) return false;
+    auto* block = static_cast<SFree*>(memory);
+    block->next = lists[slot];
+    lists[slot] = block;
+    ++counts[slot];
+    return true;
+  }
+
+ private:
+  struct SFree {
+    SFree* next;
+  };
+  static constexpr size_t kSlots = kLargest / 16 + 1;
+  SFree* lists[kSlots];
+  int counts[kSlots];
+};
+
+thread_local CRecordPool pool;
+
+CRecordPool& Pool() { return pool; }
+
+}  // namespace
+
+void* CGERBER_Record::operator new(size_t size) {
+  if (kPooled && size <= CRecordPool::kLargest) {
+    // Every block of a slot is allocated at the slot's full size, so any record of the slot
+    // fits in it.
+    if (void* block = Pool().Take(size)) return block;
+    return ::operator new(CRecordPool::Slot(size) * 16);
+  }
+  return ::operator new(size);
+}
+
+void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
+
+void CGERBER_Record::operator delete(void* memory, size_t size) {
+  if (memory == nullptr) return;
+  if (kPooled && size <= CRecordPool::kLargest && Pool().Keep(memory, size)) return;
+  ::operator delete(memory);
+}
+
 // ---- base
 
 CGERBER_Record::CGERBER_Record() = default;

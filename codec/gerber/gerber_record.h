@@ -6,6 +6,7 @@
 // they collected. A record belongs to whoever holds it until a parent keeps it; a kept record
 // belongs to its parent.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gerber_types.h"
@@ -49,6 +50,14 @@ class CGERBER_Record {
   virtual bool IsLastChild(CGERBER_Record*) { return false; }
   // A new entity owned by the caller, or null.
   virtual SVORN2DBaseEntity* CreateBaseEntity() { return nullptr; }
+
+  // Records are made and dropped once per block: they come from a small free list of the
+  // calling thread (plain new and delete in the sanitizer builds), which the entry point empties
+  // before it returns.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size);
+  // Frees the blocks the calling thread keeps for later records.
+  static void ReleaseFreeBlocks();
 
   CGERBER_Record* GetTopParent();
   eGERBER_RECORDTYPE GetRecordType() const { return recordType; }

@@ -150,7 +150,9 @@ TEST(GdsiiBadInput, EveryCutOfAFileLoadsWhatItHolds) {
     WriteBytes(path.path(), Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     const ProbeRun run = RunProbe({path.path()});
     if (cut < 4) {
-      EXPECT_EQ(run.status, 1) << cut;
+      // No GDSII stream; another codec may take so short a file (Gerber takes any of up to
+      // 512 bytes).
+      EXPECT_TRUE(run.status == 1 || run.out.rfind("type 1 ", 0) != 0) << cut;
       continue;
     }
     EXPECT_EQ(run.status, 0) << cut;
@@ -174,7 +176,13 @@ TEST(GdsiiBadInput, CutsOfACompressedCorpusFile) {
     TempPath path("cut.gds.gz");
     WriteBytes(path.path(), part);
     const ProbeRun run = RunProbe({path.path()});
-    EXPECT_EQ(run.status, expected ? 0 : 1) << cut;
+    if (expected) {
+      EXPECT_EQ(run.status, 0) << cut;
+    } else {
+      // Not read as GDSII; another codec may take a short file (Gerber takes any of up to 512
+      // bytes).
+      EXPECT_TRUE(run.status == 1 || run.out.rfind("type 1 ", 0) != 0) << cut;
+    }
     if (run.status == 0) {
       EXPECT_TRUE(ParseProbe(run.out).wellFormed) << cut;
     }

@@ -1,6 +1,8 @@
 // Pictures of corpus files by layout-raster beside gerbv's in the same window. The list is
 // gerbv_compare.tsv: "match" rows must agree, "deviates" rows are reported (and reported again
-// when they agree, so that the list stays true). Skipped without gerbv or the corpus.
+// when they agree, so that the list stays true). Each file costs three program starts, so by
+// default a chosen dozen of the list is compared; QUILLON_GERBV_ALL=1 in the environment
+// compares every row. Skipped without gerbv or the corpus.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -23,6 +26,32 @@ namespace {
 using namespace gerber_test;
 
 constexpr char kGerbv[] = "/usr/bin/gerbv";
+
+// The rows compared by default: every aperture kind, holes, strokes, fine lines and real boards
+// of several writers.
+constexpr char const* kChosen[] = {
+    "tracespace/gerbers/pads/circle-with-hole.gbr",
+    "tracespace/gerbers/pads/polygon-rotated.gbr",
+    "tracespace/gerbers/pads/obround-with-hole.gbr",
+    "tracespace/gerbers/strokes/circle-tool-multi-segment.gbr",
+    "gerbonara/resources/example_holes_dont_clear.gbr",
+    "gerbonara/resources/test_fine_lines_x.gbr",
+    "gerbonara/resources/diptrace/mainboard_Top.gbr",
+    "gerbonara/resources/fritzing/combined.gtl",
+    "gerbonara/resources/kicad-x2-tests/x2ap/Flashpads-F_Silkscreen.gbr",
+    "gerbv/example/orcad/rs232_cm.top",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GM2",
+    "tracespace/boards/usbvil/pic18f14k50.gtl",
+};
+
+bool Chosen(std::string const& path) {
+  char const* all = std::getenv("QUILLON_GERBV_ALL");
+  if (all != nullptr && std::string(all) == "1") return true;
+  for (char const* c : kChosen) {
+    if (path == c) return true;
+  }
+  return false;
+}
 
 std::string Corpus() { return std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus"; }
 
@@ -154,7 +183,7 @@ TEST(GerberGerbvComparison, PicturesAgreeWithGerbv) {
     SRow row;
     std::getline(fields, row.path, '\t');
     std::getline(fields, row.verdict, '\t');
-    rows.push_back(row);
+    if (Chosen(row.path)) rows.push_back(row);
   }
   // The work is starting programs, so a few run at once.
   std::atomic<size_t> next{0};

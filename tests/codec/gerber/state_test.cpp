@@ -48,7 +48,9 @@ TEST(GerberCoordinates, OmittedZerosAreRestoredFromTheFormat) {
     EXPECT_EQ(file.ReadCoords(-1, true), c.ok);
     int x = 0, y = 0;
     file.GetCurCoord(x, y, false);
-    if (c.ok) EXPECT_EQ(x, c.x);
+    if (c.ok) {
+      EXPECT_EQ(x, c.x);
+    }
   }
 }
 
@@ -221,7 +223,9 @@ TEST(GerberReadDriver, ProgressOnlyGrowsOnPlainGzipAndEmptyFiles) {
     for (size_t k = 0; k < seen.size(); ++k) {
       EXPECT_GE(seen[k], 0);
       EXPECT_LE(seen[k], 100);
-      if (k > 0) EXPECT_GT(seen[k], seen[k - 1]);
+      if (k > 0) {
+        EXPECT_GT(seen[k], seen[k - 1]);
+      }
     }
   }
 }
