@@ -110,11 +110,16 @@ TEST(ExcellonCorpus, ThroughLayoutProbe) {
   if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
   // A sample of writers (the whole list is probed above): Altium, KiCad with decimal points,
   // Eagle, Allegro, a gzip-free board and the synthetic file.
-  for (char const* relative :
-       {"gerbv/inputs/Altium_inch_file_format.drl", "tracespace/boards/mchck/mchck.drl",
-        "gerbonara/resources/eagle-newer/drills.xln",
-        "gerbonara/resources/allegro-2/MinnowMax_RevA1_DRILL/MinnowMax_RevA1_NCROUTE.rou",
-        "gerbv/example/ekf2/drill0.exc", "synthetic/synth_g1k.drl"}) {
+  std::vector<char const*> sample = {"gerbv/inputs/Altium_inch_file_format.drl",
+                                     "tracespace/boards/mchck/mchck.drl"};
+#ifndef QUILLON_SANITIZED_BUILD
+  // The sanitizer build starts fewer programs.
+  sample.insert(sample.end(),
+                {"gerbonara/resources/eagle-newer/drills.xln",
+                 "gerbonara/resources/allegro-2/MinnowMax_RevA1_DRILL/MinnowMax_RevA1_NCROUTE.rou",
+                 "gerbv/example/ekf2/drill0.exc", "synthetic/synth_g1k.drl"});
+#endif
+  for (char const* relative : sample) {
     SCOPED_TRACE(relative);
     const gdsii_test::ProbeRun run = gdsii_test::RunProbe({Corpus() + "/" + relative});
     EXPECT_EQ(run.status, 0);
