@@ -8,7 +8,8 @@
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII, Gerber and DXF reader fuzz targets 30 s each from their seeds
+#   make fuzz-smoke     run the GDSII, Gerber, Excellon and DXF reader fuzz targets 30 s each
+#                       from their seeds
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -87,7 +88,7 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
-FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader dxf_reader
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader excellon_reader dxf_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
@@ -106,8 +107,8 @@ fuzz: fuzz-build
 	    -artifact_prefix=$(FUZZBUILD)/artifacts/$$t- $(FUZZBUILD)/corpus/$$t || exit 1; \
 	done
 
-# The GDSII, Gerber and DXF readers from their fixtures and, when the shared corpus is there,
-# its smaller GDSII, Gerber and DXF files.
+# The GDSII, Gerber, Excellon and DXF readers from their fixtures and, when the shared corpus
+# is there, its smaller GDSII, Gerber, drill and DXF files.
 fuzz-smoke: fuzz-build
 	@mkdir -p $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 	@cp fuzz/seeds/gdsii/* $(FUZZBUILD)/seeds/gdsii/
@@ -126,6 +127,15 @@ fuzz-smoke: fuzz-build
 	$(FUZZBUILD)/bin/gerber_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gerber_reader- \
 	  $(FUZZBUILD)/corpus/gerber_reader $(FUZZBUILD)/seeds/gerber
+	@mkdir -p $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
+	@cp fuzz/seeds/excellon/* $(FUZZBUILD)/seeds/excellon/
+	@if [ -d ../shared/corpus ]; then \
+	  grep -v '^#' tests/codec/gerber/corpus_drill.txt | sed 's|^|../shared/corpus/|' | \
+	    xargs -d '\n' -I{} find {} -size -300k -exec cp {} $(FUZZBUILD)/seeds/excellon/ \; ; \
+	fi
+	$(FUZZBUILD)/bin/excellon_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/excellon_reader- \
+	  $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
 	@mkdir -p $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
 	@cp fuzz/seeds/dxf/* $(FUZZBUILD)/seeds/dxf/
 	@if [ -d ../shared/corpus ]; then \

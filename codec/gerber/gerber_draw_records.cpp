@@ -75,9 +75,6 @@ bool CGERBER_Record_XYCoord::ReadData_GERBER() {
   return true;
 }
 
-// Excellon coordinate lines are read with the Excellon records.
-bool CGERBER_Record_XYCoord::ReadData_EXCELLON() { return false; }
-
 SVORN2DBaseEntity* CGERBER_Record_XYCoord::CreateBaseEntity() {
   if (file == nullptr) return nullptr;
   if (exposure == GerberExposureOn && IsLinear(interpolationType)) {

@@ -18,7 +18,7 @@ class CGERBER_Record_XYCoord : public CGERBER_Record {
  public:
   using CGERBER_Record::CGERBER_Record;
   ~CGERBER_Record_XYCoord() override;
-  // By the read mode: ReadData_GERBER, ReadData_EXCELLON (false for now), else false.
+  // By the read mode: ReadData_GERBER, ReadData_EXCELLON (excellon_records.cpp), else false.
   bool ReadData() override;
   bool IsLastChild(CGERBER_Record*) override { return true; }
   // A segment (exposure on, linear), an arc (exposure on, circular) or a flash point; null

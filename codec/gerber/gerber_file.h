@@ -218,13 +218,24 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
 
   // ---- reading (the read driver and the detection)
   // Reads the whole file into the document as one library. False without a parser or for a
-  // file type other than Gerber.
+  // file type other than Gerber and Excellon.
   bool ReadFile();
-  // Recognises the file: false when it is larger than 512 bytes and scores 5 or less as
-  // Gerber; otherwise the file type becomes Gerber.
+  // The detection (gerber_detection.cpp). Recognises the file: false when it is larger than
+  // 512 bytes and scores 5 or less both as Gerber and as Excellon; otherwise proposes the type
+  // of the higher score (Gerber on a tie), lets the user confirm it with the zero format and
+  // length unit, and sets the file type (and the preselections the user answered).
   bool CheckFile();
-  // The score of the first recordCount blocks read as Gerber; -1 when the file cannot be read.
+  // The score of the first recordCount blocks read as Gerber or as Excellon: one point per
+  // record that read its data, one off for reaching the end; -1 when the file cannot be read.
   int CheckFile_GERBER(int& unused1, int& unused2, int recordCount);
+  int CheckFile_Excellon(int& unused1, int& unused2, int recordCount);
+  // Asks the user through the document, with the proposal first; false (nothing changed)
+  // without a document or when the question is refused.
+  bool AskForFileFormat(enumFileLoaderType& type, enumFileLoaderType proposal);
+  // Whether an Excellon file gave its number format (a ';FILE_FORMAT=' comment or a unit line
+  // with a format); the unit lines then keep it.
+  void SetExcellonNumberFormatGiven(bool given) { excellonNumberFormatGiven = given; }
+  bool GetExcellonNumberFormatGiven() const { return excellonNumberFormatGiven; }
 
  private:
   void InitializeVariables();
@@ -261,6 +272,7 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   std::map<double, int> mapExcellonDoubleDrillDiameterToId;
   std::map<int, int> mapExcellonIntDrillDiameterToId;
   int excellonCurBlockOffsetX = 0, excellonCurBlockOffsetY = 0;
+  bool excellonNumberFormatGiven = false;
   int curStepAndRepeatDepth = 0;
   int stepAndRepeatBlockCount = 0;
   CVORNDecoderTraverser* traverser = nullptr;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "aperture.h"
+#include "excellon_records.h"
+#include "excellon_tool.h"
 #include "gerber_file.h"
 #include "gerber_parser.h"
 #include "structure.h"
@@ -186,12 +188,16 @@ bool CGERBER_File::ReadFile() {
     creator = std::make_unique<CGERBER_RecordCreator>(p, GetWriter(), this);
     p->SetReadMode(GerberReadModeGerber);
     SetDefaults_GERBER();
+  } else if (fileType == FileLoaderTypeExcellon) {
+    creator = std::make_unique<CEXCELLON_RecordCreator>(p, GetWriter(), this);
+    p->SetReadMode(GerberReadModeExcellon);
+    SetDefaults_EXCELLON();
   } else {
-    // Excellon programs are read by the Excellon records.
     p->SetReadMode(GerberReadModeNone);
     delete stack.back();
     return false;
   }
+  CEXCELLON_HitGatherer hits(this);
   for (;;) {
     CGERBER_Record* record = nullptr;
     bool readOk = false;
@@ -211,6 +217,7 @@ bool CGERBER_File::ReadFile() {
         lastPercent = percent;
       }
     }
+    hits.BeforeOffer(stack, record);
     bool taken = !stack.empty() && stack.back()->AddChild(record);
     while (!stack.empty() && stack.back()->IsLastChild(record)) {
       CGERBER_Record* closing = stack.back();

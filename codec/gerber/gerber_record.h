@@ -112,7 +112,7 @@ class CGERBER_RecordCreator {
 
  protected:
   // The record of a read type, or null for the types that make none.
-  CGERBER_Record* MakeReadRecord(SGERBER_RecordInfo const& info);
+  virtual CGERBER_Record* MakeReadRecord(SGERBER_RecordInfo const& info);
 
   CGERBER_Parser* parser;
   CGERBER_Writer* writer;

@@ -87,6 +87,9 @@ inline std::unique_ptr<Loaded> LoadPath(std::string const& path,
   options.callback = &loaded->callback;
   options.ovalApertureType = oval;
   loaded->doc->SetBaseApplicationCallback(&loaded->callback);
+  // The format question is refused, as while several files are opened at once: the proposal
+  // stands and no unit or zero format is preselected.
+  loaded->callback.askAnswer = false;
   loaded->probe = GerberLoadFile(&options, 1);
   if (loaded->probe == 1) loaded->load = GerberLoadFile(&options, 0);
   return loaded;

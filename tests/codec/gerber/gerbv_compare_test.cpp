@@ -42,6 +42,10 @@ constexpr char const* kChosen[] = {
     "gerbv/example/orcad/rs232_cm.top",
     "gerbv/example/protel-pnp/SE_SG_IF_V2.GM2",
     "tracespace/boards/usbvil/pic18f14k50.gtl",
+    // Drill files: the number format from a comment, decimal points, blanks between words.
+    "gerbv/inputs/Altium_inch_file_format.drl",
+    "tracespace/boards/mchck/mchck.drl",
+    "gerbv/inputs/test-drill-spaces.exc",
 };
 
 bool Chosen(std::string const& path) {
