@@ -44,14 +44,18 @@ void SVORNBaseEntity::SetLayer(short value) { layer = value; }
 
 bool SVORNBaseEntity::SetChildrenLayers(short n, int* ids) {
   if (ids == childrenLayers && n == numChildrenLayers && n > 0) return true;  // copy onto itself
+  // ids may point into the list held now (a prefix of it): the new list is made and filled
+  // before the old one is freed.
+  int32_t* list = nullptr;
+  if (ids && n > 0) {
+    list = new (std::nothrow) int32_t[n];
+    if (list) std::copy(ids, ids + n, list);
+  }
   delete[] childrenLayers;
   childrenLayers = nullptr;
   childrenLayersSet = false;
   numChildrenLayers = 0;
-  if (!ids || n <= 0) return false;
-  int32_t* list = new (std::nothrow) int32_t[n];
   if (!list) return false;
-  std::copy(ids, ids + n, list);
   childrenLayers = list;
   numChildrenLayers = n;
   childrenLayersSet = true;
