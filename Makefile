@@ -5,7 +5,8 @@
 #   make bench          build, then run every benchmark in build/bin
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII reader fuzz target 30 s from its seeds
+#   make fuzz-smoke     run the GDSII reader fuzz target 30 s from its seeds, in a scratch
+#                       directory that must be empty afterwards
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -92,9 +93,15 @@ fuzz-smoke: fuzz-build
 	@if [ -d ../shared/corpus ]; then \
 	  find ../shared/corpus -name '*.gds*' -size -300k -exec cp {} $(FUZZBUILD)/seeds/gdsii/ \; ; \
 	fi
-	$(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	@rm -rf $(FUZZBUILD)/scratch && mkdir -p $(FUZZBUILD)/scratch
+	TMPDIR=$(CURDIR)/$(FUZZBUILD)/scratch \
+	  $(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gdsii_reader- \
 	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
+	@# The target leaves no scratch file behind.
+	@if [ -n "$$(ls -A $(FUZZBUILD)/scratch)" ]; then \
+	  echo "gdsii_reader left files behind:"; ls -l $(FUZZBUILD)/scratch; exit 1; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
