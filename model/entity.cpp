@@ -153,11 +153,6 @@ bool StoreAllValues(int n, Src const* values, void*& data, int32_t& count, int32
   return true;
 }
 
-bool FitsInt32(int64_t value) {
-  return value >= std::numeric_limits<int32_t>::min() &&
-         value <= std::numeric_limits<int32_t>::max();
-}
-
 constexpr int kInt8Span = 126;
 constexpr int kInt16Span = 32766;
 
@@ -326,7 +321,7 @@ bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
   const int32_t fz = v[0];
   bool fitsInt32 = true;
   for (int i = 1; i < n && fitsInt32; ++i) {
-    fitsInt32 = FitsInt32(static_cast<int64_t>(v[i]) - fz);
+    fitsInt32 = VORNFitsInt32(static_cast<double>(static_cast<int64_t>(v[i]) - fz));
   }
   if (!fitsInt32) return StoreAllValues<double>(n, v, zData, numZCoords, zStorage, CoordStorageDouble);
   int32_t* array = new (std::nothrow) int32_t[n - 1];
