@@ -9,7 +9,7 @@
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
 #   make fuzz-smoke     run the GDSII, Gerber, Excellon and DXF reader fuzz targets 30 s each
-#                       from their seeds
+#                       from their seeds, in a scratch directory that must be empty afterwards
 
 BUILD      ?= build
 SANBUILD   ?= build-sanitize
@@ -115,7 +115,9 @@ fuzz-smoke: fuzz-build
 	@if [ -d ../shared/corpus ]; then \
 	  find ../shared/corpus -name '*.gds*' -size -300k -exec cp {} $(FUZZBUILD)/seeds/gdsii/ \; ; \
 	fi
-	$(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	@rm -rf $(FUZZBUILD)/scratch && mkdir -p $(FUZZBUILD)/scratch
+	TMPDIR=$(CURDIR)/$(FUZZBUILD)/scratch \
+	  $(FUZZBUILD)/bin/gdsii_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gdsii_reader- \
 	  $(FUZZBUILD)/corpus/gdsii_reader $(FUZZBUILD)/seeds/gdsii
 	@mkdir -p $(FUZZBUILD)/corpus/gerber_reader $(FUZZBUILD)/seeds/gerber
@@ -124,7 +126,8 @@ fuzz-smoke: fuzz-build
 	  grep -v '^#' tests/codec/gerber/corpus_gerber.txt | sed 's|^|../shared/corpus/|' | \
 	    xargs -d '\n' -I{} find {} -size -300k -exec cp {} $(FUZZBUILD)/seeds/gerber/ \; ; \
 	fi
-	$(FUZZBUILD)/bin/gerber_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	TMPDIR=$(CURDIR)/$(FUZZBUILD)/scratch \
+	  $(FUZZBUILD)/bin/gerber_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/gerber_reader- \
 	  $(FUZZBUILD)/corpus/gerber_reader $(FUZZBUILD)/seeds/gerber
 	@mkdir -p $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
@@ -133,7 +136,8 @@ fuzz-smoke: fuzz-build
 	  grep -v '^#' tests/codec/gerber/corpus_drill.txt | sed 's|^|../shared/corpus/|' | \
 	    xargs -d '\n' -I{} find {} -size -300k -exec cp {} $(FUZZBUILD)/seeds/excellon/ \; ; \
 	fi
-	$(FUZZBUILD)/bin/excellon_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	TMPDIR=$(CURDIR)/$(FUZZBUILD)/scratch \
+	  $(FUZZBUILD)/bin/excellon_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/artifacts/excellon_reader- \
 	  $(FUZZBUILD)/corpus/excellon_reader $(FUZZBUILD)/seeds/excellon
 	@mkdir -p $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
@@ -142,10 +146,15 @@ fuzz-smoke: fuzz-build
 	  find ../shared/corpus \( -iname '*.dxf' -o -iname '*.dxf.gz' \) -size -300k \
 	    -exec cp {} $(FUZZBUILD)/seeds/dxf/ \; ; \
 	fi
-	$(FUZZBUILD)/bin/dxf_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	TMPDIR=$(CURDIR)/$(FUZZBUILD)/scratch \
+	  $(FUZZBUILD)/bin/dxf_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
 	  -timeout=10 -print_final_stats=1 -dict=fuzz/dxf.dict \
 	  -artifact_prefix=$(FUZZBUILD)/artifacts/dxf_reader- \
 	  $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
+	@# The targets leave no scratch file behind.
+	@if [ -n "$$(ls -A $(FUZZBUILD)/scratch)" ]; then \
+	  echo "a reader fuzz target left files behind:"; ls -l $(FUZZBUILD)/scratch; exit 1; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(FUZZBUILD)

@@ -4,25 +4,34 @@
 // that any file takes that road), which must give a document of the same shape. Built only with
 // the fuzzing build (QUILLON_FUZZ, clang's libFuzzer).
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "document.h"
+#include "fuzz_support.h"
 #include "gdsii_entry.h"
 #include "gdsii_parallel_read.h"
-#include "scratch_input.h"
 #include "structure.h"
 
 namespace {
 
-std::string const& ScratchPath(char const* tag) {
-  static std::string const input = fuzz::ScratchName("gdsii_fuzz", "in.gds");
-  static std::string const output = fuzz::ScratchName("gdsii_fuzz", "out.gds");
-  return tag[0] == 'i' ? input : output;
+// The input and the output each live in a scratch file that was unlinked as soon as it was
+// made (fuzz_support.h), reached by the codec through its descriptor's /proc name: nothing is
+// left behind, whatever way the process ends.
+std::string ProcName(fuzz::ScratchFile const& file) {
+  return "/proc/self/fd/" + std::to_string(file.fd());
+}
+
+fuzz::ScratchFile& InputFile() {
+  static fuzz::ScratchFile file;
+  return file;
+}
+
+fuzz::ScratchFile& OutputFile() {
+  static fuzz::ScratchFile file;
+  return file;
 }
 
 // The result, the layer count, and per main entity its type and, for a library, its structures
@@ -48,8 +57,8 @@ std::string Shape(int result, CVORN2DApplicationInterface& document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-  std::string input = ScratchPath("in");
-  if (!fuzz::WriteScratch(input, data, size)) return 0;
+  InputFile().Replace(fuzz::Bytes(data, data + size));
+  std::string input = ProcName(InputFile());
   CVORN2DApplicationInterface document;
   SDllLoadOptions load;
   load.fileName = input.data();
@@ -66,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (Shape(result, document) != Shape(twinResult, twin)) __builtin_trap();
   }
   if (result != 1) return 0;
-  std::string output = ScratchPath("out");
+  OutputFile().Clear();
+  std::string output = ProcName(OutputFile());
   SDllSaveOptions save;
   save.fileName = output.data();
   save.sourceInterface = &document;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "math_constants.h"
 #include "transformation.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // The radius is the one value a query may write, and drawing threads may query one arc at
 // once; relaxed order is enough, since every writer stores the same value.

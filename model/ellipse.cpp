@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "math_constants.h"
 #include "transformation.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Tolerance by which a sweep counts as the full turn in the distance.
 constexpr double kFullTurnTolerance = 0.001;

@@ -44,14 +44,18 @@ void SVORNBaseEntity::SetLayer(short value) { layer = value; }
 
 bool SVORNBaseEntity::SetChildrenLayers(short n, int* ids) {
   if (ids == childrenLayers && n == numChildrenLayers && n > 0) return true;  // copy onto itself
+  // ids may point into the list held now (a prefix of it): the new list is made and filled
+  // before the old one is freed.
+  int32_t* list = nullptr;
+  if (ids && n > 0) {
+    list = new (std::nothrow) int32_t[n];
+    if (list) std::copy(ids, ids + n, list);
+  }
   delete[] childrenLayers;
   childrenLayers = nullptr;
   childrenLayersSet = false;
   numChildrenLayers = 0;
-  if (!ids || n <= 0) return false;
-  int32_t* list = new (std::nothrow) int32_t[n];
   if (!list) return false;
-  std::copy(ids, ids + n, list);
   childrenLayers = list;
   numChildrenLayers = n;
   childrenLayersSet = true;
@@ -147,11 +151,6 @@ bool StoreAllValues(int n, Src const* values, void*& data, int32_t& count, int32
   count = n;
   kind = storedKind;
   return true;
-}
-
-bool FitsInt32(int64_t value) {
-  return value >= std::numeric_limits<int32_t>::min() &&
-         value <= std::numeric_limits<int32_t>::max();
 }
 
 constexpr int kInt8Span = 126;
@@ -322,7 +321,7 @@ bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
   const int32_t fz = v[0];
   bool fitsInt32 = true;
   for (int i = 1; i < n && fitsInt32; ++i) {
-    fitsInt32 = FitsInt32(static_cast<int64_t>(v[i]) - fz);
+    fitsInt32 = VORNFitsInt32(static_cast<double>(static_cast<int64_t>(v[i]) - fz));
   }
   if (!fitsInt32) return StoreAllValues<double>(n, v, zData, numZCoords, zStorage, CoordStorageDouble);
   int32_t* array = new (std::nothrow) int32_t[n - 1];

@@ -1,4 +1,5 @@
 #include "box.h"
+#include "math_constants.h"
 #include "obround.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Fewer values than this cannot hold two end arcs of at least three points each and the copy.
 constexpr int kMinApproximationValues = 14;
 

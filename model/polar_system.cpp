@@ -3,11 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "math_constants.h"
+
 namespace {
 
 // The interval bounds are compared with these exact double values, so that the points on a
 // wrapping axis (atan2 gives exactly 0, pi/2, -pi/2 or pi there) land on the documented side.
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kMinusHalfPi = -1.5707963267948966;

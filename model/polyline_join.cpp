@@ -18,6 +18,7 @@
 #include <numbers>
 #include <type_traits>
 
+#include "math_constants.h"
 #include "polyline.h"
 #include "saturate.h"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr unsigned short kWidthFactorRule = 0x200;
 // Unit directions that add up to less than this in both coordinates run straight back.
 constexpr double kTurnBack = 0.001;
-constexpr double kPi = std::numbers::pi;
 
 // The four ways two polylines meet, tried in this order.
 enum Joint : int {
@@ -43,14 +43,6 @@ bool IsIntegerKind(int32_t kind) {
 
 bool IsKnownKind(int32_t kind) {
   return IsIntegerKind(kind) || kind == CoordStorageDouble || kind == CoordStorageFloat;
-}
-
-// Whether truncating value toward zero gives an int32 value; saturation would move it.
-bool FitsInt32(double value) {
-  if (!std::isfinite(value)) return false;
-  const double t = std::trunc(value);
-  return t >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
-         t <= static_cast<double>(std::numeric_limits<int32_t>::max());
 }
 
 int32_t ToInt32(double value) {
@@ -483,7 +475,7 @@ bool SVORN2DBasePolyline::Attach(SVORN2DBasePolyline& other) {
     for (int k = 0; k < q; ++k) {
       double x, y;
       other.ReadVertex(k, x, y);
-      if (!FitsInt32(x) || !FitsInt32(y)) return false;
+      if (!VORNFitsInt32(x) || !VORNFitsInt32(y)) return false;
     }
   }
 

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "arc.h"
+#include "math_constants.h"
 #include "polyline.h"
 #include "transformation.h"
 
@@ -26,7 +27,6 @@ constexpr double kStraightBack = 1e-10;
 // Relative tolerance of the disc test (chord against width).
 constexpr double kDiscTolerance = 1e-10;
 
-constexpr double kPi = std::numbers::pi;
 
 int CountOrNone(int64_t count) { return count > INT_MAX ? -1 : static_cast<int>(count); }
 

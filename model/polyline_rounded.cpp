@@ -6,12 +6,12 @@
 #include <numbers>
 
 #include "arc.h"
+#include "math_constants.h"
 #include "polyline.h"
 #include "transformation.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kPiecePoints = 9;
 constexpr int kDotPoints = 16;
 

@@ -18,3 +18,10 @@ bool VORNTruncateToInt32(double value, int32_t& result) {
   }
   return true;
 }
+
+bool VORNFitsInt32(double value) {
+  if (!std::isfinite(value)) return false;
+  const double t = std::trunc(value);
+  return t >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
+         t <= static_cast<double>(std::numeric_limits<int32_t>::max());
+}

@@ -1,11 +1,83 @@
 #include "structure.h"
 
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "box.h"
 #include "children_box.h"
 #include "container_guard.h"
+#include "reference.h"
 
 namespace {
 constexpr unsigned long kUseFastBox = 0x1;
+
+// Fast boxes are united recursively: a structure's union asks each referenced structure for
+// its own, which asks further down. Past this many unions open on one thread the structure in
+// hand first fills the caches beneath it deepest first, with a stack of its own, so a
+// hierarchy of any depth gets its box (not only the first thousand levels the container guard
+// lets a recursion open), and ordinary hierarchies pay nothing for it.
+constexpr int kOwnStackBelowDepth = 64;
+thread_local int numOpenUnions = 0;
+thread_local bool fillingBeneath = false;
+
+// The structure whose fast box a child's fast box reads: a nested structure or tool, or the
+// structure an entity reference places. Arrays take their box from their outline, not from the
+// structure's fast box.
+SVORN2DBaseStructure* FastBoxSource(SVORN2DBaseEntity* child) {
+  switch (child->GetBaseEntityType()) {
+    case BaseEntityStructure:
+    case BaseEntityTool: return dynamic_cast<SVORN2DBaseStructure*>(child);
+    case BaseEntityEntityReference: {
+      auto* reference = dynamic_cast<SVORN2DBaseReference*>(child);
+      return reference ? dynamic_cast<SVORN2DBaseStructure*>(reference->referencedEntity) : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+// Fills the fast-box caches of the structures beneath top, each after those it reads (a
+// post-order walk with an explicit stack; a structure open on the path, a cycle, is left to
+// the union, which refuses it as before). top itself is left to the caller.
+void FillFastBoxesBeneath(SVORN2DBaseStructure* top) {
+  fillingBeneath = true;
+  try {
+    std::unordered_set<SVORN2DBaseStructure const*> onPath{top};
+    std::vector<std::pair<SVORN2DBaseStructure*, int32_t>> stack{{top, 0}};
+    while (!stack.empty()) {
+      auto& [structure, next] = stack.back();
+      SVORN2DBaseStructure* below = nullptr;
+      while (below == nullptr && structure->children != nullptr && next < structure->numChildren) {
+        SVORN2DBaseEntity* child = structure->children[next++];
+        SVORN2DBaseStructure* source = child ? FastBoxSource(child) : nullptr;
+        if (source != nullptr && !VORNCacheIsReady(source->approxBoxValid) &&
+            onPath.count(source) == 0)
+          below = source;
+      }
+      if (below != nullptr) {
+        onPath.insert(below);
+        stack.emplace_back(below, 0);
+        continue;
+      }
+      SVORN2DBaseStructure* done = structure;
+      stack.pop_back();
+      onPath.erase(done);
+      if (done != top) {
+        double b[4];
+        done->GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], nullptr);
+      }
+    }
+  } catch (...) {
+    // Out of memory for the stack: the union below recurses as far as the guard lets it.
+  }
+  fillingBeneath = false;
+}
+
+// Counts the unions open on this thread while one runs.
+struct SOpenUnion {
+  SOpenUnion() { ++numOpenUnions; }
+  ~SOpenUnion() { --numOpenUnions; }
+};
 
 void SetBox(double const b[4], double& xmin, double& ymin, double& xmax, double& ymax) {
   xmin = b[0];
@@ -56,6 +128,8 @@ bool SVORN2DBaseStructure::GetCachedApproximation(double box[4]) {
     for (int i = 0; i < 4; ++i) box[i] = approxBox[i];
     return true;
   }
+  if (numOpenUnions >= kOwnStackBelowDepth && !fillingBeneath) FillFastBoxesBeneath(this);
+  SOpenUnion open;
   const unsigned long refusals = CVORNContainerGuard::RefusalCount();
   if (!VORNUniteChildBoxes(this, children, numChildren, eVORNChildBox::Fast, 0, nullptr, box[0],
                            box[1], box[2], box[3]))

@@ -34,6 +34,9 @@ bool SVORN2DBaseText::GetBoundingBox(double& xmin, double& ymin, double& xmax, d
   double h = sz / unit;
   if ((attribute & 0x200) && t && t->widthScale > 0.0) h *= t->widthScale;
   const double w = static_cast<double>(std::strlen(text)) * (sz / unit) * 0.8;
+  // A finite size over a tiny unit can still overflow, and an angle that is not finite turns
+  // every corner into NaN: such a text has no box.
+  if (!std::isfinite(h) || !std::isfinite(w) || !std::isfinite(angle)) return false;
   const double y0 = (verticalJustification & 2) ? h / 2 : (verticalJustification & 4) ? h : 0.0;
   const double x0 = (horizontalJustification & 2) ? -w / 2
                     : (horizontalJustification & 4) ? -w

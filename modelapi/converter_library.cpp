@@ -178,8 +178,9 @@ bool CVORNConverter::Convert_Library_ConnectPolylines(E*& result, E* entity, uns
   auto* library = new (std::nothrow) SVORN2DBaseLibrary();
   if (library == nullptr) return false;
   library->CopyStaticData(*source);
-  // The name goes along, so that a connected GDSII save keeps its library name.
-  library->CopyDynamicData(*source);
+  // The name alone goes along (a connected GDSII save keeps its library name); the children
+  // layers and the rest of the source's dynamic data are the new library's own to work out.
+  library->CopyString(library->name, source->name);
   library->children = NewChildArray(numStructures + 1);
   SVORN2DBaseStructure* entities = NewGeneratedStructure(kEntities, numToolChildren);
   if (library->children == nullptr || entities == nullptr ||

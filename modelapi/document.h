@@ -338,10 +338,8 @@ class VORN_EXPORT CVORN2DApplicationInterface : public CVORNBaseApplicationInter
   // The end of an entity's children-layer rule: when reassigning, e is filed on its layer
   // again; an entity without a layer index or file id is filed in any case.
   void FileOnOwnLayer(E* e, bool reassign);
-  // One child of a structure or an aperture: its rule, then its children layers and, for a
-  // plain shape, its own layer index into list. With skipFailed a child whose rule fails adds
-  // nothing. May throw std::bad_alloc.
-  void GatherChildLayers(E* child, bool reassign, bool skipFailed, CVORNLayerIndexList& list);
+  // The children-layer rules run with a stack of their own (document_layers.cpp).
+  friend class CVORNLayerGathering;
 
   std::vector<E*>& ListOf(eVORNUEntityCategoryType cat);
   // Removes e from whichever list holds it; false when it was held by none.

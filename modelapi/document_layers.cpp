@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "container_guard.h"
@@ -292,38 +294,256 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(bool reassign) {
   return result;
 }
 
-bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(E* e, bool reassign) {
-  if (e == nullptr) return false;
-  if (e->childrenLayersSet) return true;
-  bool result;
-  switch (e->GetBaseEntityType()) {
-    case BaseEntityArc:
-    case BaseEntityCircle:
-    case BaseEntityEllipse:
-    case BaseEntityEllipticArc:
-    case BaseEntityPolygon:
-    case BaseEntityPolyline:
-    case BaseEntityObround:
-    case BaseEntityOval:
-    case BaseEntityText:
-      result = GetLayerIDsFromChildren_SimpleEntity(e, reassign);
-      break;
-    case BaseEntityPoint: result = GetLayerIDsFromChildren_Point(e, reassign); break;
-    case BaseEntityAperture: result = GetLayerIDsFromChildren_Aperture(e, reassign); break;
-    case BaseEntityLibrary: result = GetLayerIDsFromChildren_Library(e, reassign); break;
-    case BaseEntityStructure:
-    case BaseEntityTool:
-      result = GetLayerIDsFromChildren_Structure(e, reassign);
-      break;
-    case BaseEntityArrayReference:
-    case BaseEntityEntityReference:
-      result = GetLayerIDsFromChildren_Reference(e, reassign);
-      break;
-    default:
-      return false;
+// The rules of the children layers, run with a stack of their own instead of recursing through
+// references, so a hierarchy of any depth is worked out whole, and each entity once per run:
+// what a run has worked out (also an empty set, which leaves the entity unmarked) is not worked
+// out again in it. A container open on the path (a cycle) answers false, as the recursive rule
+// has it.
+class CVORNLayerGathering {
+ public:
+  using E = SVORN2DBaseEntity;
+  enum class Kind : uint8_t { Point, Aperture, Structure, Reference, Library };
+
+  CVORNLayerGathering(CVORN2DApplicationInterface& document, bool reassign)
+      : doc(document), reassign(reassign) {}
+
+  // GetLayerIDsFromChildren(e): the entity's rule by its type code, then its own layer.
+  bool Run(E* e) { return Walk(e, false, Kind::Structure); }
+  // The per-kind rule alone for e (its own layer is not filed).
+  bool RunKind(E* e, Kind kind) { return Walk(e, true, kind); }
+
+ private:
+  struct Frame {
+    E* entity = nullptr;
+    Kind kind = Kind::Structure;
+    bool fileOwnLayer = true;
+    bool failed = false;
+    int32_t next = 0;
+    E* child = nullptr;
+    bool childResult = false;
+    CVORNLayerIndexList list;
+  };
+
+  bool Walk(E* e, bool kindOnly, Kind kind) {
+    try {
+      bool result = false;
+      if (Begin(e, kindOnly, kind, result)) return result;
+      while (!frames.empty()) {
+        E* child = Next(frames.back());
+        if (child != nullptr) {
+          frames.back().child = child;
+          bool answer = false;
+          if (Begin(child, false, Kind::Structure, answer)) Deliver(frames.back(), answer);
+          continue;
+        }
+        result = Finish(frames.back());
+        frames.pop_back();
+        if (!frames.empty()) Deliver(frames.back(), result);
+      }
+      return result;
+    } catch (...) {
+      return false;  // no room for the stack or the bookkeeping
+    }
   }
-  FileOnOwnLayer(e, reassign);
-  return result;
+
+  bool IsOpen(E const* e) const {
+    return onPath.count(e) != 0 || CVORNContainerGuard::IsContainerOpen(e);
+  }
+
+  // Ends a rule that needs no frame: its own layer, and the answer kept for the run.
+  bool Done(E* e, bool fileOwnLayer, bool result) {
+    if (fileOwnLayer) {
+      doc.FileOnOwnLayer(e, reassign);
+      worked[e] = result;
+    }
+    return result;
+  }
+
+  bool Refuse(E* e, bool fileOwnLayer, bool& result) {
+    result = Done(e, fileOwnLayer, false);
+    return true;
+  }
+
+  // True when e's rule is over at once (result set); false when a frame was pushed.
+  bool Begin(E* e, bool kindOnly, Kind forced, bool& result) {
+    result = false;
+    if (e == nullptr) return true;
+    const bool fileOwnLayer = !kindOnly;
+    Kind kind = forced;
+    if (!kindOnly) {
+      if (e->childrenLayersSet) {
+        result = true;
+        return true;
+      }
+      if (const auto it = worked.find(e); it != worked.end()) {
+        result = it->second;
+        return true;
+      }
+      switch (KindOf(e)) {
+        case EntityKind::Simple:
+          result = Done(e, true, doc.GetLayerIDsFromChildren_SimpleEntity(e, reassign));
+          return true;
+        case EntityKind::Point: kind = Kind::Point; break;
+        case EntityKind::Aperture: kind = Kind::Aperture; break;
+        case EntityKind::Library: kind = Kind::Library; break;
+        case EntityKind::Structure: kind = Kind::Structure; break;
+        case EntityKind::ArrayReference:
+        case EntityKind::EntityReference: kind = Kind::Reference; break;
+        case EntityKind::None: return true;
+      }
+    }
+    E* first = nullptr;  // the one child of a point or reference
+    switch (kind) {
+      case Kind::Point: {
+        auto* point = AsPoint(e);
+        if (point == nullptr) return Refuse(e, fileOwnLayer, result);
+        if (point->flashAperture == nullptr) {
+          result = Done(e, fileOwnLayer, doc.GetLayerIDsFromChildren_SimpleEntity(e, reassign));
+          return true;
+        }
+        first = point->flashAperture;
+        break;
+      }
+      case Kind::Aperture:
+        if (AsAperture(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
+        break;
+      case Kind::Structure:
+        if (AsStructure(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
+        break;
+      case Kind::Library:
+        if (AsLibrary(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
+        break;
+      case Kind::Reference: {
+        auto* reference = dynamic_cast<SVORN2DBaseReference*>(e);
+        // A reference back into the path being worked out is a cycle.
+        first = reference ? reference->referencedEntity : nullptr;
+        if (first == nullptr || IsOpen(first)) return Refuse(e, fileOwnLayer, result);
+        break;
+      }
+    }
+    Frame& frame = frames.emplace_back();
+    frame.entity = e;
+    frame.kind = kind;
+    frame.fileOwnLayer = fileOwnLayer;
+    frame.child = first;
+    if (kind != Kind::Point && kind != Kind::Reference) onPath.insert(e);
+    return false;
+  }
+
+  // The frame's next child to work out; null when there is none. Shapes met for the first
+  // time (nearly every child) take their rule here, without a frame or the general dispatch.
+  E* Next(Frame& f) {
+    switch (f.kind) {
+      case Kind::Point:
+      case Kind::Reference:
+        return f.next++ == 0 ? f.child : nullptr;
+      case Kind::Library: {
+        auto* library = static_cast<SVORN2DBaseLibrary*>(f.entity);
+        while (HasChildren(library->numChildren, library->children) &&
+               f.next < library->numChildren) {
+          if (E* child = library->children[f.next++]) return child;
+        }
+        return nullptr;
+      }
+      case Kind::Structure:
+      case Kind::Aperture: {
+        int32_t n = 0;
+        E** children = nullptr;
+        int32_t base = 0;
+        for (;;) {
+          if (f.kind == Kind::Structure) {
+            auto* structure = static_cast<SVORN2DBaseStructure*>(f.entity);
+            n = structure->numChildren;
+            children = structure->children;
+          } else {
+            auto* aperture = static_cast<SVORN2DBaseAperture*>(f.entity);
+            const bool shapes = f.next < std::max(aperture->numShapes, 0) && aperture->shapes;
+            base = shapes ? 0 : std::max(aperture->numShapes, 0);
+            n = shapes ? aperture->numShapes : aperture->numHoles;
+            children = shapes ? aperture->shapes : aperture->holes;
+            if (!shapes && f.next < base) f.next = base;
+          }
+          const int32_t i = f.next - base;
+          if (!HasChildren(n, children) || i >= n) return nullptr;
+          f.next += 1;
+          E* child = children[i];
+          if (child == nullptr) continue;
+          if (!child->childrenLayersSet && IsOfSimpleClass(child)) {
+            child->childrenLayersSet = true;
+            doc.FileOnOwnLayer(child, reassign);
+            Guarded(f, [&] {
+              f.list.AddListOf(child);
+              f.list.AddOwnIndexOf(child);
+            });
+            continue;
+          }
+          return child;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  template <class Step>
+  void Guarded(Frame& f, Step&& step) {
+    try {
+      step();
+    } catch (...) {
+      f.failed = true;
+    }
+  }
+
+  void Deliver(Frame& f, bool childResult) {
+    E* child = f.child;
+    switch (f.kind) {
+      case Kind::Point:
+        break;  // the aperture's own answer is not looked at
+      case Kind::Reference:
+        f.childResult = childResult;
+        break;
+      case Kind::Library:
+        if (childResult) Guarded(f, [&] { f.list.AddListOf(child); });
+        break;
+      case Kind::Structure:
+        if (!childResult) break;  // a structure leaves out a child whose rule failed
+        [[fallthrough]];
+      case Kind::Aperture:
+        Guarded(f, [&] {
+          f.list.AddListOf(child);
+          if (IsPlainShape(child)) f.list.AddOwnIndexOf(child);
+        });
+        break;
+    }
+  }
+
+  bool Finish(Frame& f) {
+    E* e = f.entity;
+    onPath.erase(e);
+    bool result = false;
+    if (f.kind != Kind::Reference || f.childResult) {
+      Guarded(f, [&] {
+        if (f.kind == Kind::Point) {
+          f.list.AddListOf(f.child);
+          f.list.AddOwnIndexOf(f.child);
+        } else if (f.kind == Kind::Reference) {
+          f.list.AddListOf(f.child);
+          if (IsPlainShape(f.child)) f.list.AddOwnIndexOf(f.child);
+        }
+      });
+      result = !f.failed && f.list.HandOver(e);
+    }
+    return Done(e, f.fileOwnLayer, result);
+  }
+
+  CVORN2DApplicationInterface& doc;
+  const bool reassign;
+  std::vector<Frame> frames;
+  std::unordered_set<E const*> onPath;
+  std::unordered_map<E const*, bool> worked;
+};
+
+bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(E* e, bool reassign) {
+  return CVORNLayerGathering(*this, reassign).Run(e);
 }
 
 void CVORN2DApplicationInterface::FileOnOwnLayer(E* e, bool reassign) {
@@ -334,22 +554,6 @@ void CVORN2DApplicationInterface::FileOnOwnLayer(E* e, bool reassign) {
   if (e->qlnLayerId < 0 || e->fileId < 0) InsertEntityIntoLayer(e->layer, e, e->fileId, 0);
 }
 
-void CVORN2DApplicationInterface::GatherChildLayers(E* child, bool reassign, bool skipFailed,
-                                                    CVORNLayerIndexList& list) {
-  // Nearly every child is a shape met for the first time: its rule (the list counts as worked
-  // out) taken here, without the general dispatch.
-  if (!child->childrenLayersSet && IsOfSimpleClass(child)) {
-    child->childrenLayersSet = true;
-    FileOnOwnLayer(child, reassign);
-    list.AddListOf(child);
-    list.AddOwnIndexOf(child);
-    return;
-  }
-  if (!GetLayerIDsFromChildren(child, reassign) && skipFailed) return;
-  list.AddListOf(child);
-  if (IsPlainShape(child)) list.AddOwnIndexOf(child);
-}
-
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_SimpleEntity(E* e, bool) {
   if (!IsOfSimpleClass(e) && !AsPoint(e)) return false;
   e->childrenLayersSet = true;
@@ -357,92 +561,21 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_SimpleEntity(E* e, boo
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Point(E* e, bool reassign) {
-  auto* point = AsPoint(e);
-  if (point == nullptr) return false;
-  if (point->flashAperture == nullptr) return GetLayerIDsFromChildren_SimpleEntity(e, reassign);
-  SVORN2DBaseAperture* aperture = point->flashAperture;
-  GetLayerIDsFromChildren(aperture, reassign);
-  CVORNLayerIndexList list;
-  try {
-    list.AddListOf(aperture);
-    list.AddOwnIndexOf(aperture);
-    return list.HandOver(e);
-  } catch (...) {
-    return false;
-  }
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Point);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Aperture(E* e, bool reassign) {
-  auto* aperture = AsAperture(e);
-  if (aperture == nullptr) return false;
-  CVORNContainerGuard guard(aperture);
-  if (!guard.IsOpen()) return false;
-  CVORNLayerIndexList list;
-  try {
-    for (auto [n, children] : {std::pair{aperture->numShapes, aperture->shapes},
-                               std::pair{aperture->numHoles, aperture->holes}}) {
-      if (!HasChildren(n, children)) continue;
-      for (int i = 0; i < n; ++i) {
-        if (children[i]) GatherChildLayers(children[i], reassign, false, list);
-      }
-    }
-    return list.HandOver(e);
-  } catch (...) {
-    return false;
-  }
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Aperture);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Structure(E* e, bool reassign) {
-  auto* structure = AsStructure(e);
-  if (structure == nullptr) return false;
-  CVORNContainerGuard guard(structure);
-  if (!guard.IsOpen()) return false;
-  CVORNLayerIndexList list;
-  try {
-    if (HasChildren(structure->numChildren, structure->children)) {
-      for (int i = 0; i < structure->numChildren; ++i) {
-        E* child = structure->children[i];
-        if (child) GatherChildLayers(child, reassign, true, list);
-      }
-    }
-    return list.HandOver(e);
-  } catch (...) {
-    return false;
-  }
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Structure);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Reference(E* e, bool reassign) {
-  auto* reference = dynamic_cast<SVORN2DBaseReference*>(e);
-  if (reference == nullptr) return false;
-  E* target = reference->referencedEntity;
-  // A reference back into the path being worked out is a cycle.
-  if (target == nullptr || CVORNContainerGuard::IsContainerOpen(target)) return false;
-  if (!GetLayerIDsFromChildren(target, reassign)) return false;
-  CVORNLayerIndexList list;
-  try {
-    list.AddListOf(target);
-    if (IsPlainShape(target)) list.AddOwnIndexOf(target);
-    return list.HandOver(e);
-  } catch (...) {
-    return false;
-  }
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Reference);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Library(E* e, bool reassign) {
-  auto* library = AsLibrary(e);
-  if (library == nullptr) return false;
-  CVORNContainerGuard guard(library);
-  if (!guard.IsOpen()) return false;
-  CVORNLayerIndexList list;
-  try {
-    if (HasChildren(library->numChildren, library->children)) {
-      for (int i = 0; i < library->numChildren; ++i) {
-        E* child = library->children[i];
-        if (child && GetLayerIDsFromChildren(child, reassign)) list.AddListOf(child);
-      }
-    }
-    return list.HandOver(e);
-  } catch (...) {
-    return false;
-  }
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Library);
 }

@@ -21,10 +21,12 @@ int CallSave(FVORNCodecSaveFile entry, SDllSaveOptions* o) {
 // Calls the save entry point with the record's fileName replaced, for the call, by a new file
 // reserved beside the target (the end of the target's chain of symbolic links). Only when the
 // library answers 1 does that file replace the target; otherwise it is removed, so a failed
-// save leaves an existing file untouched. 1 on success, else 0.
+// save leaves an existing file untouched. A target that is there and is not a regular file (a
+// device node, a FIFO, a directory) answers 0 before anything is reserved or written. 1 on
+// success, else 0.
 int SaveIntoReservedFile(FVORNCodecSaveFile entry, SDllSaveOptions* o) {
   const std::string target = lowio::ReplacementTarget(o->fileName);
-  if (target.empty()) return 0;
+  if (target.empty() || !lowio::IsReplaceable(target)) return 0;
   std::string temporary = lowio::ReserveFileBeside(target);
   if (temporary.empty()) return 0;
   // From here on nothing allocates, so nothing but the library can fail half-way.

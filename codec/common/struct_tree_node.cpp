@@ -32,28 +32,46 @@ CVORN2DStructTreeNode::CVORN2DStructTreeNode(SVORN2DBaseStructure* s,
 CVORN2DStructTreeNode::~CVORN2DStructTreeNode() = default;
 
 bool CVORN2DStructTreeNode::Traverse(SVORNTraversalResult& R, SVORN2DBaseTransformation* T) {
+  SVisit visit;
+  if (!BeginVisit(R, visit)) return false;
+  if (visit.fullWalk) {
+    for (int32_t i = 0; i < structure->numChildren; ++i) {
+      SVORN2DBaseEntity* child = structure->children[i];
+      if (child == nullptr) continue;
+      SVORNTraversalResult S = visit.local.Fresh();
+      if (traverser->TraverseEntity(S, child, T)) TakeChild(R, visit, S);
+    }
+  }
+  return FinishVisit(R, visit, T);
+}
+
+bool CVORN2DStructTreeNode::BeginVisit(SVORNTraversalResult const& R, SVisit& visit) {
   if (structure == nullptr || traverser == nullptr) return false;
   if (structure->numChildren <= 0 || structure->children == nullptr) {
     nonEmpty = false;
     return false;
   }
-
   // A structure is walked again only when no summary is kept yet, or when it is partly outside
   // the window (its visible part depends on the placement).
-  const bool fullWalk = numWholeVisits == 0 || (nonEmpty && !R.inside);
+  visit.fullWalk = numWholeVisits == 0 || (nonEmpty && !R.inside);
+  visit.local = R.Fresh();
+  return true;
+}
+
+void CVORN2DStructTreeNode::TakeChild(SVORNTraversalResult const& R, SVisit& visit,
+                                      SVORNTraversalResult const& S) {
+  visit.local.Absorb(S);
+  if (S.node != nullptr) {
+    S.node->parents.insert(this);
+    (R.inside ? insideChildren : partialChildren).insert(S.node);
+  }
+}
+
+bool CVORN2DStructTreeNode::FinishVisit(SVORNTraversalResult& R, SVisit& visit,
+                                        SVORN2DBaseTransformation* T) {
+  const bool fullWalk = visit.fullWalk;
   if (fullWalk) {
-    SVORNTraversalResult L = R.Fresh();
-    for (int32_t i = 0; i < structure->numChildren; ++i) {
-      SVORN2DBaseEntity* child = structure->children[i];
-      if (child == nullptr) continue;
-      SVORNTraversalResult S = L.Fresh();
-      if (!traverser->TraverseEntity(S, child, T)) continue;
-      L.Absorb(S);
-      if (S.node != nullptr) {
-        S.node->parents.insert(this);
-        (R.inside ? insideChildren : partialChildren).insert(S.node);
-      }
-    }
+    SVORNTraversalResult const& L = visit.local;
     if (L.found) {
       R.Absorb(L);
       nonEmpty = true;

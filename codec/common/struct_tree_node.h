@@ -10,9 +10,35 @@
 
 class CVORN2DStructTreeNode;
 class CVORN2DStructTreeTraverser;
-struct SVORNTraversalResult;
 
 using CVORN2DStructTreeNodeSet = std::set<CVORN2DStructTreeNode*>;
+
+// What one step of a walk found, filled for its caller. A fresh result for a child copies tiny
+// and inside from its parent's result and starts empty.
+struct VORN_EXPORT SVORNTraversalResult {
+  // The entity in hand fits within one device pixel both ways (passed down to the children).
+  bool tiny = false;
+  // The entity in hand lies wholly inside the filter's window (passed down); true when no
+  // window test applies.
+  bool inside = true;
+  // Something in the entity's subtree passed the filter.
+  bool found = false;
+  // The node of the structure the step reached, or null.
+  CVORN2DStructTreeNode* node = nullptr;
+  // Merged upward from sub-results; no step inserts a node by itself.
+  CVORN2DStructTreeNodeSet nodes;
+  // Shapes found (an aperture counts its shapes and holes).
+  int64_t numEntities = 0;
+  // Tiny things found.
+  int64_t numTinyEntities = 0;
+
+  // A fresh result for a child of the entity this result is about.
+  SVORNTraversalResult Fresh() const;
+  // Takes in a sub-result that found something: its nodes, its counts (one more tiny entity
+  // when the sub-result itself is tiny) and found. A sub-result that found nothing changes
+  // nothing.
+  void Absorb(SVORNTraversalResult const& sub);
+};
 
 // One orientation under which a structure is placed: the structure and a copy of the placement.
 // Only the four matrix entries take part in comparisons; placements that differ only in
@@ -50,6 +76,19 @@ class VORN_EXPORT CVORN2DStructTreeNode {
   // that reached it. Walks the children through the traverser when no kept summary applies.
   // True when the structure holds something that passed the filter.
   bool Traverse(SVORNTraversalResult& R, SVORN2DBaseTransformation* T);
+  // One visit taken apart, for a walk that keeps its own stack instead of recursing (the
+  // decoder traverser's): BeginVisit answers false when the visit ends at once with false (no
+  // structure, traverser or children), else starts the local result and tells whether the
+  // children are to be walked; TakeChild takes in each child whose step answered true;
+  // FinishVisit completes the visit and gives its result. Traverse is these three around the
+  // traverser's TraverseEntity for each child.
+  struct SVisit {
+    SVORNTraversalResult local;
+    bool fullWalk = false;
+  };
+  bool BeginVisit(SVORNTraversalResult const& R, SVisit& visit);
+  void TakeChild(SVORNTraversalResult const& R, SVisit& visit, SVORNTraversalResult const& S);
+  bool FinishVisit(SVORNTraversalResult& R, SVisit& visit, SVORN2DBaseTransformation* T);
   // How much repeated drawing the key's orientation causes: (count - 1) x totalNumEntities per
   // square pixel of one placement's box (per placement when pixelsPerUnit is not positive or the
   // box is flat). 0 when nothing is repeated (not non-empty, key unknown); -1 when it cannot be

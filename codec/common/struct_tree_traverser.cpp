@@ -114,31 +114,24 @@ void CVORN2DStructTreeTraverser::ResetToInitialState() {
   filterStack.clear();
   depth = 0;
   numEntitiesTraversed = 0;
+  nestingCapReached = false;
 }
 
 bool CVORN2DStructTreeTraverser::Traverse(int count, SVORNBaseEntity** entities, T* t) {
-  if (count <= 0 || entities == nullptr) return false;
-  depth = 0;
-  numEntitiesTraversed = 0;
-  SVORNTraversalResult total;
-  for (int i = 0; i < count; ++i) {
-    auto* entity = dynamic_cast<SVORN2DBaseEntity*>(entities[i]);
-    if (entity == nullptr) continue;
-    if (entity->GetBaseEntityType() == BaseEntityStructure) {
-      CreateNode(dynamic_cast<SVORN2DBaseStructure*>(entity), true);
-    }
-    SVORNTraversalResult top;
-    if (TraverseEntity(top, entity, t)) total.Absorb(top);
-  }
-  // The walk's product is the nodes and what the subclass's steps did; the total is dropped.
-  return true;
+  return TraverseTops(count, entities, t,
+                      [this](SVORNTraversalResult& R, SVORN2DBaseEntity* e, T* p) {
+                        return TraverseEntity(R, e, p);
+                      });
 }
 
 bool CVORN2DStructTreeTraverser::IsSkippedBeforeBoxes(SVORN2DBaseEntity* entity,
-                                                      enumBaseEntityType type) const {
+                                                      enumBaseEntityType type) {
   if (type == BaseEntityStructure) {
     if (filter.maxDepth >= 1 && filter.maxDepth < depth) return true;
-    if (depth >= kMaxEnteredStructures) return true;
+    if (depth >= kMaxEnteredStructures) {
+      nestingCapReached = true;
+      return true;
+    }
   }
   if (type == BaseEntityStructure || type == BaseEntityTool) {
     // Already open on the current path: the walk would go round the cycle for ever.
@@ -344,7 +337,11 @@ bool CVORN2DStructTreeTraverser::TraverseEntity_Structure(SVORNTraversalResult& 
   if (!HasChildren(structure->numChildren, structure->children)) return false;
   // Open on the current path while its children are walked; a cycle back to it is skipped.
   CVORNContainerGuard guard(structure);
-  if (!guard.IsOpen()) return false;
+  if (!guard.IsOpen()) {
+    // Not a cycle (the walk skipped those before): the guard's own nesting cap.
+    nestingCapReached = true;
+    return false;
+  }
   return node->Traverse(R, t);
 }
 

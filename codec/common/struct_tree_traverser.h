@@ -13,33 +13,6 @@
 #include "transformation.h"
 #include "vorn_export.h"
 
-// What one step of a walk found, filled for its caller. A fresh result for a child copies tiny
-// and inside from its parent's result and starts empty.
-struct VORN_EXPORT SVORNTraversalResult {
-  // The entity in hand fits within one device pixel both ways (passed down to the children).
-  bool tiny = false;
-  // The entity in hand lies wholly inside the filter's window (passed down); true when no
-  // window test applies.
-  bool inside = true;
-  // Something in the entity's subtree passed the filter.
-  bool found = false;
-  // The node of the structure the step reached, or null.
-  CVORN2DStructTreeNode* node = nullptr;
-  // Merged upward from sub-results; no step inserts a node by itself.
-  CVORN2DStructTreeNodeSet nodes;
-  // Shapes found (an aperture counts its shapes and holes).
-  int64_t numEntities = 0;
-  // Tiny things found.
-  int64_t numTinyEntities = 0;
-
-  // A fresh result for a child of the entity this result is about.
-  SVORNTraversalResult Fresh() const;
-  // Takes in a sub-result that found something: its nodes, its counts (one more tiny entity
-  // when the sub-result itself is tiny) and found. A sub-result that found nothing changes
-  // nothing.
-  void Absorb(SVORNTraversalResult const& sub);
-};
-
 // The filter of a walk. The default value lets everything pass.
 struct VORN_EXPORT SVORN2DFilter {
   // Enables the minimum-size test and the pixel test.
@@ -99,9 +72,10 @@ class VORN_EXPORT CVORN2DStructNodeMap {
 //
 // A structure or tool that is already open on the current path (a reference cycle) is skipped
 // like a filtered entity, and whatever maxDepth says, no more than kMaxEnteredStructures
-// structures are entered at once: a deeper one is skipped as the depth filter skips. Open
-// containers are tracked with the entity model's container guard, shared with the model's own
-// walks on the same thread.
+// structures are entered at once: a deeper one is skipped as the depth filter skips, and the
+// walk remembers that it met the cap (NestingCapReached), so that a caller that must not lose
+// anything silently can tell. Open containers are tracked with the entity model's container
+// guard, shared with the model's own walks on the same thread.
 //
 // Used by one thread at a time; a subclass stops a walk from another thread by making CallBack
 // answer false.
@@ -158,6 +132,9 @@ class VORN_EXPORT CVORN2DStructTreeTraverser {
   CVORN2DStructNodeMap const& GetNodes() const { return nodes; }
   CVORN2DStructNodeMap const& GetEntryNodes() const { return entryNodes; }
   int32_t GetDepth() const { return depth; }
+  // Whether the last Traverse skipped a structure because of the nesting cap (or because the
+  // container guard refused to open it), so that the walk is incomplete.
+  bool NestingCapReached() const { return nestingCapReached; }
   int64_t GetNumEntitiesTraversed() const { return numEntitiesTraversed; }
 
   // The size of one coordinate step of the walk in user units and in meters; compared with a
@@ -179,13 +156,35 @@ class VORN_EXPORT CVORN2DStructTreeTraverser {
   std::vector<SVORN2DFilter> filterStack;
   int32_t depth = 0;
   int64_t numEntitiesTraversed = 0;
+  bool nestingCapReached = false;
 
- private:
-  void DestroyNodes();
-  // Whether the filter skips the entity before any step (depth, cycle, layer).
-  bool IsSkippedBeforeBoxes(SVORN2DBaseEntity* entity, enumBaseEntityType type) const;
+  // Traverse around a walk of each top entity (walk(R, entity, t) stands for TraverseEntity):
+  // the counts start at 0 and top structures become entry nodes. The walk's product is the
+  // nodes and what the subclass's steps did; the top results are dropped.
+  template <class Walk>
+  bool TraverseTops(int count, SVORNBaseEntity** entities, T* t, Walk&& walk) {
+    if (count <= 0 || entities == nullptr) return false;
+    depth = 0;
+    numEntitiesTraversed = 0;
+    nestingCapReached = false;
+    for (int i = 0; i < count; ++i) {
+      auto* entity = dynamic_cast<SVORN2DBaseEntity*>(entities[i]);
+      if (entity == nullptr) continue;
+      if (entity->GetBaseEntityType() == BaseEntityStructure) {
+        CreateNode(dynamic_cast<SVORN2DBaseStructure*>(entity), true);
+      }
+      SVORNTraversalResult top;
+      walk(top, entity, t);
+    }
+    return true;
+  }
   // The library's scale relative to this walk's units.
   double LibraryScale(SVORN2DBaseLibrary const& library) const;
   // M, then through T when T is given.
   static void PlaceUnder(SVORN2DBaseTransformation& M, T const* t);
+
+ private:
+  void DestroyNodes();
+  // Whether the filter skips the entity before any step (depth, cycle, layer).
+  bool IsSkippedBeforeBoxes(SVORN2DBaseEntity* entity, enumBaseEntityType type);
 };

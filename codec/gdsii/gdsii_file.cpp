@@ -370,7 +370,11 @@ bool CGDSII_File::WriteFile(SDllSaveOptions* options) {
   if (n <= 0) return false;
   std::vector<SVORNBaseEntity*> list(static_cast<size_t>(n), nullptr);
   if (!applicationInterface->GetEntities(n, list.data(), VORNEntityCategoryMain)) return false;
-  traverser.Traverse(n, list.data(), nullptr);
+  // A walk that could not reach every structure (nesting cap) fails the save: no partial file.
+  if (!traverser.Traverse(n, list.data(), nullptr)) {
+    traverser.CompleteReport();
+    return false;
+  }
   SVORN2DBaseLibrary* library = nullptr;
   int libraries = 0;
   for (SVORNBaseEntity* e : list) {

@@ -28,14 +28,14 @@ std::string OwnModuleDirectory() {
 
 }  // namespace
 
-bool IsCodecLibraryName(char const* designName) {
-  if (!designName) return false;
-  const size_t length = std::strlen(designName);
+bool IsCodecLibraryName(char const* codecName) {
+  if (!codecName) return false;
+  const size_t length = std::strlen(codecName);
   const size_t suffixLength = sizeof(kSuffix) - 1;
-  if (length <= suffixLength || std::strcmp(designName + length - suffixLength, kSuffix) != 0)
+  if (length <= suffixLength || std::strcmp(codecName + length - suffixLength, kSuffix) != 0)
     return false;
   for (size_t i = 0; i + suffixLength < length; ++i) {
-    if (designName[i] < 'a' || designName[i] > 'z') return false;
+    if (codecName[i] < 'a' || codecName[i] > 'z') return false;
   }
   return true;
 }
@@ -53,16 +53,16 @@ std::string LibraryDirectory() {
   return OwnModuleDirectory();
 }
 
-std::string LibraryPath(char const* designName) {
-  if (!IsCodecLibraryName(designName)) return std::string();
+std::string LibraryPath(char const* codecName) {
+  if (!IsCodecLibraryName(codecName)) return std::string();
   const std::string directory = LibraryDirectory();
   if (directory.empty() || directory[0] != '/') return std::string();
-  const std::string name(designName, std::strlen(designName) - 4);  // drop ".dll"
+  const std::string name(codecName, std::strlen(codecName) - 4);  // drop ".dll"
   return directory + "/lib" + name + ".so";
 }
 
-Handle Load(char const* designName) {
-  const std::string path = LibraryPath(designName);
+Handle Load(char const* codecName) {
+  const std::string path = LibraryPath(codecName);
   if (path.empty()) return nullptr;
   Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) ::dlerror();  // drop the message

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Run-time binding of the codec libraries. A library is named as the design names it, a
+// Run-time binding of the codec libraries. Callers name a codec library by its codec name, a
 // lowercase format word followed by "codec.dll" ("gdsiicodec.dll"); the layer maps that name to
 // lib<word>codec.so in the directory of the module that holds this layer (found with dladdr) and
 // opens that absolute path with RTLD_NOW | RTLD_LOCAL. It never uses a bare name, the current
@@ -12,8 +12,8 @@ namespace dynlib {
 
 using Handle = void*;
 
-// Opens the library of a design name; null when the name is refused or the library is missing.
-Handle Load(char const* designName);
+// Opens the library of a codec name; null when the name is refused or the library is missing.
+Handle Load(char const* codecName);
 // The address of an exported symbol of an opened library, or null.
 void* FindSymbol(Handle library, char const* symbol);
 // Closes a library opened by Load; null is ignored.
@@ -25,9 +25,9 @@ void Free(Handle library);
 Handle LoadBesideExecutable(char const* fileName);
 
 // True for names of the form lowercase letters + "codec.dll".
-bool IsCodecLibraryName(char const* designName);
-// The absolute path a design name maps to, or "" when the name is refused.
-std::string LibraryPath(char const* designName);
+bool IsCodecLibraryName(char const* codecName);
+// The absolute path a codec name maps to, or "" when the name is refused.
+std::string LibraryPath(char const* codecName);
 
 // Points the layer at another directory (for tests); an empty string restores the default.
 void SetLibraryDirectory(std::string const& directory);

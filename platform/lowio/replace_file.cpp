@@ -83,10 +83,19 @@ std::string ReserveFileBeside(std::string const& target) {
   return std::string();
 }
 
+bool IsReplaceable(std::string const& target) {
+  if (target.empty()) return false;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
 bool ReplaceFile(std::string const& target, std::string const& temporary) {
   if (target.empty() || temporary.empty()) return false;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::stat(target.c_str(), &st) == 0) {
+    // What is there now decides, not what was there when the save began.
+    if (!S_ISREG(st.st_mode)) return false;
     if (::chmod(temporary.c_str(), st.st_mode & 0777) != 0) return false;
   }
   return ::rename(temporary.c_str(), target.c_str()) == 0;

@@ -18,8 +18,14 @@ std::string ReplacementTarget(char const* name);
 // created there, for example when the directory does not exist.
 std::string ReserveFileBeside(std::string const& target);
 
+// Whether a save may replace target (the end of a chain of links, as ReplacementTarget gives
+// it): true when nothing is there or a regular file is. A device node, a FIFO, a socket or a
+// directory is never replaced.
+bool IsReplaceable(std::string const& target);
+
 // Renames temporary onto target. When target exists, temporary first takes its read, write and
-// execute bits. False when that or the rename fails; temporary is then still there.
+// execute bits. False when target is not replaceable, or when that or the rename fails;
+// temporary is then still there.
 bool ReplaceFile(std::string const& target, std::string const& temporary);
 
 // Removes the file name; false when it could not be removed.

@@ -174,6 +174,23 @@ TEST(Texts, Boxes) {
     ASSERT_TRUE(FastBox(*text, f, c.t));
     EXPECT_BOX_NEAR(f, b.x0, b.y0, b.x1, b.y1, 0);
   }
+  // A text whose height, width or angle comes out not finite has no box.
+  struct NoBox {
+    const char* name;
+    double size, sizeUnit, angle;
+  } noBoxes[] = {
+      {"a finite size over a tiny unit overflows", 1e300, 1e-300, 0},
+      {"an infinite angle", 10, 1, inf},
+      {"a NaN angle", 10, 1, nan},
+  };
+  for (auto& c : noBoxes) {
+    SCOPED_TRACE(c.name);
+    auto text = MakeText("AB", c.size, c.sizeUnit);
+    text->angle = c.angle;
+    Box b{};
+    EXPECT_FALSE(ExactBox(*text, b));
+    EXPECT_FALSE(FastBox(*text, b, nullptr));
+  }
   auto moved = MakeText("AB", 10, 1);
   SVORN2DBaseTransformation shift = Translation(5, 5);
   Box b{};

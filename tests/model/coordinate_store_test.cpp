@@ -142,13 +142,15 @@ TEST(EntityBase, SetChildrenLayers) {
       {"negative count clears", -1, Ids::Fresh, {}},
       {"most negative count clears", SHRT_MIN, Ids::Fresh, {}},
       {"null list clears", 3, Ids::Null, {}},
-      {"its own list keeps it", 2, Ids::Own, {4, 5}},
+      {"its own list keeps it", 3, Ids::Own, {4, 5, 6}},
+      {"a prefix of its own list", 1, Ids::Own, {4}},
+      {"a longer prefix of its own list", 2, Ids::Own, {4, 5}},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.id);
     SVORN2DBaseEntity e(BaseEntityStructure);
-    int initial[] = {4, 5};
-    ASSERT_TRUE(e.SetChildrenLayers(2, initial));
+    int initial[] = {4, 5, 6};
+    ASSERT_TRUE(e.SetChildrenLayers(3, initial));
     initial[0] = 99;  // the entity holds a copy
     int fresh[] = {7, 8, 9};
     int* ids = c.ids == Ids::Fresh ? fresh : c.ids == Ids::Own ? e.childrenLayers : nullptr;

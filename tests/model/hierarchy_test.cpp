@@ -77,32 +77,30 @@ std::vector<std::unique_ptr<SVORN2DBaseStructure>> MakeNestedChain(int n) {
 
 }  // namespace
 
-TEST(Hierarchy, NestingIsCappedWithoutStackOverflow) {
+// The fast box of a chain of any depth reaches its leaf and is kept (its union fills the
+// caches beneath it with a stack of its own); the exact box recurses, so past the cap it
+// answers without the levels it could not open, and without overflowing the stack.
+TEST(Hierarchy, DeepChainsHaveTheirFastBoxWithoutStackOverflow) {
   struct Case {
     const char* name;
     int depth;
-    bool reachesLeaf;
+    bool exactReachesLeaf;
   } cases[] = {
       {"below the cap", CVORNContainerGuard::kMaxOpenContainers - 24, true},
       {"far past the cap", 5000, false},
+      {"twenty thousand levels", 20000, false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto chain = MakeNestedChain(c.depth);
     Box b{};
     ASSERT_TRUE(FastBox(*chain[0], b));
-    // Levels past the cap count as no box.
-    if (c.reachesLeaf)
-      EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
-    else
-      EXPECT_BOX_NEAR(b, 0, 0, 0, 0, 0);
+    EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
+    EXPECT_TRUE(VORNCacheIsReady(chain[0]->approxBoxValid));
     ASSERT_TRUE(ExactBox(*chain[0], b));
-    if (c.reachesLeaf) EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
-    // An answer cut short by the cap is not kept: a level near the bottom, asked directly,
-    // still finds the leaf.
+    if (c.exactReachesLeaf) EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
     ASSERT_TRUE(FastBox(*chain[c.depth - 100], b));
     EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
-    EXPECT_EQ(VORNCacheIsReady(chain[0]->approxBoxValid), c.reachesLeaf);
   }
 }
 

@@ -232,7 +232,7 @@ TEST(ConversionByType, ProductsOfEachClass) {
        [](auto const& products, auto const&) {
          ExpectBox(products[0], {120, 0, 122, 2});
        }},
-      {"F13: a transformation not in use leaves a flash unscaled",
+      {"a flash under a transformation not in use stays unscaled",
        [](Doc& d) {
          auto* flash = Point(d, 10, 0);
          flash->flashAperture = Aperture(d, {Circle(d, 0, 0, 1)});
@@ -248,7 +248,7 @@ TEST(ConversionByType, ProductsOfEachClass) {
        scale2,
        true,
        false},
-      {"F13: in use, the flash is scaled",
+      {"a flash under a transformation in use is scaled",
        [](Doc& d) {
          auto* flash = Point(d, 10, 0);
          flash->flashAperture = Aperture(d, {Circle(d, 0, 0, 1)});
@@ -264,7 +264,7 @@ TEST(ConversionByType, ProductsOfEachClass) {
        scale2,
        true,
        true},
-      {"F13: a transformation not in use leaves a reference unscaled",
+      {"a reference under a transformation not in use stays unscaled",
        [](Doc& d) {
          auto* s = Structure(d, {Rect(d, 0, 0, 1, 1)});
          d.AddEntity(s, VORNEntityCategoryMain);
@@ -279,7 +279,7 @@ TEST(ConversionByType, ProductsOfEachClass) {
        scale2,
        true,
        false},
-      {"F13: in use, the reference is scaled",
+      {"a reference under a transformation in use is scaled",
        [](Doc& d) {
          auto* s = Structure(d, {Rect(d, 0, 0, 1, 1)});
          d.AddEntity(s, VORNEntityCategoryMain);
@@ -354,7 +354,7 @@ TEST(ConversionByType, PolygonsFromShapesKeepTheSourceLayerData) {
   EXPECT_EQ(polygon->attribute, 0);
 }
 
-// Q2: a bulged wide polyline with rounded ends has an outline, so it converts to one polygon.
+// A bulged wide polyline with rounded ends has an outline, so it converts to one polygon.
 TEST(ConversionByType, BulgedWidePolylineWithRoundedEndsBecomesItsOutline) {
   Doc in, out;
   auto* p = Polyline(in, {0, 0, 10, 0}, 2, 0x2);

@@ -22,7 +22,7 @@ struct BudgetLimit {
   ~BudgetLimit() { CVORNConverter::SetBudgetLimitForThread(0); }
 };
 
-// U4: a polygon under two nested arrays of 1000 x 1000 would be 10^12 polygons; the budget
+// A polygon under two nested arrays of 1000 x 1000 would be 10^12 polygons; the budget
 // stops the flattening after its limit of products and placements.
 TEST(ConverterBadInput, NestedArraysStopAtTheBudget) {
   Doc in, out;

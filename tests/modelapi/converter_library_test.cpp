@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ bool ConvertInto(Doc& in, Doc& out, unsigned long flags) {
   return in.ConvertData(&p);
 }
 
-// Q1: the union runs per layer, and each layer's result carries that layer's data.
+// The union runs per layer, and each layer's result carries that layer's data.
 TEST(ConverterLibrary, UnionKeepsLayersApart) {
   Doc in, out;
   auto* top = Structure(
@@ -141,6 +142,26 @@ TEST(ConverterLibrary, ConnectedPolylinesRebuildTheLibrary) {
   }
 }
 
+// The connected library takes the source's name alone: the source's children-layer list holds
+// indices of the source document and does not come along.
+TEST(ConverterLibrary, ConnectedLibraryTakesTheNameAlone) {
+  Doc in, out;
+  auto* library = Library(in, {Structure(in, {Rect(in, 0, 0, 1, 1)}, "S")}, 0.001, 1e-9);
+  library->CopyString(library->name, "MYLIB");
+  int stale[] = {40, 41, 42};
+  ASSERT_TRUE(library->SetChildrenLayers(3, stale));
+  Add(in, {library});
+  ASSERT_TRUE(ConvertInto(in, out, 0x4));
+  LibraryView view = OnlyLibrary(out);
+  ASSERT_NE(view.library, nullptr);
+  EXPECT_EQ(NameOf(view.library->name), "MYLIB");
+  std::vector<int32_t> layers;
+  if (view.library->childrenLayers != nullptr)
+    layers.assign(view.library->childrenLayers,
+                  view.library->childrenLayers + view.library->numChildrenLayers);
+  for (int32_t staleIndex : stale) EXPECT_EQ(std::count(layers.begin(), layers.end(), staleIndex), 0);
+}
+
 // Under 0x4 nothing but libraries converts.
 TEST(ConverterLibrary, TopLevelCircleUnderConnectedPolylinesFails) {
   Doc in, out;
@@ -201,7 +222,7 @@ TEST(ConverterLibrary, TwoSetBooleans) {
          EXPECT_NEAR(TotalArea(results), 25, 1e-6);
          EXPECT_EQ(out.GetNumLayers(0), 0);
        }},
-      {"F9: a circle and a polyline among interfaceA's entities take no part", 0x440,
+      {"a circle and a polyline among interfaceA's entities take no part", 0x440,
        [](Doc& a, Doc& b, SConvertParams& p, auto&, auto&) {
          Add(a, {Circle(a, 0, 0, 5), Rect(a, 0, 0, 10, 10), FarSquareLine(a)});
          Add(b, {Rect(b, 5, 5, 15, 15)});
@@ -223,7 +244,7 @@ TEST(ConverterLibrary, TwoSetBooleans) {
          p.interfaceB = nullptr;
        },
        true, [](Doc& out) { EXPECT_NEAR(TotalArea(Main(out)), 75, 1e-6); }},
-      {"Q6: a disjoint AND is false without 0x400", 0x10,
+      {"a disjoint AND is false without 0x400", 0x10,
        [](Doc& a, Doc& b, SConvertParams& p, auto&, auto&) {
          Add(a, {Rect(a, 0, 0, 1, 1)});
          Add(b, {Rect(b, 5, 5, 6, 6)});
@@ -231,7 +252,7 @@ TEST(ConverterLibrary, TwoSetBooleans) {
          p.interfaceB = &b;
        },
        false, [](Doc& out) { EXPECT_EQ(out.GetNumEntities(VORNEntityCategoryMain), 0); }},
-      {"Q6: with 0x410 it is true and adds nothing", 0x410,
+      {"a disjoint AND under 0x410 is true and adds nothing", 0x410,
        [](Doc& a, Doc& b, SConvertParams& p, auto&, auto&) {
          Add(a, {Rect(a, 0, 0, 1, 1)});
          Add(b, {Rect(b, 5, 5, 6, 6)});
@@ -297,6 +318,41 @@ TEST(ConverterLibrary, ResultLibraryTarget) {
   std::unique_ptr<CVORNBaseApplicationInterface> made(none);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetNumEntities(VORNEntityCategoryMain), 1);
+}
+
+// The failure path of packing a result: the budget runs out after the copies (a limit of one
+// product, the one copy of the source's rectangle), before the library is handed over. A
+// target the caller handed in is left as it was; one made for the call is deleted and reset.
+TEST(ConverterLibrary, ResultLibraryFailureLeavesTheTarget) {
+  struct Case {
+    char const* id;
+    bool given;
+  } cases[] = {
+      {"a target the caller handed in keeps its entities", true},
+      {"a target made for the call is deleted and the pointer reset", false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    Doc source, given;
+    Add(source, {Rect(source, 0, 0, 1, 1)});
+    Add(given, {Rect(given, 5, 5, 6, 6)});
+    CVORNConverter::SetBudgetLimitForThread(1);
+    SConvertParams p = Params(nullptr, nullptr, 0x20);
+    CVORNConverter::EntityList listA, listB;
+    CVORNConverter converter(&p, nullptr, nullptr, listA, nullptr, listB);
+    CVORNConverter::SetBudgetLimitForThread(0);
+    CVORNBaseApplicationInterface* target = c.given ? &given : nullptr;
+    EXPECT_FALSE(
+        converter.CreateInterfaceWithLibraryFromInterfaceWithSimpleEntities(target, &source));
+    EXPECT_TRUE(converter.Budget().exhausted);
+    if (c.given) {
+      EXPECT_EQ(target, &given);
+      ASSERT_EQ(given.GetNumEntities(VORNEntityCategoryMain), 1);
+      EXPECT_EQ(Main(given)[0]->GetBaseEntityType(), BaseEntityPolygon);
+    } else {
+      EXPECT_EQ(target, nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -1,51 +1,22 @@
-// The virtual tables of the copier and the converter keep their fixed slot order. Under the
-// Itanium C++ ABI a pointer to a virtual member function holds 1 + the byte offset of its slot.
+// The virtual tables of the copier and the converter keep their fixed slot order (slot_of.h).
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "converter.h"
 #include "entity_copier.h"
+#include "slot_of.h"
 
 namespace {
 
-template <typename Sig, typename C>
-long SlotOf(Sig C::*member) {
-  struct Raw {
-    std::ptrdiff_t ptr;
-    std::ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(member) == sizeof(raw));
-  std::memcpy(&raw, &member, sizeof raw);
-  if ((raw.ptr & 1) == 0) return -1;  // not a virtual member
-  return static_cast<long>((raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
-}
-
-struct SlotCase {
-  std::string name;
-  long slot;
-};
-
-template <typename C, typename Sig>
-using MemberOf = Sig C::*;
-
-#define VORN_SLOT(Class, Name, ...) \
-  SlotCase { #Name, SlotOf(static_cast <MemberOf <Class, __VA_ARGS__>>(&Class::Name)) }
+using slot_test::ExpectConsecutiveFrom;
+using slot_test::SlotCase;
 
 using E = SVORN2DBaseEntity;
 using I = CVORNBaseApplicationInterface;
 using UL = unsigned long;
-
-void ExpectConsecutiveFrom(long first, std::vector<SlotCase> const& cases) {
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE("operation " + std::to_string(i) + ": " + cases[i].name);
-    EXPECT_EQ(cases[i].slot, first + static_cast<long>(i));
-  }
-}
 
 // Slots 0 and 1 are the two destructor entries.
 TEST(SlotOrder, CopierOperations) {

@@ -3,6 +3,7 @@
 // only after a successful save.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -370,6 +371,59 @@ TEST_F(SaveTest, ReservedFileReplacesTheTargetOnlyOnSuccess) {
     EXPECT_EQ(PermissionBits(written),
               c.target == Target::Existing ? 0640 : (0666 & ~mask));
   }
+}
+
+// A save onto something that is not a regular file, reached by its name or through a link,
+// answers 0 and touches nothing: the node stays what it was and nothing is left beside it. The
+// nodes are made by the test in its own directory; a device node needs the right to make one.
+TEST_F(SaveTest, ASaveOntoAFifoOrADeviceTouchesNothing) {
+  enum class Node { Fifo, LinkToFifo, Device };
+  struct Case {
+    char const* id;
+    Node node;
+  } cases[] = {
+      {"a FIFO", Node::Fifo},
+      {"a link to a FIFO", Node::LinkToFifo},
+      {"a character device", Node::Device},
+  };
+  bool deviceSkipped = false;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string work = scratch.path + "/nodes";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string name = work + "/out.gds";
+    std::string node = name;
+    if (c.node == Node::LinkToFifo) {
+      node = work + "/fifo";
+      fs::create_symlink("fifo", name);
+    }
+    if (c.node == Node::Device) {
+      // The null device's numbers, made privately here; never a node under /dev.
+      if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        deviceSkipped = true;
+        continue;
+      }
+    } else {
+      ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+    }
+    const Lines before = Entries(work);
+    SDllSaveOptions r;
+    r.fileName = const_cast<char*>(name.c_str());
+    r.sourceInterface = &doc;
+    r.outputFileType = FileLoaderTypeGDSIIBinary;
+    UseScenario("own");
+
+    EXPECT_FALSE(doc.SaveIntoFile(&r));
+    EXPECT_EQ(Entries(work), before);
+    struct stat st {};
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_TRUE(c.node == Node::Device ? S_ISCHR(st.st_mode) : S_ISFIFO(st.st_mode));
+    if (c.node == Node::LinkToFifo) {
+      EXPECT_TRUE(fs::is_symlink(name));
+    }
+  }
+  if (deviceSkipped) GTEST_SKIP() << "making a device node is not permitted here";
 }
 
 }  // namespace

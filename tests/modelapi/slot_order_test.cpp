@@ -1,48 +1,25 @@
 // The virtual tables of the document interface and of the callback are called across library
-// boundaries, so each operation must sit in its fixed slot. Under the Itanium C++ ABI a pointer
-// to a virtual member function holds 1 + the byte offset of its slot in the virtual table.
+// boundaries, so each operation must sit in its fixed slot (slot_of.h).
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "application_callback.h"
 #include "application_interface.h"
 #include "document.h"
+#include "slot_of.h"
 
 namespace {
 
-template <typename Sig, typename C>
-long SlotOf(Sig C::*member) {
-  struct Raw {
-    std::ptrdiff_t ptr;
-    std::ptrdiff_t adj;
-  } raw;
-  static_assert(sizeof(member) == sizeof(raw));
-  std::memcpy(&raw, &member, sizeof raw);
-  if ((raw.ptr & 1) == 0) return -1;  // not a virtual member
-  return static_cast<long>((raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
-}
-
-struct SlotCase {
-  std::string name;
-  long slot;
-};
+using slot_test::ExpectConsecutiveFrom;
+using slot_test::SlotCase;
 
 using I = CVORNBaseApplicationInterface;
 using E = SVORN2DBaseEntity;
 using T = SVORN2DBaseTransformation;
 using Cat = eVORNUEntityCategoryType;
 using UL = unsigned long;
-
-template <typename C, typename Sig>
-using MemberOf = Sig C::*;
-
-// One operation by name and signature; the signature picks the overload.
-#define VORN_SLOT(Class, Name, ...) \
-  SlotCase { #Name, SlotOf(static_cast<MemberOf<Class, __VA_ARGS__>>(&Class::Name)) }
 
 std::vector<SlotCase> InterfaceSlots() {
   return {
@@ -205,13 +182,6 @@ std::vector<SlotCase> DocumentSlots() {
 }
 
 #undef VORN_SLOT
-
-void ExpectConsecutiveFrom(long first, std::vector<SlotCase> const& cases) {
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE("operation " + std::to_string(i) + ": " + cases[i].name);
-    EXPECT_EQ(cases[i].slot, first + static_cast<long>(i));
-  }
-}
 
 TEST(SlotOrder, InterfaceOperationsOccupySlotsTwoToSixtyThree) {
   const auto cases = InterfaceSlots();

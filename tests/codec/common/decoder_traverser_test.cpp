@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -206,4 +207,144 @@ TEST(DecoderTraverser, OrderIsTheOrderMet) {
     ASSERT_TRUE(t.GetStructuresToWrite(static_cast<int>(written.size()), written.data(), 0));
     EXPECT_EQ(written, expectedWritten);
   }
+}
+
+namespace {
+
+// Counts the entities the walk asks about (every TraverseEntity, and every container the
+// decoder's own walk takes up, asks CallBack first).
+class CountingDecoderTraverser : public CVORNDecoderTraverser {
+ public:
+  CountingDecoderTraverser(void* context, CVORNBaseApplicationCallback* sink)
+      : CVORNDecoderTraverser(context, sink) {}
+  bool CallBack() override {
+    ++calls;
+    return true;
+  }
+  int64_t calls = 0;
+};
+
+// The base traverser's verdicts, walked recursively: the structures met in order, and which
+// of them found something.
+std::vector<std::pair<SVORN2DBaseStructure*, bool>> Verdicts(CVORN2DStructTreeTraverser& t) {
+  std::vector<std::pair<SVORN2DBaseStructure*, bool>> out;
+  for (auto const& [structure, node] : t.GetNodes()) out.emplace_back(structure, node->nonEmpty);
+  return out;
+}
+
+}  // namespace
+
+// A structure placed by an array is visited once, whatever the array's size: the decision to
+// write it does not depend on the element.
+TEST(DecoderTraverser, AnArraysStructureIsVisitedOnce) {
+  Tree tree;
+  auto* cell = tree.Structure({tree.Box(0, 0, 1, 1, 1)});
+  auto* middle = tree.Structure({tree.Array(cell, 32767, 32767, 0, 0, 2, 2)});
+  auto* top = tree.Structure({tree.Array(middle, 32767, 32767, 0, 0, 70000, 70000)});
+  CVORNRecordingCallback callback;
+  CountingDecoderTraverser t(&kContext, &callback);
+  ASSERT_TRUE(Walk(t, Tree::List({top})));
+  EXPECT_LT(t.calls, 20);
+  EXPECT_TRUE(t.IsToWriteStructure(top, 0));
+  EXPECT_TRUE(t.IsToWriteStructure(middle, 0));
+  EXPECT_TRUE(t.IsToWriteStructure(cell, 0));
+  EXPECT_TRUE(callback.reports.empty());
+}
+
+// Without a window or size test the decoder's own walk reaches the same verdicts, in the same
+// order, as the base traverser's recursive walk: arrays, references, tools, a cycle, hidden
+// layers, empty structures and references without a structure.
+TEST(DecoderTraverser, ItsOwnWalkDecidesAsTheRecursiveWalk) {
+  struct Case {
+    char const* id;
+    bool hideLayer2;
+    int32_t maxDepth;
+  } cases[] = {
+      {"every layer shown", false, 0},
+      {"layer 2 hidden", true, 0},
+      {"two levels at most", false, 2},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tree tree;
+    auto* hidden = tree.Structure({tree.Box(0, 0, 1, 1, 2)});
+    auto* empty = tree.Structure();
+    auto* cell = tree.Structure({tree.Box(0, 0, 1, 1, 1), tree.Ref(hidden, 5, 5)});
+    auto* a = tree.Structure();
+    auto* b = tree.Structure({tree.Ref(a, 1, 1), tree.Array(hidden, 3, 2, 0, 0, 4, 4)});
+    tree.SetChildren(*a, {tree.Ref(b, 0, 0), tree.Ref(empty, 0, 0)});
+    auto* unresolved = new SVORN2DBaseEntityReference();
+    auto* tool = tree.Tool({tree.Array(cell, 2, 2, 0, 0, 3, 3)});
+    auto* deep = tree.Structure({tree.Ref(tool, 0, 0), tree.Ref(cell, 1, 0)});
+    auto* top = tree.Structure({tree.Ref(deep, 0, 0), tree.Array(a, 4, 4, 0, 0, 9, 9), unresolved,
+                                tree.Point(3, 3, tree.Aperture(1, 1))});
+    auto* library = tree.Library({top, deep, cell, a, b, hidden, empty});
+    for (auto* s : {deep, cell, a, b, hidden, empty}) s->referenced = true;
+
+    CVORN2DStructTreeTraverser recursive;
+    CVORNDecoderTraverser own(nullptr, nullptr);
+    for (CVORN2DStructTreeTraverser* t : {&recursive, static_cast<CVORN2DStructTreeTraverser*>(&own)}) {
+      t->filter.layerFilter = c.hideLayer2;
+      t->filter.layerVisibility = {{2, false}};
+      t->filter.maxDepth = c.maxDepth;
+      ASSERT_TRUE(Walk(*t, Tree::List({library})));
+    }
+    EXPECT_EQ(Verdicts(own), Verdicts(recursive));
+    EXPECT_EQ(own.GetNodes().Size(), recursive.GetNodes().Size());
+    EXPECT_EQ(own.GetEntryNodes().Size(), recursive.GetEntryNodes().Size());
+  }
+}
+
+// A chain of 20,000 structures, far past any recursion cap, is walked whole: every structure
+// is to be written.
+TEST(DecoderTraverser, ADeepChainIsWalkedWhole) {
+  constexpr int kLevels = 20000;
+  // Built by hand: each structure owns its one child, and the chain owns the structures.
+  std::vector<std::unique_ptr<SVORN2DBaseStructure>> chain;
+  auto oneChild = [](SVORN2DBaseStructure& s, SVORN2DBaseEntity* child) {
+    s.children = new SVORN2DBaseEntity*[1]{child};
+    s.numChildren = 1;
+  };
+  auto* box = new SVORN2DBasePolygon();
+  double corners[8] = {0, 0, 10, 0, 10, 10, 0, 10};
+  box->SetXYCoords(8, corners);
+  chain.push_back(std::make_unique<SVORN2DBaseStructure>());
+  oneChild(*chain.back(), box);
+  for (int i = 1; i < kLevels; ++i) {
+    auto* ref = new SVORN2DBaseEntityReference();
+    double at[2] = {1, 0};
+    ref->SetXYCoords(2, at);
+    ref->referencedEntity = chain.back().get();
+    chain.back()->referenced = true;
+    chain.push_back(std::make_unique<SVORN2DBaseStructure>());
+    oneChild(*chain.back(), ref);
+  }
+  CVORNRecordingCallback callback;
+  CVORNDecoderTraverser t(&kContext, &callback);
+  ASSERT_TRUE(Walk(t, {chain.back().get()}));
+  EXPECT_EQ(t.GetNumStructuresToWrite(0), kLevels);
+  EXPECT_TRUE(t.IsToWriteStructure(chain.front().get(), 0));
+  EXPECT_FALSE(t.NestingCapReached());
+  EXPECT_TRUE(callback.reports.empty());
+}
+
+// With a window the recursive walk runs; past its nesting cap Traverse answers false and says
+// so (code 9), so that a writer fails instead of leaving structures out.
+TEST(DecoderTraverser, TheNestingCapFailsTheWalkAndIsReported) {
+  const int levels = CVORNDecoderTraverser::kMaxEnteredStructures + 10;
+  Tree tree;
+  std::vector<SVORN2DBaseStructure*> chain{tree.Structure({tree.Box(0, 0, 10, 10, 1)})};
+  for (int i = 1; i < levels; ++i)
+    chain.push_back(tree.Structure({tree.Ref(chain.back(), 0, 0)}));
+  CVORNRecordingCallback callback;
+  CVORNDecoderTraverser t(&kContext, &callback);
+  t.filter.windowFilter = true;
+  t.filter.window[0] = t.filter.window[1] = -1e9;
+  t.filter.window[2] = t.filter.window[3] = 1e9;
+  auto list = Tree::List({chain.back()});
+  EXPECT_FALSE(t.Traverse(static_cast<int>(list.size()), list.data(), nullptr));
+  EXPECT_TRUE(t.NestingCapReached());
+  ASSERT_FALSE(callback.reports.empty());
+  EXPECT_EQ(callback.reports[0].code, CVORNDecoderTraverser::kReportNestingTooDeep);
+  EXPECT_EQ(callback.reports[0].entity, nullptr);
 }

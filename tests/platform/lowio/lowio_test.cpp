@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "lowio.h"
 #include "read_stream.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -84,4 +87,41 @@ TEST(MemoryReadStream, ReadsSeeksAndShortReads) {
   ASSERT_TRUE(s.Read(out, 4, &got));
   EXPECT_EQ(got, 1u);
   EXPECT_EQ(out[0], 2);
+}
+
+// What a save may replace: nothing there, or a regular file; never a FIFO, a device node or a
+// directory. ReplaceFile itself refuses them too and leaves the temporary file in place.
+TEST(ReplaceFile, OnlyRegularFilesAreReplaced) {
+  char pattern[] = "/tmp/lowio_replace_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string regular = dir + "/regular", fifo = dir + "/fifo", device = dir + "/device";
+  std::fclose(std::fopen(regular.c_str(), "w"));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  struct Case {
+    char const* id;
+    std::string target;
+    bool replaceable;
+  } cases[] = {
+      {"nothing there", dir + "/absent", true},
+      {"a regular file", regular, true},
+      {"a FIFO", fifo, false},
+      {"a directory", dir, false},
+      {"a device node", device, false},
+      {"an empty name", "", false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (c.target == device && !haveDevice) continue;
+    EXPECT_EQ(lowio::IsReplaceable(c.target), c.replaceable);
+    if (c.replaceable || c.target.empty()) continue;
+    const std::string temporary = lowio::ReserveFileBeside(dir + "/x");
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_FALSE(lowio::ReplaceFile(c.target, temporary));
+    EXPECT_EQ(::access(temporary.c_str(), F_OK), 0) << "the temporary file stays";
+    EXPECT_TRUE(lowio::RemoveFile(temporary));
+  }
+  for (std::string const& name : {regular, fifo, device}) ::unlink(name.c_str());
+  ::rmdir(dir.c_str());
 }

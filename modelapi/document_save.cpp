@@ -1,4 +1,6 @@
-// The document's operations that go through the file loader: checking a file and saving.
+// The document's save path: checking a file and saving through the file loader, and the
+// conversion a save runs before it writes when the record asks for connected polylines or a
+// Boolean union.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,30 @@ bool Allocate(LayerTable& table, int16_t n) {
 }
 
 }  // namespace
+
+bool VORNConvertForSave(CVORN2DApplicationInterface& source, SDllSaveOptions const& o,
+                        CVORNBaseApplicationInterface& converted) {
+  // With both asked for, only the union is done.
+  const unsigned long flags =
+      o.booleanUnion ? VORN_CONVERT_UNION | VORN_CONVERT_SAVE_MARK : VORN_CONVERT_CONNECT_POLYLINES;
+  SConvertParams params;
+  params.flags = flags;
+  if (o.partialParams.layerMapActive) {
+    params.layerFilterA = true;
+    params.layerCountA = o.partialParams.layerCount;
+    params.layersA = o.partialParams.layers;
+  }
+  try {
+    // A copy of the main list: the converter may empty the lists it is given.
+    CVORNConverter::EntityList listA(source.entities.begin(), source.entities.end());
+    CVORNConverter::EntityList listB;
+    CVORNConverter converter(&params, &converted, &source, listA, nullptr, listB);
+    converter.Set2DTransform(o.useTransformation ? o.transformation : nullptr, o.useTransformation);
+    return converter.Convert(flags);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool CVORN2DApplicationInterface::CheckFile(char const* name, int& type) {
   try {
