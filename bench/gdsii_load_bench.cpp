@@ -8,13 +8,26 @@
 // two rectangles; "TOP" with 100 SREFs of the leaves (rotations 0/90/180/270, every other one
 // mirrored, one with MAG 2) and 10 AREFs of VIA, 100 x 100. Units 0.001 and 1e-9.
 //
+// A third file, "odd", has the same million boundaries in 10,000 smaller leaves, each ending in
+// a TEXT whose string has an odd length and is stored without its padding byte (an odd record
+// length, which KLayout reads with a warning): no leaf is of the plain form the worker threads
+// take, so the reading goes back and forth between the workers' scan and the file's thread. Its gzip copy is
+// read with the workers on and, in the row named Single, with this process (and so the reading)
+// held to one processor, where the reader uses no worker threads: the two times should be close.
+//
 // Counters: the time of one load (api_load_file of libmodelapi.so with a new document and a
 // callback that asks nothing; the document's deletion afterwards is not timed); and, of a fresh
-// child process that loads the file once, peak_rss_mb (its peak resident size, the VmHWM it reads
-// itself after the load: wait4's figure would also count the pages it shared with this process
-// between fork and exec) and fresh_load_ms (the time of that load, the figure to set beside another reader's single load).
+// child process, peak_rss_mb (its peak resident size after one load, the VmHWM it reads itself:
+// wait4's figure would also count the pages it shared with this process between fork and exec),
+// fresh_load_ms (the time of that load, the figure to set beside another reader's single load),
+// peak_twice_mb (its peak after loading and deleting the file a second time), start_rss_mb and
+// end_rss_mb (its resident size before the first load and after the second deletion, both after
+// malloc_trim) and codec_left (1 when libgdsiicodec.so was still loaded at the end).
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,8 +112,16 @@ struct Random {
   int32_t Below(int32_t n) { return static_cast<int32_t>(Next() % static_cast<uint32_t>(n)); }
 };
 
-constexpr int kLeaves = 100;
-constexpr int kBoundariesPerLeaf = 10000;
+// The usual file's leaves; the odd file has many more, smaller ones: 10,000 of 100 BOUNDARYs,
+// 5 PATHs and 2 TEXTs each, and the odd TEXT, all placed by TOP.
+struct Shape {
+  int leaves;
+  int boundaries;
+  int paths;
+  int texts;
+};
+constexpr Shape kUsual{100, 10000, 50, 20};
+constexpr Shape kOdd{10000, 100, 5, 2};
 constexpr int32_t kTile = 1000000;
 
 void Boundary(RecordWriter& w, Random& r, int layer) {
@@ -128,18 +149,31 @@ void Boundary(RecordWriter& w, Random& r, int layer) {
   w.NoData(17);
 }
 
-std::vector<unsigned char> MakeFile() {
+// A TEXT whose string has an odd length, stored without the padding byte.
+void OddText(RecordWriter& w) {
+  w.NoData(12);
+  w.Shorts(13, {1});
+  w.Shorts(22, {0});
+  w.Ints(16, {0, 0});
+  const std::string text = "odd";
+  w.Header(4 + static_cast<unsigned>(text.size()), 25, 6);
+  w.bytes.insert(w.bytes.end(), text.begin(), text.end());
+  w.NoData(17);
+}
+
+std::vector<unsigned char> MakeFile(bool odd) {
+  const Shape shape = odd ? kOdd : kUsual;
   RecordWriter w;
   Random r;
   w.Shorts(0, {5});
   w.Dates(1);
   w.String(2, "SYNTH1M");
   w.Reals(3, {0.001, 1e-9});
-  for (int leaf = 0; leaf < kLeaves; ++leaf) {
+  for (int leaf = 0; leaf < shape.leaves; ++leaf) {
     w.Dates(5);
     w.String(6, "LEAF" + std::to_string(leaf));
-    for (int i = 0; i < kBoundariesPerLeaf; ++i) Boundary(w, r, i % 10);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < shape.boundaries; ++i) Boundary(w, r, i % 10);
+    for (int i = 0; i < shape.paths; ++i) {
       w.NoData(9);
       w.Shorts(13, {i % 10});
       w.Shorts(14, {0});
@@ -149,7 +183,7 @@ std::vector<unsigned char> MakeFile() {
       w.Ints(16, {x, y, x + 2000, y, x + 2000, y + 3000});
       w.NoData(17);
     }
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < shape.texts; ++i) {
       w.NoData(12);
       w.Shorts(13, {i % 10});
       w.Shorts(22, {0});
@@ -157,6 +191,7 @@ std::vector<unsigned char> MakeFile() {
       w.String(25, "label" + std::to_string(i));
       w.NoData(17);
     }
+    if (odd) OddText(w);
     w.NoData(7);
   }
   w.Dates(5);
@@ -171,13 +206,13 @@ std::vector<unsigned char> MakeFile() {
   w.NoData(7);
   w.Dates(5);
   w.String(6, "TOP");
-  for (int i = 0; i < kLeaves; ++i) {
+  for (int i = 0; i < shape.leaves; ++i) {
     w.NoData(10);
     w.String(18, "LEAF" + std::to_string(i));
     w.Bits(26, i % 2 ? 0x80 : 0x00, 0);
     if (i == 7) w.Reals(27, {2.0});
     if (i % 4) w.Reals(28, {90.0 * (i % 4)});
-    w.Ints(16, {(i % 10) * kTile, (i / 10) * kTile});
+    w.Ints(16, {(i % 10) * kTile, (i / 10 % 10) * kTile});
     w.NoData(17);
   }
   for (int i = 0; i < 10; ++i) {
@@ -208,14 +243,14 @@ bool Exists(std::string const& path) {
   return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-// The plain file and its gzip copy, made when missing.
-std::string DataFile(bool compressed) {
+// The plain file and its gzip copy, made when missing; odd: the file with odd-length TEXTs.
+std::string DataFile(bool compressed, bool odd = false) {
   const std::string dir = ExecutableDirectory() + "/../bench-data";
-  const std::string plain = dir + "/synth_1m.gds";
+  const std::string plain = dir + (odd ? "/synth_1m_odd.gds" : "/synth_1m.gds");
   const std::string packed = plain + ".gz";
   if (!Exists(plain) || !Exists(packed)) {
     ::mkdir(dir.c_str(), 0777);
-    const std::vector<unsigned char> bytes = MakeFile();
+    const std::vector<unsigned char> bytes = MakeFile(odd);
     if (FILE* f = std::fopen(plain.c_str(), "wb")) {
       std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
@@ -273,41 +308,65 @@ struct DocumentLibrary {
   }
 };
 
-// A fresh process (this program started again with kFreshLoadFlag) that loads the file once,
-// as a program that has just started: its peak resident size in megabytes and the time of
-// that one load in milliseconds, which also pays for every page of memory touched first.
-// -1, -1 on failure.
+// A fresh process (this program started again with kFreshLoadFlag) that loads the file and
+// deletes the document twice, as a program that has just started: its figures (see the
+// counters above), all -1 on failure. The first load's time also pays for every page of memory
+// touched first.
 constexpr char kFreshLoadFlag[] = "--fresh-load";
 
 struct FreshLoad {
   double peakMegabytes = -1;
   double milliseconds = -1;
+  double peakTwiceMegabytes = -1;
+  double startMegabytes = -1;
+  double endMegabytes = -1;
+  double codecLeft = -1;
 };
 
-// The peak resident size of this process so far, in kilobytes; -1 when unknown.
-long PeakResidentKilobytes() {
+// A figure of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"); -1 when unknown.
+long StatusKilobytes(char const* key) {
   FILE* status = std::fopen("/proc/self/status", "r");
   if (status == nullptr) return -1;
   char line[256];
   long kilobytes = -1;
+  const size_t n = std::strlen(key);
   while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    if (std::strncmp(line, key, n) == 0) kilobytes = std::strtol(line + n, nullptr, 10);
   }
   std::fclose(status);
   return kilobytes;
 }
 
-// The child's side: loads once and writes the milliseconds and its peak resident kilobytes to
-// standard output.
-int RunFreshLoad(char const* path) {
-  DocumentLibrary library;
-  double ms = -1;
-  const bool loaded = library.Ready() && library.LoadOnce(path, nullptr, &ms) == 1;
-  std::printf("%.3f %ld\n", ms, PeakResidentKilobytes());
-  return loaded ? 0 : 1;
+// Holds this process to the processor it runs on; false when the system refuses.
+bool HoldToOneProcessor() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  const int cpu = ::sched_getcpu();
+  CPU_SET(cpu < 0 ? 0 : cpu, &one);
+  return ::sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
-FreshLoad LoadInFreshProcess(std::string const& path) {
+// The child's side: loads twice and writes its figures to standard output.
+int RunFreshLoad(char const* path, bool oneProcessor) {
+  if (oneProcessor && !HoldToOneProcessor()) return 1;
+  DocumentLibrary library;
+  ::malloc_trim(0);
+  const long start = StatusKilobytes("VmRSS:");
+  double ms = -1;
+  const bool loaded = library.Ready() && library.LoadOnce(path, nullptr, &ms) == 1;
+  const long peak = StatusKilobytes("VmHWM:");
+  const bool again = loaded && library.LoadOnce(path) == 1;
+  const long peakTwice = StatusKilobytes("VmHWM:");
+  ::malloc_trim(0);
+  const long end = StatusKilobytes("VmRSS:");
+  const std::string codec = ExecutableDirectory() + "/libgdsiicodec.so";
+  void* left = ::dlopen(codec.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (left != nullptr) ::dlclose(left);
+  std::printf("%.3f %ld %ld %ld %ld %d\n", ms, peak, peakTwice, start, end, left != nullptr);
+  return loaded && again ? 0 : 1;
+}
+
+FreshLoad LoadInFreshProcess(std::string const& path, bool oneProcessor) {
   FreshLoad result;
   int channel[2];
   if (::pipe(channel) != 0) return result;
@@ -323,29 +382,44 @@ FreshLoad LoadInFreshProcess(std::string const& path) {
     ::close(channel[0]);
     ::close(channel[1]);
     ::execl("/proc/self/exe", "gdsii_load_bench", kFreshLoadFlag, path.c_str(),
-            static_cast<char*>(nullptr));
+            oneProcessor ? "1" : "0", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(channel[1]);
-  char text[64] = {};
+  char text[256] = {};
   const ssize_t n = ::read(channel[0], text, sizeof text - 1);
   ::close(channel[0]);
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0 || n <= 0)
     return result;
-  char* rest = nullptr;
-  result.milliseconds = std::strtod(text, &rest);
-  const long kilobytes = std::strtol(rest, nullptr, 10);
-  if (kilobytes > 0) result.peakMegabytes = static_cast<double>(kilobytes) / 1024.0;
+  double ms = -1;
+  long peak = -1, twice = -1, start = -1, end = -1;
+  int left = -1;
+  if (std::sscanf(text, "%lf %ld %ld %ld %ld %d", &ms, &peak, &twice, &start, &end, &left) != 6)
+    return result;
+  result.milliseconds = ms;
+  result.peakMegabytes = static_cast<double>(peak) / 1024.0;
+  result.peakTwiceMegabytes = static_cast<double>(twice) / 1024.0;
+  result.startMegabytes = static_cast<double>(start) / 1024.0;
+  result.endMegabytes = static_cast<double>(end) / 1024.0;
+  result.codecLeft = left;
   return result;
 }
 
-void Load(benchmark::State& state, bool compressed) {
-  const std::string path = DataFile(compressed);
+void Load(benchmark::State& state, bool compressed, bool odd = false,
+          bool oneProcessor = false) {
+  const std::string path = DataFile(compressed, odd);
   DocumentLibrary library;
   if (!library.Ready()) {
     state.SkipWithError("libmodelapi.so is not beside the executable");
+    return;
+  }
+  cpu_set_t all;
+  const bool held = oneProcessor && ::sched_getaffinity(0, sizeof all, &all) == 0 &&
+                    HoldToOneProcessor();
+  if (oneProcessor && !held) {
+    state.SkipWithError("the process cannot be held to one processor");
     return;
   }
   for (auto _ : state) {
@@ -354,24 +428,34 @@ void Load(benchmark::State& state, bool compressed) {
       break;
     }
   }
+  if (held) ::sched_setaffinity(0, sizeof all, &all);
   struct stat st;
   ::stat(path.c_str(), &st);
   state.counters["file_mb"] = static_cast<double>(st.st_size) / 1e6;
-  const FreshLoad fresh = LoadInFreshProcess(path);
+  const FreshLoad fresh = LoadInFreshProcess(path, oneProcessor);
   state.counters["peak_rss_mb"] = fresh.peakMegabytes;
   state.counters["fresh_load_ms"] = fresh.milliseconds;
+  state.counters["peak_twice_mb"] = fresh.peakTwiceMegabytes;
+  state.counters["start_rss_mb"] = fresh.startMegabytes;
+  state.counters["end_rss_mb"] = fresh.endMegabytes;
+  state.counters["codec_left"] = fresh.codecLeft;
 }
 
 void BM_LoadGds(benchmark::State& state) { Load(state, false); }
 void BM_LoadGdsGz(benchmark::State& state) { Load(state, true); }
+void BM_LoadGdsGzOdd(benchmark::State& state) { Load(state, true, true); }
+void BM_LoadGdsGzOddSingle(benchmark::State& state) { Load(state, true, true, true); }
 
 BENCHMARK(BM_LoadGds)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadGdsGz)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGdsGzOdd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGdsGzOddSingle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == kFreshLoadFlag) return RunFreshLoad(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == kFreshLoadFlag)
+    return RunFreshLoad(argv[2], std::string(argv[3]) == "1");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
