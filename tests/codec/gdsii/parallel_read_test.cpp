@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "gdsii_parallel_read.h"
+#include "gdsii_stream.h"
+#include "read_stream.h"
 #include "gdsii_test_support.h"
 #include "probe_runner.h"
 #include "reference.h"
@@ -160,7 +162,7 @@ TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
 Bytes OddTexts() {
   Gds g;
   g.OpenLibrary();
-  for (int s = 0; s < 60; ++s) {
+  for (int s = 0; s < 400; ++s) {
     g.BgnStr("S" + std::to_string(s));
     for (int i = 0; i < 4; ++i) g.Boundary(s % 3, 0, Square(i * 20, s, 10));
     if (s % 3 != 2) {
@@ -182,6 +184,63 @@ TEST(GdsiiParallelRead, OddLengthTextsGiveTheSingleThreadedDocument) {
   ExpectSame(one, Take(Gzip(odd), true), "odd texts, compressed");
   ExpectSame(one, Take(Gzip(odd), false), "odd texts, compressed, one thread");
   ExpectSame(one, Take(Gzip(odd), true, 2), "odd texts, compressed, failing");
+}
+
+// A stream over bytes that counts the moves back before the position of the move before: the
+// parser's buffer asks the stream to seek at each refill, to where its new contents begin, and
+// that never goes back while a file is read in order.
+class CountingStream : public CVORNReadStream {
+ public:
+  explicit CountingStream(Bytes b) : bytes(std::move(b)) {}
+  bool Seek(int64_t to) override {
+    if (to < 0 || static_cast<size_t>(to) > bytes.size()) return false;
+    if (to < lastSeek) ++backward;
+    lastSeek = to;
+    position = static_cast<size_t>(to);
+    return true;
+  }
+  bool Read(void* destination, uint32_t n, uint32_t* got) override {
+    const size_t count = std::min<size_t>(n, bytes.size() - position);
+    std::copy_n(bytes.data() + position, count, static_cast<unsigned char*>(destination));
+    position += count;
+    furthest = std::max(furthest, static_cast<int64_t>(position));
+    *got = static_cast<uint32_t>(count);
+    return true;
+  }
+  bool Stat(int64_t* size) override {
+    *size = static_cast<int64_t>(bytes.size());
+    return true;
+  }
+  Bytes bytes;
+  size_t position = 0;
+  int64_t furthest = 0;
+  int64_t lastSeek = 0;
+  int backward = 0;
+};
+
+// The workers' scan reads on through the file's parser and never sends it back, so a source
+// that cannot go back cheaply (a gzip stream) is never read twice: here a stream, which every
+// refill of the parser's buffer asks to seek, sees no move back, with runs that end at
+// structures the workers do not take and chunks the workers fail.
+TEST(GdsiiParallelRead, TheWorkersNeverMoveTheFilesParserBack) {
+  for (Bytes const& bytes : {OddTexts(), Mixed()}) {
+    for (int failEvery : {0, 2}) {
+      CGDSII_ParallelReader::SetLimits(0, 4, 1);
+      CGDSII_ParallelReader::FailChunksForTests(failEvery);
+      CVORN2DApplicationInterface doc;
+      CountingStream stream(bytes);
+      CGDSII_File file("stream.gds", &doc);
+      auto* parser = new CGDSII_Parser("stream.gds");
+      file.parser = parser;
+      ASSERT_TRUE(parser->OpenStream(&stream));
+      EXPECT_TRUE(file.ReadFile());
+      CGDSII_ParallelReader::ResetLimits();
+      EXPECT_EQ(stream.backward, 0) << failEvery;
+      EXPECT_EQ(stream.furthest, static_cast<int64_t>(bytes.size()));
+      EXPECT_EQ(doc.GetNumEntities(VORNEntityCategoryMain), 1);
+      file.CloseParser();
+    }
+  }
 }
 
 // A record allocation that fails (the n-th of the load, for several n) ends the reading where
