@@ -80,6 +80,9 @@ struct SChunk {
   // lists are made at their size at once.
   std::vector<std::pair<int, int>> sizes;
   std::vector<CGDSII_Record_BGNSTR*> structures;
+  // Records a worker made that the file's thread no longer needs while the run goes on: they
+  // go back to the worker's pool, which only the worker may touch until the run ends.
+  std::vector<CGDSII_Record_BGNSTR*> retired;
   CDECODER_StagedChanges staged;
   bool done = false;
   bool failed = false;
@@ -281,11 +284,24 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
   chunk.failed = failed;
 }
 
-// The chunk's structures and staged changes, thrown away on the file's thread.
+// The chunk's structures and staged changes, thrown away on the file's thread (once the
+// workers are idle: the records go back to their pools).
 void Discard(SChunk& chunk, CVORNBaseApplicationInterface* document) {
   for (CGDSII_Record_BGNSTR* s : chunk.structures) delete s;
   chunk.structures.clear();
+  for (CGDSII_Record_BGNSTR* r : chunk.retired) delete r;
+  chunk.retired.clear();
   chunk.staged.DiscardInsertions(document);
+}
+
+// Keeps a record a worker made for deletion at the end of the run; deleted at once when
+// there is no room to keep it.
+void Retire(SChunk& chunk, CGDSII_Record_BGNSTR* record) {
+  try {
+    chunk.retired.push_back(record);
+  } catch (...) {
+    delete record;
+  }
 }
 
 // Makes the chunk's staged changes and hands its structures to the library, on the file's
@@ -329,7 +345,11 @@ void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library, b
     SVORN2DBaseEntity* entity = s->CreateBaseEntity();
     if (entity != nullptr && !document->AddEntity(entity, VORNEntityCategoryMain))
       file.DeleteBaseEntity(entity);
-    delete s;
+    if (fromWorker) {
+      Retire(chunk, s);
+    } else {
+      delete s;
+    }
   }
   chunk.structures.clear();
 }
@@ -433,7 +453,14 @@ namespace {
 // gave; false when memory ran out.
 bool ReadHere(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk,
               CGDSII_Record_BGNLIB& library) {
-  Discard(chunk, file.GetDocument());
+  // What the workers made of it waits for the end of the run; their staged changes are void.
+  if (chunk.retired.empty()) {
+    chunk.retired.swap(chunk.structures);
+  } else {
+    for (CGDSII_Record_BGNSTR* s : chunk.structures) Retire(chunk, s);
+    chunk.structures.clear();
+  }
+  chunk.staged.DiscardInsertions(file.GetDocument());
   chunk.staged.failed = false;
   ReadChunk(file, pool, chunk, true);
   // What was read whole is kept; after memory ran out the reading ends here.
@@ -524,7 +551,8 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       HandOver(*chunk, file, library, true);
     }
     reached(chunk->end);
-    {
+    // A chunk with records to delete is kept until the run ends.
+    if (chunk->retired.empty()) {
       std::lock_guard<std::mutex> lock(w.mutex);
       w.chunks[consumed].reset();
     }
@@ -548,7 +576,8 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       return true;
     });
   }
-  for (size_t i = consumed; i < w.chunks.size(); ++i) {
+  // The workers are idle now: what they made that is not kept goes back to their pools.
+  for (size_t i = 0; i < w.chunks.size(); ++i) {
     if (w.chunks[i] != nullptr) Discard(*w.chunks[i], file.GetDocument());
   }
   {

@@ -32,6 +32,8 @@ namespace {
 
 using namespace gdsii_test;
 
+// The sanitizers' own memory makes the resident size meaningless; ThreadSanitizer also does
+// not follow a forked child that loads instrumented libraries, so the test does not run there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -42,6 +44,17 @@ constexpr bool kSanitized = false;
 #endif
 #else
 constexpr bool kSanitized = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
 #endif
 
 // 60,000 structures of one boundary each; large enough (about 5 MB) for the worker threads.
@@ -142,6 +155,7 @@ class GdsiiUnload : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 TEST_P(GdsiiUnload, LeavesNeitherTheCodecNorItsMemoryBehind) {
   const bool compressed = std::get<0>(GetParam());
   const bool oneProcessor = std::get<1>(GetParam());
+  if (kThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
   static const Bytes plain = SmallStructures();
   TempPath path(compressed ? "unload.gds.gz" : "unload.gds");
   WriteBytes(path.path(), compressed ? Gzip(plain) : plain);
