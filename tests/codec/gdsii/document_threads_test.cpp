@@ -48,11 +48,8 @@ TEST(DocumentThreads, CreatesEntitiesAndGivesUnitsToEightThreadsWhileAFileIsRead
     int xy[] = {0, 0, 5, 0, 5, 5, 0, 0};
     e->SetXYCoords(8, xy);
     SVORNBaseEntity* base = e;
-    if (i % 2) {
-      EXPECT_TRUE(doc.InsertEntityIntoLayer(static_cast<short>(i % 5), base, -1, 0));
-    } else {
-      EXPECT_TRUE(doc.AddEntity(base, VORNEntityCategoryMain));
-    }
+    if (i % 2) EXPECT_TRUE(doc.InsertEntityIntoLayer(static_cast<short>(i % 5), base, -1, 0));
+    EXPECT_TRUE(doc.AddEntity(base, VORNEntityCategoryMain));
   }
   for (std::thread& t : threads) t.join();
 
@@ -66,7 +63,7 @@ TEST(DocumentThreads, CreatesEntitiesAndGivesUnitsToEightThreadsWhileAFileIsRead
     }
   }
   doc.EndReadingFile(false);
-  EXPECT_EQ(doc.GetNumEntities(VORNEntityCategoryMain), kEach / 2);
+  EXPECT_EQ(doc.GetNumEntities(VORNEntityCategoryMain), kEach);
 }
 
 }  // namespace
