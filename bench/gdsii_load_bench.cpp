@@ -1,41 +1,256 @@
 // Loading a large GDSII file through the document library, as the program does: the file of
 // about a million boundaries that the comparisons with other readers use, plain and gzip.
 //
-// The file is made once, by the record writer of load_bench_support.h, in build/bench-data/ (beside
-// the executable's directory) and reused by later runs. Shaped like the usual reader benchmark: 100
-// leaf structures of 10,000 BOUNDARYs (80 % rectangles, 20 % convex 6- to 12-gons) on 10 layers in
-// a 1,000,000-unit tile, each with 50 PATHs (types 0, 1, 2) and 20 TEXTs; a "VIA" of two
-// rectangles; "TOP" with 100 SREFs of the leaves (rotations 0/90/180/270, every other one mirrored,
-// one with MAG 2) and 10 AREFs of VIA, 100 x 100. Units 0.001 and 1e-9.
+// The file is made once, by a small record writer here, in build/bench-data/ (beside the
+// executable's directory) and reused by later runs. Shaped like the usual reader benchmark:
+// 100 leaf structures of 10,000 BOUNDARYs (80 % rectangles, 20 % convex 6- to 12-gons) on 10
+// layers in a 1,000,000-unit tile, each with 50 PATHs (types 0, 1, 2) and 20 TEXTs; a "VIA" of
+// two rectangles; "TOP" with 100 SREFs of the leaves (rotations 0/90/180/270, every other one
+// mirrored, one with MAG 2) and 10 AREFs of VIA, 100 x 100. Units 0.001 and 1e-9.
+//
+// A third file, "odd", has the same million boundaries in 10,000 smaller leaves, each ending in
+// a TEXT whose string has an odd length and is stored without its padding byte (an odd record
+// length, which KLayout reads with a warning): no leaf is of the plain form the worker threads
+// take, so the reading goes back and forth between the workers' scan and the file's thread. Its gzip copy is
+// read with the workers on and, in the row named Single, with this process (and so the reading)
+// held to one processor, where the reader uses no worker threads: the two times should be close.
 //
 // Counters: the time of one load (api_load_file of libmodelapi.so with a new document and a
 // callback that asks nothing; the document's deletion afterwards is not timed); and, of a fresh
-// child process that loads the file once, peak_rss_mb (its peak resident size, the VmHWM it reads
-// itself after the load: wait4's figure would also count the pages it shared with this process
-// between fork and exec) and fresh_load_ms (the time of that load, the figure to set beside another
-// reader's single load).
+// child process, peak_rss_mb (its peak resident size after one load, the VmHWM it reads itself:
+// wait4's figure would also count the pages it shared with this process between fork and exec),
+// fresh_load_ms (the time of that load, the figure to set beside another reader's single load),
+// peak_twice_mb (its peak after loading and deleting the file a second time), start_rss_mb and
+// end_rss_mb (its resident size before the first load and after the second deletion, both after
+// malloc_trim) and codec_left (1 when libgdsiicodec.so was still loaded at the end).
 
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "load_bench_support.h"
+#include "application_callback.h"
+#include "dynlib.h"
+#include "gdsii_real.h"
+#include "vorn_entry_points.h"
+#include "vorn_options.h"
 
 namespace {
 
-using namespace bench;
+// ---- the file
 
-constexpr int kLeaves = 100;
+class RecordWriter {
+ public:
+  void Word(unsigned v) {
+    bytes.push_back(static_cast<unsigned char>(v >> 8));
+    bytes.push_back(static_cast<unsigned char>(v));
+  }
+  void Header(unsigned length, int type, int dataType) {
+    Word(length);
+    bytes.push_back(static_cast<unsigned char>(type));
+    bytes.push_back(static_cast<unsigned char>(dataType));
+  }
+  void NoData(int type) { Header(4, type, 0); }
+  void Shorts(int type, std::initializer_list<int> values) {
+    Header(4 + 2 * static_cast<unsigned>(values.size()), type, 2);
+    for (int v : values) Word(static_cast<unsigned>(v) & 0xffff);
+  }
+  void Int32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<unsigned char>(u >> s));
+  }
+  void Ints(int type, std::vector<int32_t> const& values) {
+    Header(4 + 4 * static_cast<unsigned>(values.size()), type, 3);
+    for (int32_t v : values) Int32(v);
+  }
+  void Reals(int type, std::initializer_list<double> values) {
+    Header(4 + 8 * static_cast<unsigned>(values.size()), type, 5);
+    for (double v : values) {
+      unsigned char b[8];
+      GDSIIRealFromDouble(v, b);
+      bytes.insert(bytes.end(), b, b + 8);
+    }
+  }
+  void String(int type, std::string const& text) {
+    const size_t n = text.size() + text.size() % 2;
+    Header(4 + static_cast<unsigned>(n), type, 6);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    if (n > text.size()) bytes.push_back(0);
+  }
+  void Bits(int type, int b0, int b1) {
+    Header(6, type, 1);
+    bytes.push_back(static_cast<unsigned char>(b0));
+    bytes.push_back(static_cast<unsigned char>(b1));
+  }
+  void Dates(int type) { Shorts(type, {126, 1, 1, 0, 0, 0, 126, 1, 1, 0, 0, 0}); }
 
-// The plain file and its gzip copy, made when missing.
-std::string DataFile(bool compressed) {
+  std::vector<unsigned char> bytes;
+};
+
+// A fixed sequence of pseudo-random numbers, so that every run makes the same file.
+struct Random {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state >> 16);
+  }
+  int32_t Below(int32_t n) { return static_cast<int32_t>(Next() % static_cast<uint32_t>(n)); }
+};
+
+// The usual file's leaves; the odd file has many more, smaller ones: 10,000 of 100 BOUNDARYs,
+// 5 PATHs and 2 TEXTs each, and the odd TEXT, all placed by TOP.
+struct Shape {
+  int leaves;
+  int boundaries;
+  int paths;
+  int texts;
+};
+constexpr Shape kUsual{100, 10000, 50, 20};
+constexpr Shape kOdd{10000, 100, 5, 2};
+constexpr int32_t kTile = 1000000;
+
+void Boundary(RecordWriter& w, Random& r, int layer) {
+  w.NoData(8);
+  w.Shorts(13, {layer});
+  w.Shorts(14, {0});
+  const int32_t x = r.Below(kTile - 2000), y = r.Below(kTile - 2000);
+  if (r.Below(10) < 8) {
+    const int32_t dx = 50 + r.Below(1500), dy = 50 + r.Below(1500);
+    w.Ints(16, {x, y, x + dx, y, x + dx, y + dy, x, y + dy, x, y});
+  } else {
+    // A convex polygon: points on a circle at increasing angles.
+    const int n = 6 + r.Below(7);
+    const double radius = 100 + r.Below(800);
+    std::vector<int32_t> xy;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * 3.141592653589793 * k / n;
+      xy.push_back(x + 1000 + static_cast<int32_t>(std::lround(radius * std::cos(a))));
+      xy.push_back(y + 1000 + static_cast<int32_t>(std::lround(radius * std::sin(a))));
+    }
+    xy.push_back(xy[0]);
+    xy.push_back(xy[1]);
+    w.Ints(16, xy);
+  }
+  w.NoData(17);
+}
+
+// A TEXT whose string has an odd length, stored without the padding byte.
+void OddText(RecordWriter& w) {
+  w.NoData(12);
+  w.Shorts(13, {1});
+  w.Shorts(22, {0});
+  w.Ints(16, {0, 0});
+  const std::string text = "odd";
+  w.Header(4 + static_cast<unsigned>(text.size()), 25, 6);
+  w.bytes.insert(w.bytes.end(), text.begin(), text.end());
+  w.NoData(17);
+}
+
+std::vector<unsigned char> MakeFile(bool odd) {
+  const Shape shape = odd ? kOdd : kUsual;
+  RecordWriter w;
+  Random r;
+  w.Shorts(0, {5});
+  w.Dates(1);
+  w.String(2, "SYNTH1M");
+  w.Reals(3, {0.001, 1e-9});
+  for (int leaf = 0; leaf < shape.leaves; ++leaf) {
+    w.Dates(5);
+    w.String(6, "LEAF" + std::to_string(leaf));
+    for (int i = 0; i < shape.boundaries; ++i) Boundary(w, r, i % 10);
+    for (int i = 0; i < shape.paths; ++i) {
+      w.NoData(9);
+      w.Shorts(13, {i % 10});
+      w.Shorts(14, {0});
+      w.Shorts(33, {i % 3});
+      w.Ints(15, {20 + r.Below(100)});
+      const int32_t x = r.Below(kTile - 5000), y = r.Below(kTile - 5000);
+      w.Ints(16, {x, y, x + 2000, y, x + 2000, y + 3000});
+      w.NoData(17);
+    }
+    for (int i = 0; i < shape.texts; ++i) {
+      w.NoData(12);
+      w.Shorts(13, {i % 10});
+      w.Shorts(22, {0});
+      w.Ints(16, {r.Below(kTile), r.Below(kTile)});
+      w.String(25, "label" + std::to_string(i));
+      w.NoData(17);
+    }
+    if (odd) OddText(w);
+    w.NoData(7);
+  }
+  w.Dates(5);
+  w.String(6, "VIA");
+  for (int i = 0; i < 2; ++i) {
+    w.NoData(8);
+    w.Shorts(13, {i});
+    w.Shorts(14, {0});
+    w.Ints(16, {0, 0, 100, 0, 100, 100, 0, 100, 0, 0});
+    w.NoData(17);
+  }
+  w.NoData(7);
+  w.Dates(5);
+  w.String(6, "TOP");
+  for (int i = 0; i < shape.leaves; ++i) {
+    w.NoData(10);
+    w.String(18, "LEAF" + std::to_string(i));
+    w.Bits(26, i % 2 ? 0x80 : 0x00, 0);
+    if (i == 7) w.Reals(27, {2.0});
+    if (i % 4) w.Reals(28, {90.0 * (i % 4)});
+    w.Ints(16, {(i % 10) * kTile, (i / 10 % 10) * kTile});
+    w.NoData(17);
+  }
+  for (int i = 0; i < 10; ++i) {
+    w.NoData(11);
+    w.String(18, "VIA");
+    w.Shorts(19, {100, 100});
+    const int32_t x = i * 200000, y = -200000;
+    w.Ints(16, {x, y, x + 100 * 150, y, x, y + 100 * 150});
+    w.NoData(17);
+  }
+  w.NoData(7);
+  w.NoData(4);
+  w.bytes.resize((w.bytes.size() + 2047) / 2048 * 2048, 0);
+  return w.bytes;
+}
+
+std::string ExecutableDirectory() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  std::string s(path);
+  return s.substr(0, s.rfind('/'));
+}
+
+bool Exists(std::string const& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// The plain file and its gzip copy, made when missing; odd: the file with odd-length TEXTs.
+std::string DataFile(bool compressed, bool odd = false) {
   const std::string dir = ExecutableDirectory() + "/../bench-data";
-  const std::string plain = dir + "/synth_1m.gds";
+  const std::string plain = dir + (odd ? "/synth_1m_odd.gds" : "/synth_1m.gds");
   const std::string packed = plain + ".gz";
   if (!Exists(plain) || !Exists(packed)) {
     ::mkdir(dir.c_str(), 0777);
-    const std::vector<unsigned char> bytes = MakeSyntheticGds(kLeaves, "SYNTH1M");
+    const std::vector<unsigned char> bytes = MakeFile(odd);
     if (FILE* f = std::fopen(plain.c_str(), "wb")) {
       std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
@@ -48,16 +263,202 @@ std::string DataFile(bool compressed) {
   return compressed ? packed : plain;
 }
 
-void Load(benchmark::State& state, bool compressed) {
-  MeasureLoads(state, DataFile(compressed), "gdsii_load_bench");
+// ---- loading
+
+class QuietCallback : public CVORNBaseApplicationCallback {
+ public:
+  void SetReadingStatus(int) override {}
+  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
+                        bool, bool) override {
+    return false;
+  }
+  bool SetFileType(int) override { return true; }
+  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
+};
+
+struct DocumentLibrary {
+  dynlib::Handle handle = dynlib::LoadBesideExecutable("libmodelapi.so");
+  FVORNLoadFile load = reinterpret_cast<FVORNLoadFile>(dynlib::FindSymbol(handle, "api_load_file"));
+  FVORNDeleteApplicationInterface release = reinterpret_cast<FVORNDeleteApplicationInterface>(
+      dynlib::FindSymbol(handle, "api_delete_application_interface"));
+  ~DocumentLibrary() { dynlib::Free(handle); }
+  bool Ready() const { return load != nullptr && release != nullptr; }
+
+  // One load into a new document, which is then deleted (with the benchmark's clock stopped
+  // when a state is given); the load's result. The time of the load alone goes to
+  // milliseconds when asked.
+  int LoadOnce(std::string const& path, benchmark::State* state = nullptr,
+               double* milliseconds = nullptr) {
+    QuietCallback callback;
+    SDllLoadOptions options;
+    std::string name = path;
+    options.fileName = name.data();
+    options.callback = &callback;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = load(&options, 1);
+    if (milliseconds != nullptr) {
+      *milliseconds = std::chrono::duration<double, std::milli>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    }
+    if (state != nullptr) state->PauseTiming();
+    if (options.applicationInterface != nullptr) release(&options.applicationInterface);
+    if (state != nullptr) state->ResumeTiming();
+    return result;
+  }
+};
+
+// A fresh process (this program started again with kFreshLoadFlag) that loads the file and
+// deletes the document twice, as a program that has just started: its figures (see the
+// counters above), all -1 on failure. The first load's time also pays for every page of memory
+// touched first.
+constexpr char kFreshLoadFlag[] = "--fresh-load";
+
+struct FreshLoad {
+  double peakMegabytes = -1;
+  double milliseconds = -1;
+  double peakTwiceMegabytes = -1;
+  double startMegabytes = -1;
+  double endMegabytes = -1;
+  double codecLeft = -1;
+};
+
+// A figure of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"); -1 when unknown.
+long StatusKilobytes(char const* key) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kilobytes = -1;
+  const size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, key, n) == 0) kilobytes = std::strtol(line + n, nullptr, 10);
+  }
+  std::fclose(status);
+  return kilobytes;
+}
+
+// Holds this process to the processor it runs on; false when the system refuses.
+bool HoldToOneProcessor() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  const int cpu = ::sched_getcpu();
+  CPU_SET(cpu < 0 ? 0 : cpu, &one);
+  return ::sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+// The child's side: loads twice and writes its figures to standard output.
+int RunFreshLoad(char const* path, bool oneProcessor) {
+  if (oneProcessor && !HoldToOneProcessor()) return 1;
+  DocumentLibrary library;
+  ::malloc_trim(0);
+  const long start = StatusKilobytes("VmRSS:");
+  double ms = -1;
+  const bool loaded = library.Ready() && library.LoadOnce(path, nullptr, &ms) == 1;
+  const long peak = StatusKilobytes("VmHWM:");
+  const bool again = loaded && library.LoadOnce(path) == 1;
+  const long peakTwice = StatusKilobytes("VmHWM:");
+  ::malloc_trim(0);
+  const long end = StatusKilobytes("VmRSS:");
+  const std::string codec = ExecutableDirectory() + "/libgdsiicodec.so";
+  void* left = ::dlopen(codec.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (left != nullptr) ::dlclose(left);
+  std::printf("%.3f %ld %ld %ld %ld %d\n", ms, peak, peakTwice, start, end, left != nullptr);
+  return loaded && again ? 0 : 1;
+}
+
+FreshLoad LoadInFreshProcess(std::string const& path, bool oneProcessor) {
+  FreshLoad result;
+  int channel[2];
+  if (::pipe(channel) != 0) return result;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return result;
+  }
+  if (child == 0) {
+    ::dup2(channel[1], STDOUT_FILENO);
+    ::close(channel[0]);
+    ::close(channel[1]);
+    ::execl("/proc/self/exe", "gdsii_load_bench", kFreshLoadFlag, path.c_str(),
+            oneProcessor ? "1" : "0", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(channel[1]);
+  char text[256] = {};
+  const ssize_t n = ::read(channel[0], text, sizeof text - 1);
+  ::close(channel[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || n <= 0)
+    return result;
+  double ms = -1;
+  long peak = -1, twice = -1, start = -1, end = -1;
+  int left = -1;
+  if (std::sscanf(text, "%lf %ld %ld %ld %ld %d", &ms, &peak, &twice, &start, &end, &left) != 6)
+    return result;
+  result.milliseconds = ms;
+  result.peakMegabytes = static_cast<double>(peak) / 1024.0;
+  result.peakTwiceMegabytes = static_cast<double>(twice) / 1024.0;
+  result.startMegabytes = static_cast<double>(start) / 1024.0;
+  result.endMegabytes = static_cast<double>(end) / 1024.0;
+  result.codecLeft = left;
+  return result;
+}
+
+void Load(benchmark::State& state, bool compressed, bool odd = false,
+          bool oneProcessor = false) {
+  const std::string path = DataFile(compressed, odd);
+  DocumentLibrary library;
+  if (!library.Ready()) {
+    state.SkipWithError("libmodelapi.so is not beside the executable");
+    return;
+  }
+  cpu_set_t all;
+  const bool held = oneProcessor && ::sched_getaffinity(0, sizeof all, &all) == 0 &&
+                    HoldToOneProcessor();
+  if (oneProcessor && !held) {
+    state.SkipWithError("the process cannot be held to one processor");
+    return;
+  }
+  for (auto _ : state) {
+    if (library.LoadOnce(path, &state) != 1) {
+      state.SkipWithError("the load failed");
+      break;
+    }
+  }
+  if (held) ::sched_setaffinity(0, sizeof all, &all);
+  struct stat st;
+  ::stat(path.c_str(), &st);
+  state.counters["file_mb"] = static_cast<double>(st.st_size) / 1e6;
+  const FreshLoad fresh = LoadInFreshProcess(path, oneProcessor);
+  state.counters["peak_rss_mb"] = fresh.peakMegabytes;
+  state.counters["fresh_load_ms"] = fresh.milliseconds;
+  state.counters["peak_twice_mb"] = fresh.peakTwiceMegabytes;
+  state.counters["start_rss_mb"] = fresh.startMegabytes;
+  state.counters["end_rss_mb"] = fresh.endMegabytes;
+  state.counters["codec_left"] = fresh.codecLeft;
 }
 
 void BM_LoadGds(benchmark::State& state) { Load(state, false); }
 void BM_LoadGdsGz(benchmark::State& state) { Load(state, true); }
+void BM_LoadGdsGzOdd(benchmark::State& state) { Load(state, true, true); }
+void BM_LoadGdsGzOddSingle(benchmark::State& state) { Load(state, true, true, true); }
 
 BENCHMARK(BM_LoadGds)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadGdsGz)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGdsGzOdd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGdsGzOddSingle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::LoadBenchMain(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == kFreshLoadFlag)
+    return RunFreshLoad(argv[2], std::string(argv[3]) == "1");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

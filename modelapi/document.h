@@ -19,7 +19,13 @@ class CVORNLayerIndexList;
 
 // The document: everything one window shows. It owns the entities of its two lists (main and
 // markup), one file entity per file read, the layer records and a copy of the layout
-// transformation. It takes no lock; callers that share a document between threads serialise.
+// transformation. It takes no lock; callers that share a document between threads serialise,
+// with one promise to the codecs' worker threads: while a file is read into it (between
+// StartReadingFile and EndReadingFile), Create2DEntity and GetUnit may be called from several
+// threads at once, also while the reading thread makes its other changes (layers, lists,
+// deletions), but not with SetUnit or StartReadingFile. Create2DEntity only allocates and reads
+// the current file id; GetUnit only reads the units. (tests/codec/gdsii/document_threads_test.cpp
+// holds it with 8 threads, under ThreadSanitizer too.)
 //
 // Its own virtual operations follow the interface's in a fixed order: the per-kind handlers of
 // the vertex queries, of entity snapping, of the drawable counts and of the dithering (each in

@@ -21,7 +21,9 @@ constexpr long long kParallelBoxChildren = 100000;
 constexpr unsigned kMaxBoxThreads = 8;
 
 // Fills the fast-box caches of a library's structures from several threads, so that the
-// serial union after it only reads them. The caches publish atomically (cache_state.h) and
+// serial union after it only reads them. These helper threads (at most kMaxBoxThreads, only
+// for more than kParallelBoxChildren children) are joined before this function returns; each
+// touches only the library's structures, their cache fields and its own container guard. The caches publish atomically (cache_state.h) and
 // the container guard keeps its open set per thread, so the workers share no other state; a
 // structure two of them reach at once (one through a reference) is computed by both and
 // stored once. Each worker opens the library first, as the serial walk has it open when it

@@ -184,7 +184,8 @@ class VORN_EXPORT CDECODER_Writer {
 // of memory sets failed, answers false for an insertion and deletes at once an entity to be
 // deleted, which on a staging thread is one the document never held); the entities it creates and the
 // units it reads still come from the document, whose Create2DEntity and GetUnit are then called
-// from several threads at once and must allow it.
+// from several threads at once, which the document promises to allow while a file is read
+// (document.h). No other document operation is called on a staging thread.
 class VORN_EXPORT CDECODER_StagedChanges {
  public:
   enum enumKind : int32_t {

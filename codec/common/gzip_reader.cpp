@@ -27,6 +27,7 @@ bool CVORNGzipReader::IsCompressed() {
 
 bool CVORNGzipReader::StartReadAhead(unsigned size) {
   if (handle == nullptr || size == 0 || worker.joinable()) return false;
+  if (size > kMaxReadAhead) size = kMaxReadAhead;
   ahead.reset(new (std::nothrow) unsigned char[size]);
   if (ahead == nullptr) return false;
   capacity = size;

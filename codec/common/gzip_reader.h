@@ -13,10 +13,18 @@
 // zlib's gzip reader (which passes plain data through unchanged) behind the operations the
 // parser buffer uses, with zlib's results. With read-ahead started, a second thread inflates
 // the next piece of the stream while the caller works on the last one: a large compressed file
-// then costs little more than a plain one. The handle is only ever used by one thread at a
-// time: the caller's operations wait until the read-ahead is idle.
+// then costs little more than a plain one.
+//
+// The read-ahead thread: started by StartReadAhead (the parser buffer asks for it on large
+// compressed files), joined by the destructor, so it never outlives the reading that started
+// it. It touches only the zlib handle and the read-ahead buffer (at most kMaxReadAhead bytes),
+// both under the mutex's rules below, and never the document or the codec. The handle is only
+// ever used by one thread at a time: the caller's operations wait until the read-ahead is idle.
 class VORN_EXPORT CVORNGzipReader {
  public:
+  // The largest read-ahead buffer: a larger size asked for is cut to it.
+  static constexpr unsigned kMaxReadAhead = 8u << 20;
+
   // Takes over the handle; null makes a reader on which everything fails.
   explicit CVORNGzipReader(gzFile handle);
   // Stops the read-ahead and closes the handle.
@@ -28,7 +36,7 @@ class VORN_EXPORT CVORNGzipReader {
   // Whether the data is gzip-compressed (zlib looks at the start when asked first); false for
   // plain data and without a handle.
   bool IsCompressed();
-  // Reads ahead in pieces of up to size bytes from now on. False (reading stays direct) when
+  // Reads ahead in pieces of up to size bytes (at most kMaxReadAhead) from now on. False (reading stays direct) when
   // it is running already, for a size of 0, without a handle, or when no memory or thread can
   // be had.
   bool StartReadAhead(unsigned size);

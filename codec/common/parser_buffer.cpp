@@ -337,6 +337,22 @@ bool CDECODER_ParserBuffer::ReadBytes(unsigned int count, unsigned int destinati
   return true;
 }
 
+bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {
+  if (want == 0 || !HasSource() || !HasUsableBuffer() || want > capacity - 1) return false;
+  switch (streamType) {
+    case ParserBufferStreamFile:
+    case ParserBufferStreamReadStream:
+      if (LogicalPosition() + static_cast<int64_t>(want) > streamSize) return false;
+      break;
+    case ParserBufferStreamGzip:
+      break;
+    default:
+      return false;
+  }
+  if (!FillBuffer(LogicalPosition())) return false;
+  return static_cast<size_t>(dataEnd - readPointer) >= want;
+}
+
 int CDECODER_ParserBuffer::GetReadProgressPercent() {
   const int64_t size = GetStreamSize();
   if (size <= 0) return -1;

@@ -29,6 +29,12 @@ enum enumParserBufferStreamType : int32_t {
 // most capacity - 1 bytes), so a parser that asks for every field separately makes one library
 // call per fill.
 //
+// A second buffer: on a gzip-compressed file from kReadAheadMinimum on, the gzip reader
+// inflates ahead on a thread of its own (see gzip_reader.h) into a second heap buffer of the
+// same capacity, so at most 8 MiB more (CVORNGzipReader::kMaxReadAhead bounds it too). That
+// thread is started by StartReadingStream and joined when the buffer ends (DeleteVariables);
+// it touches only the zlib handle and its own buffer.
+//
 // Sizes: for the gzip reader, GetStreamSize and GetStreamSizeGuess answer the length of the file
 // on disk, that is the compressed length of a gzip file, while positions are offsets in the
 // uncompressed data. A codec therefore detects the end of its data by a read that fails, never by
@@ -111,6 +117,16 @@ class VORN_EXPORT CDECODER_ParserBuffer {
     readPointer += count;
     return bytes;
   }
+  // The count bytes (count above 0) that begin offset bytes after the logical read position,
+  // which stays where it is: from the buffer, after a fill at the logical read position when
+  // they are not all held (the unread bytes are kept; on the gzip reader the compressed stream
+  // is read on, never sought). Null when offset + count exceeds capacity - 1, when the data
+  // ends first or the source fails. The pointer is valid until the next operation.
+  unsigned char const* PeekAhead(unsigned int offset, unsigned int count) {
+    const size_t want = static_cast<size_t>(offset) + count;
+    if (count > 0 && static_cast<size_t>(dataEnd - readPointer) >= want) return readPointer + offset;
+    return PeekAfterFill(want) ? readPointer + offset : nullptr;
+  }
   // Refills the buffer so that it begins at the given source position. On the gzip reader, a
   // fill at the current read position keeps the unread bytes and reads on without seeking the
   // compressed stream. False for a negative position, before the start, or when the source
@@ -165,4 +181,6 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // SetStreamPosition for a position outside the buffered data.
   int64_t MoveOutsideBuffer(long long position);
   bool ReadPastBuffer(unsigned int count, unsigned char* destination);
+  // PeekAhead's fill: whether want bytes from the logical read position are held afterwards.
+  bool PeekAfterFill(size_t want);
 };

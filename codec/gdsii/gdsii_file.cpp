@@ -158,10 +158,14 @@ bool CGDSII_File::ReadFile() {
   p->SetFilePosition(0);
   applicationInterface->StartReadingFile(gdsiiFileName.c_str());
 
-  // Declared before the open records: the structures it reads come from its pools.
-  CGDSII_ParallelReader parallel(*this);
+  // The records of this reading come from its pools, all freed before the call returns: the
+  // file's thread's first, then the workers' (held by the parallel reader); both are declared
+  // before the open records, which are deleted first.
+  CGDSII_RecordPool pool;
+  CGDSII_ParallelReader parallel(*this, pool);
   const bool parallelWorthIt = parallel.IsWorthIt();
   CGDSII_RecordCreator creator(p, nullptr, this);
+  creator.pool = &pool;
   std::vector<CGDSII_Record*> open;  // the open parents; the last is the current one
   CGDSII_Record* record = nullptr;
   CProgress progress(*p);
@@ -172,54 +176,42 @@ bool CGDSII_File::ReadFile() {
       lastPercent = percent;
     }
   };
-  for (;;) {
-    // Between the structures of a large file, the run of structures that follows is read on
-    // several threads.
-    if (parallelWorthIt && open.size() == 1 && open.back()->GetRecordType() == GDSII_BGNLIB &&
-        IsStructureNext(*p)) {
-      parallel.ReadStructures(*static_cast<CGDSII_Record_BGNLIB*>(open.back()), reached);
-    }
-    const int percent = progress.At();
-    if (!creator.CreateRecordAndReadRecordData(record)) break;
-    if (record == nullptr) continue;
-    if (percent > lastPercent) {
-      applicationInterface->SetReadingStatus(percent);
-      lastPercent = percent;
-    }
-    bool claimed = !open.empty() && open.back()->AddChild(record);
-    while (!open.empty() && open.back()->IsLastChild(record)) {
-      CGDSII_Record* closed = open.back();
-      open.pop_back();
-      // A parent with a parent of its own is turned into its entity by that parent.
-      if (closed->parent == nullptr) {
+  // Memory that runs out ends the reading where it is, as the end of the data does: what was
+  // read completely stays, the open records make nothing.
+  try {
+    for (;;) {
+      // Between the structures of a large file, the run of structures that follows is read on
+      // several threads; false when memory ran out there.
+      if (parallelWorthIt && open.size() == 1 && open.back()->GetRecordType() == GDSII_BGNLIB &&
+          IsStructureNext(*p) &&
+          !parallel.ReadStructures(*static_cast<CGDSII_Record_BGNLIB*>(open.back()), reached)) {
+        break;
+      }
+      const int percent = progress.At();
+      if (!creator.CreateRecordAndReadRecordData(record)) break;
+      if (record == nullptr) continue;
+      if (percent > lastPercent) {
+        applicationInterface->SetReadingStatus(percent);
+        lastPercent = percent;
+      }
+      // From here the record belongs to the open records: forgotten here first, so that no
+      // failure deletes it a second time. A closed parent with a parent of its own is turned
+      // into its entity by that parent.
+      CGDSII_Record* current = record;
+      record = nullptr;
+      const bool filed = GDSIIFileRecord(open, current, [&](CGDSII_Record* closed) {
         SVORNBaseEntity* entity = closed->CreateBaseEntity();
         if (entity != nullptr && !applicationInterface->AddEntity(entity, VORNEntityCategoryMain))
           applicationInterface->DeleteBaseEntity(entity);
         delete closed;
-      }
-      if (!claimed && !open.empty()) claimed = open.back()->AddChild(record);
+      });
+      if (!filed) break;
     }
-    if (record->IsParentType()) {
-      try {
-        open.push_back(record);
-      } catch (...) {
-        if (!claimed) delete record;
-        break;
-      }
-    } else if (!claimed) {
-      delete record;
-    }
-    record = nullptr;
+  } catch (...) {
   }
   delete record;
   applicationInterface->EndReadingFile(false);
-  // Records still open make no entities. Those with a parent belong to a record further down,
-  // which deletes them: the parentless are picked out before any is deleted.
-  std::vector<CGDSII_Record*> roots;
-  for (CGDSII_Record* r : open) {
-    if (r->parent == nullptr) roots.push_back(r);
-  }
-  for (CGDSII_Record* r : roots) delete r;
+  GDSIIDeleteOpenRecords(open);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "gdsii_parallel_read.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -20,12 +22,6 @@ namespace {
 
 constexpr long long kDefaultMinimum = 4LL << 20;
 constexpr int kDefaultThreads = 8;
-// A structure larger than this is read by the caller: its bytes would be held twice.
-constexpr long long kLargestStructure = 16LL << 20;
-// The file's thread reads ahead in blocks that grow from the first to the largest size, so that
-// a run that ends soon costs little.
-constexpr long long kFirstReadBlock = 1LL << 12;
-constexpr long long kReadBlock = 1LL << 18;
 
 std::atomic<long long> minimumBytes{kDefaultMinimum};
 std::atomic<int> threadLimit{kDefaultThreads};
@@ -33,11 +29,14 @@ std::atomic<long long> chunkLimit{0};
 std::atomic<int> failEvery{0};
 std::atomic<int> chunksRead{0};
 
-int ThreadCount() {
-  // Asked once: the system answers by reading a file.
-  static const unsigned hardware = std::thread::hardware_concurrency();
-  const int limit = threadLimit.load();
-  return std::min(limit, hardware == 0 ? 1 : static_cast<int>(hardware));
+// The processors this process may run on (its affinity mask, which taskset and the container
+// set), at least 1; asked by each reading.
+int ProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : static_cast<int>(hardware);
 }
 
 // Records a plain element may hold.
@@ -70,7 +69,9 @@ bool IsElementContent(unsigned char type) {
   }
 }
 
-// A run of whole structures: its bytes, and after the reading what came of them.
+// A run of whole structures: its bytes, and after the reading what came of them. The bytes are
+// kept until the chunk is handed over, so that a chunk the workers could not read is read on
+// the file's thread from them, without the file's parser going back.
 struct SChunk {
   long long start = 0;
   long long end = 0;
@@ -79,71 +80,109 @@ struct SChunk {
   // lists are made at their size at once.
   std::vector<std::pair<int, int>> sizes;
   std::vector<CGDSII_Record_BGNSTR*> structures;
+  // Records a worker made that the file's thread no longer needs while the run goes on: they
+  // go back to the worker's pool, which only the worker may touch until the run ends.
+  std::vector<CGDSII_Record_BGNSTR*> retired;
   CDECODER_StagedChanges staged;
   bool done = false;
   bool failed = false;
 };
 
-// Cuts the run of plain structures from a start position into chunks, reading the bytes
-// through the file's parser. The size of the data is -1 when unknown (gzip data).
+// A read stream over bytes it does not own.
+class CByteViewStream : public CVORNReadStream {
+ public:
+  CByteViewStream(unsigned char const* bytes, size_t n) : data(bytes), size(n) {}
+  bool Seek(int64_t to) override {
+    if (to < 0 || static_cast<size_t>(to) > size) return false;
+    position = static_cast<size_t>(to);
+    return true;
+  }
+  bool Read(void* destination, uint32_t n, uint32_t* got) override {
+    const size_t count = std::min<size_t>(n, size - position);
+    if (count > 0) std::memcpy(destination, data + position, count);
+    position += count;
+    if (got != nullptr) *got = static_cast<uint32_t>(count);
+    return true;
+  }
+  bool Stat(int64_t* n) override {
+    if (n != nullptr) *n = static_cast<int64_t>(size);
+    return true;
+  }
+
+ private:
+  unsigned char const* data;
+  size_t size;
+  size_t position = 0;
+};
+
+// Cuts the run of plain structures at the file parser's position into chunks. It looks at the
+// bytes in the parser's buffer (which brings in more by reading on, never by going back) and
+// moves the parser past each structure it copies into a chunk, so that when the run ends the
+// parser is at the first byte not taken, inside its buffer: a gzip stream is never inflated
+// again. A structure that does not fit in the parser's buffer ends the run.
 class CStructureScanner {
  public:
-  CStructureScanner(CGDSII_Parser& p, long long from, long long fileSize)
-      : parser(p), size(fileSize), dataStart(from), cursor(from) {}
+  explicit CStructureScanner(CGDSII_Parser& p) : parser(p), buffer(p.GetParserBuffer()) {}
 
   // The next chunk of whole plain structures, at least target bytes unless the run ends
-  // first; false when the run has ended (Reached() is then its end).
+  // first; false when the run has ended (or memory ran out) with nothing taken.
   bool Next(long long target, SChunk& chunk) {
-    if (ended) return false;
-    const long long start = cursor;
+    if (ended || buffer == nullptr) return false;
+    const long long start = parser.GetFilePosition();
+    if (start < 0) return false;
     chunk.sizes.clear();
-    while (cursor - start < target) {
+    chunk.bytes.clear();
+    long long taken = 0;
+    while (taken < target) {
       int elements = 0;
       int references = 0;
-      const long long end = ScanStructure(cursor, elements, references);
-      if (end < 0) {
+      const long long length = ScanStructure(elements, references);
+      unsigned char const* bytes =
+          length > 0 ? buffer->PeekAhead(0, static_cast<unsigned int>(length)) : nullptr;
+      if (bytes == nullptr) {
         ended = true;
         break;
       }
       try {
         chunk.sizes.emplace_back(elements, references);
+        try {
+          chunk.bytes.insert(chunk.bytes.end(), bytes, bytes + length);
+        } catch (...) {
+          chunk.sizes.pop_back();
+          throw;
+        }
       } catch (...) {
         ended = true;
         break;
       }
-      cursor = end;
+      const long long next = start + taken + length;
+      if (parser.SetFilePosition(next) != next) {
+        // Cannot happen inside the buffer; the structure is taken all the same.
+        ended = true;
+        taken += length;
+        break;
+      }
+      taken += length;
     }
     if (chunk.sizes.empty()) return false;
-    const size_t n = static_cast<size_t>(cursor - start);
-    const size_t offset = static_cast<size_t>(start - dataStart);
-    try {
-      chunk.bytes.assign(data.begin() + offset, data.begin() + offset + n);
-    } catch (...) {
-      ended = true;
-      cursor = start;
-      return false;
-    }
-    data.erase(data.begin(), data.begin() + offset + n);
-    dataStart = cursor;
     chunk.start = start;
-    chunk.end = cursor;
+    chunk.end = start + taken;
     return true;
   }
 
-  long long Reached() const { return cursor; }
-
  private:
-  // The end of the plain structure at position, or -1 when none is there; its elements and
-  // references are counted.
-  long long ScanStructure(long long position, int& elements, int& references) {
-    long long at = position;
+  // The length of the plain structure at the parser's position, or -1 when none is there; its
+  // elements and references are counted.
+  long long ScanStructure(int& elements, int& references) {
+    long long at = 0;
     bool inElement = false;
     for (bool first = true;; first = false) {
-      if (at - position > kLargestStructure || !Have(at, 4)) return -1;
-      unsigned char const* header = data.data() + (at - dataStart);
+      if (at + 4 > kMaxSpan) return -1;
+      unsigned char const* header = buffer->PeekAhead(static_cast<unsigned int>(at), 4);
+      if (header == nullptr) return -1;
       const long long length = (header[0] << 8) | header[1];
       const unsigned char type = header[2];
-      if (length < 4 || (length & 1) != 0 || !Have(at, length)) return -1;
+      if (length < 4 || (length & 1) != 0 || at + length > kMaxSpan) return -1;
       if (first) {
         if (type != GDSII_BGNSTR) return -1;
       } else if (inElement) {
@@ -153,6 +192,9 @@ class CStructureScanner {
           return -1;
         }
       } else if (type == GDSII_ENDSTR) {
+        if (buffer->PeekAhead(static_cast<unsigned int>(at), static_cast<unsigned int>(length)) ==
+            nullptr)
+          return -1;
         return at + length;
       } else if (GDSIIIsElementType(type)) {
         inElement = true;
@@ -165,67 +207,33 @@ class CStructureScanner {
     }
   }
 
-  // Whether the bytes [position, position + n) are held, reading on when needed; false when
-  // they pass the end of the data or cannot be read. The end of gzip data is known only when a
-  // read fails: a block that cannot be read whole is asked again for just what is needed.
-  bool Have(long long position, long long n) {
-    const long long want = position + n;
-    if (size >= 0 && want > size) return false;
-    const long long held = dataStart + static_cast<long long>(data.size());
-    if (want <= held) return true;
-    if (failedRead) return false;
-    long long amount = std::max(want - held, readBlock);
-    readBlock = std::min(readBlock * 2, kReadBlock);
-    if (size >= 0) amount = std::min(amount, size - held);
-    if (ReadAt(held, amount) || (amount > want - held && ReadAt(held, want - held))) return true;
-    failedRead = true;
-    return false;
-  }
-
-  // Appends the amount bytes at position (the end of the held bytes).
-  bool ReadAt(long long position, long long amount) {
-    CDECODER_ParserBuffer* buffer = parser.GetParserBuffer();
-    const size_t old = data.size();
-    try {
-      data.resize(old + static_cast<size_t>(amount) + 1);
-    } catch (...) {
-      return false;
-    }
-    const bool read = buffer != nullptr && parser.SetFilePosition(position) == position &&
-                      buffer->ReadBytes(static_cast<unsigned int>(amount),
-                                        static_cast<unsigned int>(amount + 1), data.data() + old);
-    data.resize(read ? old + static_cast<size_t>(amount) : old);
-    return read;
-  }
+  // Offsets within one structure stay below this; the buffer's capacity bounds them further.
+  static constexpr long long kMaxSpan = 1LL << 30;
 
   CGDSII_Parser& parser;
-  long long size;
-  std::vector<unsigned char> data;  // the bytes from dataStart on
-  long long dataStart;
-  long long cursor;
+  CDECODER_ParserBuffer* buffer;
   bool ended = false;
-  bool failedRead = false;
-  long long readBlock = kFirstReadBlock;
 };
 
-// Reads one chunk on a worker thread, as the single-threaded reading reads those records
-// below its library; anything it cannot mirror fails the chunk, which the caller then reads
-// itself.
-void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk) {
-  CVORNMemoryReadStream stream(std::move(chunk.bytes));
-  chunk.bytes = std::vector<unsigned char>();
-  CGDSII_Parser parser(file.GetFileName());
-  if (!parser.OpenStream(&stream)) {
-    chunk.failed = true;
-    return;
-  }
-  CDECODER_StagingScope scope(&chunk.staged);
-  CGDSII_RecordCreator creator(&parser, nullptr, &file);
-  creator.pool = &pool;
+// Reads one chunk as the single-threaded reading reads those records below its library. On a
+// worker thread (here false) its document changes are staged and anything it cannot mirror
+// fails the chunk, which the file's thread then reads again from the same bytes; there (here
+// true) the changes go to the document, and only memory that runs out fails it. Never throws.
+void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool here) noexcept {
+  bool failed = false;
   std::vector<CGDSII_Record*> open;
   CGDSII_Record* record = nullptr;
-  bool failed = false;
   try {
+    CByteViewStream stream(chunk.bytes.data(), chunk.bytes.size());
+    CGDSII_Parser parser(file.GetFileName());
+    if (!parser.OpenStream(&stream)) {
+      chunk.failed = true;
+      return;
+    }
+    chunk.structures.reserve(chunk.sizes.size());
+    CDECODER_StagingScope scope(here ? nullptr : &chunk.staged);
+    CGDSII_RecordCreator creator(&parser, nullptr, &file);
+    creator.pool = &pool;
     while (!failed && creator.CreateRecordAndReadRecordData(record)) {
       if (record == nullptr) continue;
       if (open.empty()) {
@@ -240,63 +248,66 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk) {
         structure->entities.reserve(static_cast<size_t>(chunk.sizes[k].first));
         structure->references.reserve(static_cast<size_t>(chunk.sizes[k].second));
       }
-      bool claimed = !open.empty() && open.back()->AddChild(record);
-      while (!open.empty() && open.back()->IsLastChild(record)) {
-        CGDSII_Record* closed = open.back();
-        open.pop_back();
-        if (closed->parent == nullptr) {
-          if (open.empty()) {
-            chunk.structures.push_back(static_cast<CGDSII_Record_BGNSTR*>(closed));
-          } else {
-            // An unclaimed record inside a structure: the single-threaded reading would turn
-            // it into a top-level entity, which only the file's thread may add.
-            SVORN2DBaseEntity* entity = closed->CreateBaseEntity();
-            if (entity != nullptr) {
-              failed = true;
-              file.DeleteBaseEntity(entity);
-            }
-            delete closed;
-          }
-        }
-        if (!claimed && !open.empty()) claimed = open.back()->AddChild(record);
-      }
-      if (record->IsParentType()) {
-        open.push_back(record);
-      } else if (!claimed) {
-        delete record;
-      }
+      // The record belongs to the open records from here: forgotten here first, so that no
+      // failure deletes it a second time.
+      CGDSII_Record* current = record;
       record = nullptr;
+      const bool filed = GDSIIFileRecord(open, current, [&](CGDSII_Record* closed) {
+        if (open.empty()) {
+          // Room for it was made before the reading.
+          chunk.structures.push_back(static_cast<CGDSII_Record_BGNSTR*>(closed));
+          return;
+        }
+        // An unclaimed record inside a structure: the single-threaded reading turns it into a
+        // top-level entity, which only the file's thread may add.
+        SVORN2DBaseEntity* entity = closed->CreateBaseEntity();
+        if (entity != nullptr && !here) {
+          failed = true;
+          file.DeleteBaseEntity(entity);
+        } else if (entity != nullptr) {
+          CVORNBaseApplicationInterface* document = file.GetDocument();
+          SVORNBaseEntity* base = entity;
+          if (!document->AddEntity(base, VORNEntityCategoryMain)) document->DeleteBaseEntity(base);
+        }
+        delete closed;
+      });
+      if (!filed) failed = true;
     }
+    if (parser.GetFilePosition() != static_cast<long long>(chunk.end - chunk.start)) failed = true;
   } catch (...) {
     failed = true;
   }
   delete record;
-  if (!open.empty()) {
-    failed = true;
-    std::vector<CGDSII_Record*> roots;
-    for (CGDSII_Record* r : open) {
-      if (r->parent == nullptr) roots.push_back(r);
-    }
-    for (CGDSII_Record* r : roots) delete r;
-  }
-  if (parser.GetFilePosition() != static_cast<long long>(chunk.end - chunk.start) ||
-      chunk.structures.size() != chunk.sizes.size() || chunk.staged.failed) {
-    failed = true;
-  }
+  if (!open.empty()) failed = true;
+  GDSIIDeleteOpenRecords(open);
+  if (chunk.structures.size() != chunk.sizes.size() || chunk.staged.failed) failed = true;
   chunk.failed = failed;
 }
 
-// The chunk's structures and staged changes, thrown away on the file's thread.
+// The chunk's structures and staged changes, thrown away on the file's thread (once the
+// workers are idle: the records go back to their pools).
 void Discard(SChunk& chunk, CVORNBaseApplicationInterface* document) {
   for (CGDSII_Record_BGNSTR* s : chunk.structures) delete s;
   chunk.structures.clear();
+  for (CGDSII_Record_BGNSTR* r : chunk.retired) delete r;
+  chunk.retired.clear();
   chunk.staged.DiscardInsertions(document);
+}
+
+// Keeps a record a worker made for deletion at the end of the run; deleted at once when
+// there is no room to keep it.
+void Retire(SChunk& chunk, CGDSII_Record_BGNSTR* record) {
+  try {
+    chunk.retired.push_back(record);
+  } catch (...) {
+    delete record;
+  }
 }
 
 // Makes the chunk's staged changes and hands its structures to the library, on the file's
 // thread. An entity whose layer the document refused is deleted, as the single-threaded
 // reading deletes it, and leaves its structure.
-void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library) {
+void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library, bool fromWorker) {
   CVORNBaseApplicationInterface* document = file.GetDocument();
   std::unordered_set<SVORN2DBaseEntity*> refused;
   chunk.staged.Apply(document, [&](SVORN2DBaseEntity* entity) {
@@ -318,10 +329,12 @@ void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library) {
     }
     // The list moves to this thread's heap, where the structure's child array is made from it
     // later and then takes its room; the worker's heap gets its room back for its next shapes.
-    try {
-      std::vector<SVORN2DBaseEntity*> here(s->entities.begin(), s->entities.end());
-      s->entities.swap(here);
-    } catch (...) {
+    if (fromWorker) {
+      try {
+        std::vector<SVORN2DBaseEntity*> here(s->entities.begin(), s->entities.end());
+        s->entities.swap(here);
+      } catch (...) {
+      }
     }
     // Their parser, this chunk's, is gone; they read nothing more.
     s->parser = file.GetParser();
@@ -332,7 +345,11 @@ void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library) {
     SVORN2DBaseEntity* entity = s->CreateBaseEntity();
     if (entity != nullptr && !document->AddEntity(entity, VORNEntityCategoryMain))
       file.DeleteBaseEntity(entity);
-    delete s;
+    if (fromWorker) {
+      Retire(chunk, s);
+    } else {
+      delete s;
+    }
   }
   chunk.structures.clear();
 }
@@ -355,9 +372,10 @@ void CGDSII_ParallelReader::FailChunksForTests(int every) {
   chunksRead = 0;
 }
 
-// The worker threads and the chunks of the current run. The threads start with the first run
-// and serve every run of one reading; each keeps a pool its records come from, which stays
-// with the reader, as the structure records handed over live on.
+// The worker threads and the chunks of the current run. The threads are started by the first
+// run of a reading and serve every run of it; the reader's destructor joins them, so none
+// outlives CGDSII_File::ReadFile. Each keeps a pool its records come from, which stays with the
+// reader, as the structure records handed over live on until the reading ends.
 struct CGDSII_ParallelReader::SWorkers {
   std::mutex mutex;
   std::condition_variable workAvailable;
@@ -368,7 +386,10 @@ struct CGDSII_ParallelReader::SWorkers {
   std::vector<std::thread> threads;
   std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
 
-  void Work(CGDSII_File& file, CGDSII_RecordPool* pool) {
+  // A worker's loop. Nothing in it throws: ReadChunk does not, the lock and the waits on a
+  // mutex that lives as long as the threads do not fail in practice, and a failure of either
+  // would end the program rather than leave the reading waiting.
+  void Work(CGDSII_File& file, CGDSII_RecordPool* pool) noexcept {
     for (;;) {
       SChunk* chunk = nullptr;
       {
@@ -377,7 +398,7 @@ struct CGDSII_ParallelReader::SWorkers {
         if (stopping) return;
         chunk = chunks[nextToTake++].get();
       }
-      ReadChunk(file, *pool, *chunk);
+      ReadChunk(file, *pool, *chunk, false);
       const int every = failEvery.load();
       if (every > 0 && (chunksRead.fetch_add(1) + 1) % every == 0) chunk->failed = true;
       {
@@ -411,37 +432,65 @@ struct CGDSII_ParallelReader::SWorkers {
   }
 };
 
-CGDSII_ParallelReader::CGDSII_ParallelReader(CGDSII_File& f) : file(f) {}
+CGDSII_ParallelReader::CGDSII_ParallelReader(CGDSII_File& f, CGDSII_RecordPool& filePool)
+    : file(f), pool(filePool) {}
 
 CGDSII_ParallelReader::~CGDSII_ParallelReader() = default;
 
 bool CGDSII_ParallelReader::IsWorthIt() {
   CGDSII_Parser* parser = file.GetParser();
   CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
-  if (buffer == nullptr || file.GetDocument() == nullptr || ThreadCount() < 2) return false;
+  if (buffer == nullptr || file.GetDocument() == nullptr) return false;
+  threadCount = std::min(threadLimit.load(), ProcessorCount());
+  if (threadCount < 2) return false;
   // On gzip input the size on disk is that of the compressed data.
   return buffer->GetStreamSize() >= minimumBytes.load();
 }
 
-void CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
+namespace {
+
+// Reads on the file's thread a chunk that the workers could not read, and hands over what it
+// gave; false when memory ran out.
+bool ReadHere(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk,
+              CGDSII_Record_BGNLIB& library) {
+  // What the workers made of it waits for the end of the run; their staged changes are void.
+  if (chunk.retired.empty()) {
+    chunk.retired.swap(chunk.structures);
+  } else {
+    for (CGDSII_Record_BGNSTR* s : chunk.structures) Retire(chunk, s);
+    chunk.structures.clear();
+  }
+  chunk.staged.DiscardInsertions(file.GetDocument());
+  chunk.staged.failed = false;
+  ReadChunk(file, pool, chunk, true);
+  // What was read whole is kept; after memory ran out the reading ends here.
+  const bool read = !chunk.failed;
+  HandOver(chunk, file, library, false);
+  return read;
+}
+
+}  // namespace
+
+bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
                                            std::function<void(long long)> const& reached) {
   CGDSII_Parser* parser = file.GetParser();
   CDECODER_ParserBuffer* buffer = parser != nullptr ? parser->GetParserBuffer() : nullptr;
-  if (buffer == nullptr) return;
+  if (buffer == nullptr) return true;
   const long long start = parser->GetFilePosition();
   const bool plain = buffer->IsUncompressedFile();
   const long long size = plain ? buffer->GetStreamSize() : -1;
-  if (start < 0 || start < noRetryBefore || (plain && size <= start)) return;
-  const int threads = ThreadCount();
+  if (start < 0 || start < noRetryBefore || (plain && size <= start)) return true;
+  const int threads = threadCount;
+  if (threads < 2) return true;
   if (workers == nullptr) {
     try {
       workers = std::make_unique<SWorkers>(file, threads);
     } catch (...) {
-      return;
+      return true;
     }
   }
   SWorkers& w = *workers;
-  if (w.threads.empty()) return;
+  if (w.threads.empty()) return true;
   // Chunks of about a 32nd of what each thread gets, from 64 KiB to 256 KiB (gzip data is
   // taken as three times its size on disk).
   const long long expected = plain ? size - start : buffer->GetStreamSize() * 3;
@@ -449,13 +498,15 @@ void CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   if (target <= 0) target = std::clamp(expected / (threads * 32LL), 1LL << 16, 1LL << 18);
   const size_t inFlightLimit = static_cast<size_t>(threads) + 2;
 
-  CStructureScanner scanner(*parser, start, size);
+  CStructureScanner scanner(*parser);
   bool scanEnded = false;
+  bool read = true;  // false once memory ran out on the file's thread
+  // A chunk taken from the file that could not be queued: read here after those before it.
+  std::unique_ptr<SChunk> unqueued;
   size_t produced = 0;
   size_t consumed = 0;
-  long long stop = -1;  // where a failed chunk begins
   for (;;) {
-    while (!scanEnded && produced - consumed < inFlightLimit) {
+    while (read && !scanEnded && produced - consumed < inFlightLimit) {
       std::unique_ptr<SChunk> chunk;
       try {
         chunk = std::make_unique<SChunk>();
@@ -479,35 +530,41 @@ void CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       }
       if (published == nullptr) {
         scanEnded = true;
-        stop = chunk->start;
+        unqueued = std::move(chunk);
         break;
       }
       ++produced;
       w.workAvailable.notify_one();
     }
-    if (consumed == produced) break;
+    if (consumed == produced || !read) break;
     SChunk* chunk = nullptr;
     {
       std::unique_lock<std::mutex> lock(w.mutex);
       w.chunkDone.wait(lock, [&] { return w.chunks[consumed]->done; });
       chunk = w.chunks[consumed].get();
     }
+    // A chunk the workers could not read is read on this thread from its bytes: the parser is
+    // already past it.
     if (chunk->failed) {
-      // Read on the file's thread from its start; the workers are asked again only after it,
-      // so that no part of the file is tried on them twice.
-      stop = chunk->start;
-      noRetryBefore = chunk->end;
-      break;
+      read = ReadHere(file, pool, *chunk, library);
+    } else {
+      HandOver(*chunk, file, library, true);
     }
-    HandOver(*chunk, file, library);
     reached(chunk->end);
-    {
+    // A chunk with records to delete is kept until the run ends.
+    if (chunk->retired.empty()) {
       std::lock_guard<std::mutex> lock(w.mutex);
       w.chunks[consumed].reset();
     }
     ++consumed;
   }
-  // The run ends: chunks not yet taken are not read, those taken are waited for.
+  if (read && unqueued != nullptr) {
+    read = ReadHere(file, pool, *unqueued, library);
+    reached(unqueued->end);
+  }
+  unqueued.reset();
+  // The run ends: after memory ran out, chunks not yet taken are not read and those taken are
+  // waited for.
   {
     std::unique_lock<std::mutex> lock(w.mutex);
     const size_t taken = w.nextToTake;
@@ -519,7 +576,8 @@ void CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       return true;
     });
   }
-  for (size_t i = consumed; i < w.chunks.size(); ++i) {
+  // The workers are idle now: what they made that is not kept goes back to their pools.
+  for (size_t i = 0; i < w.chunks.size(); ++i) {
     if (w.chunks[i] != nullptr) Discard(*w.chunks[i], file.GetDocument());
   }
   {
@@ -527,15 +585,17 @@ void CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
     w.chunks.clear();
     w.nextToTake = 0;
   }
-  const long long resume = stop >= 0 ? stop : scanner.Reached();
-  parser->SetFilePosition(resume);
-  // No run starts again where one ended. A run shorter than a chunk costs more than it saves:
-  // the next one waits until the file's thread has read on, further after every short run in
-  // a row, so that a file whose structures are seldom plain is read at the single thread's pace.
+  if (!read) return false;
+  // The parser is where the scan stopped, inside its buffer. No run starts again where one
+  // ended. A run shorter than a chunk costs more than it saves: the next one waits until the
+  // file's thread has read on, further after every short run in a row, so that a file whose
+  // structures are seldom plain is read at the single thread's pace.
+  const long long resume = parser->GetFilePosition();
   if (resume - start < target) {
     shortRunPause = shortRunPause == 0 ? target * 4 : std::min(shortRunPause * 2, target * 256);
   } else {
     shortRunPause = 0;
   }
   noRetryBefore = std::max(noRetryBefore, resume + std::max(shortRunPause, 1LL));
+  return true;
 }

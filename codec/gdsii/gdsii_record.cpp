@@ -1,5 +1,6 @@
 #include "gdsii_record.h"
 
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -29,27 +30,32 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-CGDSII_RecordPool* ThisThreadPool() {
-  if (!kPooled) return nullptr;
-  thread_local CGDSII_RecordPool pool;
-  return &pool;
-}
+std::atomic<long long> failCountdown{0};
 
-// No pool, or a build without pooling: the heap, without the pool word.
+// The heap without the pool word in the sanitizer builds, with it otherwise.
 void* TakeRecord(CGDSII_RecordPool* pool, size_t size) noexcept {
-  return kPooled && pool != nullptr ? pool->Take(size) : ::operator new(size, std::nothrow);
+  if (CGDSII_RecordPool::IsFailureForTests()) return nullptr;
+  if (!kPooled) return ::operator new(size, std::nothrow);
+  return pool != nullptr ? pool->Take(size) : CGDSII_RecordPool::FromHeap(size);
 }
 
 }  // namespace
 
+void CGDSII_RecordPool::FailAllocationForTests(long long n) { failCountdown.store(n > 0 ? n : 0); }
+
+bool CGDSII_RecordPool::IsFailureForTests() noexcept {
+  return failCountdown.load(std::memory_order_relaxed) > 0 &&
+         failCountdown.fetch_sub(1, std::memory_order_relaxed) == 1;
+}
+
 void* CGDSII_Record::operator new(size_t size) {
-  void* memory = TakeRecord(ThisThreadPool(), size);
+  void* memory = TakeRecord(nullptr, size);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
 
 void* CGDSII_Record::operator new(size_t size, std::nothrow_t const&) noexcept {
-  return TakeRecord(ThisThreadPool(), size);
+  return TakeRecord(nullptr, size);
 }
 
 void* CGDSII_Record::operator new(size_t size, CGDSII_RecordPool* pool) noexcept {
@@ -185,10 +191,12 @@ SGDSII_RecordInfo WritingInfo(int type) {
   return info;
 }
 
-// The record object for a number read from the stream; null for numbers that are skipped.
+// The record object for a number read from the stream; null for numbers that are skipped
+// (known then false) and when memory runs out (known true).
 CGDSII_Record* NewRecordForReading(SGDSII_RecordInfo const& i, CGDSII_Parser* p, CGDSII_File* f,
-                                   CGDSII_RecordPool* pool) {
+                                   CGDSII_RecordPool* pool, bool& known) {
   CGDSII_Writer* w = nullptr;
+  known = true;
   switch (i.recordType) {
     case GDSII_HEADER: return new (pool) CGDSII_Record_HEADER(i, p, w, f);
     case GDSII_BGNLIB: return new (pool) CGDSII_Record_BGNLIB(i, p, w, f);
@@ -236,7 +244,7 @@ CGDSII_Record* NewRecordForReading(SGDSII_RecordInfo const& i, CGDSII_Parser* p,
     case GDSII_FORMAT: return new (pool) CGDSII_Record_FORMAT(i, p, w, f);
     case GDSII_MASK: return new (pool) CGDSII_Record_MASK(i, p, w, f);
     case GDSII_ENDMASKS: return new (pool) CGDSII_Record_ENDMASKS(i, p, w, f);
-    default: return nullptr;
+    default: known = false; return nullptr;
   }
 }
 
@@ -330,7 +338,7 @@ CGDSII_Record* NewRecordForEntity(int type, CGDSII_Writer* w, CGDSII_File* f) {
 }  // namespace
 
 CGDSII_RecordCreator::CGDSII_RecordCreator(CGDSII_Parser* p, CGDSII_Writer* w, CGDSII_File* f)
-    : parser(p), writer(w), file(f), pool(ThisThreadPool()) {}
+    : parser(p), writer(w), file(f) {}
 
 CGDSII_RecordCreator::~CGDSII_RecordCreator() = default;
 
@@ -342,7 +350,10 @@ bool CGDSII_RecordCreator::CreateRecordAndReadRecordData(CGDSII_Record*& record)
   parser->GetRecordHeader(info.length, info.recordType, info.dataType);
   // A length below 4 cannot hold its own header: the stream ends here, as at a length of 0.
   if (info.length < 4 || info.position < 0) return false;
-  record = NewRecordForReading(info, parser, file, pool);
+  bool known = false;
+  record = NewRecordForReading(info, parser, file, pool, known);
+  // A record that could not be made ends the reading, as the end of the data does.
+  if (record == nullptr && known) return false;
   if (record != nullptr) record->ReadData();
   const long long next = info.position + info.length;
   return parser->SetFilePosition(next) == next;

@@ -23,16 +23,25 @@ class CGDSII_Record_XY;
 struct SDllSaveOptions;
 
 // Record memory: free lists by size in steps of 16 bytes, filled from blocks that live as long
-// as the pool (each thread has one; a reading that hands records to another thread keeps its
-// own). Every piece handed out starts with a word naming its pool (null for a piece from the
-// heap), so that a record goes back where it came from without asking which thread is running.
-// A pool is used by one thread at a time. In the sanitizer builds every record comes from the
-// heap instead, whatever pool is given, so that a record used after its release is found.
+// as the pool. Pools belong to one reading: the file's thread uses the one its CGDSII_File::
+// ReadFile holds, each worker thread of the parallel reading one that the reader holds, and
+// they are all freed before the load returns (no pool lives in a thread or survives the call).
+// Every piece handed out starts with a word naming its pool (null for a piece from the heap:
+// records made without a pool, those of the writing and of the tests, come from the heap), so
+// that a record goes back where it came from without asking which thread is running. A pool is
+// used by one thread at a time. In the sanitizer builds every record comes from the heap
+// instead, whatever pool is given, so that a record used after its release is found.
 class VORN_EXPORT CGDSII_RecordPool {
  public:
   CGDSII_RecordPool() = default;
   CGDSII_RecordPool(CGDSII_RecordPool const&) = delete;
   CGDSII_RecordPool& operator=(CGDSII_RecordPool const&) = delete;
+
+  // Tests: the n-th record allocation from now on, on any thread and whatever the pool, fails
+  // as when memory runs out (0: none fails). Only that one fails.
+  static void FailAllocationForTests(long long n);
+  // Whether this allocation is the one to fail; counts it.
+  static bool IsFailureForTests() noexcept;
 
   static constexpr size_t kStep = 16;
   static constexpr size_t kLargest = 512;
@@ -47,7 +56,7 @@ class VORN_EXPORT CGDSII_RecordPool {
   // largest bin; null when memory runs out.
   void* Take(size_t size) noexcept {
     const size_t total = size + kHeader;
-    if (size == 0 || total > kLargest) return Stamp(::operator new(total, std::nothrow), nullptr);
+    if (size == 0 || total > kLargest) return FromHeap(size);
     const size_t bin = (total + kStep - 1) / kStep;
     if (Free* f = free[bin]) {
       free[bin] = f->next;
@@ -70,6 +79,11 @@ class VORN_EXPORT CGDSII_RecordPool {
     cursor += rounded;
     rest -= rounded;
     return Stamp(memory, this);
+  }
+
+  // A record of size bytes from the heap, with the pool word; null when memory runs out.
+  static void* FromHeap(size_t size) noexcept {
+    return Stamp(::operator new(size + kHeader, std::nothrow), nullptr);
   }
 
   // Gives a record of size bytes back to the pool that made it, or to the heap.
@@ -197,9 +211,9 @@ class VORN_EXPORT CGDSII_Record {
   CGDSII_Record& operator=(CGDSII_Record const&) = delete;
 
   // Records are made and released by the million while a file is read: they come from free
-  // lists kept by size (those of this thread, or the given pool's), which also keeps the heap
-  // that holds the document's entities free of their churn. A record is released on the
-  // thread whose pool made it.
+  // lists kept by size (the given pool's, that of the reading thread), which also keeps the
+  // heap that holds the document's entities free of their churn; without a pool from the heap.
+  // A record is released on the thread whose pool made it, before its pool is freed.
   static void* operator new(size_t size);
   static void* operator new(size_t size, std::nothrow_t const&) noexcept;
   static void* operator new(size_t size, CGDSII_RecordPool* pool) noexcept;
@@ -305,6 +319,45 @@ class VORN_EXPORT CGDSII_RecordCreator {
   CGDSII_Parser* parser;
   CGDSII_Writer* writer;
   CGDSII_File* file;
-  // The pool of the creating thread, which the records read come from.
-  CGDSII_RecordPool* pool;
+  // The pool of the reading, which the records read come from; null: the heap.
+  CGDSII_RecordPool* pool = nullptr;
 };
+
+// Files a record just read below the open records, as every reading does: the innermost open
+// record may claim it; each open record it closes leaves open, a parentless one going to
+// closedRoot, which takes it over (one with a parent belongs to that parent); a closed record's
+// parent may claim it in turn; a parent record is then opened. The record ends up owned by its
+// parent or by open, or deleted. False when it could not be opened for want of memory (it is
+// then deleted unless claimed).
+template <class ClosedRoot>
+bool GDSIIFileRecord(std::vector<CGDSII_Record*>& open, CGDSII_Record* record,
+                     ClosedRoot&& closedRoot) {
+  bool claimed = !open.empty() && open.back()->AddChild(record);
+  while (!open.empty() && open.back()->IsLastChild(record)) {
+    CGDSII_Record* closed = open.back();
+    open.pop_back();
+    if (closed->parent == nullptr) closedRoot(closed);
+    if (!claimed && !open.empty()) claimed = open.back()->AddChild(record);
+  }
+  if (record->IsParentType()) {
+    try {
+      open.push_back(record);
+    } catch (...) {
+      if (!claimed) delete record;
+      return false;
+    }
+  } else if (!claimed) {
+    delete record;
+  }
+  return true;
+}
+
+// Deletes the records still open after a reading ended early: they make no entities. Those with
+// a parent belong to a record further down, which deletes them, so only the parentless are
+// deleted, from the innermost out (a record holds none of the open records below it).
+inline void GDSIIDeleteOpenRecords(std::vector<CGDSII_Record*>& open) {
+  for (size_t i = open.size(); i-- > 0;) {
+    if (open[i]->parent == nullptr) delete open[i];
+  }
+  open.clear();
+}

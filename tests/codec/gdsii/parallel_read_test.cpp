@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "gdsii_parallel_read.h"
+#include "gdsii_stream.h"
+#include "read_stream.h"
 #include "gdsii_test_support.h"
 #include "probe_runner.h"
 #include "reference.h"
@@ -48,14 +50,17 @@ void Describe(SVORNBaseEntity* e, std::vector<std::string>& out) {
   out.push_back(line);
 }
 
-Fingerprint Take(Bytes const& bytes, bool parallel, int failEvery = 0) {
+// failAllocation: the n-th record allocation of the load fails (0: none).
+Fingerprint Take(Bytes const& bytes, bool parallel, int failEvery = 0, int failAllocation = 0) {
   if (parallel) {
     CGDSII_ParallelReader::SetLimits(0, 4, 1);
     CGDSII_ParallelReader::FailChunksForTests(failEvery);
   } else {
     CGDSII_ParallelReader::SetLimits(1LL << 62, 1, 0);
   }
+  CGDSII_RecordPool::FailAllocationForTests(failAllocation);
   auto l = LoadBytes(bytes);
+  CGDSII_RecordPool::FailAllocationForTests(0);
   CGDSII_ParallelReader::ResetLimits();
   Fingerprint f;
   f.result = l->result;
@@ -146,6 +151,115 @@ TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
       const Fingerprint one = Take(part, false);
       ExpectSame(one, Take(part, true), "cut " + std::to_string(cut));
       if (cut % 7 == 0) ExpectSame(one, Take(part, true, 2), "failing, cut " + std::to_string(cut));
+    }
+  }
+}
+
+// Structures that each end in a TEXT whose string has an odd length, stored without its padding
+// byte (KLayout reads such a record with a warning): none is of the plain form, so the run of
+// the workers ends at each, between plain structures. The document is the single-threaded
+// reading's, plain and compressed (where the workers' scan never moves the parser back).
+Bytes OddTexts() {
+  Gds g;
+  g.OpenLibrary();
+  for (int s = 0; s < 400; ++s) {
+    g.BgnStr("S" + std::to_string(s));
+    for (int i = 0; i < 4; ++i) g.Boundary(s % 3, 0, Square(i * 20, s, 10));
+    if (s % 3 != 2) {
+      g.Record(GDSII_TEXT, 0).Layer(1).Shorts(GDSII_TEXTTYPE, {0}).XY({s, 0});
+      g.RecordWithLength(4 + 3, GDSII_STRING, 6, {'o', 'd', 'd'}).EndEl();
+    }
+    g.EndStr();
+  }
+  g.EndLib();
+  return g.bytes;
+}
+
+TEST(GdsiiParallelRead, OddLengthTextsGiveTheSingleThreadedDocument) {
+  const Bytes odd = OddTexts();
+  const Fingerprint one = Take(odd, false);
+  ASSERT_EQ(one.result, 1);
+  ASSERT_GT(one.saved.size(), 6000u);
+  ExpectSame(one, Take(odd, true), "odd texts");
+  ExpectSame(one, Take(Gzip(odd), true), "odd texts, compressed");
+  ExpectSame(one, Take(Gzip(odd), false), "odd texts, compressed, one thread");
+  ExpectSame(one, Take(Gzip(odd), true, 2), "odd texts, compressed, failing");
+}
+
+// A stream over bytes that counts the moves back before the position of the move before: the
+// parser's buffer asks the stream to seek at each refill, to where its new contents begin, and
+// that never goes back while a file is read in order.
+class CountingStream : public CVORNReadStream {
+ public:
+  explicit CountingStream(Bytes b) : bytes(std::move(b)) {}
+  bool Seek(int64_t to) override {
+    if (to < 0 || static_cast<size_t>(to) > bytes.size()) return false;
+    if (to < lastSeek) ++backward;
+    lastSeek = to;
+    position = static_cast<size_t>(to);
+    return true;
+  }
+  bool Read(void* destination, uint32_t n, uint32_t* got) override {
+    const size_t count = std::min<size_t>(n, bytes.size() - position);
+    std::copy_n(bytes.data() + position, count, static_cast<unsigned char*>(destination));
+    position += count;
+    furthest = std::max(furthest, static_cast<int64_t>(position));
+    *got = static_cast<uint32_t>(count);
+    return true;
+  }
+  bool Stat(int64_t* size) override {
+    *size = static_cast<int64_t>(bytes.size());
+    return true;
+  }
+  Bytes bytes;
+  size_t position = 0;
+  int64_t furthest = 0;
+  int64_t lastSeek = 0;
+  int backward = 0;
+};
+
+// The workers' scan reads on through the file's parser and never sends it back, so a source
+// that cannot go back cheaply (a gzip stream) is never read twice: here a stream, which every
+// refill of the parser's buffer asks to seek, sees no move back, with runs that end at
+// structures the workers do not take and chunks the workers fail.
+TEST(GdsiiParallelRead, TheWorkersNeverMoveTheFilesParserBack) {
+  for (Bytes const& bytes : {OddTexts(), Mixed()}) {
+    for (int failEvery : {0, 2}) {
+      CGDSII_ParallelReader::SetLimits(0, 4, 1);
+      CGDSII_ParallelReader::FailChunksForTests(failEvery);
+      CVORN2DApplicationInterface doc;
+      CountingStream stream(bytes);
+      CGDSII_File file("stream.gds", &doc);
+      auto* parser = new CGDSII_Parser("stream.gds");
+      file.parser = parser;
+      ASSERT_TRUE(parser->OpenStream(&stream));
+      EXPECT_TRUE(file.ReadFile());
+      CGDSII_ParallelReader::ResetLimits();
+      EXPECT_EQ(stream.backward, 0) << failEvery;
+      EXPECT_EQ(stream.furthest, static_cast<int64_t>(bytes.size()));
+      EXPECT_EQ(doc.GetNumEntities(VORNEntityCategoryMain), 1);
+      file.CloseParser();
+    }
+  }
+}
+
+// A record allocation that fails (the n-th of the load, for several n) ends the reading where
+// it is, on the file's thread as at a truncated file; on a worker only its chunk fails, which
+// the file's thread reads again. Never a crash, a double release or a leak (the sanitizer
+// build runs this too).
+TEST(GdsiiParallelRead, FailedAllocationsEndTheLoadCleanly) {
+  const Bytes mixed = Mixed();
+  const Bytes packed = Gzip(mixed);
+  const Fingerprint whole = Take(mixed, false);
+  for (int n : {1, 2, 3, 4, 5, 7, 10, 16, 25, 40, 64, 100, 150, 250, 400, 700, 1000, 100000}) {
+    for (bool parallel : {false, true}) {
+      for (Bytes const* bytes : {&mixed, &packed}) {
+        const Fingerprint f = Take(*bytes, parallel, 0, n);
+        const std::string what = std::to_string(n) + (parallel ? " workers" : " one thread") +
+                                 (bytes == &packed ? " gzip" : "");
+        EXPECT_TRUE(f.result == 0 || f.result == 1) << what;
+        if (n == 100000) ExpectSame(whole, f, what);
+      }
     }
   }
 }
