@@ -45,6 +45,7 @@
 #include "application_callback.h"
 #include "dynlib.h"
 #include "gdsii_real.h"
+#include "load_bench_support.h"
 #include "vorn_entry_points.h"
 #include "vorn_options.h"
 
@@ -52,65 +53,8 @@ namespace {
 
 // ---- the file
 
-class RecordWriter {
- public:
-  void Word(unsigned v) {
-    bytes.push_back(static_cast<unsigned char>(v >> 8));
-    bytes.push_back(static_cast<unsigned char>(v));
-  }
-  void Header(unsigned length, int type, int dataType) {
-    Word(length);
-    bytes.push_back(static_cast<unsigned char>(type));
-    bytes.push_back(static_cast<unsigned char>(dataType));
-  }
-  void NoData(int type) { Header(4, type, 0); }
-  void Shorts(int type, std::initializer_list<int> values) {
-    Header(4 + 2 * static_cast<unsigned>(values.size()), type, 2);
-    for (int v : values) Word(static_cast<unsigned>(v) & 0xffff);
-  }
-  void Int32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<unsigned char>(u >> s));
-  }
-  void Ints(int type, std::vector<int32_t> const& values) {
-    Header(4 + 4 * static_cast<unsigned>(values.size()), type, 3);
-    for (int32_t v : values) Int32(v);
-  }
-  void Reals(int type, std::initializer_list<double> values) {
-    Header(4 + 8 * static_cast<unsigned>(values.size()), type, 5);
-    for (double v : values) {
-      unsigned char b[8];
-      GDSIIRealFromDouble(v, b);
-      bytes.insert(bytes.end(), b, b + 8);
-    }
-  }
-  void String(int type, std::string const& text) {
-    const size_t n = text.size() + text.size() % 2;
-    Header(4 + static_cast<unsigned>(n), type, 6);
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    if (n > text.size()) bytes.push_back(0);
-  }
-  void Bits(int type, int b0, int b1) {
-    Header(6, type, 1);
-    bytes.push_back(static_cast<unsigned char>(b0));
-    bytes.push_back(static_cast<unsigned char>(b1));
-  }
-  void Dates(int type) { Shorts(type, {126, 1, 1, 0, 0, 0, 126, 1, 1, 0, 0, 0}); }
-
-  std::vector<unsigned char> bytes;
-};
-
-// A fixed sequence of pseudo-random numbers, so that every run makes the same file.
-struct Random {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<uint32_t>(state >> 16);
-  }
-  int32_t Below(int32_t n) { return static_cast<int32_t>(Next() % static_cast<uint32_t>(n)); }
-};
+using bench::Random;
+using bench::RecordWriter;
 
 // The usual file's leaves; the odd file has many more, smaller ones: 10,000 of 100 BOUNDARYs,
 // 5 PATHs and 2 TEXTs each, and the odd TEXT, all placed by TOP.
@@ -122,32 +66,9 @@ struct Shape {
 };
 constexpr Shape kUsual{100, 10000, 50, 20};
 constexpr Shape kOdd{10000, 100, 5, 2};
-constexpr int32_t kTile = 1000000;
+using bench::kTile;
 
-void Boundary(RecordWriter& w, Random& r, int layer) {
-  w.NoData(8);
-  w.Shorts(13, {layer});
-  w.Shorts(14, {0});
-  const int32_t x = r.Below(kTile - 2000), y = r.Below(kTile - 2000);
-  if (r.Below(10) < 8) {
-    const int32_t dx = 50 + r.Below(1500), dy = 50 + r.Below(1500);
-    w.Ints(16, {x, y, x + dx, y, x + dx, y + dy, x, y + dy, x, y});
-  } else {
-    // A convex polygon: points on a circle at increasing angles.
-    const int n = 6 + r.Below(7);
-    const double radius = 100 + r.Below(800);
-    std::vector<int32_t> xy;
-    for (int k = 0; k < n; ++k) {
-      const double a = 2 * 3.141592653589793 * k / n;
-      xy.push_back(x + 1000 + static_cast<int32_t>(std::lround(radius * std::cos(a))));
-      xy.push_back(y + 1000 + static_cast<int32_t>(std::lround(radius * std::sin(a))));
-    }
-    xy.push_back(xy[0]);
-    xy.push_back(xy[1]);
-    w.Ints(16, xy);
-  }
-  w.NoData(17);
-}
+using bench::Boundary;
 
 // A TEXT whose string has an odd length, stored without the padding byte.
 void OddText(RecordWriter& w) {
@@ -229,19 +150,8 @@ std::vector<unsigned char> MakeFile(bool odd) {
   return w.bytes;
 }
 
-std::string ExecutableDirectory() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string s(path);
-  return s.substr(0, s.rfind('/'));
-}
-
-bool Exists(std::string const& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
-}
+using bench::ExecutableDirectory;
+using bench::Exists;
 
 // The plain file and its gzip copy, made when missing; odd: the file with odd-length TEXTs.
 std::string DataFile(bool compressed, bool odd = false) {
@@ -265,48 +175,7 @@ std::string DataFile(bool compressed, bool odd = false) {
 
 // ---- loading
 
-class QuietCallback : public CVORNBaseApplicationCallback {
- public:
-  void SetReadingStatus(int) override {}
-  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
-                        bool, bool) override {
-    return false;
-  }
-  bool SetFileType(int) override { return true; }
-  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
-};
-
-struct DocumentLibrary {
-  dynlib::Handle handle = dynlib::LoadBesideExecutable("libmodelapi.so");
-  FVORNLoadFile load = reinterpret_cast<FVORNLoadFile>(dynlib::FindSymbol(handle, "api_load_file"));
-  FVORNDeleteApplicationInterface release = reinterpret_cast<FVORNDeleteApplicationInterface>(
-      dynlib::FindSymbol(handle, "api_delete_application_interface"));
-  ~DocumentLibrary() { dynlib::Free(handle); }
-  bool Ready() const { return load != nullptr && release != nullptr; }
-
-  // One load into a new document, which is then deleted (with the benchmark's clock stopped
-  // when a state is given); the load's result. The time of the load alone goes to
-  // milliseconds when asked.
-  int LoadOnce(std::string const& path, benchmark::State* state = nullptr,
-               double* milliseconds = nullptr) {
-    QuietCallback callback;
-    SDllLoadOptions options;
-    std::string name = path;
-    options.fileName = name.data();
-    options.callback = &callback;
-    const auto start = std::chrono::steady_clock::now();
-    const int result = load(&options, 1);
-    if (milliseconds != nullptr) {
-      *milliseconds = std::chrono::duration<double, std::milli>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
-    }
-    if (state != nullptr) state->PauseTiming();
-    if (options.applicationInterface != nullptr) release(&options.applicationInterface);
-    if (state != nullptr) state->ResumeTiming();
-    return result;
-  }
-};
+using bench::DocumentLibrary;
 
 // A fresh process (this program started again with kFreshLoadFlag) that loads the file and
 // deletes the document twice, as a program that has just started: its figures (see the

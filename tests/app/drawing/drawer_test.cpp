@@ -63,7 +63,7 @@ TEST(Drawer, DispatchReachesTheSlotOfEachType) {
   EXPECT_FALSE(drawer.DrawEntity(surface, &structure, nullptr, nullptr));
   EXPECT_EQ(drawer.structureDepth, 0);
   EXPECT_EQ(drawer.drawnCount, before);
-  // A context made without renderers answers false for everything.
+  // A fresh context refuses an entity whose class does not match its type code.
   CVORN2DDrawer empty;
   EXPECT_FALSE(empty.DrawEntity(surface, &polygon, nullptr, nullptr));
 }
