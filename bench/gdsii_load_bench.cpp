@@ -53,101 +53,13 @@ namespace {
 
 // ---- the file
 
-using bench::Random;
-using bench::RecordWriter;
-
 // The usual file's leaves; the odd file has many more, smaller ones: 10,000 of 100 BOUNDARYs,
 // 5 PATHs and 2 TEXTs each, and the odd TEXT, all placed by TOP.
-struct Shape {
-  int leaves;
-  int boundaries;
-  int paths;
-  int texts;
-};
-constexpr Shape kUsual{100, 10000, 50, 20};
-constexpr Shape kOdd{10000, 100, 5, 2};
-using bench::kTile;
-
-using bench::Boundary;
-
-// A TEXT whose string has an odd length, stored without the padding byte.
-void OddText(RecordWriter& w) {
-  w.NoData(12);
-  w.Shorts(13, {1});
-  w.Shorts(22, {0});
-  w.Ints(16, {0, 0});
-  const std::string text = "odd";
-  w.Header(4 + static_cast<unsigned>(text.size()), 25, 6);
-  w.bytes.insert(w.bytes.end(), text.begin(), text.end());
-  w.NoData(17);
-}
+constexpr bench::SynthShape kUsual{100, 10000, 50, 20};
+constexpr bench::SynthShape kOdd{10000, 100, 5, 2};
 
 std::vector<unsigned char> MakeFile(bool odd) {
-  const Shape shape = odd ? kOdd : kUsual;
-  RecordWriter w;
-  Random r;
-  w.Shorts(0, {5});
-  w.Dates(1);
-  w.String(2, "SYNTH1M");
-  w.Reals(3, {0.001, 1e-9});
-  for (int leaf = 0; leaf < shape.leaves; ++leaf) {
-    w.Dates(5);
-    w.String(6, "LEAF" + std::to_string(leaf));
-    for (int i = 0; i < shape.boundaries; ++i) Boundary(w, r, i % 10);
-    for (int i = 0; i < shape.paths; ++i) {
-      w.NoData(9);
-      w.Shorts(13, {i % 10});
-      w.Shorts(14, {0});
-      w.Shorts(33, {i % 3});
-      w.Ints(15, {20 + r.Below(100)});
-      const int32_t x = r.Below(kTile - 5000), y = r.Below(kTile - 5000);
-      w.Ints(16, {x, y, x + 2000, y, x + 2000, y + 3000});
-      w.NoData(17);
-    }
-    for (int i = 0; i < shape.texts; ++i) {
-      w.NoData(12);
-      w.Shorts(13, {i % 10});
-      w.Shorts(22, {0});
-      w.Ints(16, {r.Below(kTile), r.Below(kTile)});
-      w.String(25, "label" + std::to_string(i));
-      w.NoData(17);
-    }
-    if (odd) OddText(w);
-    w.NoData(7);
-  }
-  w.Dates(5);
-  w.String(6, "VIA");
-  for (int i = 0; i < 2; ++i) {
-    w.NoData(8);
-    w.Shorts(13, {i});
-    w.Shorts(14, {0});
-    w.Ints(16, {0, 0, 100, 0, 100, 100, 0, 100, 0, 0});
-    w.NoData(17);
-  }
-  w.NoData(7);
-  w.Dates(5);
-  w.String(6, "TOP");
-  for (int i = 0; i < shape.leaves; ++i) {
-    w.NoData(10);
-    w.String(18, "LEAF" + std::to_string(i));
-    w.Bits(26, i % 2 ? 0x80 : 0x00, 0);
-    if (i == 7) w.Reals(27, {2.0});
-    if (i % 4) w.Reals(28, {90.0 * (i % 4)});
-    w.Ints(16, {(i % 10) * kTile, (i / 10 % 10) * kTile});
-    w.NoData(17);
-  }
-  for (int i = 0; i < 10; ++i) {
-    w.NoData(11);
-    w.String(18, "VIA");
-    w.Shorts(19, {100, 100});
-    const int32_t x = i * 200000, y = -200000;
-    w.Ints(16, {x, y, x + 100 * 150, y, x, y + 100 * 150});
-    w.NoData(17);
-  }
-  w.NoData(7);
-  w.NoData(4);
-  w.bytes.resize((w.bytes.size() + 2047) / 2048 * 2048, 0);
-  return w.bytes;
+  return bench::MakeSyntheticGds(odd ? kOdd : kUsual, "SYNTH1M", odd);
 }
 
 using bench::ExecutableDirectory;

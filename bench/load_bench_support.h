@@ -119,18 +119,42 @@ inline void Boundary(RecordWriter& w, Random& r, int layer) {
   w.NoData(17);
 }
 
-inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libraryName) {
+// How many leaves the synthetic file has, and what each holds.
+struct SynthShape {
+  int leaves;
+  int boundaries;
+  int paths;
+  int texts;
+};
+
+// A TEXT whose string has an odd length, stored without the padding byte.
+inline void OddText(RecordWriter& w) {
+  w.NoData(12);
+  w.Shorts(13, {1});
+  w.Shorts(22, {0});
+  w.Ints(16, {0, 0});
+  const std::string text = "odd";
+  w.Header(4 + static_cast<unsigned>(text.size()), 25, 6);
+  w.bytes.insert(w.bytes.end(), text.begin(), text.end());
+  w.NoData(17);
+}
+
+// The synthetic file: the shape's leaves of BOUNDARYs, PATHs and TEXTs (and, when odd, a TEXT
+// whose string has an odd length ending each leaf), a "VIA" of two rectangles and a "TOP" with
+// one SREF per leaf and 10 AREFs of VIA, 100 x 100; units 0.001 and 1e-9.
+inline std::vector<unsigned char> MakeSyntheticGds(SynthShape shape, char const* libraryName,
+                                                   bool odd = false) {
   RecordWriter w;
   Random r;
   w.Shorts(0, {5});
   w.Dates(1);
   w.String(2, libraryName);
   w.Reals(3, {0.001, 1e-9});
-  for (int leaf = 0; leaf < leaves; ++leaf) {
+  for (int leaf = 0; leaf < shape.leaves; ++leaf) {
     w.Dates(5);
     w.String(6, "LEAF" + std::to_string(leaf));
-    for (int i = 0; i < kBoundariesPerLeaf; ++i) Boundary(w, r, i % 10);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < shape.boundaries; ++i) Boundary(w, r, i % 10);
+    for (int i = 0; i < shape.paths; ++i) {
       w.NoData(9);
       w.Shorts(13, {i % 10});
       w.Shorts(14, {0});
@@ -140,7 +164,7 @@ inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libra
       w.Ints(16, {x, y, x + 2000, y, x + 2000, y + 3000});
       w.NoData(17);
     }
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < shape.texts; ++i) {
       w.NoData(12);
       w.Shorts(13, {i % 10});
       w.Shorts(22, {0});
@@ -148,6 +172,7 @@ inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libra
       w.String(25, "label" + std::to_string(i));
       w.NoData(17);
     }
+    if (odd) OddText(w);
     w.NoData(7);
   }
   w.Dates(5);
@@ -162,13 +187,13 @@ inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libra
   w.NoData(7);
   w.Dates(5);
   w.String(6, "TOP");
-  for (int i = 0; i < leaves; ++i) {
+  for (int i = 0; i < shape.leaves; ++i) {
     w.NoData(10);
     w.String(18, "LEAF" + std::to_string(i));
     w.Bits(26, i % 2 ? 0x80 : 0x00, 0);
     if (i == 7) w.Reals(27, {2.0});
     if (i % 4) w.Reals(28, {90.0 * (i % 4)});
-    w.Ints(16, {(i % 10) * kTile, (i / 10) * kTile});
+    w.Ints(16, {(i % 10) * kTile, (i / 10 % 10) * kTile});
     w.NoData(17);
   }
   for (int i = 0; i < 10; ++i) {
@@ -183,6 +208,11 @@ inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libra
   w.NoData(4);
   w.bytes.resize((w.bytes.size() + 2047) / 2048 * 2048, 0);
   return w.bytes;
+}
+
+// The usual file with the given number of leaves of 10,000 BOUNDARYs, 50 PATHs and 20 TEXTs.
+inline std::vector<unsigned char> MakeSyntheticGds(int leaves, char const* libraryName) {
+  return MakeSyntheticGds(SynthShape{leaves, kBoundariesPerLeaf, 50, 20}, libraryName);
 }
 
 // ---- files
