@@ -505,8 +505,12 @@ bool CEXCELLON_Record_RepeatPatternOffset::ReadData() {
     if (c != 'X' && c != 'Y') break;
     file->SetCurCoord(0, 0);
     int x = 0, y = 0, blockX = 0, blockY = 0;
+    const unsigned at = parser->GetCurOperBufPosition();
     if (!ExcellonReadCoords(*file, *parser, true) || !ExcellonCurCoordWithWorkZero(*file, x, y))
       return false;
+    // Coordinates that read nothing (an "X" or "Y" the reader stops at) fail the line: reading
+    // them again would never end.
+    if (parser->GetCurOperBufPosition() == at) return false;
     file->GetExcellonCurBlockOffset(blockX, blockY);
     // Offsets accumulate over the lines; one that leaves the 32-bit range fails its line.
     const double sumX = static_cast<double>(x) + blockX;

@@ -44,6 +44,18 @@ TEST(ExcellonHostile, CumulativeOffsetsBeyondTheIntRangeFailTheirLines) {
   EXPECT_EQ(gerber_test::Points(refs.back()), (std::vector<long long>{2147400000, 0}));
 }
 
+TEST(ExcellonHostile, ARepeatOffsetThatReadsNothingEnds) {
+  // 'YA5' reads no Y value: reading the offset line ends instead of starting again for ever,
+  // and the next offset does not build on it.
+  std::string const text = std::string(kHeader) + "M25\nT01\nX0Y0\nM01\nM02X1000YA5\n" +
+                           "M02X10\nM30\n";
+  auto loaded = LoadExcellon(text);
+  ASSERT_EQ(loaded->load, 1);
+  std::vector<SVORN2DBaseEntityReference*> refs = References(TheLibrary(*loaded));
+  ASSERT_FALSE(refs.empty());
+  EXPECT_EQ(gerber_test::Points(refs.back()), (std::vector<long long>{10, 0}));
+}
+
 TEST(ExcellonHostile, ManyPatternsWithoutEnd) {
   std::string text = std::string(kHeader) + "T01\n";
   for (int i = 0; i < 10000; ++i) text += "M25\nX1Y1\n";
