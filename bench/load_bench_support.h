@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "application_callback.h"
+#include "quiet_callback.h"
 #include "dynlib.h"
 #include "gdsii_real.h"
 #include "vorn_entry_points.h"
@@ -232,17 +233,6 @@ inline bool Exists(std::string const& path) {
 }
 
 // ---- loading
-
-class QuietCallback : public CVORNBaseApplicationCallback {
- public:
-  void SetReadingStatus(int) override {}
-  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
-                        bool, bool) override {
-    return false;
-  }
-  bool SetFileType(int) override { return true; }
-  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
-};
 
 struct DocumentLibrary {
   dynlib::Handle handle = dynlib::LoadBesideExecutable("libmodelapi.so");

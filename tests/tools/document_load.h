@@ -4,22 +4,12 @@
 // a new document, a callback that asks nothing. Shared by layout-probe and layout-raster.
 
 #include "application_callback.h"
+#include "quiet_callback.h"
 #include "application_interface.h"
 #include "dynlib.h"
 #include "vorn_entry_points.h"
 
 namespace test_tools {
-
-class QuietCallback : public CVORNBaseApplicationCallback {
- public:
-  void SetReadingStatus(int) override {}
-  bool AskForFileFormat(int&, enumLengthUnit&, enumCoordsZeroFormat&, int, enumFileLoaderType*,
-                        bool, bool) override {
-    return false;
-  }
-  bool SetFileType(int) override { return true; }
-  bool Report(void*, int, SVORNBaseEntity*) override { return true; }
-};
 
 // One loaded document and the library it lives in.
 struct SLoadedDocument {
