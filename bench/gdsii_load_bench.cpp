@@ -104,19 +104,7 @@ struct FreshLoad {
   double codecLeft = -1;
 };
 
-// A figure of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"); -1 when unknown.
-long StatusKilobytes(char const* key) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  long kilobytes = -1;
-  const size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, key, n) == 0) kilobytes = std::strtol(line + n, nullptr, 10);
-  }
-  std::fclose(status);
-  return kilobytes;
-}
+using bench::StatusKilobytes;
 
 // Holds this process to the processor it runs on; false when the system refuses.
 bool HoldToOneProcessor() {
@@ -149,35 +137,13 @@ int RunFreshLoad(char const* path, bool oneProcessor) {
 
 FreshLoad LoadInFreshProcess(std::string const& path, bool oneProcessor) {
   FreshLoad result;
-  int channel[2];
-  if (::pipe(channel) != 0) return result;
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(channel[0]);
-    ::close(channel[1]);
-    return result;
-  }
-  if (child == 0) {
-    ::dup2(channel[1], STDOUT_FILENO);
-    ::close(channel[0]);
-    ::close(channel[1]);
-    ::execl("/proc/self/exe", "gdsii_load_bench", kFreshLoadFlag, path.c_str(),
-            oneProcessor ? "1" : "0", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(channel[1]);
-  char text[256] = {};
-  const ssize_t n = ::read(channel[0], text, sizeof text - 1);
-  ::close(channel[0]);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0 || n <= 0)
-    return result;
+  const std::string text =
+      bench::RunFreshProcess("gdsii_load_bench", {kFreshLoadFlag, path, oneProcessor ? "1" : "0"});
   double ms = -1;
   long peak = -1, twice = -1, start = -1, end = -1;
   int left = -1;
-  if (std::sscanf(text, "%lf %ld %ld %ld %ld %d", &ms, &peak, &twice, &start, &end, &left) != 6)
+  if (std::sscanf(text.c_str(), "%lf %ld %ld %ld %ld %d", &ms, &peak, &twice, &start, &end,
+                  &left) != 6)
     return result;
   result.milliseconds = ms;
   result.peakMegabytes = static_cast<double>(peak) / 1024.0;

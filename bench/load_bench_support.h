@@ -277,14 +277,15 @@ struct FreshLoad {
   double milliseconds = -1;
 };
 
-// The peak resident size of this process so far, in kilobytes; -1 when unknown.
-inline long PeakResidentKilobytes() {
+// A figure of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"); -1 when unknown.
+inline long StatusKilobytes(char const* key) {
   FILE* status = std::fopen("/proc/self/status", "r");
   if (status == nullptr) return -1;
   char line[256];
   long kilobytes = -1;
+  const size_t n = std::strlen(key);
   while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    if (std::strncmp(line, key, n) == 0) kilobytes = std::strtol(line + n, nullptr, 10);
   }
   std::fclose(status);
   return kilobytes;
@@ -296,39 +297,50 @@ inline int RunFreshLoad(char const* path) {
   DocumentLibrary library;
   double ms = -1;
   const bool loaded = library.Ready() && library.LoadOnce(path, nullptr, &ms) == 1;
-  std::printf("%.3f %ld\n", ms, PeakResidentKilobytes());
+  std::printf("%.3f %ld\n", ms, StatusKilobytes("VmHWM:"));
   return loaded ? 0 : 1;
 }
 
-inline FreshLoad LoadInFreshProcess(std::string const& path, char const* program) {
-  FreshLoad result;
+// This program started again as program with the arguments, in a fresh process: what it wrote
+// to standard output, or an empty text when it could not run or did not exit with 0.
+inline std::string RunFreshProcess(char const* program, std::vector<std::string> const& args) {
   int channel[2];
-  if (::pipe(channel) != 0) return result;
+  if (::pipe(channel) != 0) return std::string();
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(channel[0]);
     ::close(channel[1]);
-    return result;
+    return std::string();
   }
   if (child == 0) {
     ::dup2(channel[1], STDOUT_FILENO);
     ::close(channel[0]);
     ::close(channel[1]);
-    ::execl("/proc/self/exe", program, kFreshLoadFlag, path.c_str(), static_cast<char*>(nullptr));
+    ::execv("/proc/self/exe", argv.data());
     ::_exit(127);
   }
   ::close(channel[1]);
-  char text[64] = {};
+  char text[256] = {};
   const ssize_t n = ::read(channel[0], text, sizeof text - 1);
   ::close(channel[0]);
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       n <= 0)
-    return result;
-  char* rest = nullptr;
-  result.milliseconds = std::strtod(text, &rest);
-  const long kilobytes = std::strtol(rest, nullptr, 10);
+    return std::string();
+  return text;
+}
+
+inline FreshLoad LoadInFreshProcess(std::string const& path, char const* program) {
+  FreshLoad result;
+  const std::string text = RunFreshProcess(program, {kFreshLoadFlag, path});
+  double ms = -1;
+  long kilobytes = -1;
+  if (std::sscanf(text.c_str(), "%lf %ld", &ms, &kilobytes) != 2) return result;
+  result.milliseconds = ms;
   if (kilobytes > 0) result.peakMegabytes = static_cast<double>(kilobytes) / 1024.0;
   return result;
 }

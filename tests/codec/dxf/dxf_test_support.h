@@ -27,25 +27,14 @@
 #include "recording_callback.h"
 #include "reference.h"
 #include "structure.h"
+#include "temp_path.h"
 #include "text.h"
 
 namespace dxf_test {
 
-class TempPath {
+class TempPath : public test_support::TempPath {
  public:
-  explicit TempPath(std::string const& tag) {
-    static std::atomic<int> serial{0};
-    path_ = std::string(::testing::TempDir()) + "dxf_" + std::to_string(::getpid()) + "_" +
-            std::to_string(serial++) + "_" + tag;
-  }
-  ~TempPath() { std::remove(path_.c_str()); }
-  TempPath(TempPath const&) = delete;
-  TempPath& operator=(TempPath const&) = delete;
-  std::string const& path() const { return path_; }
-  char* c_str() const { return const_cast<char*>(path_.c_str()); }
-
- private:
-  std::string path_;
+  explicit TempPath(std::string const& tag) : test_support::TempPath("dxf_", tag) {}
 };
 
 inline void WriteText(std::string const& path, std::string const& text) {

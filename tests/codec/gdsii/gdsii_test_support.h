@@ -25,6 +25,7 @@
 #include "gdsii_record.h"
 #include "recording_callback.h"
 #include "structure.h"
+#include "temp_path.h"
 
 namespace gdsii_test {
 
@@ -32,21 +33,9 @@ using Bytes = std::vector<unsigned char>;
 
 // ---- files
 
-class TempPath {
+class TempPath : public test_support::TempPath {
  public:
-  explicit TempPath(std::string const& tag) {
-    static std::atomic<int> serial{0};
-    path_ = std::string(::testing::TempDir()) + "gdsii_" + std::to_string(::getpid()) + "_" +
-            std::to_string(serial++) + "_" + tag;
-  }
-  ~TempPath() { std::remove(path_.c_str()); }
-  TempPath(TempPath const&) = delete;
-  TempPath& operator=(TempPath const&) = delete;
-  std::string const& path() const { return path_; }
-  char* c_str() const { return const_cast<char*>(path_.c_str()); }
-
- private:
-  std::string path_;
+  explicit TempPath(std::string const& tag) : test_support::TempPath("gdsii_", tag) {}
 };
 
 inline void WriteBytes(std::string const& path, Bytes const& bytes) {

@@ -23,24 +23,13 @@
 #include "gerber_record.h"
 #include "recording_callback.h"
 #include "structure.h"
+#include "temp_path.h"
 
 namespace gerber_test {
 
-class TempPath {
+class TempPath : public test_support::TempPath {
  public:
-  explicit TempPath(std::string const& tag) {
-    static std::atomic<int> serial{0};
-    path_ = std::string(::testing::TempDir()) + "gerber_" + std::to_string(::getpid()) + "_" +
-            std::to_string(serial++) + "_" + tag;
-  }
-  ~TempPath() { std::remove(path_.c_str()); }
-  TempPath(TempPath const&) = delete;
-  TempPath& operator=(TempPath const&) = delete;
-  std::string const& str() const { return path_; }
-  char const* c_str() const { return path_.c_str(); }
-
- private:
-  std::string path_;
+  explicit TempPath(std::string const& tag) : test_support::TempPath("gerber_", tag) {}
 };
 
 inline void WriteFile(std::string const& path, std::string const& content) {
