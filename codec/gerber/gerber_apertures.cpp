@@ -20,17 +20,6 @@ bool IsPositiveSize(double v) { return std::isfinite(v) && v > 0.0; }
 
 }  // namespace
 
-// ---- macro definitions
-
-CGERBER_ApertureMacroData::CGERBER_ApertureMacroData(CGERBER_Parser* p, CGERBER_File* f)
-    : parser(p), file(f) {}
-
-CGERBER_ApertureMacroData::~CGERBER_ApertureMacroData() = default;
-
-SVORN2DBaseAperture* CGERBER_ApertureMacroData::CreateAperture(int, CGERBER_Aperture_Macro*) {
-  return nullptr;
-}
-
 // ---- base
 
 CGERBER_Aperture_Base::CGERBER_Aperture_Base(CGERBER_Parser* p, CGERBER_File* f,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gerber_macro_data.h"
 #include "gerber_types.h"
 
 class CGERBER_Aperture_Macro;
@@ -16,24 +17,6 @@ class CGERBER_File;
 class CGERBER_Parser;
 class SVORN2DBaseAperture;
 class SVORN2DBaseEntity;
-
-// The definition of an aperture macro (AM) under its name; it instances macro apertures. This
-// base reads nothing and instances nothing: a macro aperture whose macro gives no entity gets
-// none.
-class CGERBER_ApertureMacroData {
- public:
-  CGERBER_ApertureMacroData(CGERBER_Parser* parser, CGERBER_File* file);
-  virtual ~CGERBER_ApertureMacroData();
-  virtual bool ReadData() { return false; }
-  // A new aperture entity for the D code and the aperture's modifiers, or null.
-  virtual SVORN2DBaseAperture* CreateAperture(int code, CGERBER_Aperture_Macro* aperture);
-  std::string const& GetName() const { return name; }
-
- protected:
-  CGERBER_Parser* parser;
-  CGERBER_File* file;
-  std::string name;
-};
 
 class CGERBER_Aperture_Base {
  public:

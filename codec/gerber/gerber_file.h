@@ -58,6 +58,18 @@ struct SGERBERCodecParams {
   int curToolId = -1;
 };
 
+// What the aperture-macro instances of one file may still cost (gerber_macro_data.h): the
+// Boolean pass is taken only by macros of at most booleanPrimitiveLimit primitives and only
+// while fewer than booleanPassLimit primitive passes have been spent; instances make no
+// aperture once shapeLimit shapes have been made.
+struct SGERBERMacroBudget {
+  int64_t booleanPrimitiveLimit = 256;
+  int64_t booleanPassLimit = 100000;
+  int64_t booleanPasses = 0;
+  int64_t shapeLimit = 250000;
+  int64_t shapes = 0;
+};
+
 class VORN_EXPORT CGERBER_File : public CDECODER_File {
  public:
   CGERBER_File();
@@ -191,6 +203,9 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   // ---- aperture and macro tables (forwarded to the parent file when there is one)
   CGERBER_ApertureMacroData* GetApertureMacroData(std::string const& name);
   bool AddApertureMacroData(CGERBER_ApertureMacroData* macro);
+  SGERBERMacroBudget& GetMacroBudget() {
+    return parentFile != nullptr ? parentFile->GetMacroBudget() : macroBudget;
+  }
   CGERBER_Aperture_Base* GetAperture(int code);
   // Stores the aperture under the code and registers the entity it makes (named "ADD<code>"
   // when it has no name); false, nothing stored, for a code of 0 or less or an aperture that
@@ -260,6 +275,7 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   eGERBER_INTERPOLATIONTYPE interpolationType = GerberInterpolationLinear;
   bool disable360CircularInterpolation = true;
   std::map<std::string, CGERBER_ApertureMacroData*> apertureMacros;
+  SGERBERMacroBudget macroBudget;
   std::map<int, CGERBER_Aperture_Base*> apertures;
   bool deleteBaseApertures = false;
   std::map<int, SVORN2DBaseAperture*> baseApertures;

@@ -71,14 +71,17 @@ SVORN2DBaseEntity* CGERBER_Record_ApertureDefinition::CreateBaseEntity() {
 
 // ---- AM
 
+CGERBER_Record_ApertureMacro::CGERBER_Record_ApertureMacro(SGERBER_RecordInfo const& info,
+                                                           CGERBER_Parser* p,
+                                                           CGERBER_Writer* w, CGERBER_File* f)
+    : CGERBER_Record(info, p, w, f), macroData(new CGERBER_ApertureMacroData(p, f)) {}
+
 CGERBER_Record_ApertureMacro::~CGERBER_Record_ApertureMacro() {
   if (ownsMacroData) delete macroData;
 }
 
 bool CGERBER_Record_ApertureMacro::ReadData() {
-  // The macro body is read by the macro data; without it the definition reads nothing and its
-  // body's blocks make no records.
-  return macroData != nullptr && macroData->ReadData();
+  return CanRead() && macroData != nullptr && macroData->ReadData();
 }
 
 SVORN2DBaseEntity* CGERBER_Record_ApertureMacro::CreateBaseEntity() {

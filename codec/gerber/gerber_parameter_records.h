@@ -27,10 +27,12 @@ class CGERBER_Record_ApertureDefinition : public CGERBER_Record {
   CGERBER_Aperture_Base* aperture = nullptr;
 };
 
-// AM: an aperture macro. Its macro data reads the body; the body's blocks make no records.
+// AM: an aperture macro. Its macro data (made with the record) reads the body; the body's
+// blocks make no records.
 class CGERBER_Record_ApertureMacro : public CGERBER_Record {
  public:
-  using CGERBER_Record::CGERBER_Record;
+  CGERBER_Record_ApertureMacro(SGERBER_RecordInfo const& info, CGERBER_Parser* parser,
+                               CGERBER_Writer* writer, CGERBER_File* file);
   ~CGERBER_Record_ApertureMacro() override;
   bool ReadData() override;
   bool IsParentType() override { return true; }

@@ -84,13 +84,7 @@ TEST(GerberHostile, EveryCutOfAFileWithEveryRecordKind) {
 #endif
   for (size_t cut = 0; cut <= text.size(); cut += step) {
     WriteFile(path.str(), text.substr(0, cut));
-    CVORN2DApplicationInterface doc;
-    SDllLoadOptions options;
-    options.fileName = const_cast<char*>(path.c_str());
-    options.applicationInterface = &doc;
-    options.fileTypeGiven = true;
-    options.givenFileType = FileLoaderTypeGerber;
-    ASSERT_EQ(GerberLoadFile(&options, 0), 1) << cut;
+    ASSERT_EQ(ReadAsGerber(path.str()), 1) << cut;
   }
   // Every cut of the head is also probed.
   for (size_t cut = 0; cut <= 600; cut += step) {
