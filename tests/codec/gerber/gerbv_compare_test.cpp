@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,13 @@ constexpr char const* kChosen[] = {
     "gerbv/example/orcad/rs232_cm.top",
     "gerbv/example/protel-pnp/SE_SG_IF_V2.GM2",
     "tracespace/boards/usbvil/pic18f14k50.gtl",
+    // Aperture macros: the polygon primitive, an outline, a thermal cut by the Boolean pass, an
+    // expression-heavy macro file and Eagle's octagon pads.
+    "tracespace/gerbers/macro-primitives/rotated-polygon-primitive.gbr",
+    "tracespace/gerbers/macro-primitives/rotated-outline-primitive.gbr",
+    "tracespace/gerbers/macros/clear-with-thermal.gbr",
+    "gerbv/example/amacro-ref/full-ex.grb",
+    "gerbonara/resources/top_copper.GTL",
     // Drill files: the number format from a comment, decimal points, blanks between words.
     "gerbv/inputs/Altium_inch_file_format.drl",
     "tracespace/boards/mchck/mchck.drl",
@@ -148,6 +156,15 @@ SComparison Compare(std::string const& file, std::string const& tag) {
   int width = 0, height = 0;
   in >> w1 >> dpi >> w2 >> x >> y >> w3 >> width >> height;
   if (status != 0 || w1 != "dpi" || width <= 0 || height <= 0) return out;
+  // gerbv refuses an origin argument longer than about 20 characters ("-14.657480x-10.427480"),
+  // so both programs get the origin rounded to 0.1 mil.
+  auto shorter = [](std::string const& v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", std::strtod(v.c_str(), nullptr));
+    return std::string(text);
+  };
+  x = shorter(x);
+  y = shorter(y);
   TempPath ours(tag + "_ours.png"), theirs(tag + "_gerbv.png");
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   RunCapture(gdsii_test::Quoted(raster) + " " + gdsii_test::Quoted(file) + " " + ours.str() +
@@ -211,6 +228,38 @@ TEST(GerberGerbvComparison, PicturesAgreeWithGerbv) {
     } else if (c.Passes()) {
       std::printf("  listed as deviating but agrees now: %s\n", row.path.c_str());
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The Gerber files that the reader must load (corpus_gerber.txt) all have a row in the compare
+// list, and every "deviates" row gives its reason.
+TEST(GerberGerbvComparison, EveryCorpusGerberFileHasARow) {
+  auto paths = [](std::string const& name, bool withVerdict) {
+    std::vector<std::string> out;
+    std::ifstream list(std::string(QUILLON_SOURCE_DIR) + "/tests/codec/gerber/" + name);
+    std::string line;
+    while (std::getline(list, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string path, verdict, reason;
+      std::getline(fields, path, '\t');
+      if (withVerdict) {
+        std::getline(fields, verdict, '\t');
+        std::getline(fields, reason);
+        EXPECT_TRUE(verdict == "match" || (verdict == "deviates" && !reason.empty())) << line;
+      }
+      out.push_back(path);
+    }
+    return out;
+  };
+  const std::vector<std::string> rows = paths("gerbv_compare.tsv", true);
+  for (std::string const& file : paths("corpus_gerber.txt", false)) {
+    EXPECT_TRUE(std::find(rows.begin(), rows.end(), file) != rows.end())
+        << file << " has no row in gerbv_compare.tsv";
   }
 }
 

@@ -24,11 +24,21 @@ size_t ApertureShapes(Loaded& loaded) {
   return n;
 }
 
+#ifdef QUILLON_SANITIZED_BUILD
+// The sanitizers make every entity slow; the limits are reached all the same.
+constexpr int kHugeMacroPrimitives = 20000;
+constexpr int kClearDefinitions = 50;
+#else
+constexpr int kHugeMacroPrimitives = 100000;
+constexpr int kClearDefinitions = 3000;
+#endif
+
 TEST(GerberMacroHostile, AHugeMacroInstancedAThousandTimes) {
-  // 100,000 primitives, one of them clear: too many for the Boolean pass, and the file's shape
-  // budget stops the instances long before 100 million shapes.
+  // A huge macro, one of its primitives clear: too many for the Boolean pass, and the file's
+  // shape budget stops the instances long before a hundred million shapes.
   std::string text = Head() + "%AMBIG*\n1,0,0.001,0,0*\n";
-  for (int i = 0; i < 100000; ++i) text += "1,1,0.001," + std::to_string(i % 100) + ",0*\n";
+  for (int i = 0; i < kHugeMacroPrimitives; ++i)
+    text += "1,1,0.001," + std::to_string(i % 100) + ",0*\n";
   text += "%\n";
   for (int d = 10; d < 1010; ++d) text += "%ADD" + std::to_string(d) + "BIG*%\n";
   text += "D10*\nX0Y0D03*\nD999*\nX0Y0D03*\nM02*\n";
@@ -37,23 +47,35 @@ TEST(GerberMacroHostile, AHugeMacroInstancedAThousandTimes) {
   const auto tools = Tools(*loaded);
   ASSERT_EQ(tools.size(), 2u);
   ASSERT_NE(tools[0]->aperture, nullptr);
-  EXPECT_EQ(tools[0]->aperture->numShapes, 100001);
+  EXPECT_EQ(tools[0]->aperture->numShapes, kHugeMacroPrimitives + 1);
   EXPECT_EQ(tools[1]->aperture, nullptr);
 }
 
 TEST(GerberMacroHostile, TenThousandDefinitionsOfOneMacro) {
-  std::string text = Head() + "%AMRING*1,1,1.0,0,0*1,0,0.5,0,0*%\n";
-  for (int d = 10; d < 10010; ++d) text += "%ADD" + std::to_string(d) + "RING*%\n";
+  // KiCad's rounded rectangle, dark only: the plain pass for each.
+  std::string text = Head() +
+                     "%AMRoundRect*\n0 Rectangle with rounded corners*\n"
+                     "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n1,1,$1+$1,$2,$3*\n"
+                     "1,1,$1+$1,$4,$5*\n1,1,$1+$1,$6,$7*\n1,1,$1+$1,$8,$9*\n"
+                     "20,1,$1+$1,$2,$3,$4,$5,0*\n20,1,$1+$1,$4,$5,$6,$7,0*\n"
+                     "20,1,$1+$1,$6,$7,$8,$9,0*\n20,1,$1+$1,$8,$9,$2,$3,0*%\n";
+  for (int d = 10; d < 10010; ++d) {
+    text += "%ADD" + std::to_string(d) +
+            "RoundRect,0.05X-0.5X-0.3X0.5X-0.3X0.5X0.3X-0.5X0.3*%\n";
+  }
+  // The ring's clear circle takes the Boolean pass while the file's passes last.
+  text += "%AMRING*1,1,1.0,0,0*1,0,0.5,0,0*%\n";
+  for (int d = 0; d < kClearDefinitions; ++d)
+    text += "%ADD" + std::to_string(20000 + d) + "RING*%\n";
   for (int d = 10; d < 1000; d += 100) text += "D" + std::to_string(d) + "*\nX0Y0D03*\n";
   text += "M02*\n";
   auto loaded = LoadText(text);
   EXPECT_EQ(loaded->load, 1);
   const auto tools = Tools(*loaded);
   ASSERT_EQ(tools.size(), 10u);
-  // 20,000 primitive passes: every instance is cut by the Boolean pass.
   for (SVORN2DBaseTool* tool : tools) {
     ASSERT_NE(tool->aperture, nullptr);
-    EXPECT_EQ(tool->aperture->shapes[0]->GetBaseEntityType(), BaseEntityPolygon);
+    EXPECT_EQ(tool->aperture->numShapes, 9);
   }
 }
 
@@ -96,7 +118,7 @@ TEST(GerberMacroHostile, EveryCutOfAMacroFile) {
   const size_t body = text.find("D10*");
   ASSERT_NE(body, std::string::npos);
 #ifdef QUILLON_SANITIZED_BUILD
-  const size_t step = 5;  // the sanitizers make each load slow
+  const size_t step = 17;  // the sanitizers make each Boolean pass very slow
 #else
   const size_t step = 1;
 #endif
