@@ -1,5 +1,6 @@
 #include "gerber_arc_records.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -32,6 +33,24 @@ bool HoldsCoordinates(CGERBER_Parser& parser) {
 
 }  // namespace
 
+namespace {
+
+// How far a single-quadrant candidate centre is from serving: the difference of its distances
+// to the two ends, or -1 when the arc around it in the block's direction sweeps more than a
+// quarter turn.
+double CandidateMismatch(bool counterclockwise, int64_t sx, int64_t sy, int64_t ex, int64_t ey,
+                         int64_t cx, int64_t cy) {
+  const double ds[2] = {double(sx - cx), double(sy - cy)}, de[2] = {double(ex - cx), double(ey - cy)};
+  double sweep = std::atan2(de[1], de[0]) - std::atan2(ds[1], ds[0]);
+  if (!counterclockwise) sweep = -sweep;
+  while (sweep < 0) sweep += 2 * M_PI;
+  // A hair over a quarter turn still serves: the ends are whole coordinate steps.
+  if (sweep > M_PI / 2 + 1e-3 && sweep < 2 * M_PI - 1e-9) return -1;
+  return std::fabs(std::hypot(ds[0], ds[1]) - std::hypot(de[0], de[1]));
+}
+
+}  // namespace
+
 bool GerberArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx, int sy, int ex,
                      int ey, int i, int j, int& cx, int& cy) {
   int64_t x = int64_t{sx} + i;
@@ -39,8 +58,9 @@ bool GerberArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx
   if (singleQuadrant) {
     // The offsets are distances: a file that writes 'I-100' under G74 means 100.
     const int64_t di = std::llabs(int64_t{i}), dj = std::llabs(int64_t{j});
+    const bool counterclockwise = mode == GerberInterpolationCounterclockwise;
     bool minusX, minusY;
-    if (mode == GerberInterpolationCounterclockwise) {
+    if (counterclockwise) {
       minusX = sy < ey;
       minusY = ex < sx;
     } else {
@@ -49,6 +69,22 @@ bool GerberArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx
     }
     x = minusX ? int64_t{sx} - di : int64_t{sx} + di;
     y = minusY ? int64_t{sy} - dj : int64_t{sy} + dj;
+    // The signs that the direction of travel gives are wrong when the chord is parallel to an
+    // axis (a quarter arc from (2500, 4000) to (-2500, 4000) with I2500 J4000). Another of the
+    // four candidates replaces them when it serves strictly better: it sweeps at most a quarter
+    // turn and its distances to the two ends agree more closely.
+    double best = CandidateMismatch(counterclockwise, sx, sy, ex, ey, x, y);
+    for (int k = 0; k < 4; ++k) {
+      const int64_t kx = k & 1 ? int64_t{sx} - di : int64_t{sx} + di;
+      const int64_t ky = k & 2 ? int64_t{sy} - dj : int64_t{sy} + dj;
+      if ((kx == x && ky == y) || !FitsInt32(kx) || !FitsInt32(ky)) continue;
+      const double mismatch = CandidateMismatch(counterclockwise, sx, sy, ex, ey, kx, ky);
+      if (mismatch >= 0 && (best < 0 || mismatch < best)) {
+        best = mismatch;
+        x = kx;
+        y = ky;
+      }
+    }
   }
   if (!FitsInt32(x) || !FitsInt32(y)) return false;
   cx = static_cast<int>(x);

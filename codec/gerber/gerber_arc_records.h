@@ -17,8 +17,9 @@
 // The centre of an arc from (sx, sy) to (ex, ey) with the block's I and J, computed in 64 bits.
 // In multi-quadrant mode I and J are signed offsets from the start; in single-quadrant mode
 // they are distances (their signs are dropped) and the signs follow from the direction of
-// travel, the + form when start and end share that coordinate. False, outputs untouched, when
-// the centre lies outside int32_t.
+// travel, the + form when start and end share that coordinate, unless another of the four
+// sign choices sweeps at most a quarter turn and puts the centre strictly nearer to equal
+// distance from both ends. False, outputs untouched, when the centre lies outside int32_t.
 bool GerberArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx, int sy, int ex,
                      int ey, int i, int j, int& cx, int& cy);
 

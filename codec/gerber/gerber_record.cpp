@@ -172,7 +172,10 @@ bool CGERBER_RecordCreator::CreateRecordAndReadRecordData(CGERBER_Record*& recor
   info.habitatType = parser->GetHabitatType(info.recordType);
   switch (info.recordType) {
     case GerberRecordD01: file->SetExposure(GerberExposureOn); return true;
-    case GerberRecordD02: file->SetExposure(GerberExposureOff); return true;
+    case GerberRecordD02:
+      file->SetExposure(GerberExposureOff);
+      file->CountBareMove();
+      return true;
     default: break;
   }
   record = MakeReadRecord(info);

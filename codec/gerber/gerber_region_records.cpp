@@ -108,6 +108,7 @@ bool CGERBER_Record_G36_TurnOnPolygonAreaFill::ReadData() {
   if (!CanRead()) return false;
   parser->GetRecordType(-1, true);
   polarity = file->GetCurLayerPolarity();
+  bareMovesSeen = file->GetBareMoveCount();
   return true;
 }
 
@@ -117,6 +118,9 @@ bool CGERBER_Record_G36_TurnOnPolygonAreaFill::AddChild(CGERBER_Record* child) {
   if (!IsCoordinateType(type) && !IsLinearType(type) && !IsCircularType(type)) return false;
   childRecords.push_back(child);
   child->parent = this;
+  const long long moves = file != nullptr ? file->GetBareMoveCount() : bareMovesSeen;
+  movedBefore.push_back(moves != bareMovesSeen);
+  bareMovesSeen = moves;
   return true;
 }
 
@@ -134,6 +138,7 @@ bool CGERBER_Record_G36_TurnOnPolygonAreaFill::IsLastChild(CGERBER_Record* candi
 void CGERBER_Record_G36_TurnOnPolygonAreaFill::RemoveAllChildren() {
   for (CGERBER_Record* r : childRecords) delete r;
   childRecords.clear();
+  movedBefore.clear();
 }
 
 bool CGERBER_Record_G36_TurnOnPolygonAreaFill::HasCircularMovements() {
@@ -181,6 +186,7 @@ bool CGERBER_Record_G36_TurnOnPolygonAreaFill::IsFirstArcInversed(SVORN2DBaseArc
       pastRecord = true;
       continue;
     }
+    if (pastRecord && MovedBefore(i)) return false;
     const SRegionStep s = StepOf(*r);
     if (s.exposure != GerberExposureOn) {
       // A move after the arc starts the next contour.
@@ -223,6 +229,12 @@ int CGERBER_Record_G36_TurnOnPolygonAreaFill::CreateBaseEntities(
   for (size_t k = 0; k < childRecords.size(); ++k) {
     CGERBER_Record* r = childRecords[k];
     if (r == nullptr) continue;
+    if (MovedBefore(k) && !points.empty()) {
+      // A 'D02*' without coordinates came first: the contour ends at the current point.
+      EmitContour(points, out);
+      points.clear();
+      contourBegin = k;
+    }
     const SRegionStep s = StepOf(*r);
     switch (s.kind) {
       case eRegionStep::Nothing: break;
@@ -251,9 +263,13 @@ int CGERBER_Record_G36_TurnOnPolygonAreaFill::CreateBaseEntities(
           at(IsFirstArcInversed(&arc, r, contourBegin) ? kArcPoints - 1 : 0, x, y);
           push(x, y);
         }
-        // Walked backwards when the contour arrives at the arc's second point.
+        // Walked backwards when the contour arrives at the arc's second point; a full circle
+        // (both ends the same point) keeps its own direction, so that it can cut a hole.
+        int fx = 0, fy = 0;
+        at(0, fx, fy);
         at(kArcPoints - 1, x, y);
-        const bool backwards = points[points.size() - 2] == x && points.back() == y;
+        const int lx = points[points.size() - 2], ly = points.back();
+        const bool backwards = lx == x && ly == y && !(lx == fx && ly == fy);
         for (int i = 1; i < kArcPoints; ++i) {
           at(backwards ? kArcPoints - 1 - i : i, x, y);
           push(x, y);

@@ -3,7 +3,8 @@
 // Regions: between G36 and G37 the drawing records of a Gerber file outline filled areas. The
 // region record keeps those records (coordinate blocks, linear and circular blocks, in file
 // order) and, when its entities are asked for, makes one polygon per contour with the layer
-// polarity in force at G36. A D02 met after a contour has collected a point ends that contour;
+// polarity in force at G36. A D02 (with or without coordinates) met after a contour has
+// collected a point ends that contour;
 // arcs are joined as 33-point approximations, each walked in the direction in which the
 // contour reaches it. Flashes, aperture selects, parameters and anything else inside a region
 // are not part of it.
@@ -52,8 +53,14 @@ class CGERBER_Record_G36_TurnOnPolygonAreaFill : public CGERBER_Record {
 
   std::vector<CGERBER_Record*> childRecords;
   bool polarity = true;
+  // For each kept record: whether a 'D02*' without coordinates came before it (after the
+  // record before it), which ends a contour as a move with coordinates does.
+  std::vector<bool> movedBefore;
 
  private:
+  bool MovedBefore(size_t k) const { return k < movedBefore.size() && movedBefore[k]; }
+  // The file object's count of bare moves when the last record was kept (or at G36).
+  long long bareMovesSeen = 0;
   // Makes the polygon of the collected points (x, y pairs) and appends it; nothing for fewer
   // than two points.
   void EmitContour(std::vector<int>& points, std::vector<SVORN2DBaseEntity*>& out);

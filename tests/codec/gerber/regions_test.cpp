@@ -50,6 +50,9 @@ TEST(GerberRegions, ContoursBecomePolygons) {
       // A move after a drawn contour starts the next polygon at the point moved to.
       {"G36*" + kSquare + "X200Y0D02*X300Y0D01*X300Y100D01*X200Y0D01*G37*",
        {square, {200, 0, 300, 0, 300, 100, 200, 0}}},
+      // So does a 'D02*' without coordinates: the next contour starts at the current point.
+      {"G36*" + kSquare + "D02*X50Y10D01*X90Y50D01*X0Y0D01*G37*",
+       {square, {0, 0, 50, 10, 90, 50, 0, 0}}},
       // Moves before anything was drawn start nothing.
       {"G36*X50Y50D02*" + kSquare + "G37*", {square}},
       // Fewer than three records: no polygon.

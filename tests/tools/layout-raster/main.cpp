@@ -13,8 +13,9 @@
 // references (at most 10,000,000 placements, 64 levels; array elements whose structure lies
 // outside the window count but are not painted). Polygons fill with their polarity; a
 // wide polyline fills its outline, a zero-width one is a line one pixel wide; a wide arc fills
-// the outline of its 33-point approximation with round ends (a line or arc narrower than one
-// pixel is drawn as a one-pixel line, as gerbv draws it); a filled circle is a disc; a point
+// the outline of its approximation (as fine as a disc of its radius gets, at least 33 points)
+// with round ends (a line or arc narrower than one pixel is drawn as a one-pixel line, as gerbv
+// draws it); a filled circle is a disc; a point
 // with a flash aperture places the aperture's shapes (nested apertures too) with its aperture
 // polarity, the hole cut out of the shapes without clearing what lies under it. Any failure
 // prints "layout-raster: <what failed>: <file>" on stderr and exits with 1.
@@ -235,6 +236,16 @@ class CPainter {
     Ring(v, t);
   }
 
+  int ArcPoints(SVORN2DBaseArc& a, T const& t) {
+    double sweep = a.GetEndAngle() - a.GetStartAngle();
+    while (sweep <= 0) sweep += 2 * M_PI;
+    double probe[4];
+    a.GetPolylineApproximation(4, probe);  // derives the radius when it is not set
+    const double scale = VORNScaleOf(&t) * a.GetRadius() * window_.inchesPerStep * window_.dpi;
+    const double full = std::ceil(std::sqrt(std::max(scale, 1.0)) * 8);
+    return std::clamp(static_cast<int>(full * sweep / (2 * M_PI)) + 2, kArcPoints, 4096);
+  }
+
   void Paint(bool dark) {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     if (dark) {
@@ -292,11 +303,13 @@ class CPainter {
       }
       case BaseEntityArc: {
         auto* a = static_cast<SVORN2DBaseArc*>(e);
-        std::vector<double> v(2 * kArcPoints);
-        if (!a->GetPolylineApproximation(2 * kArcPoints, v.data())) break;
+        // As many points as a disc of the radius gets for the arc's sweep, at least 33.
+        const int n = ArcPoints(*a, t);
+        std::vector<double> v(2 * static_cast<size_t>(n));
+        if (!a->GetPolylineApproximation(2 * n, v.data())) break;
         if (a->penWidth > 0 && !BelowOnePixel(a->penWidth, t)) {
           SVORN2DBasePolyline line;
-          line.SetXYCoords(2 * kArcPoints, v.data());
+          line.SetXYCoords(2 * n, v.data());
           line.SetWidth(a->penWidth);
           line.SetAttribute(2);
           WidePolyline(line, t, dark);
