@@ -92,6 +92,19 @@ bool GerberArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx
   return true;
 }
 
+bool GerberArcIsDegenerate(int const points[6]) {
+  const bool onFirst = points[0] == points[2] && points[1] == points[3];
+  const bool onSecond = points[0] == points[4] && points[1] == points[5];
+  const bool distinct = points[2] != points[4] || points[3] != points[5];
+  return distinct && (onFirst || onSecond);
+}
+
+SVORN2DBaseEntity* GerberCreateArcOrSegment(CGERBER_Record& record, int points[6]) {
+  if (GerberArcIsDegenerate(points))
+    return record.CreateEntityOnLayer(BaseEntityPolyline, 4, points + 2);
+  return record.CreateEntityOnLayer(BaseEntityArc, 6, points);
+}
+
 // ---- the circular block
 
 CGERBER_Record_CircularInterpolation::~CGERBER_Record_CircularInterpolation() = default;
@@ -145,7 +158,12 @@ SVORN2DBaseEntity* CGERBER_Record_CircularInterpolation::CreateBaseEntity() {
   if (file == nullptr || !DrawsArc()) return nullptr;
   int points[6];
   GetCoords(6, points);
-  return CreateEntityOnLayer(BaseEntityArc, 6, points);
+  // A straight segment runs the way the block travelled: G02 stored its ends swapped.
+  if (interpolationType == GerberInterpolationClockwise && GerberArcIsDegenerate(points)) {
+    std::swap(points[2], points[4]);
+    std::swap(points[3], points[5]);
+  }
+  return GerberCreateArcOrSegment(*this, points);
 }
 
 bool CGERBER_Record_CircularInterpolation::GetCoords(int count, int* values) const {

@@ -23,6 +23,16 @@
 bool GerberArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx, int sy, int ex,
                      int ey, int i, int j, int& cx, int& cy);
 
+// Whether an arc (centre, first point, second point) is degenerate: its centre lies on one of
+// its two distinct ends, so that no circle passes through both. Such a block (I and J both 0,
+// as in a straight edge written while a circular mode is still in force) draws the straight
+// segment between its ends, as gerbv draws it.
+bool GerberArcIsDegenerate(int const points[6]);
+
+// The arc of the six integers, or the straight segment between its ends when it is
+// degenerate; made by the record on its layer.
+SVORN2DBaseEntity* GerberCreateArcOrSegment(CGERBER_Record& record, int points[6]);
+
 class CGERBER_Record_CircularInterpolation : public CGERBER_Record {
  public:
   using CGERBER_Record::CGERBER_Record;

@@ -66,7 +66,7 @@ SVORN2DBaseEntity* CGERBER_Record_XYCoord::CreateBaseEntity() {
                                        interpolationType == GerberInterpolationCounterclockwise)) {
     int points[6];
     if (!GetArcPoints(points)) return nullptr;
-    return CreateEntityOnLayer(BaseEntityArc, 6, points);
+    return GerberCreateArcOrSegment(*this, points);
   }
   if (exposure == GerberExposureFlash) return CreateFlashPoint(endX, endY, layerPolarity);
   return nullptr;

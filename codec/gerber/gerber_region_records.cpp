@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "arc.h"
 #include "excellon_records.h"
@@ -55,7 +56,7 @@ SRegionStep StepOf(CGERBER_Record& record) {
     s.keepsZeroLength = true;
     if (IsArcMode(r.interpolationType)) {
       drawable = r.GetArcPoints(s.arc);
-      s.kind = eRegionStep::Arc;
+      s.kind = drawable && GerberArcIsDegenerate(s.arc) ? eRegionStep::Line : eRegionStep::Arc;
     } else {
       drawable = IsLinearMode(r.interpolationType);
       s.kind = eRegionStep::Line;
@@ -73,6 +74,15 @@ SRegionStep StepOf(CGERBER_Record& record) {
     s.exposure = r.exposure;
     s.kind = eRegionStep::Arc;
     drawable = r.centerInRange;
+    if (drawable && GerberArcIsDegenerate(s.arc)) {
+      // A straight edge in the direction of travel: G02 stored its ends swapped.
+      s.kind = eRegionStep::Line;
+      s.keepsZeroLength = true;
+      if (r.interpolationType == GerberInterpolationClockwise) {
+        std::swap(s.sx, s.ex);
+        std::swap(s.sy, s.ey);
+      }
+    }
   } else {
     return SRegionStep();
   }

@@ -62,6 +62,12 @@ TEST(GerberArcs, BlocksThatDrawNoArc) {
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0]->GetBaseEntityType(), BaseEntityPolyline);
   EXPECT_EQ(Points(drawn[0]), (std::vector<long long>{100, 0, 200, 0}));
+  // A circular block without offsets has its centre on its start: a straight segment.
+  auto straight = Load("G75*X0Y0D02*G03X100Y0D01*G02X100Y50D01*");
+  drawn = Drawn(*straight);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0]->GetBaseEntityType(), BaseEntityPolyline);
+  EXPECT_EQ(Points(drawn[1]), (std::vector<long long>{100, 0, 100, 50}));
   // A centre outside the 32-bit range makes no entity; the reading goes on.
   auto far = Load("G75*X2000000000Y0D02*G03X10Y0I2000000000J2000000000D01*"
                   "X2000000000Y0D02*X0Y0I2000000000J0D01*G01X30Y0D01*");

@@ -101,6 +101,19 @@ TEST(GerberRegions, ArcsAreWalkedTheWayTheContourReachesThem) {
     const double r = std::hypot(double(points[i]), double(points[i + 1]));
     EXPECT_NEAR(r, 100.0, 1.5) << i;
   }
+  // An edge written while G03 is in force, without offsets, is straight (in a circular block or
+  // alone, in either direction).
+  for (char const* edge : {"X0Y200D01*", "G03X0Y200D01*", "G02X0Y200D01*"}) {
+    SCOPED_TRACE(edge);
+    auto straight = Load(std::string("G75*G36*X0Y0D02*X200Y0D01*G03X200Y200I0J100D01*") + edge +
+                         "G37*");
+    polygons = Polygons(Drawn(*straight));
+    ASSERT_EQ(polygons.size(), 1u);
+    points = Points(polygons[0]);
+    ASSERT_EQ(points.size(), 70u);
+    EXPECT_EQ(std::vector<long long>(points.end() - 4, points.end()),
+              (std::vector<long long>{200, 200, 0, 200}));
+  }
   // A region of two arcs, each a contour of its own.
   auto circles = Load("G75*G36*X100Y0D02*G03X100Y0I-100J0D01*X300Y0D02*G03X300Y0I-50J0D01*G37*");
   polygons = Polygons(Drawn(*circles));
