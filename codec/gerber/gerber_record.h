@@ -78,6 +78,7 @@ class CGERBER_Record {
   SVORN2DBaseEntity* CreateEntityOnLayer(enumBaseEntityType type, int count, int* values);
   // A flash point at (x, y) with the aperture polarity, as above.
   SVORN2DBaseEntity* CreateFlashPoint(int x, int y, bool dark);
+  friend SVORN2DBaseEntity* GerberCreateArcOrSegment(CGERBER_Record& record, int points[6]);
   // Whether the record can read: it has a parser and a file object.
   bool CanRead() const { return parser != nullptr && file != nullptr; }
 };

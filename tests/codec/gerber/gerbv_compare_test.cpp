@@ -67,21 +67,6 @@ bool Chosen(std::string const& path) {
 
 std::string Corpus() { return std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus"; }
 
-std::string RunCapture(std::string const& command, int& status) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  const int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
 // Dark pixels of a PNG, row by row; empty when it cannot be read.
 struct SPicture {
   int width = 0, height = 0;
