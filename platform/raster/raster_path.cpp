@@ -212,23 +212,26 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   while (next < edges.size() || !active.empty()) {
     if (active.empty()) y = std::max(y, edges[next].yStart);
     while (next < edges.size() && edges[next].yStart == y) active.push_back(&edges[next++]);
-    crossings.clear();
-    for (Edge* e : active) crossings.push_back({e->x.q, e->dir});
-    // Few crossings, nearly in order from the row before: insertion sort.
-    for (size_t i = 1; i < crossings.size(); ++i) {
-      Crossing c = crossings[i];
+    // The active edges are kept in the order of their crossings: nearly in order from the row
+    // before, so an insertion sort. Crossings at the same x may come in any order; the spans
+    // between them are empty.
+    for (size_t i = 1; i < active.size(); ++i) {
+      Edge* e = active[i];
+      const int64_t x = e->x.q;
       size_t j = i;
-      for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
-      crossings[j] = c;
+      for (; j > 0 && active[j - 1]->x.q > x; --j) active[j] = active[j - 1];
+      active[j] = e;
     }
+    // Rows of the edges lie inside the clip.
+    uint32_t* row = pixels.get() + size_t(y) * size_t(width);
     int32_t w = 0;
     int64_t start = 0;
-    for (Crossing const& c : crossings) {
+    for (Edge const* e : active) {
       const bool wasInside = winding ? w != 0 : (w & 1) != 0;
-      w += winding ? c.dir : 1;
+      w += winding ? e->dir : 1;
       const bool inside = winding ? w != 0 : (w & 1) != 0;
-      if (!wasInside && inside) start = c.x;
-      else if (wasInside && !inside) PaintSpan(y, start, c.x, paint);
+      if (!wasInside && inside) start = e->x.q;
+      else if (wasInside && !inside) PaintRowSpan(row, y, start, e->x.q, paint);
     }
     ++y;
     size_t keep = 0;
