@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
-// Built with -O3 (see CMakeLists.txt): g++ vectorises these plain loops only there.
+// Built with -O3 (see CMakeLists.txt): g++ vectorises these plain loops only there. On x86-64
+// each kernel is also compiled for AVX2, and the loader picks the version the processor runs
+// (twice the pixels per instruction on long spans); both give the same pixels.
+#if defined(VORN_RASTER_KERNEL_CLONES)
+#define VORN_RASTER_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VORN_RASTER_KERNEL
+#endif
 
 namespace vorn_raster {
 
-void PaintSolidSpan(uint32_t* d, size_t n, uint32_t s, int32_t f) {
+VORN_RASTER_KERNEL void PaintSolidSpan(uint32_t* d, size_t n, uint32_t s, int32_t f) {
   switch (f) {
     case VORN_COPY:
       std::fill_n(d, n, s);
@@ -53,7 +60,8 @@ void StippleLoop(uint32_t* d, size_t n, RowMasks const& masks, Op op) {
 
 }  // namespace
 
-void PaintStippleSpan(uint32_t* d, size_t n, uint32_t s, int32_t f, uint8_t bits, int phase) {
+VORN_RASTER_KERNEL void PaintStippleSpan(uint32_t* d, size_t n, uint32_t s, int32_t f,
+                                         uint8_t bits, int phase) {
   const RowMasks masks(bits, phase);
   switch (f) {
     case VORN_COPY:
