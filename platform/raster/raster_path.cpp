@@ -33,6 +33,7 @@ void CVORNRasterSurface::DrawPolygon(int n, SVORNPoint const* points, int32_t xo
                                      int32_t fillRule) {
   if (!pixels || n < 2 || !points || ClipIsEmpty()) return;
   LoadPath(n, points, xoff, yoff);
+  if (DrawAxisRectangle()) return;
   if (BrushVisible() && n >= 3) FillPath(fillRule, BrushPaint());
   if (PenVisible()) StrokePath(true);
 }
@@ -65,6 +66,19 @@ void CVORNRasterSurface::ThinSegment(DevicePoint p, DevicePoint q, Paint const& 
   from = std::max(from, lo);
   to = std::min(to, hi);
   if (from >= to) return;
+  if (E == 0) {
+    // Horizontal or vertical: the minor coordinate is b all along, and no division is needed.
+    if (xMajor) {
+      if (b >= clipY0 && b < clipY1)
+        vorn_raster::PaintSolidSpan(pixels.get() + size_t(b) * size_t(width) + size_t(from),
+                                    size_t(to - from), paint.value, function);
+    } else if (b >= clipX0 && b < clipX1) {
+      uint32_t* d = pixels.get() + size_t(from) * size_t(width) + size_t(b);
+      for (int64_t t = from; t < to; ++t, d += width)
+        *d = vorn_raster::ApplyFunction(*d, paint.value, function);
+    }
+    return;
+  }
   const int64_t sign = D > 0 ? 1 : -1;
   const i128 K = sign * (i128(2) * b * D + i128(2) * (from - a) * E - D);
   CeilStepper minor;
@@ -172,6 +186,34 @@ bool IsAxisRectangle(std::vector<CVORNRasterSurface::DevicePoint> const& p) {
 }
 
 }  // namespace
+
+bool CVORNRasterSurface::DrawAxisRectangle() {
+  if (!IsAxisRectangle(pathPoints)) return false;
+  const int64_t x0 = std::min(pathPoints[0].x, pathPoints[2].x);
+  const int64_t x1 = std::max(pathPoints[0].x, pathPoints[2].x);
+  const int64_t y0 = std::min(pathPoints[0].y, pathPoints[2].y);
+  const int64_t y1 = std::max(pathPoints[0].y, pathPoints[2].y);
+  const bool withPen = PenVisible();
+  // An empty rectangle's outline runs back over itself, and a wide pen has its own union.
+  if (x0 == x1 || y0 == y1 || (withPen && pen.width >= 2)) return false;
+  if (BrushVisible()) {
+    const Paint paint = BrushPaint();
+    for (int64_t y = std::max(y0, clipY0), ye = std::min(y1, clipY1); y < ye; ++y)
+      PaintSpan(y, x0, x1, paint);
+  }
+  if (!withPen) return true;
+  // The four thin segments of the closed path, each without its end point, paint the border
+  // of [x0, x1] x [y0, y1], every pixel once, whichever corner the path starts at and in
+  // either direction.
+  const Paint paint = PenPaint();
+  PaintSpan(y0, x0, x1 + 1, paint);
+  PaintSpan(y1, x0, x1 + 1, paint);
+  for (int64_t y = std::max(y0 + 1, clipY0), ye = std::min(y1, clipY1); y < ye; ++y) {
+    PaintPixel(x0, y, paint.value);
+    PaintPixel(x1, y, paint.value);
+  }
+  return true;
+}
 
 void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   const size_t n = pathPoints.size();

@@ -175,6 +175,9 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void ThinSegment(DevicePoint p, DevicePoint q, Paint const& paint);
   void WideStroke(bool closed, Paint const& paint);
   void FillPath(int32_t fillRule, Paint const& paint);
+  // Fill and thin outline of an axis-aligned rectangle in pathPoints, painted as spans; false
+  // (nothing painted) for any other path, an empty rectangle or a wide pen.
+  bool DrawAxisRectangle();
   // Ring of the rectangle or ellipse: fill and outline.
   void DrawBoxFigure(int32_t x, int32_t y, int32_t w, int32_t h, bool ellipse);
   void DrawTextAt(std::string const& text, int32_t x, int32_t y, double degrees);
