@@ -321,8 +321,14 @@ class CEntityMarks {
  private:
   static constexpr uintptr_t kOnPath = 1, kWorked = 2, kAnswer = 4, kMarks = 7;
   static uintptr_t Key(void const* e) { return reinterpret_cast<uintptr_t>(e); }
+  // Entities made one after the other lie close together, and a run mostly visits them in
+  // that order: the slots of one 1 MiB stretch of addresses stay in one block of the table, in
+  // address order, so that its lookups share cache lines; the stretches are spread over the
+  // table by a multiplicative hash of the higher address bits.
   static size_t Hash(uintptr_t key, size_t mask) {
-    return size_t((key >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    const uint64_t unit = key >> 4;
+    const uint64_t stretch = (unit >> 16) * 0x9E3779B97F4A7C15ull;
+    return size_t((unit & 0xFFFF) + (stretch >> 32)) & mask;
   }
   // The slot of e (marks included); 0 when e is not in the table.
   uintptr_t Find(void const* e) const {
