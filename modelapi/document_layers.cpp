@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "container_guard.h"
@@ -294,6 +292,84 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(bool reassign) {
   return result;
 }
 
+namespace {
+
+// What a run of the children-layer rules knows of an entity: whether it is on the path being
+// worked out, and whether it was worked out, with which answer. One flat table with the
+// entity's address as key (open addressing, linear probing), because a run meets each entity of
+// a large file once and node-based sets would allocate a node for each. Entities are at least
+// 8-aligned, so a slot is the address with the three marks in its low bits.
+class CEntityMarks {
+ public:
+  bool IsOnPath(void const* e) const { return (Find(e) & kOnPath) != 0; }
+  // The answer kept for e; false when it was not worked out.
+  bool GetWorked(void const* e, bool& answer) const {
+    const uintptr_t slot = Find(e);
+    if ((slot & kWorked) == 0) return false;
+    answer = (slot & kAnswer) != 0;
+    return true;
+  }
+  void SetOnPath(void const* e, bool on) {
+    uintptr_t& slot = Insert(e);
+    slot = on ? slot | kOnPath : slot & ~kOnPath;
+  }
+  void SetWorked(void const* e, bool answer) {
+    uintptr_t& slot = Insert(e);
+    slot = (slot & ~(kWorked | kAnswer)) | kWorked | (answer ? kAnswer : 0);
+  }
+
+ private:
+  static constexpr uintptr_t kOnPath = 1, kWorked = 2, kAnswer = 4, kMarks = 7;
+  static uintptr_t Key(void const* e) { return reinterpret_cast<uintptr_t>(e); }
+  // Entities made one after the other lie close together, and a run mostly visits them in
+  // that order: the slots of one 1 MiB stretch of addresses stay in one block of the table, in
+  // address order, so that its lookups share cache lines; the stretches are spread over the
+  // table by a multiplicative hash of the higher address bits.
+  static size_t Hash(uintptr_t key, size_t mask) {
+    const uint64_t unit = key >> 4;
+    const uint64_t stretch = (unit >> 16) * 0x9E3779B97F4A7C15ull;
+    return size_t((unit & 0xFFFF) + (stretch >> 32)) & mask;
+  }
+  // The slot of e (marks included); 0 when e is not in the table.
+  uintptr_t Find(void const* e) const {
+    if (slots.empty()) return 0;
+    const uintptr_t key = Key(e);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Hash(key, mask);; i = (i + 1) & mask) {
+      if ((slots[i] & ~kMarks) == key) return slots[i];
+      if (slots[i] == 0) return 0;
+    }
+  }
+  // The slot of e, made when missing; the table stays at most half full.
+  uintptr_t& Insert(void const* e) {
+    if (2 * (used + 1) > slots.size()) Grow();
+    const uintptr_t key = Key(e);
+    const size_t mask = slots.size() - 1;
+    size_t i = Hash(key, mask);
+    for (; slots[i] != 0; i = (i + 1) & mask)
+      if ((slots[i] & ~kMarks) == key) return slots[i];
+    ++used;
+    slots[i] = key;
+    return slots[i];
+  }
+  void Grow() {
+    std::vector<uintptr_t> old(slots.empty() ? 64 : 2 * slots.size(), 0);
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (uintptr_t slot : old) {
+      if (slot == 0) continue;
+      size_t i = Hash(slot & ~kMarks, mask);
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = slot;
+    }
+  }
+
+  std::vector<uintptr_t> slots;
+  size_t used = 0;
+};
+
+}  // namespace
+
 // The rules of the children layers, run with a stack of their own instead of recursing through
 // references, so a hierarchy of any depth is worked out whole, and each entity once per run:
 // what a run has worked out (also an empty set, which leaves the entity unmarked) is not worked
@@ -347,14 +423,14 @@ class CVORNLayerGathering {
   }
 
   bool IsOpen(E const* e) const {
-    return onPath.count(e) != 0 || CVORNContainerGuard::IsContainerOpen(e);
+    return marks.IsOnPath(e) || CVORNContainerGuard::IsContainerOpen(e);
   }
 
   // Ends a rule that needs no frame: its own layer, and the answer kept for the run.
   bool Done(E* e, bool fileOwnLayer, bool result) {
     if (fileOwnLayer) {
       doc.FileOnOwnLayer(e, reassign);
-      worked[e] = result;
+      marks.SetWorked(e, result);
     }
     return result;
   }
@@ -375,10 +451,7 @@ class CVORNLayerGathering {
         result = true;
         return true;
       }
-      if (const auto it = worked.find(e); it != worked.end()) {
-        result = it->second;
-        return true;
-      }
+      if (marks.GetWorked(e, result)) return true;
       switch (KindOf(e)) {
         case EntityKind::Simple:
           result = Done(e, true, doc.GetLayerIDsFromChildren_SimpleEntity(e, reassign));
@@ -426,7 +499,7 @@ class CVORNLayerGathering {
     frame.kind = kind;
     frame.fileOwnLayer = fileOwnLayer;
     frame.child = first;
-    if (kind != Kind::Point && kind != Kind::Reference) onPath.insert(e);
+    if (kind != Kind::Point && kind != Kind::Reference) marks.SetOnPath(e, true);
     return false;
   }
 
@@ -518,7 +591,7 @@ class CVORNLayerGathering {
 
   bool Finish(Frame& f) {
     E* e = f.entity;
-    onPath.erase(e);
+    marks.SetOnPath(e, false);
     bool result = false;
     if (f.kind != Kind::Reference || f.childResult) {
       Guarded(f, [&] {
@@ -538,8 +611,7 @@ class CVORNLayerGathering {
   CVORN2DApplicationInterface& doc;
   const bool reassign;
   std::vector<Frame> frames;
-  std::unordered_set<E const*> onPath;
-  std::unordered_map<E const*, bool> worked;
+  CEntityMarks marks;
 };
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(E* e, bool reassign) {

@@ -72,8 +72,9 @@ bool CVORN2DDrawerEntity::IsBelowPixelThreshold(bool& boxKnown, double& minX, do
                                                 SVORNFitTransform const* fit, bool approximateBox,
                                                 SVORN2DBaseTransformation* transformation) {
   const int32_t threshold = drawer->params.pixelThreshold;
+  if (threshold <= 0) return false;
   auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
-  if (threshold <= 0 || !e) return false;
+  if (!e) return false;
   if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, approximateBox, transformation)) return false;
   double x1, y1, x2, y2;
   DeviceSize(minX, minY, maxX, maxY, fit, x1, y1, x2, y2);
@@ -86,8 +87,9 @@ bool CVORN2DDrawerEntity::IsOutsideClipRectangle(bool& boxKnown, double& minX, d
                                                  SVORNFitTransform const*,
                                                  SVORN2DBaseTransformation* transformation) {
   CVORN2DDrawerParams const& p = drawer->params;
+  if (!p.clipToWorldRect) return false;
   auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
-  if (!p.clipToWorldRect || !e) return false;
+  if (!e) return false;
   if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, true, transformation)) return false;
   const double left = std::fmax(minX, p.worldRect[0]);
   const double bottom = std::fmax(minY, p.worldRect[1]);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "application_interface.h"
@@ -22,6 +23,14 @@ class CScratchEmptier {
  private:
   CVORNBaseApplicationInterface* doc;
 };
+
+// The entity as a polygon. The check of its exact class comes first: it is what nearly every
+// entity is, and it costs a pointer comparison where the full cast walks the class tree.
+SVORN2DBasePolygon* AsPolygon(SVORNBaseEntity* entity) {
+  if (entity && typeid(*entity) == typeid(SVORN2DBasePolygon))
+    return static_cast<SVORN2DBasePolygon*>(entity);
+  return dynamic_cast<SVORN2DBasePolygon*>(entity);
+}
 
 bool HasCoordinates(SVORN2DBaseEntity const* e) {
   return e->numXYCoords > 5 && e->xyStorage != CoordStorageNone;
@@ -44,7 +53,7 @@ bool CVORN2DDrawerPolygon::DrawPolygon(CVORNDrawSurface& surface, SVORNBaseEntit
                                        SVORNFitTransform const* fit,
                                        SVORN2DBaseTransformation* transformation, bool mayCut) {
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
-  auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(entity);
+  SVORN2DBasePolygon* polygon = AsPolygon(entity);
   if (!polygon || !HasCoordinates(polygon)) return false;
   CVORN2DDrawerParams const& p = drawer->params;
   if (p.polarView) {

@@ -1,5 +1,6 @@
 #include "gerber_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,21 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
   bool parameter = false;      // the block began with "%"
   bool afterStar = false;      // ... and its first "*" has been read
   for (;;) {
+    if (n > 0 && !afterStar) {
+      // The bytes that only extend the block (anything but "*", a line end or a zero byte, once
+      // the first character is in) go over in one run, as far as the buffer and the capacity
+      // reach; the byte after them takes the rules below.
+      unsigned char const* from = readPointer;
+      const size_t room = static_cast<size_t>(capacity - 1 - n);
+      const size_t ahead = static_cast<size_t>(dataEnd - readPointer);
+      unsigned char const* const stop = from + std::min(room, ahead);
+      unsigned char const* q = from;
+      while (q < stop && *q != '*' && *q != '\n' && *q != '\r' && *q != 0) ++q;
+      const size_t run = static_cast<size_t>(q - from);
+      std::memcpy(out + n, from, run);
+      n += static_cast<int>(run);
+      readPointer += run;
+    }
     const int c = Peek();
     if (c < 0) break;  // the end of the input ends the block
     if (afterStar) {

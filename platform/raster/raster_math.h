@@ -63,13 +63,12 @@ struct CeilStepper {
     if (S % m != 0 && S < 0) --stepQ;
     stepR = S - stepQ * m;
   }
+  // Without a branch: whether rem wraps follows the slope's fraction and is hard to predict.
   void Step() {
-    q += stepQ;
     rem -= stepR;
-    if (rem < 0) {
-      rem += m;
-      ++q;
-    }
+    const int64_t borrow = rem >> 63;  // -1 when rem went below 0
+    rem += m & borrow;
+    q += stepQ - borrow;
   }
 };
 

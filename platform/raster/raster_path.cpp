@@ -33,6 +33,7 @@ void CVORNRasterSurface::DrawPolygon(int n, SVORNPoint const* points, int32_t xo
                                      int32_t fillRule) {
   if (!pixels || n < 2 || !points || ClipIsEmpty()) return;
   LoadPath(n, points, xoff, yoff);
+  if (DrawAxisRectangle()) return;
   if (BrushVisible() && n >= 3) FillPath(fillRule, BrushPaint());
   if (PenVisible()) StrokePath(true);
 }
@@ -65,6 +66,19 @@ void CVORNRasterSurface::ThinSegment(DevicePoint p, DevicePoint q, Paint const& 
   from = std::max(from, lo);
   to = std::min(to, hi);
   if (from >= to) return;
+  if (E == 0) {
+    // Horizontal or vertical: the minor coordinate is b all along, and no division is needed.
+    if (xMajor) {
+      if (b >= clipY0 && b < clipY1)
+        vorn_raster::PaintSolidSpan(pixels.get() + size_t(b) * size_t(width) + size_t(from),
+                                    size_t(to - from), paint.value, function);
+    } else if (b >= clipX0 && b < clipX1) {
+      uint32_t* d = pixels.get() + size_t(from) * size_t(width) + size_t(b);
+      for (int64_t t = from; t < to; ++t, d += width)
+        *d = vorn_raster::ApplyFunction(*d, paint.value, function);
+    }
+    return;
+  }
   const int64_t sign = D > 0 ? 1 : -1;
   const i128 K = sign * (i128(2) * b * D + i128(2) * (from - a) * E - D);
   CeilStepper minor;
@@ -173,6 +187,34 @@ bool IsAxisRectangle(std::vector<CVORNRasterSurface::DevicePoint> const& p) {
 
 }  // namespace
 
+bool CVORNRasterSurface::DrawAxisRectangle() {
+  if (!IsAxisRectangle(pathPoints)) return false;
+  const int64_t x0 = std::min(pathPoints[0].x, pathPoints[2].x);
+  const int64_t x1 = std::max(pathPoints[0].x, pathPoints[2].x);
+  const int64_t y0 = std::min(pathPoints[0].y, pathPoints[2].y);
+  const int64_t y1 = std::max(pathPoints[0].y, pathPoints[2].y);
+  const bool withPen = PenVisible();
+  // An empty rectangle's outline runs back over itself, and a wide pen has its own union.
+  if (x0 == x1 || y0 == y1 || (withPen && pen.width >= 2)) return false;
+  if (BrushVisible()) {
+    const Paint paint = BrushPaint();
+    for (int64_t y = std::max(y0, clipY0), ye = std::min(y1, clipY1); y < ye; ++y)
+      PaintSpan(y, x0, x1, paint);
+  }
+  if (!withPen) return true;
+  // The four thin segments of the closed path, each without its end point, paint the border
+  // of [x0, x1] x [y0, y1], every pixel once, whichever corner the path starts at and in
+  // either direction.
+  const Paint paint = PenPaint();
+  PaintSpan(y0, x0, x1 + 1, paint);
+  PaintSpan(y1, x0, x1 + 1, paint);
+  for (int64_t y = std::max(y0 + 1, clipY0), ye = std::min(y1, clipY1); y < ye; ++y) {
+    PaintPixel(x0, y, paint.value);
+    PaintPixel(x1, y, paint.value);
+  }
+  return true;
+}
+
 void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   const size_t n = pathPoints.size();
   if (IsAxisRectangle(pathPoints)) {
@@ -212,23 +254,26 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   while (next < edges.size() || !active.empty()) {
     if (active.empty()) y = std::max(y, edges[next].yStart);
     while (next < edges.size() && edges[next].yStart == y) active.push_back(&edges[next++]);
-    crossings.clear();
-    for (Edge* e : active) crossings.push_back({e->x.q, e->dir});
-    // Few crossings, nearly in order from the row before: insertion sort.
-    for (size_t i = 1; i < crossings.size(); ++i) {
-      Crossing c = crossings[i];
+    // The active edges are kept in the order of their crossings: nearly in order from the row
+    // before, so an insertion sort. Crossings at the same x may come in any order; the spans
+    // between them are empty.
+    for (size_t i = 1; i < active.size(); ++i) {
+      Edge* e = active[i];
+      const int64_t x = e->x.q;
       size_t j = i;
-      for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
-      crossings[j] = c;
+      for (; j > 0 && active[j - 1]->x.q > x; --j) active[j] = active[j - 1];
+      active[j] = e;
     }
+    // Rows of the edges lie inside the clip.
+    uint32_t* row = pixels.get() + size_t(y) * size_t(width);
     int32_t w = 0;
     int64_t start = 0;
-    for (Crossing const& c : crossings) {
+    for (Edge const* e : active) {
       const bool wasInside = winding ? w != 0 : (w & 1) != 0;
-      w += winding ? c.dir : 1;
+      w += winding ? e->dir : 1;
       const bool inside = winding ? w != 0 : (w & 1) != 0;
-      if (!wasInside && inside) start = c.x;
-      else if (wasInside && !inside) PaintSpan(y, start, c.x, paint);
+      if (!wasInside && inside) start = e->x.q;
+      else if (wasInside && !inside) PaintRowSpan(row, y, start, e->x.q, paint);
     }
     ++y;
     size_t keep = 0;

@@ -134,28 +134,6 @@ CVORNRasterSurface::Paint CVORNRasterSurface::BrushPaint() const {
   return p;
 }
 
-void CVORNRasterSurface::PaintSpan(int64_t y, int64_t x0, int64_t x1, Paint const& paint) {
-  if (y < clipY0 || y >= clipY1) return;
-  x0 = std::max(x0, clipX0);
-  x1 = std::min(x1, clipX1);
-  if (x0 >= x1) return;
-  uint32_t* row = pixels.get() + size_t(y) * size_t(width);
-  if (!paint.stipple) {
-    vorn_raster::PaintSolidSpan(row + x0, size_t(x1 - x0), paint.value, function);
-    return;
-  }
-  const uint8_t bits = paint.rows[(y - originY) & 7];
-  if (bits == 0) return;
-  vorn_raster::PaintStippleSpan(row + x0, size_t(x1 - x0), paint.value, function, bits,
-                                int((x0 - originX) & 7));
-}
-
-void CVORNRasterSurface::PaintPixel(int64_t x, int64_t y, uint32_t value) {
-  if (x < clipX0 || x >= clipX1 || y < clipY0 || y >= clipY1) return;
-  uint32_t& d = pixels[size_t(y) * size_t(width) + size_t(x)];
-  d = vorn_raster::ApplyFunction(d, value, function);
-}
-
 void CVORNRasterSurface::DrawPoint(int32_t x, int32_t y) {
   if (!pixels || !PenVisible()) return;
   PaintPixel(DeviceX(x), DeviceY(y), pen.colour.Pixel());

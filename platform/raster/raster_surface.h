@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "draw_surface.h"
 #include "raster_math.h"
+#include "raster_span.h"
 
 // A 32-bit RGB surface in memory with the device-context behaviour the drawing engine relies
 // on. Plain memory and no global mutable state: one thread at a time per surface, any number of
@@ -139,9 +141,31 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   bool BrushVisible() const { return brush.style != VORN_BRUSH_TRANSPARENT && brush.colour.ok; }
   Paint PenPaint() const;
   Paint BrushPaint() const;
-  // Paints [x0, x1) of device row y, clipped, with the function in force.
-  void PaintSpan(int64_t y, int64_t x0, int64_t x1, Paint const& paint);
-  void PaintPixel(int64_t x, int64_t y, uint32_t value);
+  // Paints [x0, x1) of device row y, clipped, with the function in force. Inline: the scan
+  // converters call these once per span and pixel.
+  void PaintSpan(int64_t y, int64_t x0, int64_t x1, Paint const& paint) {
+    if (y < clipY0 || y >= clipY1) return;
+    PaintRowSpan(pixels.get() + size_t(y) * size_t(width), y, x0, x1, paint);
+  }
+  // The same on the row that starts at row, device row y inside the clip.
+  void PaintRowSpan(uint32_t* row, int64_t y, int64_t x0, int64_t x1, Paint const& paint) {
+    x0 = std::max(x0, clipX0);
+    x1 = std::min(x1, clipX1);
+    if (x0 >= x1) return;
+    if (!paint.stipple) {
+      vorn_raster::PaintSolidSpan(row + x0, size_t(x1 - x0), paint.value, function);
+      return;
+    }
+    const uint8_t bits = paint.rows[(y - originY) & 7];
+    if (bits == 0) return;
+    vorn_raster::PaintStippleSpan(row + x0, size_t(x1 - x0), paint.value, function, bits,
+                                  int((x0 - originX) & 7));
+  }
+  void PaintPixel(int64_t x, int64_t y, uint32_t value) {
+    if (x < clipX0 || x >= clipX1 || y < clipY0 || y >= clipY1) return;
+    uint32_t& d = pixels[size_t(y) * size_t(width) + size_t(x)];
+    d = vorn_raster::ApplyFunction(d, value, function);
+  }
   bool ClipIsEmpty() const { return clipX1 <= clipX0 || clipY1 <= clipY0; }
 
   // Device points of a call, offsets applied, into pathPoints.
@@ -151,6 +175,9 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void ThinSegment(DevicePoint p, DevicePoint q, Paint const& paint);
   void WideStroke(bool closed, Paint const& paint);
   void FillPath(int32_t fillRule, Paint const& paint);
+  // Fill and thin outline of an axis-aligned rectangle in pathPoints, painted as spans; false
+  // (nothing painted) for any other path, an empty rectangle or a wide pen.
+  bool DrawAxisRectangle();
   // Ring of the rectangle or ellipse: fill and outline.
   void DrawBoxFigure(int32_t x, int32_t y, int32_t w, int32_t h, bool ellipse);
   void DrawTextAt(std::string const& text, int32_t x, int32_t y, double degrees);
@@ -184,13 +211,8 @@ class CVORNRasterSurface : public CVORNDrawSurface {
     vorn_raster::CeilStepper x;
     int32_t dir;     // +1 downward, -1 upward
   };
-  struct Crossing {
-    int64_t x;
-    int32_t dir;
-  };
   std::vector<Edge> edges;
   std::vector<Edge*> active;
-  std::vector<Crossing> crossings;
   std::vector<Span> spans;
   std::vector<uint32_t> blitScratch;
 };
