@@ -5,7 +5,8 @@
 
 #include "arc.h"
 #include "gerber_file.h"
-#include "gerber_pending_records.h"
+#include "gerber_arc_records.h"
+#include "gerber_region_records.h"
 #include "gerber_write_support.h"
 #include "gerber_writer.h"
 #include "polygon.h"
@@ -27,7 +28,6 @@ bool WriteWideCurve(CGERBER_File& file, CGERBER_Writer& writer, SVORN2DBaseEntit
 
 }  // namespace
 
-CGERBER_Record_CircularInterpolation::~CGERBER_Record_CircularInterpolation() = default;
 
 bool CGERBER_Record_CircularInterpolation::WriteData(SVORN2DBaseEntity* entity,
                                                      SDllSaveOptions* options) {
@@ -103,7 +103,6 @@ bool CGERBER_Record_CircularInterpolation::WriteData_CircleIntoPolygon(SVORN2DBa
 
 // ---- regions
 
-CGERBER_Record_G36_TurnOnPolygonAreaFill::~CGERBER_Record_G36_TurnOnPolygonAreaFill() = default;
 
 bool CGERBER_Record_G36_TurnOnPolygonAreaFill::WriteData(SVORN2DBaseEntity* entity,
                                                          SDllSaveOptions* options) {

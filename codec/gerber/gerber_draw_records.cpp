@@ -3,44 +3,25 @@
 #include <cstdlib>
 
 #include "entity.h"
+#include "gerber_arc_records.h"
 #include "gerber_file.h"
 #include "gerber_parser.h"
+#include "gerber_region_records.h"
 #include "structure.h"
 
 namespace {
-
-SGERBER_CoordFormat CurrentFormat(CGERBER_File const& file) {
-  SGERBER_CoordFormat f;
-  file.GetCurCoordFormat(f.xInt, f.xDec, f.yInt, f.yDec);
-  return f;
-}
 
 bool IsLinear(eGERBER_INTERPOLATIONTYPE t) {
   return t >= GerberInterpolationLinear && t <= GerberInterpolationLinear001X;
 }
 
-// The centre of an arc from start to end with the offsets I, J: signed offsets from the start
-// in multi-quadrant mode; in single-quadrant mode the signs follow the direction of travel.
-void ArcCentre(eGERBER_INTERPOLATIONTYPE mode, bool singleQuadrant, int sx, int sy, int ex,
-               int ey, int i, int j, int& cx, int& cy) {
-  if (!singleQuadrant) {
-    cx = GerberTrunc(static_cast<double>(sx) + i);
-    cy = GerberTrunc(static_cast<double>(sy) + j);
-    return;
-  }
-  bool minusX, minusY;
-  if (mode == GerberInterpolationCounterclockwise) {
-    minusX = sy < ey;
-    minusY = ex < sx;
-  } else {
-    minusX = ey < sy;
-    minusY = sx < ex;
-  }
-  cx = GerberTrunc(minusX ? static_cast<double>(sx) - i : static_cast<double>(sx) + i);
-  cy = GerberTrunc(minusY ? static_cast<double>(sy) - j : static_cast<double>(sy) + j);
-}
-
 }  // namespace
+
+SGERBER_CoordFormat GerberCurrentCoordFormat(CGERBER_File const& file) {
+  SGERBER_CoordFormat f;
+  file.GetCurCoordFormat(f.xInt, f.xDec, f.yInt, f.yDec);
+  return f;
+}
 
 // ---- coordinate block
 
@@ -60,7 +41,7 @@ bool CGERBER_Record_XYCoord::ReadData_GERBER() {
   file->SetCurShift(0, 0);
   interpolationType = file->GetInterpolationType();
   disable360CircularInterpolation = file->GetDisable360CircularInterpolation();
-  coordFormat = CurrentFormat(*file);
+  coordFormat = GerberCurrentCoordFormat(*file);
   file->GetCurCoord(startX, startY, true);
   endX = startX;
   endY = startY;
@@ -83,18 +64,28 @@ SVORN2DBaseEntity* CGERBER_Record_XYCoord::CreateBaseEntity() {
   }
   if (exposure == GerberExposureOn && (interpolationType == GerberInterpolationClockwise ||
                                        interpolationType == GerberInterpolationCounterclockwise)) {
-    int cx = 0, cy = 0;
-    ArcCentre(interpolationType, disable360CircularInterpolation, startX, startY, endX, endY,
-              shiftI, shiftJ, cx, cy);
-    // Arcs are stored counterclockwise from their first to their second point.
-    int points[6] = {cx, cy, startX, startY, endX, endY};
-    if (interpolationType == GerberInterpolationClockwise) {
-      points[2] = endX, points[3] = endY, points[4] = startX, points[5] = startY;
-    }
+    int points[6];
+    if (!GetArcPoints(points)) return nullptr;
     return CreateEntityOnLayer(BaseEntityArc, 6, points);
   }
   if (exposure == GerberExposureFlash) return CreateFlashPoint(endX, endY, layerPolarity);
   return nullptr;
+}
+
+bool CGERBER_Record_XYCoord::GetArcPoints(int points[6]) const {
+  if (interpolationType != GerberInterpolationClockwise &&
+      interpolationType != GerberInterpolationCounterclockwise)
+    return false;
+  int cx = 0, cy = 0;
+  if (!GerberArcCentre(interpolationType, disable360CircularInterpolation, startX, startY, endX,
+                       endY, shiftI, shiftJ, cx, cy))
+    return false;
+  // Arcs are stored counterclockwise from their first to their second point.
+  const bool clockwise = interpolationType == GerberInterpolationClockwise;
+  points[0] = cx, points[1] = cy;
+  points[2] = clockwise ? endX : startX, points[3] = clockwise ? endY : startY;
+  points[4] = clockwise ? startX : endX, points[5] = clockwise ? startY : endY;
+  return true;
 }
 
 // ---- D03 alone
@@ -104,7 +95,7 @@ CGERBER_Record_D03_FlashAperture::~CGERBER_Record_D03_FlashAperture() = default;
 bool CGERBER_Record_D03_FlashAperture::ReadData() {
   if (!CanRead()) return false;
   parser->GetRecordType(-1, true);
-  coordFormat = CurrentFormat(*file);
+  coordFormat = GerberCurrentCoordFormat(*file);
   file->GetCurCoord(pointX, pointY, true);
   layerPolarity = file->GetCurLayerPolarity();
   return true;
@@ -145,15 +136,25 @@ bool CGERBER_Record_Dnn_ApertureDefinedByAD::AddChild(CGERBER_Record* child) {
   switch (child->GetRecordType()) {
     case GerberRecordD03:
     case GerberRecordG01:
+    case GerberRecordG02:
+    case GerberRecordG03:
     case GerberRecordG10:
     case GerberRecordG11:
     case GerberRecordG12:
     case GerberRecordX:
     case GerberRecordY: {
+      // A region kept before the drawing becomes its polygons first, so that it keeps its
+      // place (a clear flash inside a dark pour stays clear).
+      ProcessRecordsVector();
       SVORN2DBaseEntity* e = child->CreateBaseEntity();
       if (e != nullptr) entities.push_back(e);
       return false;
     }
+    case GerberRecordG36:
+      ProcessRecordsVector();
+      childRecords.push_back(child);
+      child->parent = this;
+      return true;
     default: return false;
   }
 }
@@ -172,13 +173,7 @@ bool CGERBER_Record_Dnn_ApertureDefinedByAD::IsLastChild(CGERBER_Record* candida
 }
 
 bool CGERBER_Record_Dnn_ApertureDefinedByAD::ProcessRecordsVector() {
-  for (CGERBER_Record*& r : childRecords) {
-    SVORN2DBaseEntity* e = r->CreateBaseEntity();
-    delete r;
-    r = nullptr;
-    if (e != nullptr) entities.push_back(e);
-  }
-  childRecords.clear();
+  GerberProcessRecords(childRecords, entities);
   return true;
 }
 
@@ -222,7 +217,7 @@ CGERBER_Record_LinearInterpolation::~CGERBER_Record_LinearInterpolation() = defa
 
 bool CGERBER_Record_LinearInterpolation::ReadData() {
   if (!CanRead()) return false;
-  coordFormat = CurrentFormat(*file);
+  coordFormat = GerberCurrentCoordFormat(*file);
   file->GetCurCoord(startX, startY, true);
   endX = startX;
   endY = startY;

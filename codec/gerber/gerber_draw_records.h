@@ -16,6 +16,9 @@ struct SGERBER_CoordFormat {
   unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
 };
 
+// The file object's coordinate format.
+SGERBER_CoordFormat GerberCurrentCoordFormat(CGERBER_File const& file);
+
 class CGERBER_Record_XYCoord : public CGERBER_Record {
  public:
   using CGERBER_Record::CGERBER_Record;
@@ -29,6 +32,9 @@ class CGERBER_Record_XYCoord : public CGERBER_Record {
   virtual bool ReadData_GERBER();
   virtual bool ReadData_EXCELLON();
   void GetCoords(int& sx, int& sy, int& ex, int& ey) const { sx = startX, sy = startY, ex = endX, ey = endY; }
+  // In an arc mode: the arc's centre, first and second point, stored counterclockwise; false
+  // in a linear mode or when the centre lies outside int32_t. The exposure is not looked at.
+  bool GetArcPoints(int points[6]) const;
 
   eGERBER_INTERPOLATIONTYPE interpolationType = GerberInterpolationLinear;
   bool disable360CircularInterpolation = true;
@@ -67,7 +73,8 @@ class CGERBER_Record_Dnn_ApertureDefinedByAD : public CGERBER_Record {
   ~CGERBER_Record_Dnn_ApertureDefinedByAD() override;
   bool ReadData() override;
   bool IsParentType() override { return true; }
-  // Makes the entity of a drawing child at once (the child is not kept).
+  // Makes the entity of a drawing child at once (the child is not kept), after turning the
+  // regions kept so far into their polygons; keeps regions.
   bool AddChild(CGERBER_Record* child) override;
   bool IsLastChild(CGERBER_Record* candidate) override;
   // A tool of the collected entities with the aperture entity of the code (not owned).

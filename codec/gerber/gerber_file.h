@@ -80,6 +80,10 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   void SetCurCircularRadius(int r) { curCircularRadius = r; }
   int GetCurCircularRadius() const { return curCircularRadius; }
   void SetExposure(eGERBER_EXPOSURETYPE e) { exposure = e; }
+  // Blocks 'D02*' without coordinates, counted: they make no record, but inside a region they
+  // end a contour, which the region learns by comparing counts.
+  void CountBareMove() { ++bareMoveCount; }
+  long long GetBareMoveCount() const { return bareMoveCount; }
   eGERBER_EXPOSURETYPE GetExposure() const { return exposure; }
   void SetInterpolationType(eGERBER_INTERPOLATIONTYPE t) { interpolationType = t; }
   eGERBER_INTERPOLATIONTYPE GetInterpolationType() const { return interpolationType; }
@@ -317,6 +321,7 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   bool excellonNumberFormatGiven = false;
   int curStepAndRepeatDepth = 0;
   int stepAndRepeatBlockCount = 0;
+  long long bareMoveCount = 0;
   CVORNDecoderTraverser* traverser = nullptr;
   double outputScale = 1.0;
   bool outputDark = true;

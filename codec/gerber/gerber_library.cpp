@@ -9,6 +9,7 @@
 #include "excellon_tool.h"
 #include "gerber_file.h"
 #include "gerber_parser.h"
+#include "gerber_region_records.h"
 #include "structure.h"
 
 namespace {
@@ -44,6 +45,8 @@ CGERBER_Library::~CGERBER_Library() { RemoveAllChildren(); }
 void CGERBER_Library::RemoveAllChildren() {
   for (CGERBER_Record* r : childRecords) delete r;
   childRecords.clear();
+  for (CGERBER_Record* r : polygonRecords) delete r;
+  polygonRecords.clear();
   for (SVORN2DBaseEntity*& e : polygonEntities) {
     if (file != nullptr && e != nullptr) file->DeleteBaseEntity(e);
   }
@@ -62,12 +65,19 @@ bool CGERBER_Library::AddChild(CGERBER_Record* child) {
       // A format read after an aperture definition lets the definition make its entity.
       ProcessApertureDefinitions();
       return false;
+    case GerberRecordG36:
+      ProcessPolygonsVector();
+      polygonRecords.push_back(child);
+      child->parent = this;
+      return true;
     case GerberRecordG37:
     case GerberRecordEOF: return false;
     case GerberRecordAD:
     case GerberRecordAM: child->CreateBaseEntity(); break;
     default: break;
   }
+  // The region polygons met since the last other record keep their place before it.
+  CreatePolygonSet();
   childRecords.push_back(child);
   child->parent = this;
   return true;
@@ -95,6 +105,24 @@ bool CGERBER_Library::ProcessApertureDefinitions() {
   return true;
 }
 
+bool CGERBER_Library::ProcessPolygonsVector() {
+  GerberProcessRecords(polygonRecords, polygonEntities);
+  return true;
+}
+
+bool CGERBER_Library::CreatePolygonSet() {
+  ProcessPolygonsVector();
+  if (polygonEntities.empty()) return false;
+  SGERBER_RecordInfo info;
+  info.recordType = GerberRecordPolygonSet;
+  info.habitatType = 3;
+  auto* set = new CGERBER_PolygonSet(info, parser, writer, file);
+  for (SVORN2DBaseEntity* e : polygonEntities) set->AddPolygon(e);
+  polygonEntities.clear();
+  childRecords.push_back(set);
+  return true;
+}
+
 SVORN2DBaseEntity* CGERBER_Library::WrapInTool(SVORN2DBaseEntity* entity) {
   SVORN2DBaseEntity* tool = file->CreateBaseEntity(BaseEntityTool);
   if (tool == nullptr || !SetChildren(*file, *static_cast<SVORN2DBaseTool*>(tool), {entity})) {
@@ -119,7 +147,9 @@ SVORN2DBaseEntity* CGERBER_Library::ApertureStructure(SVORN2DBaseEntity* apertur
 }
 
 SVORN2DBaseEntity* CGERBER_Library::CreateBaseEntity() {
-  if (file == nullptr || childRecords.empty()) return nullptr;
+  // A file of nothing but regions still gives their polygons.
+  if (file == nullptr || (childRecords.empty() && polygonRecords.empty() && polygonEntities.empty()))
+    return nullptr;
   std::vector<SVORN2DBaseEntity*> collected;
   for (CGERBER_Record* r : childRecords) {
     SVORN2DBaseEntity* e = r->CreateBaseEntity();
@@ -130,6 +160,17 @@ SVORN2DBaseEntity* CGERBER_Library::CreateBaseEntity() {
   }
   for (SVORN2DBaseStructure* s : structures) collected.push_back(s);
   structures.clear();
+  // Regions still kept at the end: one tool of their polygons.
+  ProcessPolygonsVector();
+  if (!polygonEntities.empty()) {
+    SVORN2DBaseEntity* tool = file->CreateBaseEntity(BaseEntityTool);
+    if (tool != nullptr && SetChildren(*file, *static_cast<SVORN2DBaseTool*>(tool), polygonEntities)) {
+      collected.push_back(tool);
+      polygonEntities.clear();
+    } else if (tool != nullptr) {
+      file->DeleteBaseEntity(tool);
+    }
+  }
   // Every aperture entity, current ones in code order and then the retired ones, becomes a
   // static structure; the library takes them out of the tables. An Excellon file keeps none.
   const bool excellon = file->GetFileType() == FileLoaderTypeExcellon;
@@ -223,11 +264,14 @@ bool CGERBER_File::ReadFile() {
       CGERBER_Record* closing = stack.back();
       stack.pop_back();
       if (closing->parent == nullptr) {
-        SVORN2DBaseEntity* entity = closing->CreateBaseEntity();
-        if (entity != nullptr &&
-            (applicationInterface == nullptr ||
-             !applicationInterface->AddEntity(entity, VORNEntityCategoryMain)))
-          DeleteBaseEntity(entity);
+        // A region that no parent kept gives each of its polygons to the document.
+        std::vector<SVORN2DBaseEntity*> made;
+        GerberAppendEntities(closing, made);
+        for (SVORN2DBaseEntity* entity : made) {
+          if (applicationInterface == nullptr ||
+              !applicationInterface->AddEntity(entity, VORNEntityCategoryMain))
+            DeleteBaseEntity(entity);
+        }
         delete closing;
       }
       if (!stack.empty() && stack.back()->AddChild(record)) taken = true;

@@ -3,8 +3,8 @@
 // The root of the record tree of one Gerber file. It keeps every top-level record and, when the
 // end of the file closes it, makes one library entity named after the file whose children are
 // the tools of the aperture selects (any other entity wrapped in a tool of its own), the
-// structures registered for step-and-repeat blocks, and one static structure per aperture
-// entity.
+// polygon sets that gather the region polygons met between two other records, the structures
+// registered for step-and-repeat blocks, and one static structure per aperture entity.
 
 #include <vector>
 
@@ -33,8 +33,14 @@ class CGERBER_Library : public CGERBER_Record {
   virtual SVORN2DBaseStructure* GetLastStructure();
   // Lets every kept aperture definition (and macro) that has not registered try again.
   virtual bool ProcessApertureDefinitions();
+  // Turns the kept regions into their polygons (polygonEntities), in order.
+  virtual bool ProcessPolygonsVector();
+  // Gathers the polygons made so far into one polygon set kept among the children; false when
+  // there are none.
+  virtual bool CreatePolygonSet();
 
   std::vector<CGERBER_Record*> childRecords;
+  std::vector<CGERBER_Record*> polygonRecords;
   std::vector<SVORN2DBaseEntity*> polygonEntities;
   std::vector<SVORN2DBaseStructure*> structures;
 

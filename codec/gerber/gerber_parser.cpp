@@ -246,11 +246,17 @@ bool CGERBER_Parser::OpenFile() {
 }
 
 long long CGERBER_Parser::SetFilePosition(long long pos) {
+  lineHandedBack = false;
   if (parserBuffer == nullptr) return -1;
   return parserBuffer->SetStreamPosition(pos);
 }
 
 bool CGERBER_Parser::ReadLineIntoBuffer() {
+  if (lineHandedBack) {
+    lineHandedBack = false;
+    SetCurOperBufPosition(0);
+    return GetCurOperBufferSize() > 0;
+  }
   auto* blocks = static_cast<CGERBER_ParserBuffer*>(parserBuffer);
   const int n = blocks != nullptr ? blocks->ReadLine(LineCapacity(), LineBuffer()) : 0;
   if (n <= 0) {
@@ -263,8 +269,20 @@ bool CGERBER_Parser::ReadLineIntoBuffer() {
 }
 
 void CGERBER_Parser::CleanBuffers() {
+  lineHandedBack = false;
   SetLineLength(0);
   SetCurOperBufPosition(0);
+}
+
+void CGERBER_Parser::UnreadLine(long long blockStart) {
+  if (GetCurOperBufferSize() <= 0) return;
+  lineHandedBack = true;
+  handedBackPosition = blockStart;
+  SetCurOperBufPosition(0);
+}
+
+long long CGERBER_Parser::GetNextBlockPosition() {
+  return lineHandedBack ? handedBackPosition : GetFilePosition();
 }
 
 int CGERBER_Parser::Start(int pos) const {

@@ -45,9 +45,15 @@ class VORN_EXPORT CGERBER_Parser : public CDECODER_TextParser {
   long long SetFilePosition(long long pos);
 
   // The next block into the line; false (line emptied) when none of at least one character
-  // could be read.
+  // could be read. After UnreadLine the block handed back comes again, from its start.
   bool ReadLineIntoBuffer();
   void CleanBuffers();
+  // Hands the current block back unread: a record that looked at the block after its own and
+  // found it not its business. blockStart is the stream position the block was read from; the
+  // stream itself is not moved (so a gzip input is never sought back).
+  void UnreadLine(long long blockStart);
+  // The stream position of the block the next ReadLineIntoBuffer gives.
+  long long GetNextBlockPosition();
 
   // Every reader takes a position (-1: the cursor) and a consume flag; a read that succeeds
   // with consume moves the cursor past what it read, any failure leaves it. A position outside
@@ -88,4 +94,7 @@ class VORN_EXPORT CGERBER_Parser : public CDECODER_TextParser {
   eGERBER_RECORDTYPE ClassifyExcellon(int at, int& end);
 
   enumGERBER_ReadMode readMode = GerberReadModeNone;
+  // A block handed back by UnreadLine, still in the line, and where it began.
+  bool lineHandedBack = false;
+  long long handedBackPosition = 0;
 };

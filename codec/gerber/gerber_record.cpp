@@ -4,11 +4,14 @@
 #include <type_traits>
 
 #include "entity.h"
+#include "gerber_arc_records.h"
 #include "gerber_draw_records.h"
 #include "gerber_file.h"
 #include "gerber_mode_records.h"
 #include "gerber_parameter_records.h"
 #include "gerber_parser.h"
+#include "gerber_region_records.h"
+#include "gerber_step_repeat.h"
 #include "point.h"
 
 // ---- allocation
@@ -156,7 +159,7 @@ bool CGERBER_RecordCreator::CreateRecordAndReadRecordData(CGERBER_Record*& recor
   record = nullptr;
   if (parser == nullptr || file == nullptr) return false;
   SGERBER_RecordInfo info;
-  info.filePosition = parser->GetFilePosition();
+  info.filePosition = parser->GetNextBlockPosition();
   if (!parser->ReadLineIntoBuffer()) {
     info.recordType = GerberRecordEOF;
     info.habitatType = 3;
@@ -169,7 +172,10 @@ bool CGERBER_RecordCreator::CreateRecordAndReadRecordData(CGERBER_Record*& recor
   info.habitatType = parser->GetHabitatType(info.recordType);
   switch (info.recordType) {
     case GerberRecordD01: file->SetExposure(GerberExposureOn); return true;
-    case GerberRecordD02: file->SetExposure(GerberExposureOff); return true;
+    case GerberRecordD02:
+      file->SetExposure(GerberExposureOff);
+      file->CountBareMove();
+      return true;
     default: break;
   }
   record = MakeReadRecord(info);
@@ -206,14 +212,19 @@ CGERBER_Record* CGERBER_RecordCreator::MakeReadRecord(SGERBER_RecordInfo const& 
     GERBER_READ(GerberRecordOF, CGERBER_Record_Offset)
     GERBER_READ(GerberRecordPF, CGERBER_Record_PlotFilm)
     GERBER_READ(GerberRecordSF, CGERBER_Record_ScaleFactor)
+    GERBER_READ(GerberRecordSR, CGERBER_Record_StepAndRepeat)
     GERBER_READ(GerberRecordD03, CGERBER_Record_D03_FlashAperture)
     GERBER_READ(GerberRecordDnn, CGERBER_Record_Dnn_ApertureDefinedByAD)
     GERBER_READ(GerberRecordG00, CGERBER_Record_G00_Move)
     GERBER_READ(GerberRecordG01, CGERBER_Record_G01_LinearInterpolation1X)
+    GERBER_READ(GerberRecordG02, CGERBER_Record_G02_ClockwiseCircularInterpolation)
+    GERBER_READ(GerberRecordG03, CGERBER_Record_G03_CounterclockwiseCircularInterpolation)
     GERBER_READ(GerberRecordG04, CGERBER_Record_G04_IgnoreDataBlock)
     GERBER_READ(GerberRecordG10, CGERBER_Record_G10_LinearInterpolation10X)
     GERBER_READ(GerberRecordG11, CGERBER_Record_G11_LinearInterpolation01X)
     GERBER_READ(GerberRecordG12, CGERBER_Record_G12_LinearInterpolation001X)
+    GERBER_READ(GerberRecordG36, CGERBER_Record_G36_TurnOnPolygonAreaFill)
+    GERBER_READ(GerberRecordG37, CGERBER_Record_G37_TurnOffPolygonAreaFill)
     GERBER_READ(GerberRecordG54, CGERBER_Record_G54_ToolPrepare)
     GERBER_READ(GerberRecordG70, CGERBER_Record_G70_SpecifyInches)
     GERBER_READ(GerberRecordG71, CGERBER_Record_G71_SpecifyMillimeters)
@@ -226,8 +237,6 @@ CGERBER_Record* CGERBER_RecordCreator::MakeReadRecord(SGERBER_RecordInfo const& 
     GERBER_READ(GerberRecordM02, CGERBER_Record_M02_EndOfProgram)
     GERBER_READ(GerberRecordX, CGERBER_Record_XYCoord)
     GERBER_READ(GerberRecordY, CGERBER_Record_XYCoord)
-    // Step and repeat (SR), circular interpolation (G02, G03) and regions (G36, G37) make no
-    // record yet: such a block is dropped and the state stays as it was.
     default: return nullptr;
   }
 #undef GERBER_READ

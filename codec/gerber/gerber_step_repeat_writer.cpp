@@ -14,7 +14,7 @@
 #include "container_guard.h"
 #include "excellon_records.h"
 #include "gerber_file.h"
-#include "gerber_pending_records.h"
+#include "gerber_step_repeat.h"
 #include "gerber_write_support.h"
 #include "gerber_writer.h"
 #include "reference.h"
@@ -103,7 +103,6 @@ bool IsStepAndRepeatArray(SVORN2DBaseArrayReference& array, SDllSaveOptions cons
 
 }  // namespace
 
-CGERBER_Record_StepAndRepeat::~CGERBER_Record_StepAndRepeat() = default;
 
 bool CGERBER_Record_StepAndRepeat::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
   if (entity == nullptr || writer == nullptr || file == nullptr) return false;

@@ -9,7 +9,9 @@
 #include "gerber_library.h"
 #include "gerber_mode_records.h"
 #include "gerber_parameter_records.h"
-#include "gerber_pending_records.h"
+#include "gerber_arc_records.h"
+#include "gerber_region_records.h"
+#include "gerber_step_repeat.h"
 #include "gerber_shape_writers.h"
 #include "structure.h"
 

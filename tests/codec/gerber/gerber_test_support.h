@@ -5,6 +5,7 @@
 // a text makes, and walks over the library a load gave.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -56,6 +57,64 @@ class TextFile {
  private:
   TempPath path_;
 };
+
+// Runs a shell command line and gives what it writes to the pipe (redirect in the line what
+// it should not) and its exit status, -1 when it did not exit.
+inline std::string RunPipe(std::string const& command, int& status) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    status = -1;
+    return out;
+  }
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+  const int raw = ::pclose(pipe);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+// The standard output of a shell command line (its errors are dropped) and its exit status.
+inline std::string RunCapture(std::string const& command, int& status) {
+  return RunPipe(command + " 2>/dev/null", status);
+}
+
+// The error output of a shell command line (its standard output is dropped).
+inline std::string RunCaptureErrors(std::string const& command, int& status) {
+  return RunPipe(command + " 2>&1 >/dev/null", status);
+}
+
+// Reads the file as the given type (no probe) into the document; the entry point's result.
+inline int LoadGivenType(std::string const& path, CVORN2DApplicationInterface& doc,
+                         enumFileLoaderType type = FileLoaderTypeGerber) {
+  SDllLoadOptions options;
+  options.fileName = const_cast<char*>(path.c_str());
+  options.applicationInterface = &doc;
+  options.fileTypeGiven = true;
+  options.givenFileType = type;
+  return GerberLoadFile(&options, 0);
+}
+
+// The step between the cuts that a test of every cut reads: every fifth in the sanitizer
+// build, where each load is slow.
+inline size_t CutStep() {
+#ifdef QUILLON_SANITIZED_BUILD
+  return 5;
+#else
+  return 1;
+#endif
+}
+
+// Reads every cut of the text (every CutStep()-th) as Gerber into a new document; each gives 1.
+inline void ExpectEveryCutReads(std::string const& text) {
+  TempPath path("cut.gbr");
+  for (size_t cut = 0; cut <= text.size(); cut += CutStep()) {
+    WriteFile(path.str(), text.substr(0, cut));
+    CVORN2DApplicationInterface doc;
+    ASSERT_EQ(LoadGivenType(path.str(), doc), 1) << cut;
+  }
+}
 
 // One load through the codec's entry point (probe, then read) into a new document.
 struct Loaded {

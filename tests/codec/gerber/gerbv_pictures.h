@@ -37,30 +37,8 @@ inline std::string MissingOracle(char const* program) {
   return std::string();
 }
 
-inline std::string RunPipe(std::string const& command, int& status) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  const int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-// The standard output of a shell command line; its error output is dropped.
-inline std::string RunCapture(std::string const& command, int& status) {
-  return RunPipe(command + " 2>/dev/null", status);
-}
-
-// The error output of a shell command line; its standard output is dropped.
-inline std::string RunCaptureErrors(std::string const& command, int& status) {
-  return RunPipe(command + " 2>&1 >/dev/null", status);
-}
+using gerber_test::RunCapture;
+using gerber_test::RunCaptureErrors;
 
 // Dark pixels of a PNG, row by row; empty when it cannot be read.
 struct SPicture {

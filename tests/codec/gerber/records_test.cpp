@@ -17,7 +17,8 @@ namespace {
 using namespace gerber_test;
 using Strings = std::vector<std::string>;
 
-// The drawn entities as text: "L x0 y0 x1 y1" per segment, "P x y" or "P x y clear" per flash.
+// The drawn entities as text: "L x0 y0 x1 y1" per segment, "A cx cy x1 y1 x2 y2" per arc,
+// "P x y" or "P x y clear" per flash.
 Strings Describe(Loaded& loaded) {
   Strings out;
   for (SVORN2DBaseEntity* e : Drawn(loaded)) {
@@ -26,6 +27,9 @@ Strings Describe(Loaded& loaded) {
     if (e->GetBaseEntityType() == BaseEntityPolyline && p.size() == 4) {
       line = "L " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
              std::to_string(p[2]) + " " + std::to_string(p[3]);
+    } else if (e->GetBaseEntityType() == BaseEntityArc && p.size() == 6) {
+      line = "A";
+      for (long long v : p) line += " " + std::to_string(v);
     } else if (e->GetBaseEntityType() == BaseEntityPoint && p.size() == 2) {
       line = "P " + std::to_string(p[0]) + " " + std::to_string(p[1]);
       if (!static_cast<SVORN2DBasePoint*>(e)->aperturePolarity) line += " clear";
@@ -69,7 +73,8 @@ TEST(GerberDraws, SegmentsAndFlashesFollowTheGraphicsState) {
       {"clear flashes, dark draws", "%LPC*%\nX1Y1D03*\nX2Y2D01*\n%LPD*%\nX3Y3D03*\n",
        {"P 1 1 clear", "L 1 1 2 2", "P 3 3"}},
       {"a word that cannot be read", "X1Y1D02*\nX99999999999D01*\nX5Y5D03*\n", {"P 5 5"}},
-      {"arcs are not read yet", "X100Y0D02*\nG03X0Y100I-100J0D01*\nX1Y1D03*\n", {"P 1 1"}},
+      {"a circular block draws an arc", "G75*\nX100Y0D02*\nG03X0Y100I-100J0D01*\nX1Y1D03*\n",
+       {"A 0 0 100 0 0 100", "P 1 1"}},
   };
   for (DrawCase const& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,12 +158,17 @@ TEST(GerberRecordCreator, MakesOneRecordPerBlockOrNone) {
   Made xy = MakeRecord(session);
   EXPECT_NE(dynamic_cast<CGERBER_Record_XYCoord*>(xy.record.get()), nullptr);
   EXPECT_TRUE(xy.readOk);
-  // Arcs, step and repeat and regions are not read yet: their blocks make nothing.
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(MakeRecord(session).record, nullptr);
+  // Arcs, step and repeat and regions make their records.
+  for (eGERBER_RECORDTYPE type : {GerberRecordG03, GerberRecordSR, GerberRecordG36}) {
+    Made made = MakeRecord(session);
+    ASSERT_NE(made.record, nullptr);
+    EXPECT_EQ(made.record->GetRecordType(), type);
+    EXPECT_TRUE(made.readOk);
+  }
   int x = 0, y = 0;
   session.file.GetCurCoord(x, y, false);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 200);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 1);
   Made layer = MakeRecord(session);
   ASSERT_NE(layer.record, nullptr);
   EXPECT_EQ(layer.record->layerId, 0);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gerber_pending_records.h"
+#include "gerber_step_repeat.h"
 #include "gerber_file.h"
 #include "writer_test_support.h"
 

@@ -10,10 +10,12 @@
 // (X + (c + 0.5) / D, Y + (H - r - 0.5) / D) lies inside a shape by the non-zero rule. Shapes are
 // painted in tree order: a dark one sets pixels, a clear one clears them. The walk takes the
 // main list's libraries, tools and structures whose referenced flag is clear, and follows
-// references (at most 10,000,000 placements, 64 levels). Polygons fill with their polarity; a
+// references (at most 10,000,000 placements, 64 levels; array elements whose structure lies
+// outside the window count but are not painted). Polygons fill with their polarity; a
 // wide polyline fills its outline, a zero-width one is a line one pixel wide; a wide arc fills
-// the outline of its 33-point approximation with round ends (a line or arc narrower than one
-// pixel is drawn as a one-pixel line, as gerbv draws it); a filled circle is a disc; a point
+// the outline of its approximation (as fine as a disc of its radius gets, at least 33 points)
+// with round ends (a line or arc narrower than one pixel is drawn as a one-pixel line, as gerbv
+// draws it); a filled circle is a disc; a point
 // with a flash aperture places the aperture's shapes (nested apertures too) with its aperture
 // polarity, the hole cut out of the shapes without clearing what lies under it. Any failure
 // prints "layout-raster: <what failed>: <file>" on stderr and exits with 1.
@@ -127,11 +129,17 @@ class CPainter {
       }
       case BaseEntityArrayReference: {
         auto* r = static_cast<SVORN2DBaseArrayReference*>(e);
+        // Elements whose structure lies outside the window are counted but not walked.
+        double box[4];
+        const bool boxed = r->referencedEntity != nullptr &&
+                           r->referencedEntity->GetBoundingBox(box[0], box[1], box[2], box[3], 0,
+                                                               nullptr);
         for (int c = 0; c < r->numCols; ++c) {
           for (int k = 0; k < r->numRows; ++k) {
             if (++placements_ > kMaxPlacements) return;
             T placed = r->Create2DBaseTransformationForElement(c, k, t.widthScale);
             placed.MultiplyLeft(t, true);
+            if (boxed && !InWindow(box, placed)) continue;
             Entity(r->referencedEntity, placed, depth + 1);
           }
         }
@@ -140,6 +148,19 @@ class CPainter {
       case BaseEntityPoint: Point(static_cast<SVORN2DBasePoint*>(e), t, depth); break;
       default: Fill(e, t, true); break;
     }
+  }
+
+  // Whether the box, placed by t, reaches into the window (with a pixel to spare).
+  bool InWindow(double const box[4], T const& t) const {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    for (int i = 0; i < 4; ++i) {
+      double x = box[i & 1 ? 2 : 0], y = box[i & 2 ? 3 : 1];
+      t.ApplyTransformationToPoint(x, y);
+      window_.ToDevice(x, y);
+      xmin = i == 0 ? x : std::min(xmin, x), xmax = i == 0 ? x : std::max(xmax, x);
+      ymin = i == 0 ? y : std::min(ymin, y), ymax = i == 0 ? y : std::max(ymax, y);
+    }
+    return xmax >= -1 && ymax >= -1 && xmin <= window_.width + 1 && ymin <= window_.height + 1;
   }
 
   void Point(SVORN2DBasePoint* p, T const& t, int depth) {
@@ -215,6 +236,16 @@ class CPainter {
     Ring(v, t);
   }
 
+  int ArcPoints(SVORN2DBaseArc& a, T const& t) {
+    double sweep = a.GetEndAngle() - a.GetStartAngle();
+    while (sweep <= 0) sweep += 2 * M_PI;
+    double probe[4];
+    a.GetPolylineApproximation(4, probe);  // derives the radius when it is not set
+    const double scale = VORNScaleOf(&t) * a.GetRadius() * window_.inchesPerStep * window_.dpi;
+    const double full = std::ceil(std::sqrt(std::max(scale, 1.0)) * 8);
+    return std::clamp(static_cast<int>(full * sweep / (2 * M_PI)) + 2, kArcPoints, 4096);
+  }
+
   void Paint(bool dark) {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     if (dark) {
@@ -272,11 +303,13 @@ class CPainter {
       }
       case BaseEntityArc: {
         auto* a = static_cast<SVORN2DBaseArc*>(e);
-        std::vector<double> v(2 * kArcPoints);
-        if (!a->GetPolylineApproximation(2 * kArcPoints, v.data())) break;
+        // As many points as a disc of the radius gets for the arc's sweep, at least 33.
+        const int n = ArcPoints(*a, t);
+        std::vector<double> v(2 * static_cast<size_t>(n));
+        if (!a->GetPolylineApproximation(2 * n, v.data())) break;
         if (a->penWidth > 0 && !BelowOnePixel(a->penWidth, t)) {
           SVORN2DBasePolyline line;
-          line.SetXYCoords(2 * kArcPoints, v.data());
+          line.SetXYCoords(2 * n, v.data());
           line.SetWidth(a->penWidth);
           line.SetAttribute(2);
           WidePolyline(line, t, dark);

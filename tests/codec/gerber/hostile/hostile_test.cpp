@@ -76,24 +76,10 @@ TEST(GerberHostile, EveryCutOfAFileWithEveryRecordKind) {
       "X10Y0D01*\nX10Y10D01*\nG37*\n%SRX2Y2I0.1J0.1*%\nX1Y1D03*\n%SR*%\nM00*\nM01*\n";
   while (text.size() < 3000) text += "X" + std::to_string(text.size()) + "Y7D01*\n";
   text += "M02*\n";
-  TempPath path("cut.gbr");
-#ifdef QUILLON_SANITIZED_BUILD
-  const size_t step = 5;  // every fifth cut: the sanitizers make each load slow
-#else
-  const size_t step = 1;
-#endif
-  for (size_t cut = 0; cut <= text.size(); cut += step) {
-    WriteFile(path.str(), text.substr(0, cut));
-    CVORN2DApplicationInterface doc;
-    SDllLoadOptions options;
-    options.fileName = const_cast<char*>(path.c_str());
-    options.applicationInterface = &doc;
-    options.fileTypeGiven = true;
-    options.givenFileType = FileLoaderTypeGerber;
-    ASSERT_EQ(GerberLoadFile(&options, 0), 1) << cut;
-  }
+  ExpectEveryCutReads(text);
   // Every cut of the head is also probed.
-  for (size_t cut = 0; cut <= 600; cut += step) {
+  TempPath path("cut.gbr");
+  for (size_t cut = 0; cut <= 600; cut += CutStep()) {
     WriteFile(path.str(), text.substr(0, cut));
     CVORN2DApplicationInterface doc;
     SDllLoadOptions options;
