@@ -6,8 +6,9 @@
 //   3. for the "match" rows of gerbv_compare.tsv, gerbv's picture of the output agrees with
 //      gerbv's of the source;
 //   4. the output read by our reader and saved again gives a picture that agrees with the
-//      first output's, and a box equal to the source's within an output step and the half
-//      width of the aperture D10.
+//      first output's and the same box within an output step; that box lies within the
+//      source's, grown by an output step (the source's may be larger: a tool's box grows by
+//      half its aperture, and text is not written).
 // A file listed in writer_deviations.tsv is reported, not asserted. By default a chosen part of
 // the corpus is saved; QUILLON_GERBV_ALL=1 saves all of it. Skipped without gerbv or the corpus,
 // and in the sanitizer build.
@@ -34,21 +35,14 @@ using namespace gerbv_pictures;
 
 constexpr char const* kChosenGerber[] = {
     "tracespace/gerbers/pads/circle-with-hole.gbr",
-    "tracespace/gerbers/pads/polygon-rotated.gbr",
     "tracespace/gerbers/pads/obround-with-hole.gbr",
-    "tracespace/gerbers/pads/rectangle.gbr",
     "tracespace/gerbers/strokes/circle-tool-multi-segment.gbr",
-    "gerbonara/resources/example_flash_obround.gbr",
     "gerbonara/resources/diptrace/mainboard_Top.gbr",
-    "gerbonara/resources/fritzing/combined.gtl",
     "gerbv/example/orcad/rs232_cm.top",
-    "tracespace/boards/usbvil/pic18f14k50.gtl",
 };
 constexpr char const* kChosenGds[] = {
-    "klayout/gds/arefs.gds",
     "klayout/gds/arefs_skew.gds",
     "klayout/gds/basic_instances.gds",
-    "gdspy/test.gds",
 };
 
 bool All() {
@@ -168,17 +162,18 @@ SResult Check(std::string const& path, bool match, std::string const& tag) {
     GerbvPicture(second.str(), w, again.str());
     r.roundTrip = ComparePictures(written.str(), again.str());
   }
-  const SBox a = ProbeBox(source), b = ProbeBox(first.str());
-  if (a.ok && b.ok) {
+  const SBox a = ProbeBox(source), b = ProbeBox(first.str()), c = ProbeBox(second.str());
+  if (a.ok && b.ok && c.ok) {
     r.boxChecked = true;
-    // One output step, and the half width of D10 (at most a ten-thousandth of a file unit,
-    // which is at most a step at four decimals or more).
-    const double tolerance = 2.0 * b.metres * 1.000001;
-    r.boxAgrees = true;
-    for (int i = 0; i < 4; ++i) r.boxAgrees = r.boxAgrees && std::fabs(a.box[i] - b.box[i]) <= tolerance;
+    const double step = b.metres * 1.000001;
+    r.boxAgrees = b.box[0] >= a.box[0] - step && b.box[1] >= a.box[1] - step &&
+                  b.box[2] <= a.box[2] + step && b.box[3] <= a.box[3] + step;
+    for (int i = 0; i < 4; ++i) r.boxAgrees = r.boxAgrees && std::fabs(c.box[i] - b.box[i]) <= step;
     std::ostringstream text;
-    text << a.box[0] << " " << a.box[1] << " " << a.box[2] << " " << a.box[3] << " vs " << b.box[0]
-         << " " << b.box[1] << " " << b.box[2] << " " << b.box[3];
+    for (SBox const* box : {&a, &b, &c}) {
+      text << "(" << box->box[0] << " " << box->box[1] << " " << box->box[2] << " " << box->box[3]
+           << ") ";
+    }
     r.boxText = text.str();
   }
   return r;
@@ -190,7 +185,7 @@ bool Passes(SResult const& r) {
          (!r.boxChecked || r.boxAgrees);
 }
 
-TEST(GerberWriterGerbv, DISABLED_WhatWeWriteGerbvReadsAsWeHoldIt) {
+TEST(GerberWriterGerbv, WhatWeWriteGerbvReadsAsWeHoldIt) {
   const std::string missing = MissingOracle(kGerbv);
   if (!missing.empty()) GTEST_SKIP() << missing;
   const std::map<std::string, std::string> compare = ReadTable("gerbv_compare.tsv");

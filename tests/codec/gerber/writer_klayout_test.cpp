@@ -1,4 +1,5 @@
-// GDSII files saved as Gerber (layout-probe --flatten) and read back by KLayout's Gerber import
+// GDSII files saved as Gerber (layout-probe --flatten --native-shapes: the meander's path is a
+// polyline, which only the native shapes write) and read back by KLayout's Gerber import
 // through a PCB project file: the merged area stays the one KLayout finds in the GDSII file
 // (peer-oracles/klayout-0.28.5_layout_stats.tsv), within 0.5 %. The nanometre steps of GDSII
 // are no decimal step of the inch: this checks that they are scaled. Skipped without klayout,
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gerbv_pictures.h"
 
@@ -39,7 +42,7 @@ std::string Project(std::string const& gerber) {
          "<cell-name>PCB</cell-name></pcb-project>\n";
 }
 
-TEST(GerberWriterKlayout, DISABLED_MergedAreasSurviveTheSave) {
+TEST(GerberWriterKlayout, MergedAreasSurviveTheSave) {
   const std::string missing = MissingOracle(kKlayout);
   if (!missing.empty()) GTEST_SKIP() << missing;
   struct SCase {
@@ -55,22 +58,32 @@ TEST(GerberWriterKlayout, DISABLED_MergedAreasSurviveTheSave) {
             "r = pya.Region(ly.top_cells()[0].begin_shapes_rec(ly.layer(1, 0)))\n"
             "print('area %.6f' % (r.merged().area() * ly.dbu ** 2))\n");
   const std::string probe = gdsii_test::ExecutableDirectory() + "/layout-probe";
-  for (SCase const& c : cases) {
-    SCOPED_TRACE(c.path);
-    gerber_test::TempPath gerber("out.gbr"), project("out.pcb");
-    int status = 0;
-    RunCapture(gdsii_test::Quoted(probe) + " " + gdsii_test::Quoted(Corpus() + "/" + c.path) +
-                   " --save " + gerber.str() + " --as gerber --flatten",
-               status);
-    ASSERT_EQ(status, 0);
-    WriteText(project.str(), Project(gerber.str()));
-    const std::string out = RunCapture(std::string(kKlayout) + " -b -r " + script.str() +
-                                           " -rd infile=" + project.str(),
-                                       status);
-    const size_t at = out.find("area ");
-    ASSERT_NE(at, std::string::npos) << out;
-    const double area = std::stod(out.substr(at + 5));
-    EXPECT_NEAR(area, c.area, c.area * 0.005);
+  // The two imports take a few seconds each: they run at once.
+  double areas[2] = {-1, -1};
+  std::string outputs[2];
+  std::vector<std::thread> workers;
+  for (int k = 0; k < 2; ++k) {
+    workers.emplace_back([&, k] {
+      gerber_test::TempPath gerber("out.gbr"), project("out.pcb");
+      int status = 0;
+      RunCapture(gdsii_test::Quoted(probe) + " " +
+                     gdsii_test::Quoted(Corpus() + "/" + cases[k].path) + " --save " +
+                     gerber.str() + " --as gerber --flatten --native-shapes",
+                 status);
+      if (status != 0) return;
+      // The project names its files relative to its own directory, which is the output's.
+      WriteText(project.str(), Project(gerber.str().substr(gerber.str().rfind('/') + 1)));
+      outputs[k] = RunCapture(std::string(kKlayout) + " -b -r " + script.str() + " -rd infile=" +
+                                  project.str(),
+                              status);
+      const size_t at = outputs[k].find("area ");
+      if (at != std::string::npos) areas[k] = std::stod(outputs[k].substr(at + 5));
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(cases[k].path);
+    EXPECT_NEAR(areas[k], cases[k].area, cases[k].area * 0.005) << outputs[k];
   }
 }
 
