@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "container_guard.h"
+#include "layer_info.h"
+#include "vorn_options.h"
 #include "reference.h"
 
 namespace {
@@ -372,4 +374,16 @@ bool CVORNDecoderTraverser::GetStructuresToWrite(int count, SVORN2DBaseStructure
     if (IsToWriteStructure(entry.first, flags)) array[i++] = entry.first;
   }
   return true;
+}
+
+SVORN2DFilter VORNPartialSaveLayerFilter(SSavePartiallyParams const& params) {
+  SVORN2DFilter filter;
+  if (params.layerMapActive && params.layerCount > 0 && params.layers != nullptr) {
+    filter.layerFilter = true;
+    for (int i = 0; i < params.layerCount; ++i) {
+      if (params.layers[i] != nullptr)
+        filter.layerVisibility[params.layers[i]->index] = params.layers[i]->visible;
+    }
+  }
+  return filter;
 }

@@ -6,6 +6,13 @@
 #include "struct_tree_traverser.h"
 #include "vorn_export.h"
 
+struct SSavePartiallyParams;
+
+// The layer filter of a partial save: on when the record's layer list is active and not
+// empty, each listed layer's index mapped to its visible flag (a later entry for the same index
+// wins); every other setting off.
+VORN_EXPORT SVORN2DFilter VORNPartialSaveLayerFilter(SSavePartiallyParams const& params);
+
 // The phases of a decoder traverser.
 enum enumDecoderTraverserState : int32_t {
   DecoderTraverserStateConstructed = -1,

@@ -16,15 +16,7 @@ bool CGDSII_File::WriteFilePartially(SDllSaveOptions* options) {
   SSavePartiallyParams const& params = options->partialParams;
 
   // The layer filter: what the list marks as not visible is left out.
-  SVORN2DFilter filter;
-  if (params.layerMapActive && params.layerCount > 0 && params.layers != nullptr) {
-    filter.layerFilter = true;
-    for (int i = 0; i < params.layerCount; ++i) {
-      if (params.layers[i] != nullptr)
-        filter.layerVisibility[params.layers[i]->index] = params.layers[i]->visible;
-    }
-  }
-  traverser.filter = filter;
+  traverser.filter = VORNPartialSaveLayerFilter(params);
 
   std::vector<SVORNBaseEntity*> list;
   if (params.entityCount >= 1 && params.entities != nullptr) {

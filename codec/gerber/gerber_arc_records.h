@@ -14,6 +14,9 @@
 #include "gerber_draw_records.h"
 #include "gerber_record.h"
 
+class SVORN2DBaseArc;
+class SVORN2DBaseCircle;
+
 // The centre of an arc from (sx, sy) to (ex, ey) with the block's I and J, computed in 64 bits.
 // In multi-quadrant mode I and J are signed offsets from the start; in single-quadrant mode
 // they are distances (their signs are dropped) and the signs follow from the direction of
@@ -52,6 +55,16 @@ class CGERBER_Record_CircularInterpolation : public CGERBER_Record {
   bool GetCoords(int count, int* values) const;
   // Whether the block draws an arc: exposure on and a centre inside int32_t.
   bool DrawsArc() const { return exposure == GerberExposureOn && centerInRange; }
+
+  // The writer of arcs and circles (gerber_arc_region_writers.cpp). No circular interpolation
+  // is ever written: an arc becomes straight draws (zero width) or the region of its outline,
+  // a circle a closed draw run, the region of its ring (a pen width) or a filled region. False
+  // with writeNativeShapes clear, for anything but an arc of three points or a circle of one.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  virtual bool WriteData_ArcNoWidth(SVORN2DBaseArc* arc, SDllSaveOptions* options);
+  virtual bool WriteData_ArcOutline(SVORN2DBaseArc* arc, SDllSaveOptions* options);
+  virtual bool WriteData_CircleIntoPolyline(SVORN2DBaseCircle* circle, SDllSaveOptions* options);
+  virtual bool WriteData_CircleIntoPolygon(SVORN2DBaseCircle* circle, SDllSaveOptions* options);
 
   eGERBER_INTERPOLATIONTYPE interpolationType = GerberInterpolationCounterclockwise;
   bool disable360CircularInterpolation = true;

@@ -9,6 +9,8 @@
 
 #include "gerber_record.h"
 
+class SVORN2DBasePolyline;
+
 // The coordinate format in force: X integer, X decimal, Y integer, Y decimal digits.
 struct SGERBER_CoordFormat {
   unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
@@ -51,6 +53,11 @@ class CGERBER_Record_D03_FlashAperture : public CGERBER_Record {
   bool IsLastChild(CGERBER_Record*) override { return true; }
   SVORN2DBaseEntity* CreateBaseEntity() override;
   void GetCoords(int& x, int& y) const { x = pointX, y = pointY; }
+  // Writes an aperture entity as its shapes (gerber_draw_writers.cpp), under a guard against
+  // an aperture nested in itself. An aperture with round holes and one shape that becomes a
+  // region is one region with a cut-in to each hole; other holes are not written. False with
+  // writeNativeShapes clear or for another entity; true for an aperture without shapes.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 
   SGERBER_CoordFormat coordFormat;
   int pointX = 0, pointY = 0;
@@ -104,6 +111,15 @@ class CGERBER_Record_LinearInterpolation : public CGERBER_Record {
   // A segment with the exposure on, a flash point after D03; null otherwise.
   SVORN2DBaseEntity* CreateBaseEntity() override;
   void GetCoords(int& sx, int& sy, int& ex, int& ey) const { sx = startX, sy = startY, ex = endX, ey = endY; }
+
+  // The writer of polylines (gerber_draw_writers.cpp): false with writeNativeShapes clear, for
+  // another entity or fewer than two points. Zero width: a draw run (a closed one with bulges
+  // is filled as a region); a width: the region of its outline.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  virtual bool WriteData_NoWidth(SVORN2DBasePolyline* polyline, SDllSaveOptions* options);
+  virtual bool WriteData_NoWidthWithBulges(SVORN2DBasePolyline* polyline,
+                                           SDllSaveOptions* options);
+  virtual bool WriteData_Outline(SVORN2DBasePolyline* polyline, SDllSaveOptions* options);
 
   eGERBER_EXPOSURETYPE exposure = GerberExposureNone;
   SGERBER_CoordFormat coordFormat;

@@ -3,6 +3,7 @@
 #include "application_callback.h"
 #include "gerber_file.h"
 #include "gerber_record.h"
+#include "gerber_writer.h"
 
 namespace {
 
@@ -48,6 +49,26 @@ int GerberLoadFile(SDllLoadOptions* options, int checkOnly) {
     if (options->callback != nullptr) options->callback->SetFileType(file.GetFileType());
     if (checkOnly == 0) file.ReadFile();
     return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int GerberSaveFile(SDllSaveOptions* options) {
+  SFreeBlocksOnReturn release;
+  try {
+    if (options == nullptr || options->fileName == nullptr || options->sourceInterface == nullptr)
+      return 0;
+    if (options->outputFileType == FileLoaderTypeExcellon) return 0;
+    CGERBER_File file(options->fileName, options->sourceInterface, nullptr);
+    // A document that cannot be written leaves the target untouched: nothing is opened.
+    if (!file.CheckSaveInput(options)) return 0;
+    if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))
+      return 0;
+    const bool written = file.WriteFile_GERBER(options);
+    const bool failed = file.GetWriter() == nullptr || file.GetWriter()->HasFailed();
+    const bool closed = file.CloseWriter();
+    return written && closed && !failed ? 1 : 0;
   } catch (...) {
     return 0;
   }

@@ -233,7 +233,49 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   bool OpenParser();
   bool CloseParser();
   CGERBER_Parser* GetParser() const { return static_cast<CGERBER_Parser*>(parser); }
-  CGERBER_Writer* GetWriter() const { return nullptr; }
+  // The open writer of a save, or null.
+  CGERBER_Writer* GetWriter() const;
+
+  // ---- writing (gerber_write_drivers.cpp)
+  // Closes any writer and opens a new one on the file name with the compression (2 gzip, 3
+  // discard, any other value a plain file); the size guess is kept, not passed on. False, no
+  // writer left, when the name is empty or the output cannot be opened.
+  bool OpenWriter(enumCompression compression, long long sizeGuess);
+  // Whether the document can be saved as the options ask, asked before anything is opened: a
+  // list to write that is not empty and, for a whole save, exactly one library in the main
+  // list. A failed save then leaves the target as it was.
+  bool CheckSaveInput(SDllSaveOptions* options);
+  // The head (format, unit, aperture D10 selected, linear mode), the document's one library,
+  // M02. The structures left out are reported (2 empty, 3 filtered) and the report completed.
+  bool WriteFile_GERBER(SDllSaveOptions* options);
+  // The same for the entities and the layer filter of a partial save.
+  bool WriteFilePartially_GERBER(SDllSaveOptions* options);
+  // Whether an entity passes the save's layer filter (always without a filter).
+  bool ApplyFilter(SVORN2DBaseEntity* entity);
+
+  // ---- the output state of a Gerber save
+  // Rounds a document point to output coordinates: the save transformation while it is in
+  // force, the division by userUnit when unitsGiven (a unit that is not a positive number
+  // counts as 1), the output scale, then half away from zero. False, outputs untouched, when a
+  // value is not finite or leaves int32_t.
+  bool ConvertOutputPoint(double x, double y, SDllSaveOptions const* options, int& outX,
+                          int& outY) const;
+  // Rounds a length already in output units' steps (after userUnit and scale): false when it
+  // is not finite or leaves int32_t.
+  static bool RoundOutputValue(double value, int& out);
+  // The factor from document steps to output steps that the format statement chose (1 unless
+  // the document's step is no decimal step of the output unit).
+  void SetOutputScale(double k) { outputScale = k; }
+  double GetOutputScale() const { return outputScale; }
+  // Writes %LPD*% or %LPC*% when the output's polarity is not dark (or not clear) already.
+  bool SetOutputPolarity(bool dark);
+  bool GetOutputPolarity() const { return outputDark; }
+  // The polarity of what a flash writes: dark unless the flashed point is clear. Regions take
+  // the opposite of a clear polygon's under it.
+  void SetFlashDark(bool dark) { flashDark = dark; }
+  bool GetFlashDark() const { return flashDark; }
+  // Scratch space of the writers for the converted points of one element.
+  std::vector<int>& OutputPoints() { return outputPoints; }
 
   // ---- reading (the read driver and the detection)
   // Reads the whole file into the document as one library. False without a parser or for a
@@ -297,4 +339,8 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   int stepAndRepeatBlockCount = 0;
   long long bareMoveCount = 0;
   CVORNDecoderTraverser* traverser = nullptr;
+  double outputScale = 1.0;
+  bool outputDark = true;
+  bool flashDark = true;
+  std::vector<int> outputPoints;
 };

@@ -23,6 +23,9 @@ class CGERBER_Library : public CGERBER_Record {
   bool IsLastChild(CGERBER_Record* candidate) override;
   // The library entity, or null when nothing was collected.
   SVORN2DBaseEntity* CreateBaseEntity() override;
+  // Writes a library entity (gerber_draw_writers.cpp): the children of every structure that is
+  // no static one, each under a guard. False for another entity or a library without children.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 
   // Deletes the kept records and hands entities and structures not yet used to the document.
   virtual void RemoveAllChildren();

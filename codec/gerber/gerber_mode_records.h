@@ -28,6 +28,14 @@ GERBER_MODE_RECORD(CGERBER_Record_G90_SpecifyAbsoluteFormat)
 GERBER_MODE_RECORD(CGERBER_Record_G91_SpecifyIncrementalFormat)
 GERBER_MODE_RECORD(CGERBER_Record_M00_ProgramStop)
 GERBER_MODE_RECORD(CGERBER_Record_M01_OptionalStop)
-GERBER_MODE_RECORD(CGERBER_Record_M02_EndOfProgram)
 
 #undef GERBER_MODE_RECORD
+
+class CGERBER_Record_M02_EndOfProgram : public CGERBER_Record {
+ public:
+  using CGERBER_Record::CGERBER_Record;
+  ~CGERBER_Record_M02_EndOfProgram() override;
+  bool ReadData() override;
+  // "M02*", the last line of a Gerber output.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+};

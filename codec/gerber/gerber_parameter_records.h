@@ -21,6 +21,9 @@ class CGERBER_Record_ApertureDefinition : public CGERBER_Record {
   bool IsLastChild(CGERBER_Record*) override { return true; }
   // Registers the aperture with the file object while the record still owns it; null.
   SVORN2DBaseEntity* CreateBaseEntity() override;
+  // As the default-aperture record: the round aperture D10 (the options' size when asked for
+  // and positive, else one of 10^-max(d, 4) file units), then "G54D10*" and "G01*".
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 
   int apertureCode = -1;
   bool ownsAperture = true;
@@ -56,7 +59,9 @@ class CGERBER_Record_ApertureMacro : public CGERBER_Record {
 GERBER_PARAMETER_RECORD(CGERBER_Record_AxisSelect)
 GERBER_PARAMETER_RECORD(CGERBER_Record_FormatStatement,
   unsigned xIntegerDigits = 0, xDecimalDigits = 0, yIntegerDigits = 0, yDecimalDigits = 0;
-  int sequenceDigits = -1, gCodeDigits = -1, dCodeDigits = -1, mCodeDigits = -1;)
+  int sequenceDigits = -1, gCodeDigits = -1, dCodeDigits = -1, mCodeDigits = -1;
+  // "%FSLAX<i><d>Y<i><d>*%"; chooses the output's digits and scale (gerber_head_writers.cpp).
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;)
 GERBER_PARAMETER_RECORD(CGERBER_Record_IncludeFile,
   std::string name;)  // the named file is never opened
 GERBER_PARAMETER_RECORD(CGERBER_Record_ImageJustify,
@@ -71,11 +76,15 @@ GERBER_PARAMETER_RECORD(CGERBER_Record_ImageRotation,
   double rotation = 0;)
 GERBER_PARAMETER_RECORD(CGERBER_Record_Knockout)
 GERBER_PARAMETER_RECORD(CGERBER_Record_LayerName,
-  std::string name;)
+  std::string name;
+  // "%LN<name>*%" when the entity's layer is not negative and differs from the current one.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;)
 GERBER_PARAMETER_RECORD(CGERBER_Record_LayerPolarity)
 GERBER_PARAMETER_RECORD(CGERBER_Record_MirrorImage,
   bool mirrorA = false, mirrorB = false;)
-GERBER_PARAMETER_RECORD(CGERBER_Record_Mode)
+GERBER_PARAMETER_RECORD(CGERBER_Record_Mode,
+  // "%MOMM*%" when the user unit is the millimetre, else "%MOIN*%".
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;)
 GERBER_PARAMETER_RECORD(CGERBER_Record_Offset)
 GERBER_PARAMETER_RECORD(CGERBER_Record_PlotFilm,
   std::string name;)

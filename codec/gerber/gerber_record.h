@@ -103,17 +103,23 @@ class CGERBER_RecordCreator {
   // the input an end-of-file record. readOk is set only when a record read its data. False
   // without a parser or file object, or for an empty block.
   virtual bool CreateRecordAndReadRecordData(CGERBER_Record*& record, bool& readOk);
-  virtual bool CreateRecordAndWriteRecordData(SVORN2DBaseEntity*, SDllSaveOptions*) {
-    return false;
-  }
-  virtual bool CreateRecordAndWriteRecordData(eGERBER_RECORDTYPE, SVORN2DBaseEntity*,
-                                              SDllSaveOptions*) {
-    return false;
-  }
+  // Writes one entity (gerber_write_creator.cpp): false without a writer, for a null entity or
+  // one the file object's filter leaves out. A structure or tool is written as its children,
+  // under a guard against cycles and endless nesting (false when it refuses), true when empty;
+  // any other entity by the writer record of its type, after the layer change it needs.
+  virtual bool CreateRecordAndWriteRecordData(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // Writes a fixed record: FS, MO, M02 or the aperture D10 (GerberRecordDefaultAperture); false
+  // for any other type.
+  virtual bool CreateRecordAndWriteRecordData(eGERBER_RECORDTYPE type, SVORN2DBaseEntity* entity,
+                                              SDllSaveOptions* options);
+  // A record made for writing: position -1, no length, habitat -1, layer -1, no parent.
+  static SGERBER_RecordInfo WriteInfo(eGERBER_RECORDTYPE type);
 
  protected:
   // The record of a read type, or null for the types that make none.
   virtual CGERBER_Record* MakeReadRecord(SGERBER_RecordInfo const& info);
+  // The writer record of an entity type, or null for a type that Gerber does not write.
+  virtual CGERBER_Record* MakeWriteRecord(enumBaseEntityType entityType);
 
   CGERBER_Parser* parser;
   CGERBER_Writer* writer;

@@ -46,6 +46,11 @@ class CGERBER_Record_G36_TurnOnPolygonAreaFill : public CGERBER_Record {
   // the arc's first point. contourBegin is the index of the contour's first kept record.
   virtual bool IsFirstArcInversed(SVORN2DBaseArc* arc, CGERBER_Record* record,
                                   size_t contourBegin = 0);
+  // Writes a polygon entity as a region (gerber_arc_region_writers.cpp): G36, its vertices, the
+  // first again when the last differs, G37, under %LPC*% when the polygon is clear. Polygons
+  // are written whatever writeNativeShapes says.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+
   // Appends one polygon per contour that collected at least one end, in order, each owned by
   // the caller, and returns how many. None for a region without arcs of fewer than three kept
   // records, or one whose points would exceed 2^30 coordinate values.

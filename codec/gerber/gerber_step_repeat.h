@@ -11,9 +11,12 @@
 // nothing here loops over the elements). A step that is not finite, or that would place an
 // array point that is not finite, counts as 0.
 
+#include <string>
 #include <vector>
 
 #include "gerber_record.h"
+
+class SVORN2DBaseArrayReference;
 
 class CGERBER_Record_StepAndRepeat : public CGERBER_Record {
  public:
@@ -36,6 +39,19 @@ class CGERBER_Record_StepAndRepeat : public CGERBER_Record {
   virtual void RemoveAllChildren() {}
   // Turns the kept records into entities, in order.
   virtual bool ProcessRecordsVector();
+
+  // The writer of references (gerber_step_repeat_writer.cpp): only with referenceMode set, an
+  // array or an entity reference to a structure with children, written in place once per
+  // element, or as one SR block whose content is written once.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  virtual bool WriteData_ArrayReference(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  virtual bool WriteData_EntityReference(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  virtual bool WriteData_ArrayReference_WithSR(SVORN2DBaseArrayReference* array,
+                                               SDllSaveOptions* options);
+  // A length in document steps as decimal file units with the decimals of the format written:
+  // "1.2345" for 12345 at four decimals, the integer alone at none. Empty without a file
+  // object, or when the value is not finite or its steps leave int32_t.
+  std::string CreateCoordinateString(double value);
 
   int repeatX = 0, repeatY = 0;
   double stepI = 0.0, stepJ = 0.0;

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "arc.h"
+#include "file_size_limit.h"
 #include "gdsii_test_support.h"
 #include "polygon.h"
 #include "polyline.h"
@@ -299,19 +300,6 @@ TEST(GdsiiMends, ADocumentThatCannotBeWrittenTouchesNoFile) {
   EXPECT_FALSE(FileExists(target.path()));
 }
 
-std::vector<std::string> DirectoryEntries(std::string const& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The whole road: a save through the document's SaveIntoFile that runs out of room keeps the
 // old file and leaves no temporary behind.
 TEST(GdsiiMends, AFullDiskKeepsTheOldFile) {
@@ -329,25 +317,15 @@ TEST(GdsiiMends, AFullDiskKeepsTheOldFile) {
   auto l = LoadBytes(g.bytes);
   ASSERT_NE(l->Library(), nullptr);
 
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int saved = test_support::RunWithFileSizeLimit(4096, [&] {
     SDllSaveOptions o = Options(l->doc.get());
     std::string name = target;
     o.fileName = name.data();
-    const bool saved = l->doc->SaveIntoFile(&o);
-    ::_exit(saved ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    return l->doc->SaveIntoFile(&o);
+  });
+  EXPECT_EQ(saved, 0) << "the save reported success";
   EXPECT_EQ(ReadBytes(target), old);
-  EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.gds"});
+  EXPECT_EQ(test_support::DirectoryEntries(dir), std::vector<std::string>{"out.gds"});
   std::remove(target.c_str());
   ::rmdir(dir.c_str());
 }

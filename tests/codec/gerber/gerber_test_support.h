@@ -58,11 +58,11 @@ class TextFile {
   TempPath path_;
 };
 
-// Runs a shell command line and gives its standard output (its errors are dropped) and its
-// exit status, -1 when it did not exit.
-inline std::string RunCapture(std::string const& command, int& status) {
+// Runs a shell command line and gives what it writes to the pipe (redirect in the line what
+// it should not) and its exit status, -1 when it did not exit.
+inline std::string RunPipe(std::string const& command, int& status) {
   std::string out;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     status = -1;
     return out;
@@ -73,6 +73,16 @@ inline std::string RunCapture(std::string const& command, int& status) {
   const int raw = ::pclose(pipe);
   status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return out;
+}
+
+// The standard output of a shell command line (its errors are dropped) and its exit status.
+inline std::string RunCapture(std::string const& command, int& status) {
+  return RunPipe(command + " 2>/dev/null", status);
+}
+
+// The error output of a shell command line (its standard output is dropped).
+inline std::string RunCaptureErrors(std::string const& command, int& status) {
+  return RunPipe(command + " 2>&1 >/dev/null", status);
 }
 
 // Reads the file as the given type (no probe) into the document; the entry point's result.

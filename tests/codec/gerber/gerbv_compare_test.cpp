@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "gerber_test_support.h"
+#include "gerbv_pictures.h"
 #include "probe_runner.h"
 
 namespace {
 
 using namespace gerber_test;
+using namespace gerbv_pictures;
 
-constexpr char kGerbv[] = "/usr/bin/gerbv";
 
 // The rows compared by default: every aperture kind, holes, strokes, fine lines and real boards
 // of several writers.
@@ -65,117 +66,9 @@ bool Chosen(std::string const& path) {
   return false;
 }
 
-std::string Corpus() { return std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus"; }
-
-// Dark pixels of a PNG, row by row; empty when it cannot be read.
-struct SPicture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> dark;
-  bool At(int c, int r) const { return dark[static_cast<size_t>(r) * width + c] != 0; }
-};
-
-SPicture ReadPicture(std::string const& path) {
-  SPicture p;
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(s);
-    p.width = cairo_image_surface_get_width(s);
-    p.height = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    unsigned char const* data = cairo_image_surface_get_data(s);
-    const bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
-    p.dark.resize(static_cast<size_t>(p.width) * p.height);
-    for (int r = 0; r < p.height; ++r) {
-      for (int c = 0; c < p.width; ++c) {
-        uint32_t px;
-        std::memcpy(&px, data + static_cast<size_t>(r) * stride + 4 * c, 4);
-        const int red = (px >> 16) & 0xff, green = (px >> 8) & 0xff, blue = px & 0xff;
-        const int a = alpha ? (px >> 24) & 0xff : 255;
-        // Premultiplied: a transparent pixel counts as the white background.
-        const int lum = (red + green + blue) / 3 + (255 - a);
-        p.dark[static_cast<size_t>(r) * p.width + c] = lum < 128 ? 1 : 0;
-      }
-    }
-  }
-  cairo_surface_destroy(s);
-  return p;
-}
-
-// Pixels of a whose value no pixel of its 3 x 3 neighbourhood in b has.
-long long Unmatched(SPicture const& a, SPicture const& b) {
-  long long n = 0;
-  for (int r = 0; r < a.height; ++r) {
-    for (int c = 0; c < a.width; ++c) {
-      const bool v = a.At(c, r);
-      bool found = false;
-      for (int dr = -1; dr <= 1 && !found; ++dr) {
-        for (int dc = -1; dc <= 1 && !found; ++dc) {
-          const int rr = r + dr, cc = c + dc;
-          if (rr >= 0 && rr < b.height && cc >= 0 && cc < b.width && b.At(cc, rr) == v)
-            found = true;
-        }
-      }
-      if (!found) ++n;
-    }
-  }
-  return n;
-}
-
-struct SComparison {
-  bool ran = false;
-  long long differing = 0, gerbvDark = 0;
-  double Ratio() const { return gerbvDark > 0 ? double(differing) / gerbvDark : 0; }
-  bool Passes() const {
-    const long long allowed = std::max<long long>(100, gerbvDark / 100);
-    return ran && differing <= allowed;
-  }
-};
-
-SComparison Compare(std::string const& file, std::string const& tag) {
-  SComparison out;
-  const std::string raster = gdsii_test::ExecutableDirectory() + "/layout-raster";
-  int status = 0;
-  const std::string fit = RunCapture(gdsii_test::Quoted(raster) + " " + gdsii_test::Quoted(file) + " --fit", status);
-  std::istringstream in(fit);
-  std::string w1, w2, w3, dpi, x, y;
-  int width = 0, height = 0;
-  in >> w1 >> dpi >> w2 >> x >> y >> w3 >> width >> height;
-  if (status != 0 || w1 != "dpi" || width <= 0 || height <= 0) return out;
-  // gerbv refuses an origin argument longer than about 20 characters ("-14.657480x-10.427480"),
-  // so both programs get the origin rounded to 0.1 mil.
-  auto shorter = [](std::string const& v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", std::strtod(v.c_str(), nullptr));
-    return std::string(text);
-  };
-  x = shorter(x);
-  y = shorter(y);
-  TempPath ours(tag + "_ours.png"), theirs(tag + "_gerbv.png");
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  RunCapture(gdsii_test::Quoted(raster) + " " + gdsii_test::Quoted(file) + " " + ours.str() +
-                 " --dpi " + dpi + " --origin " + x + "," + y + " --size " + size,
-             status);
-  if (status != 0) return out;
-  RunCapture(std::string(kGerbv) + " -x png -D " + dpi + " -O " + x + "x" + y + " -w " + size +
-                 " -B 0 -b '#ffffff' -f '#000000ff' -o " + theirs.str() + " " +
-                 gdsii_test::Quoted(file),
-             status);
-  const SPicture a = ReadPicture(ours.str()), b = ReadPicture(theirs.str());
-  if (a.dark.empty() || b.dark.empty() || a.width != b.width || a.height != b.height) return out;
-  out.ran = true;
-  out.differing = Unmatched(a, b) + Unmatched(b, a);
-  for (unsigned char d : b.dark) out.gerbvDark += d;
-  return out;
-}
-
 TEST(GerberGerbvComparison, PicturesAgreeWithGerbv) {
-#ifdef QUILLON_SANITIZED_BUILD
-  // A comparison with an outside program checks pictures, not memory; the normal build runs it.
-  GTEST_SKIP() << "not in the sanitizer build";
-#endif
-  if (::access(kGerbv, X_OK) != 0) GTEST_SKIP() << "gerbv is not installed";
-  std::ifstream probe(Corpus() + "/README.md");
-  if (!probe.good()) GTEST_SKIP() << "no shared corpus";
+  const std::string missing = MissingOracle(kGerbv);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   struct SRow {
     std::string path, verdict;
     SComparison result;

@@ -1,4 +1,4 @@
-// layout-probe FILE [--save OUT | --dump]
+// layout-probe FILE [--dump] [--save OUT [--as FORMAT] [save options]]
 //
 // Loads FILE through libmodelapi.so beside this executable, as the program does (a new document,
 // a callback that asks nothing), and prints in the "C" locale:
@@ -10,9 +10,11 @@
 //   layer none kind=count ...                entities on no layer
 //   bbox <xmin> <ymin> <xmax> <ymax>         the document's box, or "bbox none"
 // With --dump the summary is followed by the geometry (geometry_dump.h).
-// With --save OUT the document is then saved as plain GDSII with its own units, stamped with
-// SOURCE_DATE_EPOCH (UTC) when set, else the current time. Any failure prints one line
-// "layout-probe: <what failed>: <file>" on stderr and exits with 1.
+// With --save OUT the document is then saved as a plain file of the format --as names (see
+// kOutputFormats; gdsii when not given) with its own units (unitsGiven stays clear), stamped
+// with SOURCE_DATE_EPOCH (UTC) when set, else the current time. The save options of kSaveFlags
+// set their option; --default-aperture SIZE asks for a default Gerber aperture of that size.
+// Any failure prints one line "layout-probe: <what failed>: <file>" on stderr and exits with 1.
 
 #include <charconv>
 #include <cstdio>
@@ -204,16 +206,94 @@ void StampTime(SDllSaveOptions& options) {
   options.second = utc.tm_sec;
 }
 
+// The formats --as names.
+struct SOutputFormat {
+  char const* name;
+  enumFileLoaderType type;
+};
+constexpr SOutputFormat kOutputFormats[] = {
+    {"gdsii", FileLoaderTypeGDSIIBinary},
+    {"gerber", FileLoaderTypeGerber},
+    {"excellon", FileLoaderTypeExcellon},
+};
+
+// The save options that a flag sets.
+struct SSaveFlag {
+  char const* name;
+  bool SDllSaveOptions::*field;
+};
+constexpr SSaveFlag kSaveFlags[] = {
+    {"--native-shapes", &SDllSaveOptions::writeNativeShapes},
+    {"--flatten", &SDllSaveOptions::referenceMode},
+    {"--step-repeat", &SDllSaveOptions::gerberStepRepeatOption},
+    {"--squares-to-drills", &SDllSaveOptions::squaresToDrills},
+};
+
+struct SArguments {
+  char* fileName = nullptr;
+  bool dump = false;
+  char* saveName = nullptr;
+  enumFileLoaderType outputType = FileLoaderTypeGDSIIBinary;
+  SDllSaveOptions flags;  // only the fields the options set
+};
+
+bool ParseArguments(int argc, char** argv, SArguments& out) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  out.fileName = argv[1];
+  bool formatGiven = false;
+  for (int i = 2; i < argc; ++i) {
+    char const* a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(a, "--dump") == 0) {
+      out.dump = true;
+    } else if (std::strcmp(a, "--save") == 0 && hasValue) {
+      out.saveName = argv[++i];
+    } else if (std::strcmp(a, "--as") == 0 && hasValue) {
+      char const* name = argv[++i];
+      formatGiven = false;
+      for (SOutputFormat const& f : kOutputFormats) {
+        if (std::strcmp(f.name, name) == 0) out.outputType = f.type, formatGiven = true;
+      }
+      if (!formatGiven) return false;
+    } else if (std::strcmp(a, "--default-aperture") == 0 && hasValue) {
+      char const* value = argv[++i];
+      double size = 0.0;
+      const auto r = std::from_chars(value, value + std::strlen(value), size);
+      if (r.ec != std::errc() || *r.ptr != '\0') return false;
+      out.flags.writeDefaultAperture = true;
+      out.flags.defaultApertureSize = size;
+    } else {
+      bool known = false;
+      for (SSaveFlag const& f : kSaveFlags) {
+        if (std::strcmp(f.name, a) == 0) out.flags.*f.field = true, known = true;
+      }
+      if (!known) return false;
+    }
+  }
+  return true;
+}
+
+// The options the flags set, copied into the save record.
+void ApplySaveFlags(SDllSaveOptions const& flags, SDllSaveOptions& save) {
+  for (SSaveFlag const& f : kSaveFlags) save.*f.field = flags.*f.field;
+  save.writeDefaultAperture = flags.writeDefaultAperture;
+  save.defaultApertureSize = flags.defaultApertureSize;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool dump = argc == 3 && std::strcmp(argv[2], "--dump") == 0;
-  if (argc != 2 && !dump && !(argc == 4 && std::strcmp(argv[2], "--save") == 0)) {
-    std::fprintf(stderr, "usage: layout-probe FILE [--save OUT | --dump]\n");
+  SArguments args;
+  if (!ParseArguments(argc, argv, args)) {
+    std::fprintf(stderr,
+                 "usage: layout-probe FILE [--dump] [--save OUT [--as gdsii|gerber|excellon] "
+                 "[--native-shapes] [--flatten] [--step-repeat] [--squares-to-drills] "
+                 "[--default-aperture SIZE]]\n");
     return 1;
   }
-  char* fileName = argv[1];
-  char* saveName = argc == 4 ? argv[3] : nullptr;
+  char* fileName = args.fileName;
+  char* saveName = args.saveName;
+  const bool dump = args.dump;
 
   test_tools::SLoadedDocument loaded;
   char const* failed = test_tools::Load(fileName, loaded);
@@ -230,7 +310,8 @@ int main(int argc, char** argv) {
       save.fileName = saveName;
       save.sourceInterface = doc;
       save.sourceFileType = loaded.fileType;
-      save.outputFileType = FileLoaderTypeGDSIIBinary;
+      save.outputFileType = args.outputType;
+      ApplySaveFlags(args.flags, save);
       save.compression = CompressionPlain;
       save.unitsGiven = false;
       save.userUnit = doc->GetUnit(VORNUnitUser);

@@ -1,0 +1,195 @@
+// The drivers of a Gerber save: the output opened, the head, the document's library or the
+// chosen entities, M02; the decoder traverser reports the structures left out and the end of
+// the report. Also the output state every writer record shares (scale, polarity, rounding).
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "decoder_traverser.h"
+#include "gerber_file.h"
+#include "gerber_record.h"
+#include "gerber_writer.h"
+#include "layer_info.h"
+#include "structure.h"
+
+namespace {
+
+// The main list of the document; false when it is empty or cannot be fetched.
+bool FetchMainList(CVORNBaseApplicationInterface* document, std::vector<SVORNBaseEntity*>& list) {
+  if (document == nullptr) return false;
+  const int n = document->GetNumEntities(VORNEntityCategoryMain);
+  if (n <= 0) return false;
+  list.assign(static_cast<size_t>(n), nullptr);
+  return document->GetEntities(n, list.data(), VORNEntityCategoryMain);
+}
+
+int CountLibraries(std::vector<SVORNBaseEntity*> const& list) {
+  int libraries = 0;
+  for (SVORNBaseEntity* e : list) {
+    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) ++libraries;
+  }
+  return libraries;
+}
+
+bool IsContainer(SVORNBaseEntity* e) {
+  const int type = e->GetBaseEntityType();
+  return type == BaseEntityStructure || type == BaseEntityTool;
+}
+
+// The head: format, unit, the aperture D10 selected and the linear mode.
+bool WriteHead(CGERBER_RecordCreator& creator, SDllSaveOptions* options) {
+  bool ok = creator.CreateRecordAndWriteRecordData(GerberRecordFS, nullptr, options);
+  ok = creator.CreateRecordAndWriteRecordData(GerberRecordMO, nullptr, options) && ok;
+  ok = creator.CreateRecordAndWriteRecordData(GerberRecordDefaultAperture, nullptr, options) && ok;
+  return ok;
+}
+
+}  // namespace
+
+CGERBER_Writer* CGERBER_File::GetWriter() const { return static_cast<CGERBER_Writer*>(writer); }
+
+bool CGERBER_File::OpenWriter(enumCompression compression, long long sizeGuess) {
+  CloseWriter();
+  if (fullFileName.empty()) return false;
+  auto* opened = new (std::nothrow) CGERBER_Writer(fullFileName.c_str(), compression);
+  if (opened == nullptr) return false;
+  opened->SetSizeGuess(sizeGuess);
+  writer = opened;
+  if (!opened->OpenFile()) {
+    CloseWriter();
+    return false;
+  }
+  return true;
+}
+
+bool CGERBER_File::CheckSaveInput(SDllSaveOptions* options) {
+  if (options == nullptr || applicationInterface == nullptr) return false;
+  if (options->savePartially && options->partialParams.entityCount >= 1 &&
+      options->partialParams.entities != nullptr)
+    return true;
+  std::vector<SVORNBaseEntity*> list;
+  if (!FetchMainList(applicationInterface, list)) return false;
+  return options->savePartially || CountLibraries(list) == 1;
+}
+
+bool CGERBER_File::ApplyFilter(SVORN2DBaseEntity* entity) {
+  if (entity == nullptr || traverser == nullptr || !traverser->filter.layerFilter) return true;
+  auto const& visibility = traverser->filter.layerVisibility;
+  const auto it = visibility.find(entity->qlnLayerId);
+  return it == visibility.end() || it->second;
+}
+
+bool CGERBER_File::WriteFile_GERBER(SDllSaveOptions* options) {
+  if (writer == nullptr || options == nullptr) return false;
+  if (options->savePartially) return WriteFilePartially_GERBER(options);
+  CreateMapLayerIdsToNames(options->layerNameCount, options->layerIds,
+                           const_cast<char const**>(options->layerNames));
+  std::vector<SVORNBaseEntity*> list;
+  if (!FetchMainList(applicationInterface, list) || CountLibraries(list) != 1) return false;
+  SVORNBaseEntity* library = nullptr;
+  for (SVORNBaseEntity* e : list) {
+    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) library = e;
+  }
+  if (traverser == nullptr) {
+    traverser = new (std::nothrow) CVORNDecoderTraverser(nullptr, nullptr);
+    if (traverser == nullptr) return false;
+  }
+  // The walk only reports what will not be written; its filter stays off.
+  traverser->SetReportTool(options->reportContext, options->callback);
+  traverser->Traverse(static_cast<int>(list.size()), list.data(), nullptr);
+
+  CGERBER_RecordCreator creator(nullptr, GetWriter(), this);
+  WriteHead(creator, options);
+  const bool written =
+      creator.CreateRecordAndWriteRecordData(static_cast<SVORN2DBaseEntity*>(library), options);
+  const bool ended = creator.CreateRecordAndWriteRecordData(GerberRecordM02, nullptr, options);
+  traverser->CompleteReport();
+  return written && ended;
+}
+
+bool CGERBER_File::WriteFilePartially_GERBER(SDllSaveOptions* options) {
+  if (writer == nullptr || applicationInterface == nullptr || options == nullptr ||
+      !options->savePartially)
+    return false;
+  CreateMapLayerIdsToNames(options->layerNameCount, options->layerIds,
+                           const_cast<char const**>(options->layerNames));
+  if (traverser == nullptr) {
+    traverser = new (std::nothrow) CVORNDecoderTraverser(nullptr, nullptr);
+    if (traverser == nullptr) return false;
+  }
+  traverser->SetReportTool(options->reportContext, options->callback);
+  SSavePartiallyParams const& params = options->partialParams;
+  traverser->filter = VORNPartialSaveLayerFilter(params);
+
+  std::vector<SVORNBaseEntity*> list;
+  if (params.entityCount >= 1 && params.entities != nullptr) {
+    list.assign(params.entities, params.entities + params.entityCount);
+  } else if (!FetchMainList(applicationInterface, list)) {
+    traverser->CompleteReport();
+    return false;
+  }
+  bool result = traverser->Traverse(static_cast<int>(list.size()), list.data(), nullptr);
+
+  CGERBER_RecordCreator creator(nullptr, GetWriter(), this);
+  WriteHead(creator, options);
+  for (SVORNBaseEntity* e : list) {
+    if (e == nullptr) continue;
+    auto* entity = static_cast<SVORN2DBaseEntity*>(e);
+    if (e->GetBaseEntityType() == BaseEntityLibrary) {
+      result = creator.CreateRecordAndWriteRecordData(entity, options) && result;
+    } else if (IsContainer(e)) {
+      // A tool in the list is written like a structure: its children, each through the filter.
+      auto* structure = static_cast<SVORN2DBaseStructure*>(e);
+      for (int i = 0; structure->children != nullptr && i < structure->numChildren; ++i) {
+        if (structure->children[i] != nullptr)
+          creator.CreateRecordAndWriteRecordData(structure->children[i], options);
+      }
+    }
+  }
+  result = creator.CreateRecordAndWriteRecordData(GerberRecordM02, nullptr, options) && result;
+  traverser->CompleteReport();
+  return result;
+}
+
+// ---- output state
+
+bool CGERBER_File::RoundOutputValue(double value, int& out) {
+  if (!std::isfinite(value)) return false;
+  const double rounded = value >= 0.0 ? value + 0.5 : value - 0.5;
+  if (!(rounded > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0 &&
+        rounded < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0))
+    return false;
+  out = GerberTrunc(rounded);
+  return true;
+}
+
+bool CGERBER_File::ConvertOutputPoint(double x, double y, SDllSaveOptions const* options,
+                                      int& outX, int& outY) const {
+  if (options != nullptr && options->useTransformation && options->transformation != nullptr)
+    options->transformation->ApplyTransformationToPoint(x, y);
+  if (options != nullptr && options->unitsGiven) {
+    const double u = std::isfinite(options->userUnit) && options->userUnit > 0.0
+                         ? options->userUnit
+                         : 1.0;
+    x /= u;
+    y /= u;
+  }
+  x *= outputScale;
+  y *= outputScale;
+  int rx = 0, ry = 0;
+  if (!RoundOutputValue(x, rx) || !RoundOutputValue(y, ry)) return false;
+  outX = rx;
+  outY = ry;
+  return true;
+}
+
+bool CGERBER_File::SetOutputPolarity(bool dark) {
+  if (dark == outputDark) return true;
+  CGERBER_Writer* w = GetWriter();
+  if (w == nullptr) return false;
+  outputDark = dark;
+  return w->WriteLine(dark ? "%LPD*%" : "%LPC*%");
+}

@@ -1,0 +1,176 @@
+#include "gerber_write_support.h"
+
+#include <cmath>
+
+#include "arc.h"
+#include "ellipse.h"
+#include "gerber_file.h"
+#include "gerber_writer.h"
+#include "math_constants.h"
+#include "obround.h"
+#include "oval.h"
+#include "polygon.h"
+#include "polyline.h"
+#include "transformation.h"
+
+CGERBER_SaveTransformationScope::CGERBER_SaveTransformationScope(SDllSaveOptions* o) : options(o) {
+  if (options != nullptr) {
+    useTransformation = options->useTransformation;
+    transformation = options->transformation;
+  }
+}
+
+CGERBER_SaveTransformationScope::~CGERBER_SaveTransformationScope() {
+  if (options != nullptr) {
+    options->useTransformation = useTransformation;
+    options->transformation = transformation;
+  }
+}
+
+void CGERBER_SaveTransformationScope::Set(SVORN2DBaseTransformation* t) {
+  if (options == nullptr) return;
+  options->useTransformation = true;
+  options->transformation = t;
+}
+
+SVORN2DBaseTransformation* GerberTransformationInForce(SDllSaveOptions const* options) {
+  if (options == nullptr || !options->useTransformation) return nullptr;
+  return options->transformation;
+}
+
+SVORN2DBaseTransformation GerberCompose(SVORN2DBaseTransformation const& t,
+                                        SVORN2DBaseTransformation const* force) {
+  SVORN2DBaseTransformation composed = t;
+  composed.widthScale = 0.0;
+  if (force != nullptr) {
+    composed.MultiplyLeft(*force, true);
+    composed.widthScale = force->widthScale;
+  }
+  return composed;
+}
+
+bool GerberWriteEntity(CGERBER_Writer* writer, CGERBER_File* file, SVORN2DBaseEntity* entity,
+                       SDllSaveOptions* options) {
+  CGERBER_RecordCreator creator(nullptr, writer, file);
+  return creator.CreateRecordAndWriteRecordData(entity, options);
+}
+
+namespace {
+
+// Converts every point into the file object's scratch list; false when one cannot be.
+bool ConvertAll(CGERBER_File& file, int numPoints, double const* xy, SDllSaveOptions const* o,
+                std::vector<int>& out) {
+  out.resize(static_cast<size_t>(numPoints) * 2);
+  for (int i = 0; i < numPoints; ++i) {
+    if (!file.ConvertOutputPoint(xy[2 * i], xy[2 * i + 1], o, out[2 * i], out[2 * i + 1]))
+      return false;
+  }
+  return true;
+}
+
+bool WriteConverted(CGERBER_Writer& writer, std::vector<int> const& points) {
+  bool ok = true;
+  const size_t n = points.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    ok = writer.WriteCoords(points[2 * i], points[2 * i + 1],
+                            i == 0 ? GerberRecordD02 : GerberRecordD01, false, 6, true, true) &&
+         ok;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
+                                SVORN2DBasePolyline& polyline, SDllSaveOptions const* options) {
+  if (polyline.width == 0.0) return false;
+  const int n = polyline.GetNumCoordsPolygonOutline(33);
+  if (n <= 9) return false;
+  std::vector<double> outline(static_cast<size_t>(n), 0.0);
+  if (!polyline.GetPolygonOutline(n, outline.data(), nullptr, 33)) return false;
+  return GerberWriteRegion(file, writer, n / 2, outline.data(), true, options);
+}
+
+bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
+                        double const* xy, SDllSaveOptions const* options) {
+  if (numPoints < 1 || xy == nullptr) return false;
+  std::vector<int>& points = file.OutputPoints();
+  if (!ConvertAll(file, numPoints, xy, options, points)) return false;
+  bool ok = file.SetOutputPolarity(file.GetFlashDark());
+  return WriteConverted(writer, points) && ok;
+}
+
+bool GerberWriteRegion(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
+                       double const* xy, bool dark, SDllSaveOptions const* options) {
+  if (numPoints < 3 || xy == nullptr) return false;
+  std::vector<int>& points = file.OutputPoints();
+  if (!ConvertAll(file, numPoints, xy, options, points)) return false;
+  // Other readers do not close a contour themselves.
+  const size_t last = points.size() - 2;
+  if (points[last] != points[0] || points[last + 1] != points[1]) {
+    points.push_back(points[0]);
+    points.push_back(points[1]);
+  }
+  bool ok = file.SetOutputPolarity(dark == file.GetFlashDark());
+  ok = writer.WriteCommand(GerberRecordG36, true, true) && ok;
+  ok = WriteConverted(writer, points) && ok;
+  ok = writer.WriteCommand(GerberRecordG37, true, true) && ok;
+  return ok;
+}
+
+bool GerberWriteFlash(CGERBER_File& file, CGERBER_Writer& writer, double x, double y,
+                      SDllSaveOptions const* options) {
+  int ox = 0, oy = 0;
+  if (!file.ConvertOutputPoint(x, y, options, ox, oy)) return false;
+  bool ok = file.SetOutputPolarity(file.GetFlashDark());
+  return writer.WriteCoords(ox, oy, GerberRecordD03, false, 6, true, true) && ok;
+}
+
+bool GerberFilledShapeContour(SVORN2DBaseEntity* shape, std::vector<double>& out) {
+  if (shape == nullptr) return false;
+  auto approximate = [&out](int points, auto&& fill) {
+    out.assign(static_cast<size_t>(points) * 2, 0.0);
+    return fill(points * 2, out.data());
+  };
+  switch (shape->GetBaseEntityType()) {
+    case BaseEntityPolygon: {
+      const int n = shape->numXYCoords / 2;
+      if (n < 3) return false;
+      out.resize(static_cast<size_t>(n) * 2);
+      for (int i = 0; i < n; ++i) shape->GetXYCoords(2 * i, out[2 * i], out[2 * i + 1]);
+      return true;
+    }
+    case BaseEntityCircle: {
+      auto* c = static_cast<SVORN2DBaseCircle*>(shape);
+      if (!c->filled || c->penWidth != 0.0) return false;
+      return approximate(33, [c](int n, double* v) { return c->GetPolygonApproximation(n, v, nullptr); });
+    }
+    case BaseEntityEllipse: {
+      auto* e = static_cast<SVORN2DBaseEllipse*>(shape);
+      if (!e->filled) return false;
+      return approximate(33, [e](int n, double* v) { return e->GetPolylineApproximation(n, v, nullptr); });
+    }
+    case BaseEntityObround: {
+      auto* o = static_cast<SVORN2DBaseObround*>(shape);
+      if (!o->filled) return false;
+      return approximate(33, [o](int n, double* v) { return o->GetPolygonApproximation(n, v, nullptr); });
+    }
+    case BaseEntityOval: {
+      auto* o = static_cast<SVORN2DBaseOval*>(shape);
+      if (!o->filled) return false;
+      return approximate(129, [o](int n, double* v) { return o->GetPolygonApproximation(n, v, nullptr); });
+    }
+    default: return false;
+  }
+}
+
+double GerberNormalizeSweep(double sweep) {
+  if (!std::isfinite(sweep)) return kTwoPi;
+  double s = std::fmod(sweep, kTwoPi);
+  if (s <= 0.0) s += kTwoPi;
+  return s;
+}
+
+int GerberArcPointCount(double sweep) {
+  return static_cast<int>(std::floor(GerberNormalizeSweep(sweep) / kTwoPi * 31.0)) + 2;
+}
