@@ -135,6 +135,7 @@ class VORN_EXPORT CDXF_Record_POLYLINE : public CDXF_Record_Entity {
   SVORN2DBaseEntity* CreatePolyline();
   SVORN2DBaseEntity* CreatePolygon();
 
+ public:
   // Writing a polyline (type 15) or polygon (type 14): the classic POLYLINE with VERTEX
   // entities and SEQEND, with widths, bulges, Z values and the end type; with
   // writeNativeShapes a wide polyline as its outline polygon; with outlinesAsLines as LINEs.

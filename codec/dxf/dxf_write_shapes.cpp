@@ -554,9 +554,21 @@ bool CDXF_Record_ELLIPSE::WriteDataPolygon(SVORN2DBaseEllipse* ellipse, SDllSave
 bool CDXF_Record_ELLIPSE::WriteDataPolyline(SVORN2DBaseEllipse* ellipse,
                                             SDllSaveOptions* options) {
   if (ellipse == nullptr || writer == nullptr) return false;
-  const int n = SweepPoints(ellipse->GetEndParameter() - ellipse->GetStartParameter());
+  const double start = ellipse->GetStartParameter();
+  const double sweep = ellipse->GetEndParameter() - start;
+  const int n = SweepPoints(sweep);
   std::vector<double> values(static_cast<size_t>(2 * n), 0.0);
-  if (!ellipse->GetPolylineApproximation(2 * n, values.data(), nullptr)) return false;
+  if (std::isfinite(sweep) || !std::isfinite(start)) {
+    if (!ellipse->GetPolylineApproximation(2 * n, values.data(), nullptr)) return false;
+  } else {
+    // A sweep that is not finite counts as a full turn from the start.
+    SVORN2DBaseEllipticArc turn;
+    turn.CopyStaticData(*ellipse);
+    turn.CopyDynamicData(*ellipse);
+    turn.SetStartParameter(start);
+    turn.SetEndParameter(start + kTwoPi);
+    if (!turn.GetPolylineApproximation(2 * n, values.data(), nullptr)) return false;
+  }
   SVORN2DBasePolyline line;
   DXFCopyIdentity(line, *ellipse);
   return WriteTemporary(*this, line, values, options);

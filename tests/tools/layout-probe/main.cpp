@@ -1,4 +1,4 @@
-// layout-probe FILE [--save OUT | --dump]
+// layout-probe FILE [--dump] [--save OUT [--as gdsii|dxf] [DXF flags]]
 //
 // Loads FILE through libmodelapi.so beside this executable, as the program does (a new document,
 // a callback that asks nothing), and prints in the "C" locale:
@@ -10,9 +10,14 @@
 //   layer none kind=count ...                entities on no layer
 //   bbox <xmin> <ymin> <xmax> <ymax>         the document's box, or "bbox none"
 // With --dump the summary is followed by the geometry (geometry_dump.h).
-// With --save OUT the document is then saved as plain GDSII with its own units, stamped with
-// SOURCE_DATE_EPOCH (UTC) when set, else the current time. Any failure prints one line
-// "layout-probe: <what failed>: <file>" on stderr and exits with 1.
+// With --save OUT the document is then saved through its SaveIntoFile with its own units and the
+// type it was loaded as: plain GDSII (--as gdsii, the default), stamped with SOURCE_DATE_EPOCH
+// (UTC) when set, else the current time; or DXF ASCII (--as dxf), with the flags
+//   --native-shapes --flatten --circles-as-polylines --outlines-as-lines --closing-vertex
+//   --no-z --top-blocks --connect --gzip
+// (writeNativeShapes, referenceMode, circlesAsPolylines, outlinesAsLines, dxfClosedOutlines,
+// dxfIgnoreZCoords, dxfTopStructuresAsBlocks, connectPolylines, gzip compression). Any failure
+// prints one line "layout-probe: <what failed>: <file>" on stderr and exits with 1.
 
 #include <charconv>
 #include <cstdio>
@@ -204,16 +209,83 @@ void StampTime(SDllSaveOptions& options) {
   options.second = utc.tm_sec;
 }
 
+// The command line: the file, --dump, and a save with its type and flags.
+struct SArguments {
+  char* fileName = nullptr;
+  bool dump = false;
+  char* saveName = nullptr;
+  enumFileLoaderType saveType = FileLoaderTypeGDSIIBinary;
+  SDllSaveOptions flags;
+};
+
+// A DXF flag: its option field.
+struct SDxfFlag {
+  char const* name;
+  bool SDllSaveOptions::*field;
+};
+constexpr SDxfFlag kDxfFlags[] = {
+    {"--native-shapes", &SDllSaveOptions::writeNativeShapes},
+    {"--flatten", &SDllSaveOptions::referenceMode},
+    {"--circles-as-polylines", &SDllSaveOptions::circlesAsPolylines},
+    {"--outlines-as-lines", &SDllSaveOptions::outlinesAsLines},
+    {"--closing-vertex", &SDllSaveOptions::dxfClosedOutlines},
+    {"--no-z", &SDllSaveOptions::dxfIgnoreZCoords},
+    {"--top-blocks", &SDllSaveOptions::dxfTopStructuresAsBlocks},
+    {"--connect", &SDllSaveOptions::connectPolylines},
+};
+
+bool ParseArguments(int argc, char** argv, SArguments& a) {
+  if (argc < 2) return false;
+  a.fileName = argv[1];
+  bool dxfFlags = false;
+  for (int i = 2; i < argc; ++i) {
+    char const* arg = argv[i];
+    if (std::strcmp(arg, "--dump") == 0) {
+      a.dump = true;
+    } else if (std::strcmp(arg, "--save") == 0 && i + 1 < argc) {
+      a.saveName = argv[++i];
+    } else if (std::strcmp(arg, "--as") == 0 && i + 1 < argc) {
+      char const* type = argv[++i];
+      if (std::strcmp(type, "gdsii") == 0) {
+        a.saveType = FileLoaderTypeGDSIIBinary;
+      } else if (std::strcmp(type, "dxf") == 0) {
+        a.saveType = FileLoaderTypeDXFAscii;
+      } else {
+        return false;
+      }
+    } else if (std::strcmp(arg, "--gzip") == 0) {
+      a.flags.compression = CompressionGzip;
+      dxfFlags = true;
+    } else {
+      bool known = false;
+      for (SDxfFlag const& f : kDxfFlags) {
+        if (std::strcmp(arg, f.name) == 0) {
+          a.flags.*f.field = true;
+          known = dxfFlags = true;
+        }
+      }
+      if (!known) return false;
+    }
+  }
+  // Flags only with a DXF save.
+  return a.saveName != nullptr || (a.saveType == FileLoaderTypeGDSIIBinary && !dxfFlags);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool dump = argc == 3 && std::strcmp(argv[2], "--dump") == 0;
-  if (argc != 2 && !dump && !(argc == 4 && std::strcmp(argv[2], "--save") == 0)) {
-    std::fprintf(stderr, "usage: layout-probe FILE [--save OUT | --dump]\n");
+  SArguments args;
+  if (!ParseArguments(argc, argv, args) ||
+      (args.saveType != FileLoaderTypeDXFAscii && args.flags.compression != CompressionPlain)) {
+    std::fprintf(stderr,
+                 "usage: layout-probe FILE [--dump] [--save OUT [--as gdsii|dxf] [--native-shapes]"
+                 " [--flatten] [--circles-as-polylines] [--outlines-as-lines] [--closing-vertex]"
+                 " [--no-z] [--top-blocks] [--connect] [--gzip]]\n");
     return 1;
   }
-  char* fileName = argv[1];
-  char* saveName = argc == 4 ? argv[3] : nullptr;
+  char* fileName = args.fileName;
+  char* saveName = args.saveName;
+  const bool dump = args.dump;
 
   test_tools::SLoadedDocument loaded;
   char const* failed = test_tools::Load(fileName, loaded);
@@ -226,12 +298,11 @@ int main(int argc, char** argv) {
     if (dump) probe::PrintDump(*doc, stdout);
     std::fflush(stdout);
     if (saveName != nullptr) {
-      SDllSaveOptions save;
+      SDllSaveOptions save = args.flags;
       save.fileName = saveName;
       save.sourceInterface = doc;
       save.sourceFileType = loaded.fileType;
-      save.outputFileType = FileLoaderTypeGDSIIBinary;
-      save.compression = CompressionPlain;
+      save.outputFileType = args.saveType;
       save.unitsGiven = false;
       save.userUnit = doc->GetUnit(VORNUnitUser);
       save.metersPerUnit = doc->GetUnit(VORNUnitMetersPerUnit);
