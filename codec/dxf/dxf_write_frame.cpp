@@ -128,7 +128,8 @@ bool CDXF_Record_SECTION::WriteChildren(CDXF_Record const& record, SVORN2DBaseSt
   bool ok = true;
   for (int i = 0; i < s->numChildren; ++i) {
     SVORN2DBaseEntity* child = s->children[i];
-    if (child == nullptr) continue;
+    // What the partial save's layer filter leaves out is no failure of the save.
+    if (child == nullptr || (record.file != nullptr && !record.file->ApplyFilter(child))) continue;
     const int type = child->GetBaseEntityType();
     if (connect && type == BaseEntityPolyline) {
       ok = section.WriteDataConnectedLines(i, i, s, options) && ok;
@@ -318,7 +319,7 @@ bool CDXF_Record_Aperture::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions*
   CDXF_RecordCreator creator(nullptr, writer, file);
   bool ok = true;
   for (int i = 0; i < aperture->numShapes && aperture->shapes != nullptr; ++i) {
-    if (aperture->shapes[i] != nullptr)
+    if (aperture->shapes[i] != nullptr && (file == nullptr || file->ApplyFilter(aperture->shapes[i])))
       ok = creator.CreateRecordAndWriteRecordData(aperture->shapes[i], options) && ok;
   }
   return ok;
