@@ -1,6 +1,9 @@
-// Fuzz target of the DXF reader: every input is written to a scratch file, loaded by the codec
-// into a real document, whose box and entity counts are then taken. Built only with the
-// fuzzing build (QUILLON_FUZZ, clang's libFuzzer).
+// Fuzz target of the DXF reader and writer: every input is written to a scratch file, loaded by
+// the codec into a real document, whose box and entity counts are then taken. A document that
+// holds something is then saved as DXF twice: with every writer flag into the discard stream,
+// and with the defaults into a second scratch file, which is read back; whatever the writer
+// writes, the reader must take. Built only with the fuzzing build (QUILLON_FUZZ, clang's
+// libFuzzer).
 
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +52,31 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   double box[4];
   document.Get2DBoundingBox(4, box, 0, 0, nullptr, false);
   CountEntities(document);
+  if (document.GetNumEntities(VORNEntityCategoryMain) == 0) return 0;
+
+  static std::string output = fuzz::ScratchName("dxf_fuzz", "out.dxf");
+  if (output.empty()) return 0;
+  SDllSaveOptions save;
+  save.fileName = output.data();
+  save.sourceInterface = &document;
+  save.outputFileType = FileLoaderTypeDXFAscii;
+  save.compression = CompressionDiscard;
+  save.writeNativeShapes = save.circlesAsPolylines = save.outlinesAsLines = true;
+  save.referenceMode = save.dxfClosedOutlines = save.dxfIgnoreZCoords = true;
+  save.dxfTopStructuresAsBlocks = save.connectPolylines = true;
+  DXFSaveFile(&save);
+
+  SDllSaveOptions plain;
+  plain.fileName = output.data();
+  plain.sourceInterface = &document;
+  plain.outputFileType = FileLoaderTypeDXFAscii;
+  if (DXFSaveFile(&plain) == 1) {
+    CVORN2DApplicationInterface again;
+    SDllLoadOptions reload;
+    reload.fileName = output.data();
+    reload.applicationInterface = &again;
+    if (DXFLoadFile(&reload, 0) != 1) __builtin_trap();  // what we write is DXF
+    CountEntities(again);
+  }
   return 0;
 }

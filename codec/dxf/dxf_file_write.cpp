@@ -2,7 +2,6 @@
 // of the BLOCKS section, and the layer and name services the record writers use.
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -237,8 +236,8 @@ std::string CDXF_File::CreateValidName(char const* name) {
   if (valid.size() > 31) {
     valid.resize(31);
     for (int counter = 1; counter <= 999999; ++counter) {
-      char digits[8];
-      std::snprintf(digits, sizeof digits, "%06d", counter);
+      std::string digits = Numbered("", counter);
+      digits.insert(0, 6 - digits.size(), '0');
       valid.replace(25, 6, digits);
       if (mapValidNamesToNames.count(valid) == 0) break;
     }

@@ -455,9 +455,9 @@ bool CDXF_RecordCreator::WriteRecordString(eDXF_RECORDTYPE type, char const* tex
   }
   const int code = GroupCodeOf(type);
   if (!IsStringGroup(code)) return true;
-  char head[8];
-  std::snprintf(head, sizeof head, "%3d", code);
-  const bool h = writer->WriteLine(head);
+  std::string head = std::to_string(code);
+  head.insert(0, head.size() < 3 ? 3 - head.size() : 0, ' ');
+  const bool h = writer->WriteLine(head.c_str());
   const bool line = writer->WriteLine(text != nullptr ? text : "");
   return h && line;
 }

@@ -19,6 +19,7 @@
 #include "dxf_file.h"
 #include "dxf_record.h"
 #include "dxf_test_support.h"
+#include "dynlib.h"
 #include "ellipse.h"
 #include "obround.h"
 #include "oval.h"
@@ -192,6 +193,15 @@ struct Doc {
   }
 };
 
+// While it lives, the document library's loader finds the codec libraries in build/bin (a test
+// executable holds the loader itself, so the loader's own directory is no library's).
+struct CodecDirectory {
+  CodecDirectory() { dynlib::SetLibraryDirectory(std::string(QUILLON_BINARY_DIR) + "/bin"); }
+  ~CodecDirectory() { dynlib::SetLibraryDirectory(""); }
+  CodecDirectory(CodecDirectory const&) = delete;
+  CodecDirectory& operator=(CodecDirectory const&) = delete;
+};
+
 // Save options with the layer list given by ids, visibility flags and names.
 struct SaveSetup {
   SDllSaveOptions options;
@@ -267,5 +277,23 @@ inline Written WriteEntity(CVORNBaseApplicationInterface* doc, SVORN2DBaseEntity
     return creator.CreateRecordAndWriteRecordData(entity, &options);
   });
 }
+
+// The writer's fixture document and its save setup (layer ids 1 and 2, the second hidden).
+// A library (units 1, 1): the block CELL holding a unit square on layer 1, and the top TOP with
+// a line on layer 2, a reference to CELL at (20, 0) turned by 90 degrees, a circle on layer 1
+// and a text on layer 2.
+inline void BuildFixture(Doc& d) {
+  SVORN2DBasePolygon* square = d.Polygon({0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, 1);
+  SVORN2DBaseStructure* cell = d.Structure("CELL", {square}, true);
+  SVORN2DBasePolyline* line = d.Polyline({0, 0, 10, 5}, 2);
+  line->SetSubType(Polyline2DTypeDXFLine);
+  SVORN2DBaseEntityReference* ref = d.Ref(cell, 20, 0, 3.141592653589793 / 2);
+  SVORN2DBaseCircle* circle = d.Circle(5, 5, 2, 1);
+  SVORN2DBaseText* text = d.Text("Hi", 1, 2, 2.5, 2);
+  SVORN2DBaseStructure* top = d.Structure("TOP", {line, ref, circle, text}, false);
+  d.Library({cell, top});
+}
+
+inline SaveSetup FixtureSetup() { return SaveSetup({1, 2}, {true, false}, {"metal 1", "B"}); }
 
 }  // namespace dxf_test

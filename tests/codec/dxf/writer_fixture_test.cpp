@@ -9,23 +9,6 @@
 namespace dxf_test {
 namespace {
 
-// A library (units 1, 1): the block CELL holding a unit square on layer 1, and the top TOP with
-// a line on layer 2, a reference to CELL at (20, 0) turned by 90 degrees, a circle on layer 1
-// and a text on layer 2.
-void BuildFixture(Doc& d) {
-  SVORN2DBasePolygon* square = d.Polygon({0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, 1);
-  SVORN2DBaseStructure* cell = d.Structure("CELL", {square}, true);
-  SVORN2DBasePolyline* line = d.Polyline({0, 0, 10, 5}, 2);
-  line->SetSubType(Polyline2DTypeDXFLine);
-  SVORN2DBaseEntityReference* ref = d.Ref(cell, 20, 0, 3.141592653589793 / 2);
-  SVORN2DBaseCircle* circle = d.Circle(5, 5, 2, 1);
-  SVORN2DBaseText* text = d.Text("Hi", 1, 2, 2.5, 2);
-  SVORN2DBaseStructure* top = d.Structure("TOP", {line, ref, circle, text}, false);
-  d.Library({cell, top});
-}
-
-SaveSetup FixtureSetup() { return SaveSetup({1, 2}, {true, false}, {"metal 1", "B"}); }
-
 std::string Unzip(std::string const& path) {
   gzFile gz = gzopen(path.c_str(), "rb");
   std::string out;

@@ -465,6 +465,16 @@ TEST(DxfWriterMends, AFullDiskKeepsTheOldFile) {
   std::vector<SVORN2DBaseEntity*> lines;
   for (int i = 0; i < 400; ++i) lines.push_back(d.Polyline({0.0 + i, 0, 1.0 + i, 1}));
   d.Library({d.Structure("TOP", lines, false)});
+  CodecDirectory codecs;
+  {
+    // Without the limit the same save succeeds.
+    TempPath free("free.dxf");
+    SDllSaveOptions o = Plain();
+    o.fileName = free.c_str();
+    o.sourceInterface = &d.doc;
+    ASSERT_TRUE(d.doc.SaveIntoFile(&o));
+    ASSERT_GT(ReadText(free.path()).size(), 4096u);
+  }
   std::fflush(nullptr);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
