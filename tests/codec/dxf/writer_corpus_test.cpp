@@ -1,12 +1,15 @@
 // What we write from the corpus, read by the peers: every GDSII file and every DXF file with
 // content is saved as DXF through layout-probe (the document's SaveIntoFile), with default
 // options and, for a chosen few sources, with three sets of flags. ezdxf reads each output up to
-// 1 MB without an audit error and without an unexpected fix, its recover mode finds no error,
+// 512 KB without an audit error and without an unexpected fix, its recover mode finds no error,
 // and its geometry (dxf_view.py) equals our reader's dump of the output. With
 // QUILLON_FULL_CORPUS=1 in the environment every source under 1 MB gets the flags and ezdxf
-// reads every output up to 5 MB (several minutes). KLayout reads every
+// reads every output up to 5 MB, and the structures of the path-free sources of 1 MB and more
+// are compared too (several minutes). KLayout reads every
 // output, and for the path-free GDSII files the merged area per layer of our default output
-// equals the source's, and so does the box, in user units.
+// equals the source's, and so does the box, in user units; read back by our reader, each of
+// their structures holds the source's polygons and placements (arrays element by element),
+// coordinates times the user unit, layers as LAYER_n, names made valid.
 
 #include <sys/stat.h>
 
@@ -62,7 +65,7 @@ bool FullRun() {
 }
 
 constexpr long long kVariantLimit = 1 << 20;
-long long EzdxfLimit() { return FullRun() ? 5 << 20 : 1 << 20; }
+long long EzdxfLimit() { return FullRun() ? 5 << 20 : 512 << 10; }
 
 long long SizeOf(std::string const& path) {
   struct stat st {};
@@ -195,6 +198,96 @@ TEST_F(DxfWriterCorpus, GdsiiBoxesAreKept) {
       EXPECT_NEAR(written.box[i], expected, 1e-6 * std::max(1.0, std::fabs(expected)))
           << o.source << " box " << i;
     }
+  }
+}
+
+// The polygons and placements of a dump's structures as comparable lines: layers "a/b" as
+// "LAYER_a", "-" as "DEFAULT_LAYER", names as the writer makes them valid, coordinates times
+// scale, arrays as one placement per element; texts are left out.
+std::map<std::string, std::vector<std::string>> Placed(Structures const& structures,
+                                                       double scale) {
+  CDXF_File names("unused.dxf", nullptr);
+  auto layerOf = [](std::string const& l) {
+    if (l == "-") return std::string("DEFAULT_LAYER");
+    const size_t slash = l.find('/');
+    return slash == std::string::npos ? l : "LAYER_" + l.substr(0, slash);
+  };
+  auto point = [scale](std::string const& xy, double& x, double& y) {
+    const size_t comma = xy.find(',');
+    x = std::stod(xy.substr(0, comma)) * scale;
+    y = std::stod(xy.substr(comma + 1)) * scale;
+  };
+  auto text = [](double v) { return probe::Shortest(v + 0.0); };
+  std::map<std::string, std::vector<std::string>> out;
+  for (auto const& [name, lines] : structures) {
+    std::vector<std::string>& placed = out[names.CreateValidName(name.c_str())];
+    for (std::string const& line : lines) {
+      std::istringstream in(line);
+      std::vector<std::string> f;
+      for (std::string w; in >> w;) f.push_back(w);
+      if (f.empty()) continue;
+      if (f[0] == "polygon" && f.size() >= 5) {
+        std::string row = "polygon " + layerOf(f[1]) + " " + f[4];
+        for (size_t i = 5; i < f.size(); ++i) {
+          double x, y;
+          point(f[i], x, y);
+          row += " " + text(x) + "," + text(y);
+        }
+        placed.push_back(row);
+      } else if (f[0] == "sref" && f.size() >= 7) {
+        double x, y;
+        point(f[3], x, y);
+        placed.push_back("sref " + layerOf(f[1]) + " " + names.CreateValidName(f[2].c_str()) + " " +
+                         text(x) + "," + text(y) + " " + f[4] + " " + f[5] + " " + f[6]);
+      } else if (f[0] == "aref" && f.size() >= 11) {
+        double p[3][2];
+        for (int i = 0; i < 3; ++i) point(f[3 + i], p[i][0], p[i][1]);
+        const int cols = std::stoi(f[6].substr(5)), rows = std::stoi(f[7].substr(5));
+        for (int c = 0; c < cols; ++c) {
+          for (int r = 0; r < rows; ++r) {
+            const double x = p[0][0] + c * (p[1][0] - p[0][0]) / cols + r * (p[2][0] - p[0][0]) / rows;
+            const double y = p[0][1] + c * (p[1][1] - p[0][1]) / cols + r * (p[2][1] - p[0][1]) / rows;
+            placed.push_back("sref " + layerOf(f[1]) + " " + names.CreateValidName(f[2].c_str()) +
+                             " " + text(x) + "," + text(y) + " " + f[8] + " " + f[9] + " " + f[10]);
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(DxfWriterCorpus, GdsiiStructuresComeBack) {
+  for (Output const& o : outputs) {
+    if (!o.gdsii || !o.variant.empty() || kPathFree.count(o.source) == 0) continue;
+    if (!FullRun() && SizeOf(corpus + "/" + o.source) >= kVariantLimit) continue;
+    const std::string sourceDump = RunProbe({corpus + "/" + o.source, "--dump"}).out;
+    const auto source = Placed(ParseDump(sourceDump, true), o.sourceSummary.units[0]);
+    const auto written = Placed(ParseDump(RunProbe({o.path, "--dump"}).out, true), 1.0);
+    std::vector<std::string> tops;  // the source's top structures that are no block of ours
+    for (std::string const& top : ParseProbe(sourceDump).tops) {
+      CDXF_File names("unused.dxf", nullptr);
+      const std::string valid = names.CreateValidName(top.c_str());
+      if (written.count(valid) == 0) tops.push_back(valid);
+    }
+    for (auto const& [name, lines] : source) {
+      const bool gathered = std::find(tops.begin(), tops.end(), name) != tops.end();
+      if (gathered || lines.empty()) continue;
+      const auto it = written.find(name);
+      ASSERT_NE(it, written.end()) << o.source << " " << name;
+      Structures theirs = {{name, lines}}, ours = {{name, it->second}};
+      ExpectSameStructures(theirs, ours, o.source);
+    }
+    if (tops.empty()) continue;
+    std::vector<std::string> gathered;
+    for (std::string const& t : tops) {
+      const auto it = source.find(t);
+      if (it != source.end()) gathered.insert(gathered.end(), it->second.begin(), it->second.end());
+    }
+    const auto entities = written.find("ENTITIES");
+    ASSERT_NE(entities, written.end()) << o.source;
+    Structures theirs = {{"ENTITIES", gathered}}, ours = {{"ENTITIES", entities->second}};
+    ExpectSameStructures(theirs, ours, o.source);
   }
 }
 

@@ -389,13 +389,25 @@ TEST(DxfWriterShapes, ObroundsAndOvals) {
   oval->SetHalfMajorAxis(2);
   oval->SetHalfMinorAxis(1);
   EXPECT_EQ(Count(WriteEntity(&d.doc, oval).pairs, "0", "VERTEX"), 128);
+  // On a layer the partial save's filter hides: nothing.
+  obround->qlnLayerId = 3;
+  Written hidden = WriteWith(&d.doc, [&](CDXF_File& f, CDXF_RecordCreator& c) {
+    f.traverser.filter.layerFilter = true;
+    f.traverser.filter.layerVisibility[3] = false;
+    SDllSaveOptions o;
+    return c.CreateRecordAndWriteRecordData(obround, &o);
+  });
+  EXPECT_FALSE(hidden.result);
+  EXPECT_TRUE(hidden.text.empty());
 }
 
 TEST(DxfWriterShapes, DispatchRefusals) {
   Doc d;
   auto* tool = d.Make<SVORN2DBaseStructure>(BaseEntityTool);
   auto* font = d.Make<SVORN2DBaseEntity>(BaseEntityFont);
-  for (SVORN2DBaseEntity* e : {static_cast<SVORN2DBaseEntity*>(tool), font}) {
+  auto* grid = d.Make<SVORN2DBaseEntity>(BaseEntityGrid);
+  for (SVORN2DBaseEntity* e : {static_cast<SVORN2DBaseEntity*>(tool), font, grid}) {
+    if (e == nullptr) continue;  // a type the factory does not make
     Written w = WriteEntity(&d.doc, e);
     EXPECT_FALSE(w.result);
     EXPECT_TRUE(w.text.empty());
@@ -410,8 +422,9 @@ TEST(DxfWriterShapes, DispatchRefusals) {
   EXPECT_FALSE(overflow.result);
   EXPECT_TRUE(overflow.text.empty());
   d.doc.DeleteBaseEntity(reinterpret_cast<SVORNBaseEntity*&>(tool));
-  SVORNBaseEntity* f = font;
-  d.doc.DeleteBaseEntity(f);
+  for (SVORNBaseEntity* e : {static_cast<SVORNBaseEntity*>(font), static_cast<SVORNBaseEntity*>(grid)}) {
+    if (e != nullptr) d.doc.DeleteBaseEntity(e);
+  }
 }
 
 }  // namespace
