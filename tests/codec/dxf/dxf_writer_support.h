@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,13 +94,66 @@ inline int Count(Pairs const& pairs, std::string const& code, std::string const&
 
 inline double Num(std::string const& text) { return std::stod(text); }
 
-// A document with its own factory; entities are made by it and handed to the library.
+// A document with its own factory; entities are made by it and handed to the library. What a
+// test made and never handed on (single entities it only writes) goes with the Doc.
 struct Doc {
   CVORN2DApplicationInterface doc;
+  std::vector<SVORN2DBaseEntity*> made;
+
+  Doc() = default;
+  Doc(Doc const&) = delete;
+  Doc& operator=(Doc const&) = delete;
+  ~Doc() {
+    std::set<SVORNBaseEntity const*> owned;
+    std::vector<SVORNBaseEntity*> pending;
+    const int n = doc.GetNumEntities(VORNEntityCategoryMain);
+    std::vector<SVORNBaseEntity*> top(n > 0 ? n : 0, nullptr);
+    if (n > 0) doc.GetEntities(n, top.data(), VORNEntityCategoryMain);
+    pending = top;
+    // Everything below an entity: children of libraries, structures and tools, shapes and
+    // holes of apertures.
+    auto below = [&](SVORNBaseEntity* e) {
+      auto add = [&](SVORN2DBaseEntity** list, int count) {
+        for (int i = 0; list != nullptr && i < count; ++i) {
+          if (list[i] != nullptr && owned.insert(list[i]).second) pending.push_back(list[i]);
+        }
+      };
+      if (auto* l = dynamic_cast<SVORN2DBaseLibrary*>(e)) add(l->children, l->numChildren);
+      if (auto* st = dynamic_cast<SVORN2DBaseStructure*>(e)) add(st->children, st->numChildren);
+      if (auto* a = dynamic_cast<SVORN2DBaseAperture*>(e)) {
+        add(a->shapes, a->numShapes);
+        add(a->holes, a->numHoles);
+      }
+    };
+    for (SVORNBaseEntity* e : top) owned.insert(e);
+    for (SVORN2DBaseEntity* e : made) {
+      if (owned.count(e) == 0) {
+        pending.push_back(e);
+        while (!pending.empty()) {
+          SVORNBaseEntity* next = pending.back();
+          pending.pop_back();
+          below(next);
+        }
+      }
+    }
+    while (!pending.empty()) {
+      SVORNBaseEntity* next = pending.back();
+      pending.pop_back();
+      below(next);
+    }
+    // The loose ones that nothing owns; deleting them deletes what they own.
+    for (SVORN2DBaseEntity* e : made) {
+      if (owned.count(e) != 0) continue;
+      SVORNBaseEntity* base = e;
+      doc.DeleteBaseEntity(base);
+    }
+  }
 
   template <class E>
   E* Make(enumBaseEntityType type) {
-    return dynamic_cast<E*>(doc.Create2DEntity(type));
+    SVORN2DBaseEntity* e = doc.Create2DEntity(type);
+    if (e != nullptr) made.push_back(e);
+    return dynamic_cast<E*>(e);
   }
   template <class E>
   E* OnLayer(E* e, short layer) {
@@ -176,7 +230,11 @@ struct Doc {
     Adopt(*s, children);
     return s;
   }
+  // Replaces the structure's children array (the entities of an earlier one stay alive).
   void Adopt(SVORN2DBaseStructure& s, std::vector<SVORN2DBaseEntity*> const& children) {
+    delete[] s.children;
+    s.children = nullptr;
+    s.numChildren = 0;
     if (children.empty()) return;
     s.numChildren = static_cast<int32_t>(children.size());
     s.children = doc.CreateArrayOf2DEntityPointers(s.numChildren, BaseEntityNone);

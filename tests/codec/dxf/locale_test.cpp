@@ -138,7 +138,9 @@ TEST(DxfLocale, CommaLocaleWritesLikeC) {
   }
   if (!EnterCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
   EXPECT_TRUE(SavedText(fixture.doc, FixtureSetup().options) == fixtureC);
-  if (!gdsC.empty()) EXPECT_TRUE(SavedText(gds, gdsSave) == gdsC);
+  if (!gdsC.empty()) {
+    EXPECT_TRUE(SavedText(gds, gdsSave) == gdsC);
+  }
   std::setlocale(LC_ALL, "C");
 }
 

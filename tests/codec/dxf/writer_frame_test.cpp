@@ -140,8 +140,6 @@ TEST(DxfWriterFrame, ToolsAndApertures) {
   EXPECT_EQ(Count(a.pairs, "0", "CIRCLE") + Count(a.pairs, "0", "POLYLINE") +
                 Count(a.pairs, "0", "LINE"),
             3);
-  SVORNBaseEntity* base = aperture;
-  d.doc.DeleteBaseEntity(base);
 }
 
 TEST(DxfWriterFrame, LayerTable) {
@@ -226,8 +224,6 @@ TEST(DxfWriterFrame, TopsAndFlashesWithoutBlocks) {
   EXPECT_EQ(Following(inBlock, "INSERT"), std::vector<std::string>{});
   EXPECT_EQ(Join({inBlock.begin() + 7, inBlock.begin() + 13}),
             "0 CIRCLE|8 DEFAULT_LAYER|10 10.0|20 20.0|30 0.0|40 0.5");
-  SVORNBaseEntity* base = aperture;
-  d.doc.DeleteBaseEntity(base);
 }
 
 TEST(DxfWriterReference, Inserts) {
@@ -314,8 +310,6 @@ TEST(DxfWriterReference, ReferenceMode) {
   EXPECT_EQ(Values(entities, "11").front(), "11.0");
   EXPECT_EQ(Count(entities, "0", "CIRCLE"), 2);
   EXPECT_EQ(Following(entities, "INSERT"), (std::vector<std::string>{"T"}));
-  SVORNBaseEntity* base = aperture;
-  d.doc.DeleteBaseEntity(base);
 }
 
 TEST(DxfWriterMends, NothingToWrite) {

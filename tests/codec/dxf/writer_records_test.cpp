@@ -421,10 +421,6 @@ TEST(DxfWriterShapes, DispatchRefusals) {
   Written overflow = WriteEntity(&d.doc, d.Circle(10, 10, 1), huge);
   EXPECT_FALSE(overflow.result);
   EXPECT_TRUE(overflow.text.empty());
-  d.doc.DeleteBaseEntity(reinterpret_cast<SVORNBaseEntity*&>(tool));
-  for (SVORNBaseEntity* e : {static_cast<SVORNBaseEntity*>(font), static_cast<SVORNBaseEntity*>(grid)}) {
-    if (e != nullptr) d.doc.DeleteBaseEntity(e);
-  }
 }
 
 }  // namespace
