@@ -59,6 +59,14 @@ const std::set<std::string> kFlagged = {
     "ezdxf/examples_dxf/text_alignments.dxf",
 };
 
+// Built with AddressSanitizer: the peers' checks take minutes there and test no memory safety
+// the quick run does not; they run only with QUILLON_FULL_CORPUS=1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool FullRun() {
   char const* full = std::getenv("QUILLON_FULL_CORPUS");
   return full != nullptr && std::string(full) == "1";
@@ -100,7 +108,7 @@ class DxfWriterCorpus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     corpus = gdsii_test::CorpusDirectory();
-    if (corpus.empty()) return;
+    if (corpus.empty() || (kSanitized && !FullRun())) return;
     char pattern[] = "/tmp/dxf_corpus_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return;
     dir = pattern;
@@ -139,6 +147,7 @@ class DxfWriterCorpus : public ::testing::Test {
   }
   void SetUp() override {
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (kSanitized && !FullRun()) GTEST_SKIP() << "sanitizer build: QUILLON_FULL_CORPUS=1 runs it";
     ASSERT_FALSE(outputs.empty());
     EXPECT_EQ(failures, "");
   }

@@ -163,6 +163,9 @@ TEST(DxfWriterPolyline, OutlinesAndLineSets) {
   EXPECT_EQ(Count(WriteEntity(&d.doc, d.Polygon({0, 0, 4, 0, 4, 3, 0, 0}), asLines).pairs, "0",
                   "LINE"),
             3);
+  // A polygon whose last point does not repeat its first still closes.
+  EXPECT_EQ(Count(WriteEntity(&d.doc, d.Polygon({0, 0, 4, 0, 4, 3}), asLines).pairs, "0", "LINE"),
+            3);
   EXPECT_EQ(Count(WriteEntity(&d.doc, d.Polyline({0, 0, 1, 0, 1, 0, 2, 0}), asLines).pairs, "0",
                   "LINE"),
             2);
@@ -368,6 +371,13 @@ TEST(DxfWriterSolid, Corners) {
   Written t = WriteEntity(&d.doc, triangle);
   EXPECT_EQ(Points(t.pairs, "12", "22"), Points(t.pairs, "13", "23"));
   EXPECT_EQ(Points(t.pairs, "12", "22"), (std::vector<std::string>{"0.0,1.0"}));
+  // Five corners are no SOLID: a closed polyline rather than nothing.
+  SVORN2DBasePolygon* pentagon = d.Polygon({0, 0, 2, 0, 3, 1, 1, 2, -1, 1, 0, 0});
+  pentagon->SetSubType(Polygon2DTypeDXFSolid);
+  Written p = WriteEntity(&d.doc, pentagon);
+  EXPECT_TRUE(p.result);
+  EXPECT_EQ(p.pairs.front().second, "POLYLINE");
+  EXPECT_EQ(Count(p.pairs, "0", "VERTEX"), 5);
 }
 
 TEST(DxfWriterShapes, ObroundsAndOvals) {
