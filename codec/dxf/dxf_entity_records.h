@@ -10,6 +10,16 @@
 
 #include "dxf_record.h"
 
+class SVORN2DBaseArc;
+class SVORN2DBaseCircle;
+class SVORN2DBaseEllipse;
+class SVORN2DBasePoint;
+class SVORN2DBasePolyline;
+class SVORN2DBaseReference;
+class SVORN2DBaseArrayReference;
+class SVORN2DBaseEntityReference;
+class SVORN2DBaseStructure;
+
 // Groups 8 (layer name), 39 (thickness), 60 (visibility) and 62 (colour number), the first
 // value of each.
 class VORN_EXPORT CDXF_Record_Entity : public CDXF_Record {
@@ -37,6 +47,9 @@ class VORN_EXPORT CDXF_Record_Entity : public CDXF_Record {
   // A new entity of the type when it is of class E; null otherwise (a wrong one is deleted).
   template <class E>
   E* NewEntity(enumBaseEntityType type);
+  // Writing: group 8, the valid name of the entity's layer (its listed name, "DEFAULT_LAYER"
+  // for a negative layer, else "LAYER_<n>").
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 };
 
 // The common end of the simple entities: the next record with group code 0.
@@ -69,6 +82,8 @@ class VORN_EXPORT CDXF_Record_LINE : public CDXF_Record_SimpleEntity {
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
   SDXF_First startX, startY, startZ, endX, endY, endZ;
+  // A LINE from a polyline or polygon of two points.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 };
 
 class VORN_EXPORT CDXF_Record_VERTEX : public CDXF_Record_SimpleEntity {
@@ -119,6 +134,24 @@ class VORN_EXPORT CDXF_Record_POLYLINE : public CDXF_Record_Entity {
                        bool withBulges) const;
   SVORN2DBaseEntity* CreatePolyline();
   SVORN2DBaseEntity* CreatePolygon();
+
+ public:
+  // Writing a polyline (type 15) or polygon (type 14): the classic POLYLINE with VERTEX
+  // entities and SEQEND, with widths, bulges, Z values and the end type; with
+  // writeNativeShapes a wide polyline as its outline polygon; with outlinesAsLines as LINEs.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataOutlinePolygon(SVORN2DBasePolyline* polyline, SDllSaveOptions* options);
+  bool WriteDataOutlinePolygon_SetOfLines(SVORN2DBasePolyline* polyline, SDllSaveOptions* options);
+  bool WriteData_SetOfLines(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  bool WriteData_LINE(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // The LWPOLYLINE forms; no save reaches them (DXF R12 has no LWPOLYLINE).
+  bool WriteData_LWPOLYLINE(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  bool WriteDataOutlinePolygon_LWPOLYLINE(SVORN2DBasePolyline* polyline, SDllSaveOptions* options);
+
+ private:
+  bool WritePolylineForm(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // The outline polygon of a wide polyline (untransformed); false when it cannot be had.
+  static bool GetOutline(SVORN2DBasePolyline* polyline, std::vector<double>& outline);
 };
 
 class VORN_EXPORT CDXF_Record_ARC : public CDXF_Record_SimpleEntity {
@@ -128,6 +161,11 @@ class VORN_EXPORT CDXF_Record_ARC : public CDXF_Record_SimpleEntity {
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
   SDXF_First centerX, centerY, centerZ, radius, startAngle, endAngle;
+  // An arc of pen width 0 as ARC (CIRCLE when it closes); a wide one as a polyline.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataArc(SVORN2DBaseArc* arc, SDllSaveOptions* options);
+  bool WriteDataCircle(SVORN2DBaseArc* arc, SDllSaveOptions* options);
+  bool WriteDataPolyline(SVORN2DBaseArc* arc, SDllSaveOptions* options);
 };
 
 class VORN_EXPORT CDXF_Record_CIRCLE : public CDXF_Record_SimpleEntity {
@@ -137,6 +175,10 @@ class VORN_EXPORT CDXF_Record_CIRCLE : public CDXF_Record_SimpleEntity {
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
   SDXF_First centerX, centerY, centerZ, radius;
+  // CIRCLE; a closed polyline of 33 points with a pen width or circlesAsPolylines.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataCircle(SVORN2DBaseCircle* circle, SDllSaveOptions* options);
+  bool WriteDataPolyline(SVORN2DBaseCircle* circle, SDllSaveOptions* options);
 };
 
 class VORN_EXPORT CDXF_Record_ELLIPSE : public CDXF_Record_SimpleEntity {
@@ -148,6 +190,11 @@ class VORN_EXPORT CDXF_Record_ELLIPSE : public CDXF_Record_SimpleEntity {
 
   SDXF_First centerX, centerY, centerZ, majorAxisX, majorAxisY, majorAxisZ;
   SDXF_First ratio, startParameter, endParameter;
+  // DXF R12 has no ELLIPSE: an ellipse as a polygon of 33 points, an elliptic arc as a
+  // polyline.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataPolyline(SVORN2DBaseEllipse* ellipse, SDllSaveOptions* options);
+  bool WriteDataPolygon(SVORN2DBaseEllipse* ellipse, SDllSaveOptions* options);
 };
 
 class VORN_EXPORT CDXF_Record_POINT : public CDXF_Record_SimpleEntity {
@@ -157,6 +204,10 @@ class VORN_EXPORT CDXF_Record_POINT : public CDXF_Record_SimpleEntity {
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
   SDXF_First positionX, positionY, positionZ;
+  // POINT; a point that flashes an aperture as an INSERT (or its shapes, flattened).
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataPoint(SVORN2DBasePoint* point, SDllSaveOptions* options);
+  bool WriteDataAperture(SVORN2DBasePoint* point, SDllSaveOptions* options);
 };
 
 class VORN_EXPORT CDXF_Record_TEXT : public CDXF_Record_SimpleEntity {
@@ -178,6 +229,7 @@ class VORN_EXPORT CDXF_Record_TEXT : public CDXF_Record_SimpleEntity {
   int horizontalJustification = 0;
   bool verticalJustificationSet = false;
   int verticalJustification = 0;
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 };
 
 class VORN_EXPORT CDXF_Record_SOLID : public CDXF_Record_SimpleEntity {
@@ -188,6 +240,8 @@ class VORN_EXPORT CDXF_Record_SOLID : public CDXF_Record_SimpleEntity {
   SVORN2DBaseEntity* CreateBaseEntity() override;
 
   SDXF_First corner[4][3];  // corner 1..4, x y z
+  // A polygon of three or four corners (8 or 10 XY values) as SOLID, corners 3 and 4 crosswise.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 };
 
 // An entity that is not converted: it takes nothing and ends at the next group-0 record, which
@@ -222,4 +276,25 @@ class VORN_EXPORT CDXF_Record_INSERT : public CDXF_Record_Entity {
   bool attributesFollowSet = false;
   int attributesFollow = 0;
   bool seqendSeen = false;
+
+  // Writing a reference (types 33, 34) or a flash (a point with an aperture): one INSERT, one
+  // per element of an array DXF cannot express, or, with referenceMode, or when the target is
+  // no block of the file, the target's content in place. Flattening refuses a structure open
+  // on the current path and nesting past 256 levels, and every expansion counts against the
+  // save's budget; a reference that would exceed it writes nothing and gives false.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataReference(SVORN2DBaseReference* reference, SDllSaveOptions* options);
+  bool WriteDataReference_Regular(SVORN2DBaseReference* reference, SDllSaveOptions* options);
+  bool WriteDataReference_Irregular(SVORN2DBaseArrayReference* array, SDllSaveOptions* options);
+  bool WriteDataPointWithAperture(SVORN2DBasePoint* point, SDllSaveOptions* options);
+  bool WriteDataNoInsert(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  bool WriteDataNoInsert_EntityReference(SVORN2DBaseEntityReference* reference,
+                                         SDllSaveOptions* options);
+  bool WriteDataNoInsert_ArrayReference(SVORN2DBaseArrayReference* array,
+                                        SDllSaveOptions* options);
+  bool WriteDataNoInsert_PointWithAperture(SVORN2DBasePoint* point, SDllSaveOptions* options);
+
+  // Whether an array is written as one INSERT: columns along +x and rows along +y of the
+  // reference's own frame, no mirror, angle 0 (or a placement without inverse).
+  static bool IsRegularArray(SVORN2DBaseArrayReference* array, SDllSaveOptions* options);
 };

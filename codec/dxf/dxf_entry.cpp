@@ -21,3 +21,20 @@ int DXFLoadFile(SDllLoadOptions* options, int checkOnly) {
     return 0;
   }
 }
+
+int DXFSaveFile(SDllSaveOptions* options) {
+  try {
+    if (options == nullptr || options->fileName == nullptr || options->sourceInterface == nullptr)
+      return 0;
+    CDXF_File file(options->fileName, options->sourceInterface);
+    if (!file.CheckSaveInput(options)) return 0;
+    if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))
+      return 0;
+    const bool written = file.WriteFile(options);
+    const bool closed = file.CloseWriter();
+    file.CloseParser();
+    return written && closed ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,11 +1,13 @@
 #include "dxf_record.h"
 
+#include <cstdio>
 #include <new>
 
 #include "dxf_entity_records.h"
 #include "dxf_file.h"
 #include "dxf_parser.h"
 #include "dxf_section_records.h"
+#include "dxf_writer.h"
 
 CDXF_Record::CDXF_Record(SDXF_RecordInfo const& info, CDXF_Parser* p, CDXF_Writer* w, CDXF_File* f,
                          eDXF_RECORDKIND k)
@@ -351,4 +353,111 @@ bool CDXF_RecordCreator::CreateRecordAndReadRecordData(CDXF_Record*& record, boo
     ok = record->ReadData();
   }
   return true;
+}
+
+// ---- writing
+
+namespace {
+
+// The group code of a record type that stands for a group, or -1.
+int GroupCodeOf(eDXF_RECORDTYPE type) {
+  static constexpr struct {
+    eDXF_RECORDTYPE type;
+    int code;
+  } kGroups[] = {
+      {eDXF_GROUP_1, 1},   {eDXF_GROUP_2, 2},   {eDXF_GROUP_3, 3},   {eDXF_GROUP_5, 5},
+      {eDXF_GROUP_6, 6},   {eDXF_GROUP_7, 7},   {eDXF_GROUP_8, 8},   {eDXF_GROUP_9, 9},
+      {eDXF_GROUP_10, 10}, {eDXF_GROUP_20, 20}, {eDXF_GROUP_30, 30}, {eDXF_GROUP_11, 11},
+      {eDXF_GROUP_21, 21}, {eDXF_GROUP_31, 31}, {eDXF_GROUP_12, 12}, {eDXF_GROUP_22, 22},
+      {eDXF_GROUP_32, 32}, {eDXF_GROUP_13, 13}, {eDXF_GROUP_23, 23}, {eDXF_GROUP_33, 33},
+      {eDXF_GROUP_39, 39}, {eDXF_GROUP_40, 40}, {eDXF_GROUP_41, 41}, {eDXF_GROUP_42, 42},
+      {eDXF_GROUP_43, 43}, {eDXF_GROUP_44, 44}, {eDXF_GROUP_45, 45}, {eDXF_GROUP_46, 46},
+      {eDXF_GROUP_47, 47}, {eDXF_GROUP_50, 50}, {eDXF_GROUP_51, 51}, {eDXF_GROUP_60, 60},
+      {eDXF_GROUP_62, 62}, {eDXF_GROUP_66, 66}, {eDXF_GROUP_70, 70}, {eDXF_GROUP_71, 71},
+      {eDXF_GROUP_72, 72}, {eDXF_GROUP_73, 73}, {eDXF_GROUP_90, 90}, {eDXF_GROUP_100, 100},
+      {eDXF_GROUP_999, 999},
+  };
+  for (auto const& g : kGroups) {
+    if (g.type == type) return g.code;
+  }
+  return -1;
+}
+
+// The DXF name of a group-0 record type, or null.
+char const* EntityNameOf(eDXF_RECORDTYPE type) {
+  switch (type) {
+    case eDXF_ARC: return "ARC";
+    case eDXF_BLOCK: return "BLOCK";
+    case eDXF_CIRCLE: return "CIRCLE";
+    case eDXF_ELLIPSE: return "ELLIPSE";
+    case eDXF_ENDBLK: return "ENDBLK";
+    case eDXF_ENDSEC: return "ENDSEC";
+    case eDXF_ENDTAB: return "ENDTAB";
+    case eDXF_EOF: return "EOF";
+    case eDXF_INSERT: return "INSERT";
+    case eDXF_LAYER: return "LAYER";
+    case eDXF_LINE: return "LINE";
+    case eDXF_LWPOLYLINE: return "LWPOLYLINE";
+    case eDXF_POINT: return "POINT";
+    case eDXF_POLYLINE: return "POLYLINE";
+    case eDXF_SECTION: return "SECTION";
+    case eDXF_SEQEND: return "SEQEND";
+    case eDXF_SOLID: return "SOLID";
+    case eDXF_TABLE: return "TABLE";
+    case eDXF_TEXT: return "TEXT";
+    case eDXF_VERTEX: return "VERTEX";
+    default: return nullptr;
+  }
+}
+
+bool IsIntGroup(int code) {
+  return code == 60 || code == 62 || code == 66 || (code >= 70 && code <= 73) || code == 90;
+}
+
+bool IsDoubleGroup(int code) {
+  return (code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33) ||
+         (code >= 39 && code <= 47) || code == 50 || code == 51;
+}
+
+bool IsStringGroup(int code) {
+  return (code >= 1 && code <= 9 && code != 4) || code == 100 || code == 999;
+}
+
+}  // namespace
+
+bool CDXF_RecordCreator::WriteRecordInt(eDXF_RECORDTYPE type, int const& value) {
+  if (writer == nullptr) return false;
+  const int code = GroupCodeOf(type);
+  if (!IsIntGroup(code)) return true;
+  const bool blank = writer->WriteString(" ", -1);
+  const bool head = writer->WriteInt(code);
+  const bool line = writer->WriteInt(value);
+  return blank && head && line;
+}
+
+bool CDXF_RecordCreator::WriteRecordDouble(eDXF_RECORDTYPE type, double value,
+                                           double const& precision) {
+  if (writer == nullptr) return false;
+  const int code = GroupCodeOf(type);
+  if (!IsDoubleGroup(code)) return true;
+  const bool blank = writer->WriteString(" ", -1);
+  const bool head = writer->WriteInt(code);
+  const bool line = writer->WriteDouble(value, precision);
+  return blank && head && line;
+}
+
+bool CDXF_RecordCreator::WriteRecordString(eDXF_RECORDTYPE type, char const* text) {
+  if (writer == nullptr) return false;
+  if (char const* name = EntityNameOf(type)) {
+    const bool head = writer->WriteLine("  0");
+    const bool line = writer->WriteLine(name);
+    return head && line;
+  }
+  const int code = GroupCodeOf(type);
+  if (!IsStringGroup(code)) return true;
+  std::string head = std::to_string(code);
+  head.insert(0, head.size() < 3 ? 3 - head.size() : 0, ' ');
+  const bool h = writer->WriteLine(head.c_str());
+  const bool line = writer->WriteLine(text != nullptr ? text : "");
+  return h && line;
 }

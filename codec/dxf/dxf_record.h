@@ -163,6 +163,28 @@ class VORN_EXPORT CDXF_RecordCreator {
   // typed eDXF_EOF, ok untouched.
   bool CreateRecordAndReadRecordData(CDXF_Record*& record, bool& ok);
 
+  // Writes one entity through a temporary record of the class its type picks (a polygon or
+  // polyline of two points a LINE unless it is a wide or DXF-polyline polyline; a SOLID for a
+  // polygon of subtype 7 with three or four corners; structures as BLOCKs, references as
+  // INSERTs). False for a null entity, without a writer, for an entity the partial save's
+  // layer filter rejects, for a type without a writer record (tool, font, grid, file), and for
+  // a shape whose numbers, after units and transformation, are not all finite (nothing is
+  // written for it then).
+  bool CreateRecordAndWriteRecordData(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // Writes through a record of the given type: INSERT, a section kind or the LAYER table. The
+  // entity may be null; the filter applies to a non-null one.
+  bool CreateRecordAndWriteRecordData(eDXF_RECORDTYPE type, SVORN2DBaseEntity* entity,
+                                      SDllSaveOptions* options);
+  // One pair each: the group-code line (three characters wide) and the value line. False
+  // without a writer; true, nothing written, for a type outside the writer's table.
+  bool WriteRecordInt(eDXF_RECORDTYPE type, int const& value);
+  bool WriteRecordDouble(eDXF_RECORDTYPE type, double value, double const& precision);
+  // For the group-0 types the value line is the DXF name and text is ignored.
+  bool WriteRecordString(eDXF_RECORDTYPE type, char const* text);
+
+  CDXF_Writer* GetWriter() const { return writer; }
+  CDXF_File* GetFile() const { return file; }
+
   CDXF_Record_Double* recordDouble = nullptr;
   CDXF_Record_End* recordEnd = nullptr;
   CDXF_Record_Int* recordInt = nullptr;

@@ -10,6 +10,7 @@
 #include "dxf_record.h"
 
 class SVORN2DBaseLibrary;
+class SVORN2DBaseStructure;
 
 // Entity records taken as children and completed (turned into entities) when the next one
 // arrives or the collector ends; shared by sections and blocks.
@@ -46,6 +47,22 @@ class VORN_EXPORT CDXF_Record_SECTION : public CDXF_Record {
 
   std::string sectionName;
   CDXF_PendingEntities pending;
+
+  // Writing: the section its record type names, of the library given.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  // The run of joinable polylines that starts at child start, as one polyline; index is left
+  // at the last child joined.
+  bool WriteDataConnectedLines(int& index, int start, SVORN2DBaseStructure* structure,
+                               SDllSaveOptions* options);
+  bool WriteDataBlocks(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  bool WriteDataEntities(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  bool WriteDataHeader(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  bool WriteDataTables(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+
+  // Writes the children of a structure or tool in place: a tool's children inline, with
+  // connect runs of joinable polylines as one. The conjunction of the children's results.
+  static bool WriteChildren(CDXF_Record const& record, SVORN2DBaseStructure* structure,
+                            SDllSaveOptions* options, bool connect);
 };
 
 class VORN_EXPORT CDXF_Record_LAYER : public CDXF_Record_Entity {
@@ -75,6 +92,8 @@ class VORN_EXPORT CDXF_Record_LAYER : public CDXF_Record_Entity {
   int standardFlags = 0;
   bool linetypeNameSet = false;
   std::string linetypeName;
+  // One entry of the LAYER table.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 };
 
 // A table of the TABLES section. Its LAYER entries are collected and dropped with it: the
@@ -92,6 +111,10 @@ class VORN_EXPORT CDXF_Record_TABLE : public CDXF_Record {
   bool maxEntriesSet = false;
   int maxEntries = 0;
   std::vector<CDXF_Record*> layerRecords;
+  // The LAYER table (record type eDXF_TABLE_LAYER) from the save's layer list: one entry per
+  // DXF layer name (the first entry that gives it), then "DEFAULT_LAYER".
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool WriteDataLayer(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
 };
 
 class VORN_EXPORT CDXF_Record_BLOCK : public CDXF_Record {
@@ -110,6 +133,15 @@ class VORN_EXPORT CDXF_Record_BLOCK : public CDXF_Record {
   std::string layerName;
   SDXF_First basePointX, basePointY, basePointZ;
   CDXF_PendingEntities pending;
+
+  // Writing a structure (type 26) as BLOCK ... ENDBLK under the block name the save planned
+  // for it; true, nothing written, for a structure the walk did not choose; false for one
+  // without children.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  // A tool's children inline in the block being written.
+  bool WriteData_Tool(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // The block of a structure or a tool (a tool in the BLOCKS section holds its children).
+  bool WriteBlock(SVORN2DBaseStructure* structure, SDllSaveOptions* options);
 };
 
 // The root of a read: takes the SECTION records and, at the end of the file, merges what the
@@ -130,4 +162,6 @@ class VORN_EXPORT CDXF_Record_Library : public CDXF_Record {
   static void LinkReferences(SVORN2DBaseLibrary& library);
 
   std::vector<CDXF_Record_SECTION*> sections;
+  // Writing the whole file: HEADER, TABLES, BLOCKS, ENTITIES and EOF.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
 };

@@ -1,6 +1,5 @@
-// The C entry point of libdxfcodec.so, the only name the library exports besides the classes
-// that cross libraries. Without api_save_file a DXF save fails with 0, as for a missing entry
-// point.
+// The two C entry points of libdxfcodec.so, the only names the library exports besides the
+// classes that cross libraries.
 
 #include "dxf_entry.h"
 #include "vorn_export.h"
@@ -10,6 +9,14 @@ extern "C" {
 VORN_EXPORT int api_load_file(SDllLoadOptions* options, int checkOnly) {
   try {
     return DXFLoadFile(options, checkOnly);
+  } catch (...) {
+    return 0;
+  }
+}
+
+VORN_EXPORT int api_save_file(SDllSaveOptions* options) {
+  try {
+    return DXFSaveFile(options);
   } catch (...) {
     return 0;
   }

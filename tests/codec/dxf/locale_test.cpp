@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "dxf_test_support.h"
+#include "dxf_writer_support.h"
+#include "file_loader.h"
 
 namespace dxf_test {
 namespace {
@@ -94,6 +96,51 @@ TEST(DxfLocale, CommaLocaleReadsLikeC) {
     EXPECT_EQ(Geometry(*loaded), inC[i]) << i;
   }
   EXPECT_TRUE(DecimalComma());
+  std::setlocale(LC_ALL, "C");
+}
+
+// The DXF text of a save of the document: the fixture, or a GDSII file loaded through the
+// document library's loader and saved through SaveIntoFile as the program saves it.
+std::string SavedText(CVORN2DApplicationInterface& doc, SDllSaveOptions options) {
+  TempPath path("locale.dxf");
+  options.fileName = path.c_str();
+  options.sourceInterface = &doc;
+  if (options.sourceFileType == FileLoaderTypeGDSIIBinary) {
+    if (!doc.SaveIntoFile(&options)) return "failed";
+  } else if (DXFSaveFile(&options) != 1) {
+    return "failed";
+  }
+  return ReadText(path.path());
+}
+
+TEST(DxfLocale, CommaLocaleWritesLikeC) {
+  CodecDirectory codecs;
+  Doc fixture;
+  BuildFixture(fixture);
+  const std::string fixtureC = SavedText(fixture.doc, FixtureSetup().options);
+  CVORN2DApplicationInterface gds;
+  SDllSaveOptions gdsSave;
+  const std::string t166 = CorpusRoot() + "/klayout/gds/t166_au.gds.gz";
+  std::string gdsC;
+  if (FileExists(t166)) {
+    SDllLoadOptions load;
+    std::string name = t166;
+    load.fileName = name.data();
+    load.applicationInterface = &gds;
+    CVORNFileLoader loader;
+    ASSERT_EQ(loader.LoadFile(&load, 0), 1);
+    gdsSave.sourceFileType = FileLoaderTypeGDSIIBinary;
+    gdsSave.outputFileType = FileLoaderTypeDXFAscii;
+    gdsSave.userUnit = gds.GetUnit(VORNUnitUser);
+    gdsSave.metersPerUnit = gds.GetUnit(VORNUnitMetersPerUnit);
+    gdsC = SavedText(gds, gdsSave);
+    ASSERT_NE(gdsC, "failed");
+  }
+  if (!EnterCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  EXPECT_TRUE(SavedText(fixture.doc, FixtureSetup().options) == fixtureC);
+  if (!gdsC.empty()) {
+    EXPECT_TRUE(SavedText(gds, gdsSave) == gdsC);
+  }
   std::setlocale(LC_ALL, "C");
 }
 

@@ -13,7 +13,10 @@
 // With --save OUT the document is then saved as a plain file of the format --as names (see
 // kOutputFormats; gdsii when not given) with its own units (unitsGiven stays clear), stamped
 // with SOURCE_DATE_EPOCH (UTC) when set, else the current time. The save options of kSaveFlags
-// set their option; --default-aperture SIZE asks for a default Gerber aperture of that size.
+// set their option (writeNativeShapes, referenceMode, gerberStepRepeatOption, squaresToDrills,
+// and for DXF circlesAsPolylines, outlinesAsLines, dxfClosedOutlines, dxfIgnoreZCoords,
+// dxfTopStructuresAsBlocks, connectPolylines); --default-aperture SIZE asks for a default Gerber
+// aperture of that size; --gzip compresses a DXF save. Save options need --save.
 // Any failure prints one line "layout-probe: <what failed>: <file>" on stderr and exits with 1.
 
 #include <charconv>
@@ -215,6 +218,7 @@ constexpr SOutputFormat kOutputFormats[] = {
     {"gdsii", FileLoaderTypeGDSIIBinary},
     {"gerber", FileLoaderTypeGerber},
     {"excellon", FileLoaderTypeExcellon},
+    {"dxf", FileLoaderTypeDXFAscii},
 };
 
 // The save options that a flag sets.
@@ -227,6 +231,12 @@ constexpr SSaveFlag kSaveFlags[] = {
     {"--flatten", &SDllSaveOptions::referenceMode},
     {"--step-repeat", &SDllSaveOptions::gerberStepRepeatOption},
     {"--squares-to-drills", &SDllSaveOptions::squaresToDrills},
+    {"--circles-as-polylines", &SDllSaveOptions::circlesAsPolylines},
+    {"--outlines-as-lines", &SDllSaveOptions::outlinesAsLines},
+    {"--closing-vertex", &SDllSaveOptions::dxfClosedOutlines},
+    {"--no-z", &SDllSaveOptions::dxfIgnoreZCoords},
+    {"--top-blocks", &SDllSaveOptions::dxfTopStructuresAsBlocks},
+    {"--connect", &SDllSaveOptions::connectPolylines},
 };
 
 struct SArguments {
@@ -241,6 +251,7 @@ bool ParseArguments(int argc, char** argv, SArguments& out) {
   if (argc < 2 || argv[1][0] == '-') return false;
   out.fileName = argv[1];
   bool formatGiven = false;
+  bool saveFlags = false;
   for (int i = 2; i < argc; ++i) {
     char const* a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -262,15 +273,22 @@ bool ParseArguments(int argc, char** argv, SArguments& out) {
       if (r.ec != std::errc() || *r.ptr != '\0') return false;
       out.flags.writeDefaultAperture = true;
       out.flags.defaultApertureSize = size;
+      saveFlags = true;
+    } else if (std::strcmp(a, "--gzip") == 0) {
+      out.flags.compression = CompressionGzip;
+      saveFlags = true;
     } else {
       bool known = false;
       for (SSaveFlag const& f : kSaveFlags) {
         if (std::strcmp(f.name, a) == 0) out.flags.*f.field = true, known = true;
       }
       if (!known) return false;
+      saveFlags = true;
     }
   }
-  return true;
+  // Save options only with a save; a compressed save only as DXF.
+  if (saveFlags && out.saveName == nullptr) return false;
+  return out.flags.compression == CompressionPlain || out.outputType == FileLoaderTypeDXFAscii;
 }
 
 // The options the flags set, copied into the save record.
@@ -278,6 +296,7 @@ void ApplySaveFlags(SDllSaveOptions const& flags, SDllSaveOptions& save) {
   for (SSaveFlag const& f : kSaveFlags) save.*f.field = flags.*f.field;
   save.writeDefaultAperture = flags.writeDefaultAperture;
   save.defaultApertureSize = flags.defaultApertureSize;
+  save.compression = flags.compression;
 }
 
 }  // namespace
@@ -286,9 +305,10 @@ int main(int argc, char** argv) {
   SArguments args;
   if (!ParseArguments(argc, argv, args)) {
     std::fprintf(stderr,
-                 "usage: layout-probe FILE [--dump] [--save OUT [--as gdsii|gerber|excellon] "
+                 "usage: layout-probe FILE [--dump] [--save OUT [--as gdsii|gerber|excellon|dxf] "
                  "[--native-shapes] [--flatten] [--step-repeat] [--squares-to-drills] "
-                 "[--default-aperture SIZE]]\n");
+                 "[--default-aperture SIZE] [--circles-as-polylines] [--outlines-as-lines] "
+                 "[--closing-vertex] [--no-z] [--top-blocks] [--connect] [--gzip]]\n");
     return 1;
   }
   char* fileName = args.fileName;
@@ -312,7 +332,6 @@ int main(int argc, char** argv) {
       save.sourceFileType = loaded.fileType;
       save.outputFileType = args.outputType;
       ApplySaveFlags(args.flags, save);
-      save.compression = CompressionPlain;
       save.unitsGiven = false;
       save.userUnit = doc->GetUnit(VORNUnitUser);
       save.metersPerUnit = doc->GetUnit(VORNUnitMetersPerUnit);
