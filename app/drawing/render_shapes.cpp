@@ -40,6 +40,12 @@ double DeviceLength(double length, SVORN2DBaseTransformation const* transformati
   return length * VORNScaleOf(transformation) * VORNFitScaleX(fit);
 }
 
+// |v| up to the largest device radius; NaN gives 0.
+double CappedHalfAxis(double v) {
+  const double a = std::fabs(v);
+  return a < kMaxDeviceRadius ? a : (a >= kMaxDeviceRadius ? double(kMaxDeviceRadius) : 0.0);
+}
+
 // A temporary shape made from an entity: its layer, file, layer number and colour.
 template <class E>
 void TakeStaticData(E& temporary, SVORNBaseEntity const& from) {
@@ -106,8 +112,8 @@ bool CVORN2DDrawerEllipse::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* enti
   double cx = 0, cy = 0;
   if (!ellipse->GetXYCoords(0, cx, cy)) return false;
   ModelToDevice(cx, cy, fit, transformation);
-  const double w = 2.0 * VORNDeviceRadius(DeviceLength(ellipse->halfMajorAxis, transformation, fit));
-  const double h = 2.0 * VORNDeviceRadius(DeviceLength(ellipse->halfMinorAxis, transformation, fit));
+  const double w = 2.0 * CappedHalfAxis(DeviceLength(ellipse->halfMajorAxis, transformation, fit));
+  const double h = 2.0 * CappedHalfAxis(DeviceLength(ellipse->halfMinorAxis, transformation, fit));
   if (w > 0 || h > 0) {
     surface.DrawEllipse(VORNDeviceValue(cx - w / 2), VORNDeviceValue(cy - h / 2),
                         VORNDeviceValue(w), VORNDeviceValue(h));

@@ -133,6 +133,12 @@ TEST(ShapeRenderers, FailedEllipseApproximationDrawsADeviceEllipse) {
   auto ellipses = f.surface.CallsNamed("DrawEllipse");
   ASSERT_EQ(ellipses.size(), 1u);
   EXPECT_EQ(ellipses[0].args, (std::vector<int64_t>{40, 46, 20, 8}));
+  // The sizes are truncated after doubling: 2 x 10.7 is 21.
+  f.surface.ClearCalls();
+  ellipse.halfMajorAxis = 10.7;
+  EXPECT_TRUE(f.Draw(&ellipse));
+  EXPECT_EQ(f.surface.CallsNamed("DrawEllipse").at(0).args,
+            (std::vector<int64_t>{39, 46, 21, 8}));
   // Of no device size: a point.
   f.surface.ClearCalls();
   f.fit = {0, 0, -1, 100};
