@@ -287,7 +287,7 @@ TEST_F(RenderCorpus, FlattenedShapesMatchKLayout) {
   const std::vector<SKLayoutStats> stats =
       ReadKLayoutStats(corpus + "/peer-oracles/klayout-0.28.5_layout_stats.tsv");
   ASSERT_FALSE(stats.empty());
-  int files = 0, divergent = 0;
+  int files = 0, divergent = 0, wholeDocuments = 0;
   for (SKLayoutStats const& s : stats) {
     SLoaded loaded(api, corpus + "/" + s.file);
     ASSERT_NE(loaded.doc, nullptr) << s.file;
@@ -296,13 +296,8 @@ TEST_F(RenderCorpus, FlattenedShapesMatchKLayout) {
       if (st->name && s.topCell == st->name) top = st;
     ASSERT_NE(top, nullptr) << s.file << ": " << s.topCell;
 
-    // Every filter off; counting renderers for the shapes, the containers real.
-    SRenderFixture f;
-    f.drawer.SetPixelThreshold(0);
-    f.drawer.SetTinyEntitiesAsDots(false);
-    f.drawer.SetClipEnabled(false);
-    f.drawer.SetMaxStructureDepth(0);
-    std::map<int32_t, long long> byIndex;
+    // Every filter off; counting renderers for the shapes, the containers real. The structure
+    // alone, or the document's whole main list through the drawer context's Draw.
     struct CCounter : CVORN2DDrawerEntity {
       CCounter(CVORN2DDrawer* d, std::map<int32_t, long long>* counts_)
           : CVORN2DDrawerEntity(d), counts(counts_) {}
@@ -313,11 +308,33 @@ TEST_F(RenderCorpus, FlattenedShapesMatchKLayout) {
       }
       std::map<int32_t, long long>* counts;
     };
-    f.drawer.SetRenderer(CVORN2DDrawer::SlotPolygon, std::make_unique<CCounter>(&f.drawer, &byIndex));
-    f.drawer.SetRenderer(CVORN2DDrawer::SlotPolyline, std::make_unique<CCounter>(&f.drawer, &byIndex));
-    f.drawer.SetRenderer(CVORN2DDrawer::SlotText, std::make_unique<CCounter>(&f.drawer, nullptr));
-    const bool drawn = f.Draw(top);
+    auto count = [&](bool wholeDocument, std::map<int32_t, long long>& byIndex) {
+      SRenderFixture f;
+      f.drawer.SetPixelThreshold(0);
+      f.drawer.SetTinyEntitiesAsDots(false);
+      f.drawer.SetClipEnabled(false);
+      f.drawer.SetMaxStructureDepth(0);
+      for (int slot : {CVORN2DDrawer::SlotPolygon, CVORN2DDrawer::SlotPolyline})
+        f.drawer.SetRenderer(slot, std::make_unique<CCounter>(&f.drawer, &byIndex));
+      f.drawer.SetRenderer(CVORN2DDrawer::SlotText, std::make_unique<CCounter>(&f.drawer, nullptr));
+      if (!wholeDocument) return f.Draw(top);
+      const int n = loaded.doc->GetNumEntities(VORNEntityCategoryMain);
+      std::vector<SVORNBaseEntity*> list(size_t(n > 0 ? n : 0));
+      return loaded.doc->GetEntities(n, list.data(), VORNEntityCategoryMain) &&
+             f.drawer.Draw(f.surface, n, list.data(), &f.fit);
+    };
+    std::map<int32_t, long long> byIndex;
+    const bool drawn = count(false, byIndex);
     if (top->numChildren > 0) EXPECT_TRUE(drawn) << s.file;
+    // With one top structure the whole document draws the same, children-layer lists and all.
+    int tops = 0;
+    for (SVORN2DBaseStructure* st : loaded.Structures()) tops += !st->referenced;
+    if (tops == 1) {
+      std::map<int32_t, long long> whole;
+      EXPECT_TRUE(count(true, whole)) << s.file;
+      EXPECT_EQ(whole, byIndex) << s.file;
+      ++wholeDocuments;
+    }
 
     // Application layer index -> layer and datatype.
     const short numLayers = short(loaded.doc->GetNumLayers(0));
@@ -355,6 +372,7 @@ TEST_F(RenderCorpus, FlattenedShapesMatchKLayout) {
     if (!same) ++divergent;
     EXPECT_TRUE(same) << line;
   }
-  std::printf("%d files, %d divergent\n", files, divergent);
+  std::printf("%d files, %d divergent; %d drawn whole as well\n", files, divergent,
+              wholeDocuments);
   EXPECT_GT(files, 30);
 }
