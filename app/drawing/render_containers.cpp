@@ -14,7 +14,7 @@ namespace {
 constexpr SVORNColour kBlack{0, 0, 0, true};
 constexpr SVORNColour kWhite{255, 255, 255, true};
 
-// The placement that an entity reference's or array element's maker gets as width factor.
+// The width factor a reference makes its placement with: the incoming one's, 0 without one.
 double WidthFactorOf(SVORN2DBaseTransformation const* T) { return T ? T->widthScale : 0.0; }
 
 // Draws every non-null child under the container's guard; false when the guard is refused.
