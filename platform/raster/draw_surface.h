@@ -104,6 +104,7 @@ class CVORNDrawSurface {
   virtual void SetLogicalFunction(int32_t function) = 0;
   virtual int32_t GetLogicalFunction() const = 0;
   virtual void SetDeviceOrigin(int32_t x, int32_t y) = 0;
+  virtual void GetDeviceOrigin(int32_t& x, int32_t& y) const = 0;
   // Intersects the clip in force with the logical rectangle; w or h <= 0 gives an empty clip.
   virtual void SetClippingRegion(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
   virtual void DestroyClippingRegion() = 0;

@@ -91,6 +91,10 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void SetLogicalFunction(int32_t function) override;
   int32_t GetLogicalFunction() const override { return function; }
   void SetDeviceOrigin(int32_t x, int32_t y) override;
+  void GetDeviceOrigin(int32_t& x, int32_t& y) const override {
+    x = originX;
+    y = originY;
+  }
   void SetClippingRegion(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void DestroyClippingRegion() override;
   void GetSize(int32_t& w, int32_t& h) const override;

@@ -68,7 +68,15 @@ void CVORNRecordingSurface::SetLogicalFunction(int32_t f) {
 
 void CVORNRecordingSurface::SetDeviceOrigin(int32_t x, int32_t y) {
   Log("SetDeviceOrigin", {x, y});
+  originX = x;
+  originY = y;
   if (forward) forward->SetDeviceOrigin(x, y);
+}
+
+void CVORNRecordingSurface::GetDeviceOrigin(int32_t& x, int32_t& y) const {
+  if (forward) return forward->GetDeviceOrigin(x, y);
+  x = originX;
+  y = originY;
 }
 
 void CVORNRecordingSurface::SetClippingRegion(int32_t x, int32_t y, int32_t w, int32_t h) {
