@@ -12,8 +12,12 @@
 #include "entity.h"
 #include "layer_palette.h"
 #include "render_arc.h"
+#include "render_containers.h"
+#include "render_grid.h"
 #include "render_polygon.h"
 #include "render_polyline.h"
+#include "render_shapes.h"
+#include "render_text.h"
 
 namespace {
 
@@ -44,10 +48,23 @@ void CVORN2DDrawer::Initialize() {
 }
 
 void CVORN2DDrawer::CreateRenderers() {
-  // Slots without a renderer stay empty; DrawEntity answers false for them.
+  renderers[SlotAperture] = std::make_unique<CVORN2DDrawerAperture>(this);
   renderers[SlotArc] = std::make_unique<CVORN2DDrawerArc>(this);
+  renderers[SlotArrayReference] = std::make_unique<CVORN2DDrawerArrayReference>(this);
+  renderers[SlotCircle] = std::make_unique<CVORN2DDrawerCircle>(this);
+  renderers[SlotEllipse] = std::make_unique<CVORN2DDrawerEllipse>(this);
+  renderers[SlotEllipticArc] = std::make_unique<CVORN2DDrawerEllipticArc>(this);
+  renderers[SlotEntityReference] = std::make_unique<CVORN2DDrawerEntityReference>(this);
+  renderers[SlotGrid] = std::make_unique<CVORN2DDrawerGrid>(this);
+  renderers[SlotLibrary] = std::make_unique<CVORN2DDrawerLibrary>(this);
+  renderers[SlotObround] = std::make_unique<CVORN2DDrawerObround>(this);
+  renderers[SlotOval] = std::make_unique<CVORN2DDrawerOval>(this);
+  renderers[SlotPoint] = std::make_unique<CVORN2DDrawerPoint>(this);
   renderers[SlotPolygon] = std::make_unique<CVORN2DDrawerPolygon>(this);
   renderers[SlotPolyline] = std::make_unique<CVORN2DDrawerPolyline>(this);
+  renderers[SlotStructure] = std::make_unique<CVORN2DDrawerStructure>(this);
+  renderers[SlotText] = std::make_unique<CVORN2DDrawerText>(this);
+  renderers[SlotTool] = std::make_unique<CVORN2DDrawerTool>(this);
 }
 
 CVORN2DDrawer::~CVORN2DDrawer() {
@@ -199,12 +216,14 @@ bool CVORN2DDrawer::Draw(CVORNDrawSurface& surface, int count, SVORNBaseEntity**
   if (forView && host) host->SetStatusMessage("Refreshing...");
   if (thread) thread->ShowProgress();
   StartTraversal(count, entities, fit);
+  CVORN2DDrawerLibrary* library = VORNLibraryRenderer(*this);
   for (int i = 0; i < count; ++i) {
     if (!entities[i]) continue;
-    // Here the library renderer learns whether this top-level entity carries a children-layer
-    // list (entities[i]->childrenLayersSet), and forgets it after the entity; that renderer does
-    // not exist yet.
+    // The library renderer knows while a top-level entity is drawn whether it carries a
+    // children-layer list.
+    if (library) library->SetChildrenLayersValid(entities[i]->childrenLayersSet);
     DrawEntity(surface, entities[i], fit, nullptr);
+    if (library) library->SetChildrenLayersValid(false);
   }
   if (thread) thread->ShowProgress();
   if (forView && host) host->SetStatusMessage("");
@@ -251,9 +270,10 @@ bool CVORN2DDrawer::StartTraversal(int count, SVORNBaseEntity** entities,
   return traverser->Traverse(count, entities, nullptr, params.target == VORN_TARGET_VIEW);
 }
 
-SVORNColour CVORN2DDrawer::StructureColour(SVORNBaseEntity*) const {
-  // Stands in for the structure renderer's colour until that renderer exists: white under OR,
-  // black otherwise.
+SVORNColour CVORN2DDrawer::StructureColour(SVORNBaseEntity* entity) const {
+  if (auto* structures = dynamic_cast<CVORN2DDrawerStructure*>(GetRenderer(SlotStructure)))
+    return structures->GetStructureColour(entity);
+  // Another renderer in the structure slot keeps no colours: the colour of no known layer.
   return params.rasterOperation == VORN_OR ? kWhite : kBlack;
 }
 

@@ -152,9 +152,9 @@ class CVORN2DDrawer {
 
  private:
   void Initialize();
-  // The renderers of the slots; the renderer issues fill them.
+  // One renderer in every slot.
   void CreateRenderers();
-  // The stand-in colour of structures and references.
+  // The colour of structures and references: the structure renderer's.
   SVORNColour StructureColour(SVORNBaseEntity* entity) const;
   // Whether the 16-bit difference of the count from a mark exceeds the limit.
   bool PassedMark(uint64_t mark, int limit) const;

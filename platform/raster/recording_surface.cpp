@@ -74,7 +74,10 @@ void CVORNRecordingSurface::SetDeviceOrigin(int32_t x, int32_t y) {
 }
 
 void CVORNRecordingSurface::GetDeviceOrigin(int32_t& x, int32_t& y) const {
-  if (forward) return forward->GetDeviceOrigin(x, y);
+  if (forward) {
+    forward->GetDeviceOrigin(x, y);
+    return;
+  }
   x = originX;
   y = originY;
 }

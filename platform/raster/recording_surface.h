@@ -54,7 +54,7 @@ class CVORNRecordingSurface : public CVORNDrawSurface {
   void SetLogicalFunction(int32_t function) override;
   int32_t GetLogicalFunction() const override { return function; }
   void SetDeviceOrigin(int32_t x, int32_t y) override;
-  // The origin last set (the target's, with a target).
+  // The origin last set; a target's when there is one.
   void GetDeviceOrigin(int32_t& x, int32_t& y) const override;
   void SetClippingRegion(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void DestroyClippingRegion() override;
@@ -84,10 +84,10 @@ class CVORNRecordingSurface : public CVORNDrawSurface {
   SVORNFont font;
   SVORNColour textForeground;
   int32_t function = VORN_COPY;
-  int32_t originX = 0;
-  int32_t originY = 0;
   int32_t width = 0;
   int32_t height = 0;
+  int32_t originX = 0;
+  int32_t originY = 0;
   int32_t charWidth = 6;
   int32_t lineHeight = 0;
 };

@@ -267,13 +267,17 @@ TEST(Drawer, LayerBrushPatterns) {
 TEST(Drawer, PenChangesOnlyWithTheLayer) {
   CVORNRecordingSurface surface;
   CVORN2DDrawer drawer;
-  CTestEntity a(14, 3), b(14, 3), s(26, 3);
+  CTestEntity a(14, 3), b(14, 3), s(26, 3), t(26, 3), u(26, 3);
+  // Structures listing their children's layers, none of them visible.
+  int hidden[1] = {5};
+  s.SetChildrenLayers(1, hidden);
+  t.SetChildrenLayers(1, hidden);
   drawer.ApplyEntityPenAndBrush(surface, &a);
   drawer.ApplyEntityPenAndBrush(surface, &b);
   EXPECT_EQ(surface.CountOf("SetPen"), 1u);
   drawer.ApplyEntityPenAndBrush(surface, &s);
   EXPECT_EQ(drawer.lastLayer, CVORN2DDrawer::kNoLayer);
-  // The structure's pen: black under AND.
+  // The structure renderer's colour: black under AND.
   EXPECT_EQ(surface.Calls().back().args[0], 0x000000);
   drawer.ApplyEntityPenAndBrush(surface, &b);
   auto pens = surface.CallsNamed("SetPen");
@@ -281,8 +285,11 @@ TEST(Drawer, PenChangesOnlyWithTheLayer) {
   EXPECT_EQ(pens[2].pen, (SVORNPen{{204, 127, 50, true}, 0, VORN_PEN_SOLID}));
   EXPECT_EQ(drawer.penColour, (SVORNColour{204, 127, 50, true}));
   drawer.SetRasterOperation(VORN_OR);
-  drawer.ApplyEntityPenAndBrush(surface, &s);
+  drawer.ApplyEntityPenAndBrush(surface, &t);
   EXPECT_EQ(surface.Calls().back().args[0], 0xFFFFFF);
+  // Without a list, the structure's own layer colour.
+  drawer.ApplyEntityPenAndBrush(surface, &u);
+  EXPECT_EQ(surface.Calls().back().args[0], 0xCC7F32);
 }
 
 TEST(Drawer, BrushByDisplayMode) {

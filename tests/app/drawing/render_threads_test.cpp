@@ -9,6 +9,7 @@
 
 #include "raster_surface.h"
 #include "render_fixture.h"
+#include "scene_fixture.h"
 
 using namespace render_test;
 
@@ -80,4 +81,28 @@ TEST(RenderThreads, FourContextsDrawOneSceneAlike) {
     for (auto const& r : results) EXPECT_TRUE(r == single);
   }
   EXPECT_GE(host.created.load(), 4);
+}
+
+TEST(RenderThreads, FourContextsDrawOneHierarchicalDocumentAlike) {
+  // References, arrays, flashes, texts and the grid, shared by every thread.
+  render_test::SRendererScene scene;
+  std::vector<std::vector<uint32_t>> results(4);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        CVORNRasterSurface raster;
+        scene.Render(raster, t % 2 == 1);
+        results[t].assign(raster.Pixels(), raster.Pixels() + raster.Width() * raster.Height());
+      });
+    for (auto& th : threads) th.join();
+  }
+  render_test::SRendererScene fresh;
+  for (bool orMode : {false, true}) {
+    CVORNRasterSurface raster;
+    fresh.Render(raster, orMode);
+    const std::vector<uint32_t> single(raster.Pixels(),
+                                       raster.Pixels() + raster.Width() * raster.Height());
+    for (int t = orMode ? 1 : 0; t < 4; t += 2) EXPECT_TRUE(results[t] == single) << t;
+  }
 }

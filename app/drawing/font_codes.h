@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// The font codes of texts and markup (family 0 default, 1 decorative, 2 roman, 3 script, 4 swiss,
+// 5 modern; style 0 normal, 1 slanted, 2 italic; weight 0 normal, 1 light, 2 bold; underline 0
+// or 1) as the toolkit's codes that SVORNFont carries.
+
+// 0 -> 70, 1 -> 71, 2 -> 72, 3 -> 73, 4 -> 74, 5 -> 75; any other code -> 70.
+int32_t MarkupFontFamilyToWx(int32_t code);
+// 1 -> 94 (slant), 2 -> 93 (italic); any other code -> 90 (normal).
+int32_t MarkupFontStyleToWx(int32_t code);
+// 1 -> 91 (light), 2 -> 92 (bold); any other code -> 90 (normal).
+int32_t MarkupFontWeightToWx(int32_t code);
+// Whether the code is 1.
+bool MarkupFontIsUnderlined(int32_t code);

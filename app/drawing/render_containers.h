@@ -1,0 +1,127 @@
+#pragma once
+
+#include <map>
+
+#include "drawer_entity.h"
+#include "draw_surface.h"
+
+class CVORN2DDrawerLibrary;
+class CVORN2DDrawerParams;
+struct SVORN2DBaseTransformation;
+
+// The renderers of the entities that contain or place other entities: structures, tools,
+// libraries, entity and array references, and apertures. None draws geometry of its own: each
+// hands its children back to the drawer context's DrawEntity with the placement it composed.
+//
+// Reference cycles and hostile nesting: structures, tools, libraries and apertures open the
+// entity model's CVORNContainerGuard on themselves once their filters have passed and hold it
+// while their children are drawn; a refused guard (the container is already open on this
+// thread, or 1,024 containers are) answers false. References draw their target only when it
+// is not open on the path. The recursion is therefore at most 1,024 containers deep.
+
+// Composes an entity's own placement N with the incoming one T (null: N unchanged): N is
+// applied first, T second. A translation-only T only moves N.
+void VORNComposePlacement(SVORN2DBaseTransformation& N, SVORN2DBaseTransformation const* T);
+
+// The children-layer rule of structures, tools and references: true without the layer filter
+// and for an entity without a children-layer list; false only when every layer of the list is
+// switched off in the visibility map (a layer without an entry counts as visible).
+bool VORNAreChildrenLayersVisible(CVORN2DDrawerParams const& params, SVORNBaseEntity* entity);
+
+// Whether the entity carries a children-layer list: the flag, the array and a positive count.
+bool VORNHasChildrenLayerList(SVORNBaseEntity const* entity);
+
+// The context's library renderer, or null when its slot holds another renderer.
+CVORN2DDrawerLibrary* VORNLibraryRenderer(CVORN2DDrawer const& drawer);
+
+// Structures (type 26): the depth, children-layer, size and clip filters, then either a copy of
+// the traverser's instance image of the placement (under a drawer thread) or every child with
+// the incoming placement unchanged.
+//
+// Also the colour of structures and references drawn too small to show: the combination, under
+// the drawing's raster operation, of the visible layers inside them, kept per entity for the
+// renderer's life.
+class CVORN2DDrawerStructure : public CVORN2DDrawerEntity {
+ public:
+  using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
+
+  bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+            SVORN2DBaseTransformation* transformation) override;
+  bool IsLayerVisible(SVORNBaseEntity* entity) override;
+
+  // White under OR and black otherwise for null; a computed combination for an entity with a
+  // children-layer list (stored); else its own layer's colour.
+  SVORNColour GetStructureColour(SVORNBaseEntity* entity);
+
+ private:
+  // Copies the traverser's image of the placement when it has one; true when it did.
+  bool CopyInstanceImage(CVORNDrawSurface& surface, SVORN2DBaseEntity* structure,
+                         SVORNFitTransform const* fit, SVORN2DBaseTransformation* transformation);
+
+  std::map<SVORNBaseEntity const*, SVORNColour> structureColours;
+};
+
+// Tools (type 27): only the clip test; the children are drawn with the tool's aperture as the
+// context's current tool aperture, which stays set afterwards.
+class CVORN2DDrawerTool : public CVORN2DDrawerStructure {
+ public:
+  using CVORN2DDrawerStructure::CVORN2DDrawerStructure;
+
+  bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+            SVORN2DBaseTransformation* transformation) override;
+};
+
+// Libraries (type 24): their top structures (referenced flag clear) scaled from the library's
+// units to the document's; no placement at all when the composed one is translation-only.
+class CVORN2DDrawerLibrary : public CVORN2DDrawerEntity {
+ public:
+  using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
+
+  bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+            SVORN2DBaseTransformation* transformation) override;
+  bool IsLayerVisible(SVORNBaseEntity* entity) override;
+  // Whether the top-level entity being drawn carries a children-layer list; set by the drawer
+  // context around each top-level entity.
+  virtual void SetChildrenLayersValid(bool valid) { childrenLayersValid = valid; }
+  virtual bool AreChildrenLayersValid() { return childrenLayersValid; }
+
+  // The scale from a library's units (u file units and m meters per step) to the document's
+  // (unitStep, unitStepMeters).
+  static double UnitScale(double u, double m, double unitStep, double unitStepMeters);
+
+ private:
+  bool childrenLayersValid = false;
+};
+
+// Entity references (type 34): the children-layer and clip tests, then the target under the
+// reference's placement composed with the incoming one.
+class CVORN2DDrawerEntityReference : public CVORN2DDrawerEntity {
+ public:
+  using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
+
+  bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+            SVORN2DBaseTransformation* transformation) override;
+  bool IsLayerVisible(SVORNBaseEntity* entity) override;
+};
+
+// Array references (type 33): the filters for the whole array, then the target once per
+// element, column by column; the loop ends as soon as the drawing is cancelled.
+class CVORN2DDrawerArrayReference : public CVORN2DDrawerEntity {
+ public:
+  using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
+
+  bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+            SVORN2DBaseTransformation* transformation) override;
+  bool IsLayerVisible(SVORNBaseEntity* entity) override;
+};
+
+// Apertures (type 22), drawn when a point flashes them: the filters, the aperture's pen and
+// brush, then every shape under the incoming placement.
+class CVORN2DDrawerAperture : public CVORN2DDrawerEntity {
+ public:
+  using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
+
+  bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+            SVORN2DBaseTransformation* transformation) override;
+  bool IsLayerVisible(SVORNBaseEntity* entity) override;
+};
