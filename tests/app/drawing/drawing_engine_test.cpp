@@ -350,6 +350,42 @@ TEST(DrawingEngine, RedrawNeedsADocumentAHostAndACanvas) {
   EXPECT_EQ(engine.GetParams().rasterOperation, VORN_OR);
 }
 
+// Vertices far outside any canvas and not-a-number ones give a defined picture: every
+// conversion to pixels is clamped (checked under UBSan's float-cast-overflow).
+TEST(DrawingEngine, AbsurdCoordinatesDrawCleanly) {
+  CSettingsHost host;
+  CHostScope scope(&host);
+  struct Case {
+    char const* id;
+    std::vector<double> far;
+  } const cases[] = {
+      {"+-1e300", {-1e300, -1e300, 1e300, -1e300, 1e300, 1e300, -1e300, 1e300, -1e300, -1e300}},
+      {"NaN", {0, 0, NAN, 0, 10, NAN, 0, 10, 0, 0}},
+      {"1e300 beside a unit square", {1e300, 1e300, 1e300 + 1, 1e300, 1e300, 1e300 + 1}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.id);
+    Doc doc;
+    auto* p = doc_test::Make<SVORN2DBasePolygon>(doc, BaseEntityPolygon);
+    std::vector<double> xy = c.far;
+    p->SetXYCoords(int(xy.size()), xy.data());
+    doc_test::ReadFile(doc, {p, Box(doc, 0, 0, 1, 1, 2)});
+    CVORNDrawingEngine engine(&doc, nullptr);
+    engine.SetCanvasSize(64, 48);
+    for (int mode : {1, 2, 3}) {
+      CVORNRasterSurface dc;
+      ASSERT_TRUE(dc.Create(64, 48));
+      SVORNViewGeometry g;
+      g.displayMode = mode;
+      EXPECT_TRUE(engine.DrawToPicture(dc, g));
+      g.rangeMode = 3;
+      g.boxMaxX = 1e300;
+      g.boxMaxY = 1e-300;
+      EXPECT_TRUE(engine.DrawToPicture(dc, g));
+    }
+  }
+}
+
 // ---- pixels
 
 struct PixelScene {

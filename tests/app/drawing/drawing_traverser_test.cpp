@@ -15,7 +15,7 @@
 #include "document_fixtures.h"
 #include "drawer.h"
 #include "drawer_entity.h"
-#include "drawer_thread_link.h"
+#include "level_link.h"
 #include "raster_surface.h"
 #include "reference.h"
 #include "test_transforms.h"
@@ -62,27 +62,7 @@ class CReferenceRenderer : public CVORN2DDrawerEntity {
   }
 };
 
-// A drawer thread with 32 level surfaces that is never cancelled.
-class CLevelsLink : public CVORNDrawerThreadLink {
- public:
-  CLevelsLink() {
-    for (auto& s : surfaces) {
-      s = std::make_unique<CVORNRasterSurface>();
-      s->Create(1, 1);
-    }
-    for (int i = 0; i < 32; ++i) pointers[i] = surfaces[i].get();
-  }
-  int32_t GetState() const override { return 0; }
-  bool TestDestroy() override { return false; }
-  void Cancel() override {}
-  void ShowProgress() override {}
-  int GetLevelSurfaces(CVORNRasterSurface**& out) override {
-    out = pointers;
-    return 32;
-  }
-  std::unique_ptr<CVORNRasterSurface> surfaces[32];
-  CVORNRasterSurface* pointers[32];
-};
+using drawing_test::CLevelsLink;
 
 T Translated(double x, double y) { return quillon_test::Translation(x, y); }
 

@@ -67,4 +67,23 @@ inline void ExpectGolden(CVORNRasterSurface const& picture, std::string const& n
   }
 }
 
+// A PNG file read into a surface; false when it cannot be read.
+inline bool ReadPng(std::string const& png, CVORNRasterSurface& picture) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+            picture.Create(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+  if (ok) {
+    cairo_surface_flush(s);
+    unsigned char const* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < picture.Height(); ++y) {
+      auto const* row = reinterpret_cast<uint32_t const*>(data + size_t(y) * size_t(stride));
+      for (int x = 0; x < picture.Width(); ++x)
+        picture.Pixels()[size_t(y) * size_t(picture.Width()) + size_t(x)] = row[x] & 0xFFFFFFu;
+    }
+  }
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 }  // namespace golden_test

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "document_fixtures.h"
 #include "drawing_engine.h"
 #include "engine_fakes.h"
 #include "golden_support.h"
 #include "polyline.h"
+#include "reference.h"
 
 namespace {
 
@@ -26,9 +29,10 @@ SVORN2DBasePolygon* OnIndex(SVORN2DBasePolygon* p, int32_t index) {
   return p;
 }
 
-// Draws the document whole with the given display mode on white.
-std::unique_ptr<CVORNRasterSurface> Draw(Doc& doc, int32_t displayMode) {
+// Draws the document whole with the given display mode (and structure depth limit) on white.
+std::unique_ptr<CVORNRasterSurface> Draw(Doc& doc, int32_t displayMode, int32_t depth = 0) {
   CSettingsHost host;
+  host.settings.maxStructureDepth = depth;
   CHostScope scope(&host);
   CVORNDrawingEngine engine(&doc, nullptr);
   engine.SetCanvasSize(kWidth, kHeight);
@@ -77,6 +81,44 @@ TEST(Golden, WidePolylineEnds) {
   }
   doc_test::ReadFile(doc, {lines[0], lines[1], lines[2]});
   golden_test::ExpectGolden(*Draw(doc, 2), "polyline_ends");
+}
+
+// A 3 x 2 array of an L-shaped cell, the cell rotated by 90 degrees and the cell mirrored, all
+// in one top structure; at depth limit 1 only the top structure itself may be drawn.
+TEST(Golden, ArrayAndPlacedReferences) {
+  Doc doc;
+  auto* ell = doc_test::Polygon(doc, {0, 0, 10, 0, 10, 3, 3, 3, 3, 8, 0, 8, 0, 0});
+  auto* dot = doc_test::Rect(doc, 6, 5, 9, 8);
+  // Layers 1 and 8 of the file: the document's layer indices 0 and 1, green and blue.
+  ASSERT_TRUE(doc.InsertEntityIntoLayer(1, ell, 0, 0));
+  ASSERT_TRUE(doc.InsertEntityIntoLayer(8, dot, 0, 0));
+  auto* cell = doc_test::Structure(doc, {ell, dot}, "CELL");
+  auto* rotated = doc_test::Ref(doc, cell, 72, 2);
+  rotated->angle = M_PI / 2;
+  auto* mirrored = doc_test::Ref(doc, cell, 80, 24);
+  mirrored->reflectionFlags = 0x1;
+  auto* top = doc_test::Structure(
+      doc, {doc_test::Array(doc, cell, 3, 2, {0, 0, 45, 0, 0, 26}), rotated, mirrored}, "TOP");
+  doc_test::ReadFile(doc, {top});
+  golden_test::ExpectGolden(*Draw(doc, 2, 0), "array_references_depth0");
+  golden_test::ExpectGolden(*Draw(doc, 2, 1), "array_references_depth1");
+}
+
+// A chain of 2000 structures, each holding a square and a placement of the next: drawn as deep
+// as structures may nest, and no deeper.
+TEST(Golden, ChainOf2000Structures) {
+  Doc doc;
+  SVORN2DBaseStructure* next = nullptr;
+  for (int i = 1999; i >= 0; --i) {
+    auto* square = OnIndex(doc_test::Rect(doc, i, 0, i + 0.5, 1), 1);
+    next = next ? doc_test::Structure(doc, {square, doc_test::Ref(doc, next, 0, 0)})
+                : doc_test::Structure(doc, {square});
+  }
+  doc_test::ReadFile(doc, {next});
+  auto picture = Draw(doc, 3);
+  // Blue from the left edge; the squares beyond the nesting cap stay white.
+  EXPECT_EQ(picture->Pixel(3, kHeight / 2), 0x0000FFu);
+  EXPECT_EQ(picture->Pixel(kWidth - 4, kHeight / 2), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -104,6 +104,9 @@ char const* ParseOptions(int argc, char** argv, SOptions& o, std::string& bad) {
       o.black = true;
       continue;
     }
+    if (option != "--size" && option != "--display" && option != "--top" && option != "--depth" &&
+        option != "--min-size" && option != "--background")
+      return "unknown option";
     if (i + 1 >= argc) return "option without a value";
     char const* value = argv[++i];
     bad = value;
@@ -126,11 +129,8 @@ char const* ParseOptions(int argc, char** argv, SOptions& o, std::string& bad) {
       if (!ReadCount(value, o.depth)) return "bad --depth";
     } else if (option == "--min-size") {
       if (!ReadCount(value, o.minSize)) return "bad --min-size";
-    } else if (option == "--background") {
-      if (!ReadColour(value, o.background)) return "bad --background";
-    } else {
-      bad = option;
-      return "unknown option";
+    } else if (!ReadColour(value, o.background)) {
+      return "bad --background";
     }
   }
   return nullptr;
