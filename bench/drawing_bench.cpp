@@ -225,7 +225,15 @@ void BM_HugeArray(benchmark::State& state) {
   doc->StartReadingFile("huge");
   doc->AddEntity(top, VORNEntityCategoryMain);
   doc->EndReadingFile(false);
-  // The engine owns the document; without the library there is no host to delete it through.
+  // A host of this process: the engine is handed the document back before it goes.
+  class CLocalHost : public CVORNDrawingHost {
+   public:
+    void SetStatusMessage(std::string const&) override {}
+    CVORNBaseApplicationInterface* CreateApplicationInterface() override { return nullptr; }
+    bool DeleteApplicationInterface(CVORNBaseApplicationInterface*&) override { return false; }
+  } host;
+  CVORNDrawingHost* before = GetDrawingHost();
+  SetDrawingHost(&host);
   CVORNDrawingEngine engine(doc, nullptr);
   engine.SetCanvasSize(1600, 1200);
   CVORNRasterSurface picture;
@@ -234,6 +242,7 @@ void BM_HugeArray(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(StatusKilobytes("VmHWM:")) / 1024.0;
   engine.SetApplicationInterface(nullptr);
   delete doc;
+  SetDrawingHost(before);
 }
 
 BENCHMARK(BM_HugeArray)->Unit(benchmark::kSecond)->Iterations(1);

@@ -253,11 +253,7 @@ TEST(DrawingTraverserThread, WalksStoppedAtRandomMoments) {
   CVORNDrawingTraverser walker(nullptr);
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pause(0, 150);
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  const int walks = 200;
-#else
   const int walks = 1000;
-#endif
   int finished = 0;
   for (int i = 0; i < walks; ++i) {
     ASSERT_TRUE(walker.Traverse(1, tops, nullptr, true));
