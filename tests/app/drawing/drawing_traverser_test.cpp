@@ -82,7 +82,8 @@ struct Tree {
     top = doc_test::Structure(doc, {doc_test::Ref(doc, cell, 0, 0), doc_test::Ref(doc, cell, 500, 20),
                                     doc_test::Ref(doc, mid, 100, 100)},
                               "TOP");
-    doc_test::ReadFile(doc, {top});
+    // The library owns the structures.
+    doc_test::ReadFile(doc, {doc_test::Library(doc, {top, mid, cell})});
   }
 };
 
@@ -230,7 +231,7 @@ struct BigTree {
   Doc doc;
   SVORN2DBaseStructure* top = nullptr;
   explicit BigTree(int shapes) {
-    std::vector<E*> refs;
+    std::vector<E*> refs, cells;
     for (int c = 0; c < 100; ++c) {
       auto* cell = doc_test::Make<SVORN2DBaseStructure>(doc, BaseEntityStructure);
       const int n = shapes / 100;
@@ -238,12 +239,19 @@ struct BigTree {
       cell->numChildren = n;
       for (int i = 0; i < n; ++i) cell->children[i] = doc_test::Rect(doc, i, c, i + 0.5, c + 0.5);
       refs.push_back(doc_test::Ref(doc, cell, 0, 0));
+      cells.push_back(cell);
     }
     top = doc_test::Make<SVORN2DBaseStructure>(doc, BaseEntityStructure);
     top->children = doc.CreateArrayOf2DEntityPointers(int(refs.size()), BaseEntityNone);
     top->numChildren = int(refs.size());
     for (size_t i = 0; i < refs.size(); ++i) top->children[i] = refs[i];
-    doc_test::ReadFile(doc, {top});
+    cells.push_back(top);
+    // The library owns the structures.
+    auto* library = doc_test::Library(doc, {});
+    library->children = doc.CreateArrayOf2DEntityPointers(int(cells.size()), BaseEntityNone);
+    library->numChildren = int(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) library->children[i] = cells[i];
+    doc_test::ReadFile(doc, {library});
   }
 };
 

@@ -99,7 +99,8 @@ TEST(Golden, ArrayAndPlacedReferences) {
   mirrored->reflectionFlags = 0x1;
   auto* top = doc_test::Structure(
       doc, {doc_test::Array(doc, cell, 3, 2, {0, 0, 45, 0, 0, 26}), rotated, mirrored}, "TOP");
-  doc_test::ReadFile(doc, {top});
+  // The library owns the structures and draws the one no other places.
+  doc_test::ReadFile(doc, {doc_test::Library(doc, {top, cell})});
   golden_test::ExpectGolden(*Draw(doc, 2, 0), "array_references_depth0");
   golden_test::ExpectGolden(*Draw(doc, 2, 1), "array_references_depth1");
 }
@@ -109,12 +110,19 @@ TEST(Golden, ArrayAndPlacedReferences) {
 TEST(Golden, ChainOf2000Structures) {
   Doc doc;
   SVORN2DBaseStructure* next = nullptr;
+  std::vector<SVORN2DBaseStructure*> chain;
   for (int i = 1999; i >= 0; --i) {
     auto* square = OnIndex(doc_test::Rect(doc, i, 0, i + 0.5, 1), 1);
     next = next ? doc_test::Structure(doc, {square, doc_test::Ref(doc, next, 0, 0)})
                 : doc_test::Structure(doc, {square});
+    chain.push_back(next);
   }
-  doc_test::ReadFile(doc, {next});
+  // The library owns the structures and draws the first.
+  auto* library = doc_test::Library(doc, {});
+  library->children = doc.CreateArrayOf2DEntityPointers(int(chain.size()), BaseEntityNone);
+  library->numChildren = int(chain.size());
+  for (size_t i = 0; i < chain.size(); ++i) library->children[i] = chain[i];
+  doc_test::ReadFile(doc, {library});
   auto picture = Draw(doc, 3);
   // Blue from the left edge; the squares beyond the nesting cap stay white.
   EXPECT_EQ(picture->Pixel(3, kHeight / 2), 0x0000FFu);

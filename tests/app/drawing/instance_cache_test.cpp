@@ -45,7 +45,8 @@ struct CellArray {
     auto* s = doc_test::Structure(doc, {doc_test::Array(doc, cell, 9, 9, {0, 0, 108, 0, 0, 108}),
                                         doc_test::Ref(doc, cell, -24, 0)},
                                   "TOP");
-    doc_test::ReadFile(doc, {s});
+    // The library owns the structures.
+    doc_test::ReadFile(doc, {doc_test::Library(doc, {s, cell})});
     top = s;
     // The boxes the drawing asks for are settled before any thread reads them.
     double box[4];
