@@ -9,10 +9,10 @@
 class CVORNBaseApplicationInterface;
 
 // Arrays of layer records made for a caller (the drawing threads, the layer lists, the
-// conversion window), given back through FreeLayerInfos. GetLayerInfos and FreeLayerInfos run
-// under the caller's lock (the main frame's layer-information lock); GetLayerInfos takes it again
-// inside FreeLayerInfos when a fill fails, so the lock must be re-entrant, as wxCriticalSection
-// is on every platform. Counts are 16-bit: a document with more than 32767 layers gets no array.
+// conversion window), given back through FreeLayerInfos: the drawing library's VORNGetLayerInfos
+// and VORNFreeLayerInfos (layer_infos.h) under the caller's lock (the main frame's
+// layer-information lock). Counts are 16-bit: a document with more than 32767 layers gets no
+// array.
 
 // Builds count fresh records (the layer record's defaults), then lets the document fill them:
 // byId orders them by file id, layer and datatype, else the document's layer order; kindMask bit 1

@@ -16,9 +16,6 @@
 // KLayout's strmrun timing pya.Layout().read of the file in the same run. Target: the fresh
 // load at most 1.0 x KLayout's read.
 
-#include <spawn.h>
-#include <sys/resource.h>
-
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,62 +23,9 @@
 
 #include "load_bench_support.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace bench;
-
-constexpr char kKLayoutDir[] = "/usr/lib/klayout";
-
-// Runs the program with the arguments and LD_LIBRARY_PATH set to KLayout's directory; its
-// standard output, its exit status and its peak resident size in megabytes.
-struct Run {
-  int status = -1;
-  std::string out;
-  double peakMegabytes = -1;
-};
-
-Run RunKLayoutTool(std::string const& tool, std::vector<std::string> const& args) {
-  Run run;
-  int channel[2];
-  if (::pipe(channel) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, channel[0]);
-  const std::string program = std::string(kKLayoutDir) + "/" + tool;
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (std::string const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {std::string("LD_LIBRARY_PATH=") + kKLayoutDir};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) env.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t child = -1;
-  const int spawned =
-      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(channel[1]);
-  if (spawned != 0) {
-    ::close(channel[0]);
-    return run;
-  }
-  char chunk[4096];
-  ssize_t n;
-  while ((n = ::read(channel[0], chunk, sizeof chunk)) > 0) run.out.append(chunk, n);
-  ::close(channel[0]);
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  }
-  return run;
-}
 
 bool HaveKLayout() { return Exists(std::string(kKLayoutDir) + "/strm2dxf"); }
 

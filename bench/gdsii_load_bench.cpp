@@ -53,36 +53,11 @@ namespace {
 
 // ---- the file
 
-// The usual file's leaves; the odd file has many more, smaller ones: 10,000 of 100 BOUNDARYs,
-// 5 PATHs and 2 TEXTs each, and the odd TEXT, all placed by TOP.
-constexpr bench::SynthShape kUsual{100, 10000, 50, 20};
-constexpr bench::SynthShape kOdd{10000, 100, 5, 2};
-
-std::vector<unsigned char> MakeFile(bool odd) {
-  return bench::MakeSyntheticGds(odd ? kOdd : kUsual, "SYNTH1M", odd);
-}
-
 using bench::ExecutableDirectory;
-using bench::Exists;
 
 // The plain file and its gzip copy, made when missing; odd: the file with odd-length TEXTs.
 std::string DataFile(bool compressed, bool odd = false) {
-  const std::string dir = ExecutableDirectory() + "/../bench-data";
-  const std::string plain = dir + (odd ? "/synth_1m_odd.gds" : "/synth_1m.gds");
-  const std::string packed = plain + ".gz";
-  if (!Exists(plain) || !Exists(packed)) {
-    ::mkdir(dir.c_str(), 0777);
-    const std::vector<unsigned char> bytes = MakeFile(odd);
-    if (FILE* f = std::fopen(plain.c_str(), "wb")) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-    if (gzFile gz = gzopen(packed.c_str(), "wb6")) {
-      gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
-      gzclose(gz);
-    }
-  }
-  return compressed ? packed : plain;
+  return bench::SynthOneMillionFile(compressed, odd);
 }
 
 // ---- loading

@@ -7,9 +7,12 @@
 // a fresh one that reports its own peak resident size.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +30,8 @@
 #include "gdsii_real.h"
 #include "vorn_entry_points.h"
 #include "vorn_options.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -230,6 +235,86 @@ inline std::string ExecutableDirectory() {
 inline bool Exists(std::string const& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// The million-boundary file's shape: 100 leaves of 10,000 BOUNDARYs, 50 PATHs and 20 TEXTs; and
+// its odd twin: 10,000 leaves of 100 BOUNDARYs, 5 PATHs and 2 TEXTs each, and the odd TEXT.
+inline constexpr SynthShape kSynth1M{100, 10000, 50, 20};
+inline constexpr SynthShape kSynth1MOdd{10000, 100, 5, 2};
+
+// build/bench-data/synth_1m.gds (synth_1m_odd.gds with odd) and its gzip copy, made when
+// missing; the plain file's path, or the copy's with compressed.
+inline std::string SynthOneMillionFile(bool compressed, bool odd = false) {
+  const std::string dir = ExecutableDirectory() + "/../bench-data";
+  const std::string plain = dir + (odd ? "/synth_1m_odd.gds" : "/synth_1m.gds");
+  const std::string packed = plain + ".gz";
+  if (!Exists(plain) || !Exists(packed)) {
+    ::mkdir(dir.c_str(), 0777);
+    const std::vector<unsigned char> bytes =
+        MakeSyntheticGds(odd ? kSynth1MOdd : kSynth1M, "SYNTH1M", odd);
+    if (FILE* f = std::fopen(plain.c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    if (gzFile gz = gzopen(packed.c_str(), "wb6")) {
+      gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
+      gzclose(gz);
+    }
+  }
+  return compressed ? packed : plain;
+}
+
+// ---- KLayout, the peer the benchmarks measure beside
+
+inline constexpr char kKLayoutDir[] = "/usr/lib/klayout";
+
+// Runs the program with the arguments and LD_LIBRARY_PATH set to KLayout's directory; its
+// standard output, its exit status and its peak resident size in megabytes.
+struct Run {
+  int status = -1;
+  std::string out;
+  double peakMegabytes = -1;
+};
+
+inline Run RunKLayoutTool(std::string const& tool, std::vector<std::string> const& args) {
+  Run run;
+  int channel[2];
+  if (::pipe(channel) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, channel[0]);
+  const std::string program = std::string(kKLayoutDir) + "/" + tool;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (std::string const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {std::string("LD_LIBRARY_PATH=") + kKLayoutDir};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) env.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(channel[1]);
+  if (spawned != 0) {
+    ::close(channel[0]);
+    return run;
+  }
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(channel[0], chunk, sizeof chunk)) > 0) run.out.append(chunk, n);
+  ::close(channel[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  }
+  return run;
 }
 
 // ---- loading

@@ -253,11 +253,20 @@ bool CVORN2DDrawer::StartTraversal(int count, SVORNBaseEntity** entities,
     filter.approximateBox = false;
     for (int i = 0; i < 4; ++i) filter.window[i] = r[i];
   }
-  // With a thread, its per-depth surfaces go to the traverser here (SetLayerSurfaces) once the
-  // thread offers them.
+  if (thread) {
+    CVORNRasterSurface** levels = nullptr;
+    const int n = thread->GetLevelSurfaces(levels);
+    traverser->SetLayerSurfaces(n, levels);
+  }
   traverser->userUnit = params.unitStep;
   traverser->metersPerUnit = params.unitStepMeters;
   traverser->filter = filter;
+  // Without level surfaces no instance image can be made, so the walk's result could never be
+  // used: the drawing goes on with a finished, empty walk.
+  if (traverser->GetLayerSurfaceCount() == 0) {
+    traverser->SetState(CVORNDrawingTraverser::kFinished);
+    return true;
+  }
   return traverser->Traverse(count, entities, nullptr, params.target == VORN_TARGET_VIEW);
 }
 

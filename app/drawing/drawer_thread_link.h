@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CVORNRasterSurface;
+
 // What a drawer context asks of the thread that owns it. The drawer thread implements it.
 class CVORNDrawerThreadLink {
  public:
@@ -17,4 +19,10 @@ class CVORNDrawerThreadLink {
   virtual void Cancel() = 0;
   // Hands the image drawn so far to the view, without forcing.
   virtual void ShowProgress() = 0;
+  // The thread's per-depth surfaces through which structure-instance images nest (32 for a
+  // drawer thread), not owned; the count, 0 and null for none.
+  virtual int GetLevelSurfaces(CVORNRasterSurface**& surfaces) {
+    surfaces = nullptr;
+    return 0;
+  }
 };

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "layer_infos.h"
+
 namespace {
 std::atomic<CVORNDrawingHost*> installedHost{nullptr};
 }  // namespace
@@ -10,4 +12,14 @@ CVORNDrawingHost* GetDrawingHost() { return installedHost.load(std::memory_order
 
 void SetDrawingHost(CVORNDrawingHost* host) {
   installedHost.store(host, std::memory_order_release);
+}
+
+bool CVORNDrawingHost::GetLayerInfos(CVORNBaseApplicationInterface* document, int16_t& count,
+                                     CVORNLayerInfo**& infos, bool byId,
+                                     unsigned long kindMask) {
+  return VORNGetLayerInfos(document, count, infos, byId, kindMask);
+}
+
+bool CVORNDrawingHost::FreeLayerInfos(int16_t& count, CVORNLayerInfo**& infos) {
+  return VORNFreeLayerInfos(count, infos);
 }

@@ -5,24 +5,34 @@
 
 #include "struct_tree_traverser.h"
 
+double SVORN2DTransformedEntityKeyOrder::Quantise(double m) {
+  const double q = std::round(m * kScale);
+  return q == 0 ? 0.0 : q;
+}
+
+namespace {
+
+// a before b for two quantised entries; NaN after every number.
+int CompareQuantised(double a, double b) {
+  const bool nanA = std::isnan(a), nanB = std::isnan(b);
+  if (nanA || nanB) return int(nanA) - int(nanB);
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
 bool SVORN2DTransformedEntityKeyOrder::operator()(SVORN2DTransformedEntityKey const& a,
                                                   SVORN2DTransformedEntityKey const& b) const {
   if (a.entity != b.entity) return std::less<SVORN2DBaseEntity*>()(a.entity, b.entity);
   SVORN2DBaseTransformation const& x = a.transformation;
   SVORN2DBaseTransformation const& y = b.transformation;
-  // Placements produced by slightly different arithmetic fall together.
-  if (std::fabs(x.m00 - y.m00) < kTolerance && std::fabs(x.m01 - y.m01) < kTolerance &&
-      std::fabs(x.m10 - y.m10) < kTolerance && std::fabs(x.m11 - y.m11) < kTolerance) {
-    return false;
+  double const xs[4] = {x.m00, x.m01, x.m10, x.m11};
+  double const ys[4] = {y.m00, y.m01, y.m10, y.m11};
+  for (int i = 0; i < 4; ++i) {
+    const int c = CompareQuantised(Quantise(xs[i]), Quantise(ys[i]));
+    if (c != 0) return c < 0;
   }
-  // A NaN entry is neither below nor equal, so it is never before.
-  if (x.m00 < y.m00) return true;
-  if (x.m00 != y.m00) return false;
-  if (x.m01 < y.m01) return true;
-  if (x.m01 != y.m01) return false;
-  if (x.m10 < y.m10) return true;
-  if (x.m10 != y.m10) return false;
-  return x.m11 < y.m11;
+  return false;
 }
 
 CVORN2DStructTreeNode::CVORN2DStructTreeNode(SVORN2DBaseStructure* s,

@@ -48,11 +48,15 @@ struct VORN_EXPORT SVORN2DTransformedEntityKey {
   SVORN2DBaseTransformation transformation;
 };
 
-// Order of the instance keys: by the entity's address first; with the same entity, matrices
-// whose four entries all agree within 1e-10 are the same key, and otherwise the entries decide
-// in the order m00, m01, m10, m11 by exact comparison (a NaN entry is never before).
+// Order of the instance keys: by the entity's address first; with the same entity, by the four
+// matrix entries m00, m01, m10, m11 in that order, each quantised to round(m * 1e10) (so
+// entries within about 1e-10 of each other are usually one value, and -0 is 0). Quantising
+// keeps the order a strict weak order, which "equal within a tolerance" is not. A NaN entry
+// orders after every number and equal to another NaN.
 struct VORN_EXPORT SVORN2DTransformedEntityKeyOrder {
-  static constexpr double kTolerance = 1e-10;
+  static constexpr double kScale = 1e10;
+  // The value an entry compares by.
+  static double Quantise(double m);
   bool operator()(SVORN2DTransformedEntityKey const& a, SVORN2DTransformedEntityKey const& b) const;
 };
 

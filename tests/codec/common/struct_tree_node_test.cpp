@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "struct_tree_traverser.h"
@@ -120,11 +123,57 @@ TEST(StructTreeNode, InstanceKeysMergeWithinTolerance) {
     EXPECT_EQ(node->instances.size(), c.keys);
     EXPECT_EQ(R2.node, node);
   }
+  // A NaN entry orders after every number and equal to another NaN, so the order stays strict.
   SVORN2DTransformedEntityKeyOrder before;
   SVORN2DTransformedEntityKey a{nullptr, Matrix(NAN, 0, 0, 1)};
   SVORN2DTransformedEntityKey b{nullptr, Matrix(1, 0, 0, 1)};
+  SVORN2DTransformedEntityKey c{nullptr, Matrix(-NAN, 0, 0, 1)};
   EXPECT_FALSE(before(a, b));
-  EXPECT_FALSE(before(b, a));
+  EXPECT_TRUE(before(b, a));
+  EXPECT_FALSE(before(a, c));
+  EXPECT_FALSE(before(c, a));
+  // cos 90 degrees is 0, and -0 is 0.
+  SVORN2DTransformedEntityKey quarter{nullptr, Matrix(std::cos(M_PI / 2), -1, 1, 0)};
+  SVORN2DTransformedEntityKey exact{nullptr, Matrix(-0.0, -1, 1, 0)};
+  EXPECT_FALSE(before(quarter, exact));
+  EXPECT_FALSE(before(exact, quarter));
+}
+
+// The order agrees with a plain lexicographic comparison of the terms rounded to 1e-10, over
+// matrices crowded around a few centres (where "within 1e-10" alone would not be transitive).
+TEST(StructTreeNode, InstanceKeyOrderIsTheQuantisedOrder) {
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> jitter(-3e-10, 3e-10);
+  std::uniform_int_distribution<int> centre(0, 3);
+  double const centres[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {0.5, 0.5, -0.5, 0.5}, {-1, 0, 0, 1}};
+  std::vector<SVORN2DTransformedEntityKey> keys;
+  for (int i = 0; i < 10000; ++i) {
+    double const* m = centres[centre(random)];
+    keys.push_back({nullptr, Matrix(m[0] + jitter(random), m[1] + jitter(random),
+                                    m[2] + jitter(random), m[3] + jitter(random))});
+  }
+  auto quantised = [](SVORN2DTransformedEntityKey const& k) {
+    auto q = [](double v) {
+      const double r = std::round(v * 1e10);
+      return r == 0 ? 0.0 : r;
+    };
+    SVORN2DBaseTransformation const& t = k.transformation;
+    return std::array<double, 4>{q(t.m00), q(t.m01), q(t.m10), q(t.m11)};
+  };
+  SVORN2DTransformedEntityKeyOrder before;
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    SVORN2DTransformedEntityKey const& x = keys[i];
+    SVORN2DTransformedEntityKey const& y = keys[(i * 7919 + 13) % keys.size()];
+    ASSERT_EQ(before(x, y), quantised(x) < quantised(y)) << i;
+    ASSERT_EQ(before(y, x), quantised(y) < quantised(x)) << i;
+  }
+  std::set<std::array<double, 4>> distinct;
+  CVORN2DInstanceMap map;
+  for (auto const& k : keys) {
+    distinct.insert(quantised(k));
+    ++map[k];
+  }
+  EXPECT_EQ(map.size(), distinct.size());
 }
 
 // Complexity: (count - 1) x shapes per square pixel of one placement.

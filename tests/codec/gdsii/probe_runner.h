@@ -40,11 +40,8 @@ struct ProbeRun {
   std::string out;
 };
 
-// Runs the probe with the arguments; environment assignments may precede it in prefix.
-inline ProbeRun RunProbe(std::vector<std::string> const& args, std::string const& prefix = "") {
-  std::string command = prefix + Quoted(ProbePath());
-  for (auto const& a : args) command += " " + Quoted(a);
-  command += " 2>/dev/null";
+// Runs a shell command; its exit status and what it wrote to its standard output.
+inline ProbeRun RunCommand(std::string const& command) {
   ProbeRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -54,6 +51,13 @@ inline ProbeRun RunProbe(std::vector<std::string> const& args, std::string const
   const int raw = ::pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+// Runs the probe with the arguments; environment assignments may precede it in prefix.
+inline ProbeRun RunProbe(std::vector<std::string> const& args, std::string const& prefix = "") {
+  std::string command = prefix + Quoted(ProbePath());
+  for (auto const& a : args) command += " " + Quoted(a);
+  return RunCommand(command + " 2>/dev/null");
 }
 
 struct ProbeLayer {
