@@ -1,5 +1,6 @@
 #include "children_box.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -174,15 +175,15 @@ class CExactBoxWalk {
 
   bool IsOpen(SVORN2DBaseStructure const* s) const {
     if (CVORNContainerGuard::IsContainerOpen(s)) return true;
-    if (frames.size() > kPathSetFrom) return onPath.count(s) != 0;
-    for (SFrame const& f : frames) {
-      if (f.container == s) return true;
+    const size_t searched = std::min(frames.size(), kPathSetFrom);
+    for (size_t i = 0; i < searched; ++i) {
+      if (frames[i].container == s) return true;
     }
-    return false;
+    return frames.size() > kPathSetFrom && onPath.count(s) != 0;
   }
 
-  // Up to this many frames the path is searched in the stack itself; deeper it is kept in a
-  // set as well.
+  // The containers of the first frames are searched in the stack itself; those of the frames
+  // above them are kept in a set.
   static constexpr size_t kPathSetFrom = 32;
 
   unsigned long flags;

@@ -62,6 +62,30 @@ TEST(Hierarchy, ReferenceCyclesGiveFiniteBoxes) {
     ExpectFiniteAnswers(*a.children[1]);
     ExpectFiniteAnswers(*b.children[1]);
   }
+  // A cycle through a hundred structures (deeper than the walk searches its stack for),
+  // closed by a reference and by an array.
+  for (bool closedByArray : {false, true}) {
+    std::vector<std::unique_ptr<SVORN2DBaseStructure>> ring(100);
+    for (auto& s : ring) s = std::make_unique<SVORN2DBaseStructure>();
+    for (size_t i = 0; i < ring.size(); ++i) {
+      SVORN2DBaseStructure* next = ring[(i + 1) % ring.size()].get();
+      SVORN2DBaseEntity* link = closedByArray && i + 1 == ring.size()
+                                    ? static_cast<SVORN2DBaseEntity*>(
+                                          MakeArray(next, 2, 2, {0, 0, 20, 0, 0, 20}))
+                                    : MakeReference(next, 1, 0);
+      SetChildren(*ring[i], {MakeBoxEntity(0, 0, 1, 1), link});
+    }
+    Box b{};
+    ASSERT_TRUE(ExactBox(*ring[0], b));
+    // The link back to ring[0] is refused; a refused array answers with its three points'
+    // box, placed at (99, 0).
+    if (closedByArray) {
+      EXPECT_BOX_NEAR(b, 0, 0, 119, 20, 0);
+    } else {
+      EXPECT_BOX_NEAR(b, 0, 0, 100, 1, 0);
+    }
+    ExpectFiniteAnswers(*ring[50]);
+  }
 }
 
 namespace {
