@@ -71,7 +71,8 @@ test-sanitize: deps
 
 # Only the tests labelled tsan are built. The suppressions name only uninstrumented system
 # libraries (fontconfig, glib, pango, cairo, freetype), never our own code.
-TSAN_TARGETS := raster_tests drawing_tests renderer_thread_tests traverser_tests instance_cache_tests
+TSAN_TARGETS := raster_tests drawing_tests renderer_thread_tests traverser_tests instance_cache_tests \
+                entity_pool_tests
 
 test-tsan: deps
 	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON \

@@ -80,3 +80,5 @@ CVORNContainerGuard::~CVORNContainerGuard() {
 }
 
 unsigned long CVORNContainerGuard::RefusalCount() { return numRefusals; }
+
+void CVORNContainerGuard::NoteRefusal() { ++numRefusals; }

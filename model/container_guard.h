@@ -24,6 +24,8 @@ class VORN_EXPORT CVORNContainerGuard {
 
   // Number of refusals on this thread so far; a computation compares it before and after.
   static unsigned long RefusalCount();
+  // Counts a refusal made by a walk that keeps its open containers itself (children_box.cpp).
+  static void NoteRefusal();
 
   // Whether container is open on this thread now. A walk asks it before following a reference,
   // so that a reference back into the path is refused before anything is visited.

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "box.h"
+#include "entity_pool.h"
 #include "saturate.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -16,6 +17,16 @@
 SVORNBaseEntity::SVORNBaseEntity(enumBaseEntityType type) : entityType(type) {}
 
 SVORNBaseEntity::~SVORNBaseEntity() { delete[] childrenLayers; }
+
+void SVORNBaseEntity::operator delete(SVORNBaseEntity* e, std::destroying_delete_t) noexcept {
+  const bool pooled = (e->pooledParts & VORN_POOLED_OBJECT) != 0;
+  e->~SVORNBaseEntity();
+  if (pooled) {
+    CVORNEntityPool::Give(e);
+  } else {
+    ::operator delete(e);
+  }
+}
 
 void SVORNBaseEntity::CopyStaticData(SVORNBaseEntity const& other) {
   qlnLayerId = other.qlnLayerId;
@@ -95,8 +106,12 @@ bool IsIntegerKind(int32_t kind) {
   return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8;
 }
 
-// Frees an array of the given kind. The pointer was allocated with new[] of the matching type.
-void FreeStore(int32_t kind, void* data) {
+// Frees an array of the given kind: a piece of a pool, or from new[] of the matching type.
+void FreeStore(int32_t kind, void* data, bool pooled) {
+  if (pooled) {
+    CVORNEntityPool::Give(data);
+    return;
+  }
   switch (kind) {
     case CoordStorageInt32: delete[] static_cast<int32_t*>(data); break;
     case CoordStorageInt16: delete[] static_cast<int16_t*>(data); break;
@@ -117,9 +132,18 @@ double IntegerElement(int32_t kind, void const* data, int e) {
   }
 }
 
+// An array of n elements from pool, or from the heap when pool is null; null when memory
+// runs out.
 template <typename Elem>
-Elem* AllocateOffsets(int count, int const* values, int32_t fx, int32_t fy) {
-  Elem* array = new (std::nothrow) Elem[count];
+Elem* NewElements(CVORNEntityPool* pool, int n) {
+  if (pool == nullptr) return new (std::nothrow) Elem[n];
+  return static_cast<Elem*>(pool->Take(sizeof(Elem) * static_cast<size_t>(n)));
+}
+
+template <typename Elem>
+Elem* AllocateOffsets(CVORNEntityPool* pool, int count, int const* values, int32_t fx,
+                      int32_t fy) {
+  Elem* array = NewElements<Elem>(pool, count);
   if (!array) return nullptr;
   // Element 2k - 2 is point k's x offset, 2k - 1 its y offset; an odd trailing value is 0.
   // Every other element is written below, so only that one needs clearing.
@@ -133,8 +157,8 @@ Elem* AllocateOffsets(int count, int const* values, int32_t fx, int32_t fy) {
 }
 
 template <typename Elem, typename Src>
-Elem* AllocateCopy(int n, Src const* values) {
-  Elem* array = new (std::nothrow) Elem[n];
+Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values) {
+  Elem* array = NewElements<Elem>(pool, n);
   if (!array) return nullptr;
   for (int i = 0; i < n; ++i) array[i] = static_cast<Elem>(values[i]);
   return array;
@@ -143,13 +167,15 @@ Elem* AllocateCopy(int n, Src const* values) {
 // Keeps all n values unchanged in an array of Elem (the double and float forms, and the
 // integer sets whose offsets do not fit 32 bits).
 template <typename Elem, typename Src>
-bool StoreAllValues(int n, Src const* values, void*& data, int32_t& count, int32_t& kind,
-                    int32_t storedKind) {
-  Elem* array = AllocateCopy<Elem>(n, values);
+bool StoreAllValues(CVORNEntityPool* pool, int n, Src const* values, void*& data,
+                    int32_t& count, int32_t& kind, int32_t storedKind, uint8_t& pooledParts,
+                    uint8_t pooledBit) {
+  Elem* array = AllocateCopy<Elem>(pool, n, values);
   if (!array) return false;
   data = array;
   count = n;
   kind = storedKind;
+  if (pool) pooledParts |= pooledBit;
   return true;
 }
 
@@ -163,8 +189,12 @@ SVORN2DBaseEntity::SVORN2DBaseEntity(enumBaseEntityType type) : SVORNBaseEntity(
 SVORN2DBaseEntity::~SVORN2DBaseEntity() {
   // The destructor empties both stores by the rules of DeleteXYCoords / DeleteZCoords; it does
   // not call the virtual operations, which no longer dispatch to derived classes here.
-  FreeStore(xyStorage, xyData);
-  FreeStore(zStorage, zData);
+  FreeStore(xyStorage, xyData, (pooledParts & VORN_POOLED_XY) != 0);
+  FreeStore(zStorage, zData, (pooledParts & VORN_POOLED_Z) != 0);
+}
+
+CVORNEntityPool* SVORN2DBaseEntity::StorePool() const {
+  return (pooledParts & VORN_POOLED_OBJECT) ? CVORNEntityPool::PoolOf(this) : nullptr;
 }
 
 unsigned long SVORN2DBaseEntity::GetBaseEntity2DFlag() { return 0; }
@@ -227,7 +257,8 @@ void SVORN2DBaseEntity::CopyDynamicData(SVORN2DBaseEntity const& other) {
 }
 
 void SVORN2DBaseEntity::DeleteXYCoords() {
-  FreeStore(xyStorage, xyData);
+  FreeStore(xyStorage, xyData, (pooledParts & VORN_POOLED_XY) != 0);
+  pooledParts &= static_cast<uint8_t>(~VORN_POOLED_XY);
   xyData = nullptr;
   xyCapacity = 0;
   numXYCoords = 0;
@@ -237,7 +268,8 @@ void SVORN2DBaseEntity::DeleteXYCoords() {
 }
 
 void SVORN2DBaseEntity::DeleteZCoords() {
-  FreeStore(zStorage, zData);
+  FreeStore(zStorage, zData, (pooledParts & VORN_POOLED_Z) != 0);
+  pooledParts &= static_cast<uint8_t>(~VORN_POOLED_Z);
   zData = nullptr;
   numZCoords = 0;
   firstZ = 0;
@@ -270,6 +302,7 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
     xyStorage = CoordStorageInt32;
     return true;
   }
+  CVORNEntityPool* const pool = StorePool();
   const int32_t fx = v[0];
   const int32_t fy = v[1];
   int xmin, ymin, xmax, ymax;
@@ -278,20 +311,22 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
                            : CoordStorageInt32;
   if (kind == CoordStorageDouble) {
     // Every int32 is exact in a double: keep the set as the double form does.
-    return StoreAllValues<double>(n, v, xyData, numXYCoords, xyStorage, CoordStorageDouble);
+    return StoreAllValues<double>(pool, n, v, xyData, numXYCoords, xyStorage,
+                                  CoordStorageDouble, pooledParts, VORN_POOLED_XY);
   }
   void* array;
   if (kind == CoordStorageInt8) {
-    array = AllocateOffsets<int8_t>(n - 2, v, fx, fy);
+    array = AllocateOffsets<int8_t>(pool, n - 2, v, fx, fy);
   } else if (kind == CoordStorageInt16) {
-    array = AllocateOffsets<int16_t>(n - 2, v, fx, fy);
+    array = AllocateOffsets<int16_t>(pool, n - 2, v, fx, fy);
   } else {
-    array = AllocateOffsets<int32_t>(n - 2, v, fx, fy);
+    array = AllocateOffsets<int32_t>(pool, n - 2, v, fx, fy);
   }
   if (!array) return false;
   firstX = fx;
   firstY = fy;
   xyData = array;
+  if (pool) pooledParts |= VORN_POOLED_XY;
   numXYCoords = n;
   xyStorage = kind;
   return true;
@@ -300,13 +335,15 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
 bool SVORN2DBaseEntity::SetXYCoords(int n, double* v) {
   DeleteXYCoords();
   if (n <= 0 || !v) return false;
-  return StoreAllValues<double>(n, v, xyData, numXYCoords, xyStorage, CoordStorageDouble);
+  return StoreAllValues<double>(StorePool(), n, v, xyData, numXYCoords, xyStorage,
+                                CoordStorageDouble, pooledParts, VORN_POOLED_XY);
 }
 
 bool SVORN2DBaseEntity::SetXYCoords(int n, float* v) {
   DeleteXYCoords();
   if (n <= 0 || !v) return false;
-  return StoreAllValues<float>(n, v, xyData, numXYCoords, xyStorage, CoordStorageFloat);
+  return StoreAllValues<float>(StorePool(), n, v, xyData, numXYCoords, xyStorage,
+                               CoordStorageFloat, pooledParts, VORN_POOLED_XY);
 }
 
 bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
@@ -323,12 +360,16 @@ bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
   for (int i = 1; i < n && fitsInt32; ++i) {
     fitsInt32 = VORNFitsInt32(static_cast<double>(static_cast<int64_t>(v[i]) - fz));
   }
-  if (!fitsInt32) return StoreAllValues<double>(n, v, zData, numZCoords, zStorage, CoordStorageDouble);
-  int32_t* array = new (std::nothrow) int32_t[n - 1];
+  CVORNEntityPool* const pool = StorePool();
+  if (!fitsInt32)
+    return StoreAllValues<double>(pool, n, v, zData, numZCoords, zStorage, CoordStorageDouble,
+                                  pooledParts, VORN_POOLED_Z);
+  int32_t* array = NewElements<int32_t>(pool, n - 1);
   if (!array) return false;
   for (int i = 1; i < n; ++i) array[i - 1] = static_cast<int32_t>(static_cast<int64_t>(v[i]) - fz);
   firstZ = fz;
   zData = array;
+  if (pool) pooledParts |= VORN_POOLED_Z;
   numZCoords = n;
   zStorage = CoordStorageInt32;
   return true;
@@ -337,13 +378,15 @@ bool SVORN2DBaseEntity::SetZCoords(int n, int* v) {
 bool SVORN2DBaseEntity::SetZCoords(int n, double* v) {
   DeleteZCoords();
   if (n <= 0 || !v) return false;
-  return StoreAllValues<double>(n, v, zData, numZCoords, zStorage, CoordStorageDouble);
+  return StoreAllValues<double>(StorePool(), n, v, zData, numZCoords, zStorage,
+                                CoordStorageDouble, pooledParts, VORN_POOLED_Z);
 }
 
 bool SVORN2DBaseEntity::SetZCoords(int n, float* v) {
   DeleteZCoords();
   if (n <= 0 || !v) return false;
-  return StoreAllValues<float>(n, v, zData, numZCoords, zStorage, CoordStorageFloat);
+  return StoreAllValues<float>(StorePool(), n, v, zData, numZCoords, zStorage,
+                               CoordStorageFloat, pooledParts, VORN_POOLED_Z);
 }
 
 double SVORN2DBaseEntity::GetXYCoord(int i) const {

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "transformation.h"
+
+class CVORNEntityPool;
 #include "vorn_export.h"
 #include "vorn_types.h"
+
+// Bits of SVORNBaseEntity::pooledParts: the entity itself, its XY store, its Z store.
+constexpr uint8_t VORN_POOLED_OBJECT = 0x1;
+constexpr uint8_t VORN_POOLED_XY = 0x2;
+constexpr uint8_t VORN_POOLED_Z = 0x4;
 
 // Root of every entity a document holds. Data splits into static data (plain values, copied by
 // CopyStaticData) and dynamic data (owned heap data, copied by CopyDynamicData). The type code
@@ -37,6 +45,10 @@ class VORN_EXPORT SVORNBaseEntity {
   // could not be allocated (target is then null).
   virtual bool CopyString(char*& target, char const* source);
 
+  // An entity in memory of a document's pool (CVORNEntityPool) goes back to its pool; any other
+  // was made by new and goes back to the heap.
+  static void operator delete(SVORNBaseEntity* e, std::destroying_delete_t) noexcept;
+
   int32_t entityType;
   int32_t qlnLayerId = -1;
   int16_t fileId = -1;
@@ -46,6 +58,10 @@ class VORN_EXPORT SVORNBaseEntity {
   unsigned char blue = 0;
   bool childrenLayersSet = false;
   int16_t numChildrenLayers = 0;
+  // Which memory of this entity comes from the pool of the document that made it
+  // (VORN_POOLED_...): neither static nor dynamic data, never copied, set by the document's
+  // factory and the coordinate stores only.
+  uint8_t pooledParts = 0;
   int32_t* childrenLayers = nullptr;
 };
 
@@ -150,6 +166,10 @@ class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
   // what numXYCoords needs. Emptying the store, and so every replacement, resets it to 0; code
   // that fills the store fields by hand does so only on an empty store.
   int32_t xyCapacity = 0;
+
+  // The pool the stores of this entity come from: the one its own memory comes from, or null
+  // (the heap).
+  CVORNEntityPool* StorePool() const;
 
   // Point k of the XY store (values 2k, 2k + 1) decoded without range checks; callers pass
   // k < numXYCoords / 2 on a store with the array it needs.

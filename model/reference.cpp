@@ -164,10 +164,11 @@ SVORN2DBaseTransformation SVORN2DBaseArrayReference::Create2DBaseTransformationF
   return e;
 }
 
-bool SVORN2DBaseArrayReference::ComputeOutline(double corners[8]) {
-  if (!HasPlacementPoints() || numCols <= 0 || numRows <= 0) return false;
-  double bx0, by0, bx1, by1;
-  if (!referencedEntity->GetBoundingBox(bx0, by0, bx1, by1, 0, nullptr)) return false;
+bool SVORN2DBaseArrayReference::CanHaveOutline() const {
+  return HasPlacementPoints() && numCols > 0 && numRows > 0;
+}
+
+void SVORN2DBaseArrayReference::OutlineOfElementBox(double const box[4], double corners[8]) {
   const SVORN2DBaseTransformation placement = Create2DBaseTransformation(0);
   double cx, cy, rx, ry;
   bool singular;
@@ -175,16 +176,29 @@ bool SVORN2DBaseArrayReference::ComputeOutline(double corners[8]) {
   // The box of the first element's box and the last element's box.
   const double sx = cx * (numCols - 1) + rx * (numRows - 1);
   const double sy = cy * (numCols - 1) + ry * (numRows - 1);
-  const double xmin = std::min(bx0, bx0 + sx);
-  const double ymin = std::min(by0, by0 + sy);
-  const double xmax = std::max(bx1, bx1 + sx);
-  const double ymax = std::max(by1, by1 + sy);
+  const double xmin = std::min(box[0], box[0] + sx);
+  const double ymin = std::min(box[1], box[1] + sy);
+  const double xmax = std::max(box[2], box[2] + sx);
+  const double ymax = std::max(box[3], box[3] + sy);
   const double local[8] = {xmin, ymin, xmax, ymin, xmax, ymax, xmin, ymax};
   for (int i = 0; i < 8; i += 2) {
     corners[i] = local[i];
     corners[i + 1] = local[i + 1];
     placement.ApplyTransformationToPoint(corners[i], corners[i + 1]);
   }
+}
+
+void SVORN2DBaseArrayReference::KeepOutline(double const corners[8]) {
+  if (!VORNCacheClaim(outlineValid)) return;
+  std::copy(corners, corners + 8, outline);
+  VORNCachePublish(outlineValid);
+}
+
+bool SVORN2DBaseArrayReference::ComputeOutline(double corners[8]) {
+  if (!CanHaveOutline()) return false;
+  double box[4];
+  if (!referencedEntity->GetBoundingBox(box[0], box[1], box[2], box[3], 0, nullptr)) return false;
+  OutlineOfElementBox(box, corners);
   return true;
 }
 
@@ -196,10 +210,7 @@ bool SVORN2DBaseArrayReference::GetOutline(double corners[8]) {
   const unsigned long refusals = CVORNContainerGuard::RefusalCount();
   if (!ComputeOutline(corners)) return false;
   // An outline computed while a guard refused some container is incomplete: not kept.
-  if (CVORNContainerGuard::RefusalCount() == refusals && VORNCacheClaim(outlineValid)) {
-    std::copy(corners, corners + 8, outline);
-    VORNCachePublish(outlineValid);
-  }
+  if (CVORNContainerGuard::RefusalCount() == refusals) KeepOutline(corners);
   return true;
 }
 
@@ -225,17 +236,24 @@ bool SVORN2DBaseArrayReference::GetBoundingBoxBasedOnXYCoords(double& xmin, doub
   return true;
 }
 
-bool SVORN2DBaseArrayReference::GetBoundingBox(double& xmin, double& ymin, double& xmax,
-                                               double& ymax, unsigned long /*flags*/, T const* t) {
-  if (!HasPlacementPoints()) return false;
+bool SVORN2DBaseArrayReference::BoxOfOutline(double const* corners, double& xmin, double& ymin,
+                                             double& xmax, double& ymax, T const* t) {
+  if (corners == nullptr) return GetBoundingBoxBasedOnXYCoords(xmin, ymin, xmax, ymax, t);
   double c[8];
-  if (!GetOutline(c)) return GetBoundingBoxBasedOnXYCoords(xmin, ymin, xmax, ymax, t);
+  std::copy(corners, corners + 8, c);
   for (int i = 0; i < 8; i += 2) VORNApplyTransformation(t, c[i], c[i + 1]);
   xmin = std::min({c[0], c[2], c[4], c[6]});
   xmax = std::max({c[0], c[2], c[4], c[6]});
   ymin = std::min({c[1], c[3], c[5], c[7]});
   ymax = std::max({c[1], c[3], c[5], c[7]});
   return true;
+}
+
+bool SVORN2DBaseArrayReference::GetBoundingBox(double& xmin, double& ymin, double& xmax,
+                                               double& ymax, unsigned long /*flags*/, T const* t) {
+  if (!HasPlacementPoints()) return false;
+  double c[8];
+  return BoxOfOutline(GetOutline(c) ? c : nullptr, xmin, ymin, xmax, ymax, t);
 }
 
 bool SVORN2DBaseArrayReference::GetBoundingBoxApproximation(double& xmin, double& ymin,

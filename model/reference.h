@@ -95,6 +95,18 @@ class VORN_EXPORT SVORN2DBaseArrayReference : public SVORN2DBaseReference {
   VORNCacheState outlineValid{VORN_CACHE_EMPTY};
   double outline[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
+  // The steps of the outline, for walks that find the referenced structure's exact box with a
+  // stack of their own (children_box.cpp) instead of through ComputeOutline.
+  // Whether an outline can exist: six XY values, a resolved reference, counts above 0.
+  bool CanHaveOutline() const;
+  // The outline's corners from the exact box (x0, y0, x1, y1) of the referenced structure.
+  void OutlineOfElementBox(double const box[4], double corners[8]);
+  // Keeps corners as the outline unless one is kept already.
+  void KeepOutline(double const corners[8]);
+  // The box GetBoundingBox answers from corners (null: no outline, the three points' box).
+  bool BoxOfOutline(double const* corners, double& xmin, double& ymin, double& xmax,
+                    double& ymax, T const* t);
+
  private:
   bool HasPlacementPoints() const;
   // The element offset steps in the structure's own coordinates (see the .cpp).

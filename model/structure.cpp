@@ -184,9 +184,7 @@ bool SVORN2DBaseTool::GetBoundingBox(double& xmin, double& ymin, double& xmax, d
   if (!found) return false;
   // The aperture's size is added untransformed; with bit 0x1 the fast box above already holds
   // it once, and it is added a second time here.
-  double a[4];
-  if (aperture && aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr))
-    GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
+  GrowByApertureBox(b, false, flags);
   SetBox(b, xmin, ymin, xmax, ymax);
   return true;
 }
@@ -195,11 +193,17 @@ bool SVORN2DBaseTool::GetBoundingBoxApproximation(double& xmin, double& ymin, do
                                                   double& ymax, T const* t) {
   double b[4];
   if (!SVORN2DBaseStructure::GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], t)) return false;
-  double a[4];
-  if (aperture && aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr))
-    GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
+  GrowByApertureBox(b, true, 0);
   SetBox(b, xmin, ymin, xmax, ymax);
   return true;
+}
+
+void SVORN2DBaseTool::GrowByApertureBox(double b[4], bool fast, unsigned long flags) {
+  double a[4];
+  if (aperture == nullptr) return;
+  const bool found = fast ? aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr)
+                          : aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr);
+  if (found) GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
 }
 
 void SVORN2DBaseTool::CopyStaticData(SVORN2DBaseTool const& other) {

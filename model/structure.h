@@ -67,6 +67,11 @@ class VORN_EXPORT SVORN2DBaseTool : public SVORN2DBaseStructure {
   virtual void CopyStaticData(SVORN2DBaseTool const& other);
   virtual void CopyDynamicData(SVORN2DBaseTool const& other);
 
+  // Grows the box b (x0, y0, x1, y1) by half the aperture box's width and height on each side:
+  // the aperture's fast box when fast is set, its exact box under flags otherwise. Nothing
+  // changes without an aperture or its box.
+  void GrowByApertureBox(double b[4], bool fast, unsigned long flags);
+
   bool ownsAperture = false;
   SVORN2DBaseAperture* aperture = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "document_walk.h"
 #include "entity_classes.h"
+#include "entity_pool.h"
 
 using namespace vorn_walk;
 
@@ -14,6 +15,9 @@ CVORN2DApplicationInterface::CVORN2DApplicationInterface() : copier(this) {}
 // Main entities and layers first, then markup, the layout transformation and the file
 // entities; the copier goes last, as a member.
 CVORN2DApplicationInterface::~CVORN2DApplicationInterface() {
+  // The pool goes with the document (unless an attached document shares it): its entities
+  // need not be kept for reuse as they are deleted one by one.
+  if (entityPool && entityPool.use_count() == 1) entityPool->StopReuse();
   ClearEntityList(true);
   ClearMarkupEntityList();
   delete layoutTransform;
@@ -58,32 +62,43 @@ bool CVORN2DApplicationInterface::GetFileTransform2D(short, T*) { return false; 
 // The entity factory
 
 namespace {
-SVORN2DBaseEntity* NewEntityOfType(enumBaseEntityType type) {
+// A new entity of class X: in memory of pool, or from the heap when pool is null.
+template <class X>
+SVORN2DBaseEntity* NewEntity(CVORNEntityPool* pool) {
+  if (pool == nullptr) return new (std::nothrow) X();
+  void* memory = pool->Take(sizeof(X));
+  if (memory == nullptr) return nullptr;
+  X* e = ::new (memory) X();
+  e->pooledParts |= VORN_POOLED_OBJECT;
+  return e;
+}
+
+SVORN2DBaseEntity* NewEntityOfType(enumBaseEntityType type, CVORNEntityPool* pool) {
   switch (type) {
-    case BaseEntityArc: return new (std::nothrow) SVORN2DBaseArc();
-    case BaseEntityCircle: return new (std::nothrow) SVORN2DBaseCircle();
-    case BaseEntityEllipse: return new (std::nothrow) SVORN2DBaseEllipse();
-    case BaseEntityEllipticArc: return new (std::nothrow) SVORN2DBaseEllipticArc();
-    case BaseEntityPoint: return new (std::nothrow) SVORN2DBasePoint();
-    case BaseEntityPolygon: return new (std::nothrow) SVORN2DBasePolygon();
-    case BaseEntityPolyline: return new (std::nothrow) SVORN2DBasePolyline();
-    case BaseEntityObround: return new (std::nothrow) SVORN2DBaseObround();
-    case BaseEntityOval: return new (std::nothrow) SVORN2DBaseOval();
-    case BaseEntityText: return new (std::nothrow) SVORN2DBaseText();
-    case BaseEntityFont: return new (std::nothrow) SVORN2DBaseFont();
-    case BaseEntityAperture: return new (std::nothrow) SVORN2DBaseAperture();
-    case BaseEntityLibrary: return new (std::nothrow) SVORN2DBaseLibrary();
-    case BaseEntityStructure: return new (std::nothrow) SVORN2DBaseStructure();
-    case BaseEntityTool: return new (std::nothrow) SVORN2DBaseTool();
-    case BaseEntityArrayReference: return new (std::nothrow) SVORN2DBaseArrayReference();
-    case BaseEntityEntityReference: return new (std::nothrow) SVORN2DBaseEntityReference();
+    case BaseEntityArc: return NewEntity<SVORN2DBaseArc>(pool);
+    case BaseEntityCircle: return NewEntity<SVORN2DBaseCircle>(pool);
+    case BaseEntityEllipse: return NewEntity<SVORN2DBaseEllipse>(pool);
+    case BaseEntityEllipticArc: return NewEntity<SVORN2DBaseEllipticArc>(pool);
+    case BaseEntityPoint: return NewEntity<SVORN2DBasePoint>(pool);
+    case BaseEntityPolygon: return NewEntity<SVORN2DBasePolygon>(pool);
+    case BaseEntityPolyline: return NewEntity<SVORN2DBasePolyline>(pool);
+    case BaseEntityObround: return NewEntity<SVORN2DBaseObround>(pool);
+    case BaseEntityOval: return NewEntity<SVORN2DBaseOval>(pool);
+    case BaseEntityText: return NewEntity<SVORN2DBaseText>(pool);
+    case BaseEntityFont: return NewEntity<SVORN2DBaseFont>(pool);
+    case BaseEntityAperture: return NewEntity<SVORN2DBaseAperture>(pool);
+    case BaseEntityLibrary: return NewEntity<SVORN2DBaseLibrary>(pool);
+    case BaseEntityStructure: return NewEntity<SVORN2DBaseStructure>(pool);
+    case BaseEntityTool: return NewEntity<SVORN2DBaseTool>(pool);
+    case BaseEntityArrayReference: return NewEntity<SVORN2DBaseArrayReference>(pool);
+    case BaseEntityEntityReference: return NewEntity<SVORN2DBaseEntityReference>(pool);
     default: return nullptr;
   }
 }
 }  // namespace
 
 SVORN2DBaseEntity* CVORN2DApplicationInterface::Create2DEntity(enumBaseEntityType type) {
-  SVORN2DBaseEntity* e = NewEntityOfType(type);
+  SVORN2DBaseEntity* e = NewEntityOfType(type, readingPool);
   if (e) e->SetFileId(currentFileId);
   return e;
 }

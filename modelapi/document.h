@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,7 @@ class SVORN2DBaseAperture;
 class SVORN2DBaseLibrary;
 class SVORN2DBaseStructure;
 class CVORNLayerIndexList;
+class CVORNEntityPool;
 
 // The document: everything one window shows. It owns the entities of its two lists (main and
 // markup), one file entity per file read, the layer records and a copy of the layout
@@ -24,7 +26,14 @@ class CVORNLayerIndexList;
 // StartReadingFile and EndReadingFile), Create2DEntity and GetUnit may be called from several
 // threads at once, also while the reading thread makes its other changes (layers, lists,
 // deletions), but not with SetUnit or StartReadingFile. Create2DEntity only allocates and reads
-// the current file id; GetUnit only reads the units. (tests/codec/gdsii/document_threads_test.cpp
+// the current file id; GetUnit only reads the units.
+//
+// While a file is read, Create2DEntity takes the new entity's memory, and the entity its
+// coordinate stores, from the document's entity pool (model/entity_pool.h), on whichever thread
+// it runs: what a codec's worker threads make lives in memory of the document, given back to
+// the system with the document, rather than in those threads' heaps of the C library, which
+// keep it resident. An entity of the pool must not outlive the document, except into the
+// document it is attached to (AttachToInterface), which then shares the pool. (tests/codec/gdsii/document_threads_test.cpp
 // holds it with 8 threads, under ThreadSanitizer too.)
 //
 // Its own virtual operations follow the interface's in a fixed order: the per-kind handlers of
@@ -37,6 +46,13 @@ class CVORNLayerIndexList;
 // model's container guard: a reference back into the path, or a path deeper than the guard's
 // cap, gives the walk's failure value instead of recursing without end.
 class VORN_EXPORT CVORN2DApplicationInterface : public CVORNBaseApplicationInterface {
+  // Declared first, so the pools go after every other member: the pool of this document's
+  // readings (made by the first StartReadingFile), the one a reading takes from (null between
+  // readings), and those of the documents attached to this one.
+  std::shared_ptr<CVORNEntityPool> entityPool;
+  CVORNEntityPool* readingPool = nullptr;
+  std::vector<std::shared_ptr<CVORNEntityPool>> attachedPools;
+
  public:
   using DrawableMemo = std::map<SVORN2DBaseStructure*, long long>;
 

@@ -10,12 +10,20 @@
 #include "document.h"
 #include "document_walk.h"
 #include "entity_classes.h"
+#include "entity_pool.h"
 
 using namespace vorn_walk;
 
 int CVORN2DApplicationInterface::StartReadingFile(char const*) {
   // File ids are 16-bit in the entities.
   if (currentFileId >= kMaxFileId) return -1;
+  if (!entityPool) {
+    try {
+      entityPool = std::make_shared<CVORNEntityPool>();
+    } catch (...) {
+      return -1;
+    }
+  }
   auto* file = new (std::nothrow) SVORNBaseFile();
   if (file == nullptr) return -1;
   const int16_t id = static_cast<int16_t>(currentFileId + 1);
@@ -26,6 +34,7 @@ int CVORN2DApplicationInterface::StartReadingFile(char const*) {
     return -1;
   }
   currentFileId = id;
+  readingPool = entityPool.get();
   file->SetFileId(id);
   char label[32];
   std::snprintf(label, sizeof label, "FILE_%d", id + 1);
@@ -38,6 +47,8 @@ bool CVORN2DApplicationInterface::EndReadingFile(bool reassignLayers) {
   CalculateBoundingBox(true, true, 0);
   ApplyApertures();
   GetLayerIDsFromChildren(reassignLayers);
+  // Entities made from now on come from the heap again: they may be handed to anything.
+  readingPool = nullptr;
   return true;
 }
 
@@ -216,6 +227,14 @@ bool CVORN2DApplicationInterface::AttachToInterface(CVORNBaseApplicationInterfac
   // document of this library; attaching into itself would orphan the entities.
   auto* doc = dynamic_cast<CVORN2DApplicationInterface*>(target);
   if (doc == nullptr || doc == this) return false;
+  // The entities of this document's pools live on in the target: it shares the pools.
+  try {
+    if (entityPool) doc->attachedPools.push_back(entityPool);
+    doc->attachedPools.insert(doc->attachedPools.end(), attachedPools.begin(),
+                              attachedPools.end());
+  } catch (...) {
+    return false;
+  }
 
   // Each layer moves to the target; entities follow their layer's id, not its index here.
   std::map<int, int> indexMap;

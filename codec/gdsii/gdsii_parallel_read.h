@@ -15,7 +15,10 @@
 // record pool, the file object's read-only state (name, document pointer), and of the document
 // only Create2DEntity and GetUnit, which the document promises to allow from several threads
 // while a file is read into it (document.h); every other document change it would make is
-// staged for the file's thread. Memory that runs out on a worker fails its chunk only.
+// staged for the file's thread. What a worker makes lives in memory that goes back to the
+// system with its owner, not in the worker's heap of the C library: its records in its record
+// pool's pages, its entities and their coordinate stores in the document's entity pool. Memory
+// that runs out on a worker fails its chunk only.
 //
 // Only structures of the plain form go to the workers: BGNSTR, optional STRNAME and STRCLASS,
 // elements that each end with ENDEL before the next begins and hold only element records, and

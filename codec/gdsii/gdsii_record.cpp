@@ -11,6 +11,7 @@
 #include "gdsii_stream.h"
 #include "polygon.h"
 #include "polyline.h"
+#include "sanitizer.h"
 
 // ---- record memory
 
@@ -18,17 +19,7 @@ namespace {
 
 // Under AddressSanitizer every record goes to the heap, so that a record used after its release
 // is found.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !kVORNAddressSanitizer;
 
 std::atomic<long long> failCountdown{0};
 

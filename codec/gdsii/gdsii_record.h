@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entity.h"
+#include "pages.h"
 #include "vorn_export.h"
 
 class CGDSII_File;
@@ -48,8 +49,12 @@ class VORN_EXPORT CGDSII_RecordPool {
   static constexpr size_t kBlock = 65536;
   static constexpr size_t kHeader = sizeof(void*);
 
+  // The first block comes from the heap (a small reading makes no call to the system, and what
+  // a thread's heap keeps of one block is little); the others are whole pages of the system,
+  // so that they are given back when the pool goes even when a worker thread filled them (see
+  // platform/pages).
   ~CGDSII_RecordPool() {
-    for (void* block : blocks) ::operator delete(block);
+    for (size_t i = 0; i < blocks.size(); ++i) FreeBlock(blocks[i], i == 0);
   }
 
   // A record of size bytes: from the pool, or from the heap when it is larger than the
@@ -64,12 +69,13 @@ class VORN_EXPORT CGDSII_RecordPool {
     }
     const size_t rounded = bin * kStep;
     if (rest < rounded) {
-      void* block = ::operator new(kBlock, std::nothrow);
+      const bool first = blocks.empty();
+      void* block = first ? ::operator new(kBlock, std::nothrow) : VORNMapPages(kBlock);
       if (block == nullptr) return nullptr;
       try {
         blocks.push_back(block);
       } catch (...) {
-        ::operator delete(block);
+        FreeBlock(block, first);
         return nullptr;
       }
       cursor = static_cast<unsigned char*>(block);
@@ -105,6 +111,14 @@ class VORN_EXPORT CGDSII_RecordPool {
   struct Free {
     Free* next;
   };
+
+  static void FreeBlock(void* block, bool first) noexcept {
+    if (first) {
+      ::operator delete(block);
+    } else {
+      VORNUnmapPages(block, kBlock);
+    }
+  }
 
   static void* Stamp(void* piece, CGDSII_RecordPool* owner) noexcept {
     if (piece == nullptr) return nullptr;

@@ -62,33 +62,61 @@ TEST(Hierarchy, ReferenceCyclesGiveFiniteBoxes) {
     ExpectFiniteAnswers(*a.children[1]);
     ExpectFiniteAnswers(*b.children[1]);
   }
+  // A cycle through a hundred structures (deeper than the walk searches its stack for),
+  // closed by a reference and by an array.
+  for (bool closedByArray : {false, true}) {
+    std::vector<std::unique_ptr<SVORN2DBaseStructure>> ring(100);
+    for (auto& s : ring) s = std::make_unique<SVORN2DBaseStructure>();
+    for (size_t i = 0; i < ring.size(); ++i) {
+      SVORN2DBaseStructure* next = ring[(i + 1) % ring.size()].get();
+      SVORN2DBaseEntity* link = closedByArray && i + 1 == ring.size()
+                                    ? static_cast<SVORN2DBaseEntity*>(
+                                          MakeArray(next, 2, 2, {0, 0, 20, 0, 0, 20}))
+                                    : MakeReference(next, 1, 0);
+      SetChildren(*ring[i], {MakeBoxEntity(0, 0, 1, 1), link});
+    }
+    Box b{};
+    ASSERT_TRUE(ExactBox(*ring[0], b));
+    // The link back to ring[0] is refused; a refused array answers with its three points'
+    // box, placed at (99, 0).
+    if (closedByArray) {
+      EXPECT_BOX_NEAR(b, 0, 0, 119, 20, 0);
+    } else {
+      EXPECT_BOX_NEAR(b, 0, 0, 100, 1, 0);
+    }
+    ExpectFiniteAnswers(*ring[50]);
+  }
 }
 
 namespace {
 
-// A chain of n structures, each placing the next one; the last holds a box (0, 0)-(1, 1).
-std::vector<std::unique_ptr<SVORN2DBaseStructure>> MakeNestedChain(int n) {
+// A chain of n structures, each placing the next one by link(next); the last holds a box
+// (0, 0)-(1, 1).
+template <class Link>
+std::vector<std::unique_ptr<SVORN2DBaseStructure>> MakeChain(int n, Link link) {
   std::vector<std::unique_ptr<SVORN2DBaseStructure>> chain(n);
   for (auto& s : chain) s = std::make_unique<SVORN2DBaseStructure>();
-  for (int i = 0; i + 1 < n; ++i) SetChildren(*chain[i], {MakeReference(chain[i + 1].get(), 0, 0)});
+  for (int i = 0; i + 1 < n; ++i) SetChildren(*chain[i], {link(chain[i + 1].get())});
   SetChildren(*chain[n - 1], {MakeBoxEntity(0, 0, 1, 1)});
   return chain;
 }
 
+std::vector<std::unique_ptr<SVORN2DBaseStructure>> MakeNestedChain(int n) {
+  return MakeChain(n, [](SVORN2DBaseStructure* next) { return MakeReference(next, 0, 0); });
+}
+
 }  // namespace
 
-// The fast box of a chain of any depth reaches its leaf and is kept (its union fills the
-// caches beneath it with a stack of its own); the exact box recurses, so past the cap it
-// answers without the levels it could not open, and without overflowing the stack.
-TEST(Hierarchy, DeepChainsHaveTheirFastBoxWithoutStackOverflow) {
+// The fast and the exact box of a chain of any depth reach its leaf, and the fast box is kept:
+// both walk the hierarchy with a stack of their own rather than by recursion.
+TEST(Hierarchy, DeepChainsHaveTheirBoxesWithoutStackOverflow) {
   struct Case {
     const char* name;
     int depth;
-    bool exactReachesLeaf;
   } cases[] = {
-      {"below the cap", CVORNContainerGuard::kMaxOpenContainers - 24, true},
-      {"far past the cap", 5000, false},
-      {"twenty thousand levels", 20000, false},
+      {"below the guard's cap", CVORNContainerGuard::kMaxOpenContainers - 24},
+      {"just past the guard's cap", CVORNContainerGuard::kMaxOpenContainers + 1},
+      {"twenty thousand levels", 20000},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,9 +126,60 @@ TEST(Hierarchy, DeepChainsHaveTheirFastBoxWithoutStackOverflow) {
     EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
     EXPECT_TRUE(VORNCacheIsReady(chain[0]->approxBoxValid));
     ASSERT_TRUE(ExactBox(*chain[0], b));
-    if (c.exactReachesLeaf) EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
+    EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
     ASSERT_TRUE(FastBox(*chain[c.depth - 100], b));
     EXPECT_BOX_NEAR(b, 0, 0, 1, 1, 0);
+  }
+}
+
+// The exact box of a 100,000-structure chain composes every placement on the way down: each
+// level moves the next by (1, 0), moves and turns it by a quarter turn, or places it
+// as a 2 x 1 array one unit apart (whose outline, made of the exact box beneath, is kept).
+TEST(Hierarchy, ExactBoxOfAHundredThousandLevelsComposesEveryPlacement) {
+  constexpr int kDepth = 100000;
+  {
+    SCOPED_TRACE("moved by (1, 0) at every level");
+    auto chain =
+        MakeChain(kDepth, [](SVORN2DBaseStructure* next) { return MakeReference(next, 1, 0); });
+    Box b{};
+    ASSERT_TRUE(ExactBox(*chain[0], b));
+    EXPECT_BOX_NEAR(b, kDepth - 1, 0, kDepth, 1, 0);
+    // Under a transformation of the caller, and from the middle of the chain.
+    SVORN2DBaseTransformation t;
+    t.tx = -5;
+    t.ty = 7;
+    ASSERT_TRUE(ExactBox(*chain[0], b, 0, &t));
+    EXPECT_BOX_NEAR(b, kDepth - 6, 7, kDepth - 5, 8, 0);
+    ASSERT_TRUE(ExactBox(*chain[kDepth / 2], b));
+    EXPECT_BOX_NEAR(b, kDepth / 2 - 1, 0, kDepth / 2, 1, 0);
+  }
+  {
+    // Each level places the next at (1, 2) turned by a quarter turn. Four quarter turns are
+    // the identity, so of the 99,999 placements' offsets (1, 2), (-2, 1), (-1, -2), (2, -1)
+    // three remain, adding up to (-2, 1), and the leaf's box is turned three quarter turns,
+    // to (0, -1)-(1, 0).
+    SCOPED_TRACE("a quarter turn at every level");
+    auto chain = MakeChain(kDepth, [](SVORN2DBaseStructure* next) {
+      auto* r = MakeReference(next, 1, 2);
+      r->angle = std::acos(0.0);
+      return r;
+    });
+    Box b{};
+    ASSERT_TRUE(ExactBox(*chain[0], b));
+    EXPECT_BOX_NEAR(b, -2, 0, -1, 1, 1e-6);
+  }
+  {
+    SCOPED_TRACE("2 x 1 arrays at every level");
+    auto chain = MakeChain(kDepth, [](SVORN2DBaseStructure* next) {
+      return MakeArray(next, 2, 1, {0, 0, 2, 0, 0, 1});
+    });
+    Box b{};
+    ASSERT_TRUE(ExactBox(*chain[0], b));
+    EXPECT_BOX_NEAR(b, 0, 0, kDepth, 1, 0);
+    auto* deepest = static_cast<SVORN2DBaseArrayReference*>(chain[kDepth - 2]->children[0]);
+    EXPECT_TRUE(VORNCacheIsReady(deepest->outlineValid));
+    auto* top = static_cast<SVORN2DBaseArrayReference*>(chain[0]->children[0]);
+    EXPECT_TRUE(VORNCacheIsReady(top->outlineValid));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,41 @@ TEST(Reading, AttachKeepsEveryShapeOnItsLayer) {
   target.SetLayerVisibility(on7->qlnLayerId, false);
   EXPECT_EQ(target.GetNumVerticesInsideRect(0, -huge, -huge, huge, huge, 0, true), 0);
   EXPECT_EQ(target.GetNumVerticesInsideRect(0, -huge, -huge, huge, huge, 0, false), 10);
+}
+
+// What a reading makes lives in the document's entity pool (the object and its coordinate
+// store); what is made before or after a reading comes from the heap. Entities of the pool
+// that move into another document live on there after their own document is gone.
+TEST(Reading, EntitiesOfAReadingLiveInThePoolAndMoveWithAnAttach) {
+  auto source = std::make_unique<Doc>();
+  SVORN2DBaseEntity* before = source->Create2DEntity(BaseEntityPolygon);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->pooledParts, 0);
+  source->StartReadingFile("s");
+  auto* pooled = Rect(*source, 0, 0, 10, 10);
+  EXPECT_TRUE(pooled->pooledParts & VORN_POOLED_OBJECT);
+  EXPECT_TRUE(pooled->pooledParts & VORN_POOLED_XY);
+  auto* structure = Structure(*source, {pooled, Rect(*source, 20, 0, 30, 5)}, "cell");
+  EXPECT_TRUE(structure->pooledParts & VORN_POOLED_OBJECT);
+  source->AddEntity(Library(*source, {structure}), VORNEntityCategoryMain);
+  source->EndReadingFile(false);
+  SVORN2DBaseEntity* after = source->Create2DEntity(BaseEntityPolygon);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->pooledParts, 0);
+  SVORNBaseEntity* base = before;
+  EXPECT_TRUE(source->DeleteBaseEntity(base));
+  base = after;
+  EXPECT_TRUE(source->DeleteBaseEntity(base));
+
+  Doc target;
+  ASSERT_TRUE(source->AttachToInterface(&target, 0));
+  source.reset();
+  ASSERT_EQ(target.GetNumEntities(VORNEntityCategoryMain), 1);
+  double box[4];
+  ASSERT_TRUE(target.entities[0]->GetBoundingBox(box[0], box[1], box[2], box[3], 0, nullptr));
+  EXPECT_EQ(std::vector<double>(box, box + 4), (std::vector<double>{0, 0, 30, 10}));
+  EXPECT_STREQ(structure->name, "cell");
+  EXPECT_EQ(pooled->GetXYCoord(4), 10);
 }
 
 TEST(Reading, AttachNeedsAnotherDocumentOfThisLibrary) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entity_pool.h"
 #include "gdsii_parallel_read.h"
 #include "gdsii_stream.h"
 #include "read_stream.h"
@@ -50,8 +51,10 @@ void Describe(SVORNBaseEntity* e, std::vector<std::string>& out) {
   out.push_back(line);
 }
 
-// failAllocation: the n-th record allocation of the load fails (0: none).
-Fingerprint Take(Bytes const& bytes, bool parallel, int failEvery = 0, int failAllocation = 0) {
+// failAllocation: the n-th record allocation of the load fails (0: none); failPoolTake: the
+// n-th piece of the document's entity pool (an entity or a coordinate store) does.
+Fingerprint Take(Bytes const& bytes, bool parallel, int failEvery = 0, int failAllocation = 0,
+                 int failPoolTake = 0) {
   if (parallel) {
     CGDSII_ParallelReader::SetLimits(0, 4, 1);
     CGDSII_ParallelReader::FailChunksForTests(failEvery);
@@ -59,8 +62,10 @@ Fingerprint Take(Bytes const& bytes, bool parallel, int failEvery = 0, int failA
     CGDSII_ParallelReader::SetLimits(1LL << 62, 1, 0);
   }
   CGDSII_RecordPool::FailAllocationForTests(failAllocation);
+  CVORNEntityPool::FailTakeForTests(failPoolTake);
   auto l = LoadBytes(bytes);
   CGDSII_RecordPool::FailAllocationForTests(0);
+  CVORNEntityPool::FailTakeForTests(0);
   CGDSII_ParallelReader::ResetLimits();
   Fingerprint f;
   f.result = l->result;
@@ -243,22 +248,26 @@ TEST(GdsiiParallelRead, TheWorkersNeverMoveTheFilesParserBack) {
   }
 }
 
-// A record allocation that fails (the n-th of the load, for several n) ends the reading where
-// it is, on the file's thread as at a truncated file; on a worker only its chunk fails, which
-// the file's thread reads again. Never a crash, a double release or a leak (the sanitizer
-// build runs this too).
+// A record allocation or a piece of the document's entity pool that fails (the n-th of the
+// load, for several n) ends the reading where it is, on the file's thread as at a truncated
+// file; on a worker only its chunk fails, which the file's thread reads again. Never a crash,
+// a double release or a leak (the sanitizer build runs this too).
 TEST(GdsiiParallelRead, FailedAllocationsEndTheLoadCleanly) {
   const Bytes mixed = Mixed();
   const Bytes packed = Gzip(mixed);
   const Fingerprint whole = Take(mixed, false);
-  for (int n : {1, 2, 3, 4, 5, 7, 10, 16, 25, 40, 64, 100, 150, 250, 400, 700, 1000, 100000}) {
-    for (bool parallel : {false, true}) {
-      for (Bytes const* bytes : {&mixed, &packed}) {
-        const Fingerprint f = Take(*bytes, parallel, 0, n);
-        const std::string what = std::to_string(n) + (parallel ? " workers" : " one thread") +
-                                 (bytes == &packed ? " gzip" : "");
-        EXPECT_TRUE(f.result == 0 || f.result == 1) << what;
-        if (n == 100000) ExpectSame(whole, f, what);
+  for (bool poolPiece : {false, true}) {
+    for (int n : {1, 2, 3, 4, 5, 7, 10, 16, 25, 40, 64, 100, 150, 250, 400, 700, 1000, 100000}) {
+      for (bool parallel : {false, true}) {
+        for (Bytes const* bytes : {&mixed, &packed}) {
+          const Fingerprint f = poolPiece ? Take(*bytes, parallel, 0, 0, n)
+                                          : Take(*bytes, parallel, 0, n);
+          const std::string what = std::to_string(n) + (poolPiece ? " pool" : " record") +
+                                   (parallel ? " workers" : " one thread") +
+                                   (bytes == &packed ? " gzip" : "");
+          EXPECT_TRUE(f.result == 0 || f.result == 1) << what;
+          if (n == 100000) ExpectSame(whole, f, what);
+        }
       }
     }
   }

@@ -6,11 +6,11 @@
 // gzip, read with the worker threads and without them (a process held to one processor uses
 // none). Each case runs in a child process of its own, which loads the file twice.
 //
-// With the workers the resident size is recorded (property end_minus_start_kb) but not held to
-// the 10 MB: the entities a worker makes come from glibc's arena of that thread, and once the
-// document has freed them they sit in that arena's fast bins and its top, which malloc_trim
-// does not give back for any arena but the main one. The memory is free and is used again by
-// the next load's workers (the second load does not add to it), but it stays resident.
+// With the workers the memory comes back too: the entities a worker makes, and their
+// coordinate stores, live in the document's entity pool and the worker's records in the
+// reading's pools, all in pages of their own that go back to the system with them, not in the
+// worker's heap of the C library (whose freed memory malloc_trim leaves resident for any heap
+// but the main one).
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ TEST_P(GdsiiUnload, LeavesNeitherTheCodecNorItsMemoryBehind) {
   ASSERT_EQ(o.loads, 2);
   EXPECT_EQ(o.codecLeft, 0);
   RecordProperty("end_minus_start_kb", std::to_string(o.endKb - o.startKb));
-  if (!kSanitized && oneProcessor) {
+  if (!kSanitized) {
     EXPECT_LE(o.endKb - o.startKb, 10 * 1024)
         << "resident " << o.startKb << " kB before, " << o.endKb << " kB after";
   }

@@ -1,0 +1,214 @@
+// The entity pool: pieces of every size class and beyond, given back and taken again, from many
+// threads at once (more than the pool has lanes), and entities whose memory and coordinate
+// stores come from it, deleted the usual way.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "entity_pool.h"
+#include "polygon.h"
+#include "polyline.h"
+#include "sanitizer.h"
+#include "structure.h"
+
+namespace {
+
+constexpr bool kFromPages = !kVORNAddressSanitizer;
+
+void Fill(void* piece, size_t bytes, unsigned char mark) { std::memset(piece, mark, bytes); }
+
+bool Holds(void const* piece, size_t bytes, unsigned char mark) {
+  auto const* p = static_cast<unsigned char const*>(piece);
+  for (size_t i = 0; i < bytes; ++i) {
+    if (p[i] != mark) return false;
+  }
+  return true;
+}
+
+TEST(EntityPool, PiecesOfEverySizeAreAlignedDistinctAndNameTheirPool) {
+  const size_t sizes[] = {1,   7,    8,    9,     100,   255,   256,     257,
+                          511, 4000, 8191, 65535, 65536, 65537, 200000};
+  CVORNEntityPool pool;
+  struct Piece {
+    void* memory;
+    size_t bytes;
+    unsigned char mark;
+  };
+  std::vector<Piece> pieces;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t bytes : sizes) {
+      void* memory = pool.Take(bytes);
+      ASSERT_NE(memory, nullptr) << bytes;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 8, 0u) << bytes;
+      EXPECT_EQ(CVORNEntityPool::PoolOf(memory), &pool) << bytes;
+      const auto mark = static_cast<unsigned char>(pieces.size() * 37 + 1);
+      Fill(memory, bytes, mark);
+      pieces.push_back({memory, bytes, mark});
+    }
+  }
+  // No piece overlaps another: each still holds its own mark.
+  for (Piece const& p : pieces) EXPECT_TRUE(Holds(p.memory, p.bytes, p.mark)) << p.bytes;
+  EXPECT_EQ(pool.Take(0), nullptr);
+  for (Piece const& p : pieces) CVORNEntityPool::Give(p.memory);
+  CVORNEntityPool::Give(nullptr);
+}
+
+TEST(EntityPool, GivenPiecesAreTakenAgainAndLargeOnesUnmapped) {
+  if (!kFromPages) GTEST_SKIP() << "pieces come from the heap under AddressSanitizer";
+  CVORNEntityPool pool;
+  void* small = pool.Take(40);
+  ASSERT_NE(small, nullptr);
+  CVORNEntityPool::Give(small);
+  // The next piece of the same class is the one given back; another class is not.
+  void* again = pool.Take(33);
+  EXPECT_EQ(again, small);
+  void* other = pool.Take(48);
+  EXPECT_NE(other, small);
+
+  const size_t before = pool.MappedBytes();
+  void* large = pool.Take(300000);
+  ASSERT_NE(large, nullptr);
+  Fill(large, 300000, 0x5a);
+  EXPECT_GE(pool.MappedBytes(), before + 300000);
+  CVORNEntityPool::Give(large);
+  EXPECT_EQ(pool.MappedBytes(), before);
+
+  // Once reuse stops, a given piece is left where it is.
+  pool.StopReuse();
+  CVORNEntityPool::Give(other);
+  EXPECT_NE(pool.Take(48), other);
+}
+
+TEST(EntityPool, AnInjectedFailureFailsOneTake) {
+  CVORNEntityPool pool;
+  CVORNEntityPool::FailTakeForTests(2);
+  void* first = pool.Take(16);
+  void* second = pool.Take(16);
+  void* third = pool.Take(16);
+  CVORNEntityPool::FailTakeForTests(0);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  CVORNEntityPool::Give(first);
+  CVORNEntityPool::Give(third);
+}
+
+// Threads take pieces of many sizes, give every other one back, one thread giving the pieces
+// of the next, and take again; every piece keeps its owner's mark. With more threads than
+// lanes, the last ones share a lane under the pool's lock.
+TEST(EntityPool, ManyThreadsTakeAndGiveAtOnce) {
+  for (int numThreads : {8, 24}) {
+    SCOPED_TRACE(numThreads);
+    CVORNEntityPool pool;
+    constexpr int kEach = 1000;
+    struct Piece {
+      void* memory;
+      size_t bytes;
+    };
+    std::vector<std::vector<Piece>> held(numThreads);
+    auto take = [&](int t, int n) {
+      for (int i = 0; i < n; ++i) {
+        const size_t bytes = 8 + static_cast<size_t>((i * 131 + t * 17) % 300);
+        void* memory = pool.Take(bytes);
+        if (memory == nullptr) continue;
+        Fill(memory, bytes, static_cast<unsigned char>(t + 1));
+        held[t].push_back({memory, bytes});
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t) threads.emplace_back(take, t, kEach);
+    for (std::thread& th : threads) th.join();
+    threads.clear();
+    // Each thread gives back every other piece of the next thread's, while taking more.
+    for (int t = 0; t < numThreads; ++t) {
+      threads.emplace_back([&, t] {
+        std::vector<Piece>& next = held[(t + 1) % numThreads];
+        for (size_t i = 0; i < next.size(); i += 2) CVORNEntityPool::Give(next[i].memory);
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    threads.clear();
+    for (auto& list : held) {
+      std::vector<Piece> kept;
+      for (size_t i = 1; i < list.size(); i += 2) kept.push_back(list[i]);
+      list.swap(kept);
+    }
+    for (int t = 0; t < numThreads; ++t) threads.emplace_back(take, t, kEach / 2);
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < numThreads; ++t) {
+      EXPECT_GE(held[t].size(), static_cast<size_t>(kEach));
+      int wrong = 0;
+      for (Piece const& p : held[t]) {
+        if (!Holds(p.memory, p.bytes, static_cast<unsigned char>(t + 1))) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << "thread " << t;
+      for (Piece const& p : held[t]) CVORNEntityPool::Give(p.memory);
+    }
+  }
+}
+
+// An entity placed in pool memory, as the document's factory makes it.
+template <class X>
+X* PooledEntity(CVORNEntityPool& pool) {
+  void* memory = pool.Take(sizeof(X));
+  if (memory == nullptr) return nullptr;
+  X* e = ::new (memory) X();
+  e->pooledParts |= VORN_POOLED_OBJECT;
+  return e;
+}
+
+TEST(EntityPool, EntitiesAndTheirStoresLiveInThePoolAndAreDeletedAsAnyOther) {
+  CVORNEntityPool pool;
+  SVORN2DBasePolygon* polygon = PooledEntity<SVORN2DBasePolygon>(pool);
+  ASSERT_NE(polygon, nullptr);
+  int square[] = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
+  ASSERT_TRUE(polygon->SetXYCoords(10, square));
+  EXPECT_TRUE(polygon->pooledParts & VORN_POOLED_XY);
+  EXPECT_EQ(CVORNEntityPool::PoolOf(polygon->xyData), &pool);
+  int z[] = {1, 2, 3};
+  ASSERT_TRUE(polygon->SetZCoords(3, z));
+  EXPECT_TRUE(polygon->pooledParts & VORN_POOLED_Z);
+  // Replacing a store gives the old one back; emptying it forgets that it was pooled.
+  double wide[] = {0, 0, 1e12, 0, 1e12, 1e12};
+  ASSERT_TRUE(polygon->SetXYCoords(6, wide));
+  EXPECT_EQ(polygon->GetXYCoord(4), 1e12);
+  polygon->DeleteXYCoords();
+  EXPECT_FALSE(polygon->pooledParts & VORN_POOLED_XY);
+
+  // A copy made on the heap keeps heap stores, and its own bits.
+  auto copy = std::make_unique<SVORN2DBasePolygon>();
+  ASSERT_TRUE(polygon->SetXYCoords(10, square));
+  copy->CopyStaticData(*polygon);
+  copy->CopyDynamicData(*polygon);
+  EXPECT_EQ(copy->pooledParts, 0);
+  EXPECT_EQ(copy->GetXYCoord(4), 10);
+
+  // A polyline whose store grows by hand takes a heap array for it; the pooled one goes back.
+  SVORN2DBasePolyline* line = PooledEntity<SVORN2DBasePolyline>(pool);
+  ASSERT_NE(line, nullptr);
+  int path[] = {0, 0, 5, 0, 5, 5};
+  ASSERT_TRUE(line->SetXYCoords(6, path));
+  auto other = std::make_unique<SVORN2DBasePolyline>();
+  int more[] = {5, 5, 9, 9};
+  ASSERT_TRUE(other->SetXYCoords(4, more));
+  EXPECT_TRUE(line->Attach(*other));
+  EXPECT_FALSE(line->pooledParts & VORN_POOLED_XY);
+  EXPECT_EQ(line->GetXYCoord(6), 9);
+
+  // Deletion through the base, as codecs and the program delete entities.
+  SVORNBaseEntity* base = polygon;
+  delete base;
+  base = line;
+  delete base;
+  SVORN2DBaseStructure* structure = PooledEntity<SVORN2DBaseStructure>(pool);
+  ASSERT_NE(structure, nullptr);
+  ASSERT_TRUE(structure->CopyString(structure->name, "TOP"));
+  delete structure;
+}
+
+}  // namespace
