@@ -1,6 +1,7 @@
 #include "dxf_entry.h"
 
 #include "application_callback.h"
+#include "decoder_save.h"
 #include "dxf_file.h"
 
 int DXFLoadFile(SDllLoadOptions* options, int checkOnly) {
@@ -22,19 +23,4 @@ int DXFLoadFile(SDllLoadOptions* options, int checkOnly) {
   }
 }
 
-int DXFSaveFile(SDllSaveOptions* options) {
-  try {
-    if (options == nullptr || options->fileName == nullptr || options->sourceInterface == nullptr)
-      return 0;
-    CDXF_File file(options->fileName, options->sourceInterface);
-    if (!file.CheckSaveInput(options)) return 0;
-    if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))
-      return 0;
-    const bool written = file.WriteFile(options);
-    const bool closed = file.CloseWriter();
-    file.CloseParser();
-    return written && closed ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
-}
+int DXFSaveFile(SDllSaveOptions* options) { return DECODERSaveFile<CDXF_File>(options); }

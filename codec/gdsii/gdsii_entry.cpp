@@ -3,6 +3,7 @@
 #include <string>
 
 #include "application_callback.h"
+#include "decoder_save.h"
 #include "gdsii_file.h"
 
 int GDSIILoadFile(SDllLoadOptions* options, int checkOnly) {
@@ -22,20 +23,4 @@ int GDSIILoadFile(SDllLoadOptions* options, int checkOnly) {
   }
 }
 
-int GDSIISaveFile(SDllSaveOptions* options) {
-  try {
-    if (options == nullptr || options->fileName == nullptr || options->sourceInterface == nullptr)
-      return 0;
-    CGDSII_File file(options->fileName, options->sourceInterface);
-    // A document that cannot be written leaves the target untouched: nothing is opened.
-    if (!file.CheckSaveInput(options)) return 0;
-    if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))
-      return 0;
-    const bool written = file.WriteFile(options);
-    const bool closed = file.CloseWriter();
-    file.CloseParser();
-    return written && closed ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
-}
+int GDSIISaveFile(SDllSaveOptions* options) { return DECODERSaveFile<CGDSII_File>(options); }

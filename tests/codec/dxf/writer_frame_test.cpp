@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "file_size_limit.h"
 #include "dxf_section_records.h"
 #include "dxf_writer_support.h"
 #include "layer_info.h"
@@ -434,19 +435,6 @@ TEST(DxfWriterMends, PartialSaveFiltersLayers) {
   EXPECT_EQ(Values(s.pairs, "11"), (std::vector<std::string>{"2.0"}));
 }
 
-std::vector<std::string> DirectoryEntries(std::string const& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The whole road: a save through the document's SaveIntoFile that runs out of room keeps the
 // old file and leaves no temporary behind.
 TEST(DxfWriterMends, AFullDiskKeepsTheOldFile) {
@@ -469,25 +457,17 @@ TEST(DxfWriterMends, AFullDiskKeepsTheOldFile) {
     ASSERT_TRUE(d.doc.SaveIntoFile(&o));
     ASSERT_GT(ReadText(free.path()).size(), 4096u);
   }
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int answer = test_support::RunWithFileSizeLimit(4096, [&] {
     SDllSaveOptions o = Plain();
     std::string name = target;
     o.fileName = name.data();
     o.sourceInterface = &d.doc;
-    ::_exit(d.doc.SaveIntoFile(&o) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    return d.doc.SaveIntoFile(&o);
+  });
+  ASSERT_NE(answer, -1);
+  EXPECT_EQ(answer, 0) << "the save reported success";
   EXPECT_EQ(ReadText(target), "old");
-  EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"out.dxf"});
+  EXPECT_EQ(test_support::DirectoryEntries(dir), std::vector<std::string>{"out.dxf"});
   std::remove(target.c_str());
   ::rmdir(dir.c_str());
 }
