@@ -5,6 +5,8 @@
 
 #include "aperture.h"
 #include "arc.h"
+#include "container_guard.h"
+#include "reference.h"
 #include "excellon_records.h"
 #include "gerber_file.h"
 #include "gerber_write_support.h"
@@ -91,7 +93,77 @@ bool CVORNExcellonTraverser::Traverse(int count, SVORNBaseEntity** entities, T* 
   }
   visitFailed = false;
   const bool walked = CVORNDecoderTraverser::Traverse(count, entities, t);
+  walkedOrientations.clear();
+  for (int i = 0; entities != nullptr && i < count; ++i)
+    CollectOrientations(dynamic_cast<SVORN2DBaseEntity*>(entities[i]), t, 0);
+  walkedOrientations.clear();
   return walked && !visitFailed;
+}
+
+bool CVORNExcellonTraverser::IsHidden(SVORN2DBaseEntity* entity) const {
+  if (!filter.layerFilter) return false;
+  const auto it = filter.layerVisibility.find(entity->qlnLayerId);
+  return it != filter.layerVisibility.end() && !it->second;
+}
+
+void CVORNExcellonTraverser::CollectOrientations(SVORN2DBaseEntity* entity, T const* t,
+                                                 int depth) {
+  if (entity == nullptr || IsHidden(entity) || depth > CVORNContainerGuard::kMaxOpenContainers)
+    return;
+  SVORNTraversalResult R;
+  switch (entity->GetBaseEntityType()) {
+    case BaseEntityLibrary: {
+      auto* library = static_cast<SVORN2DBaseLibrary*>(entity);
+      for (int32_t i = 0; library->children != nullptr && i < library->numChildren; ++i) {
+        auto* structure = dynamic_cast<SVORN2DBaseStructure*>(library->children[i]);
+        if (structure == nullptr || !structure->referenced)
+          CollectOrientations(library->children[i], t, depth + 1);
+      }
+      return;
+    }
+    case BaseEntityStructure:
+    case BaseEntityTool: {
+      const bool plain = t == nullptr || t->translationOnly;
+      const auto key = std::make_tuple(static_cast<void const*>(entity), plain ? 1.0 : t->m00,
+                                       plain ? 0.0 : t->m01, plain ? 0.0 : t->m10,
+                                       plain ? 1.0 : t->m11);
+      if (!walkedOrientations.insert(key).second) return;
+      CVORNContainerGuard guard(entity);
+      if (!guard.IsOpen()) return;
+      auto* structure = static_cast<SVORN2DBaseStructure*>(entity);
+      for (int32_t i = 0; structure->children != nullptr && i < structure->numChildren; ++i)
+        CollectOrientations(structure->children[i], t, depth + 1);
+      return;
+    }
+    case BaseEntityEntityReference:
+    case BaseEntityArrayReference: {
+      auto* reference = static_cast<SVORN2DBaseReference*>(entity);
+      if (reference->referencedEntity == nullptr) return;
+      const double widthScale = t != nullptr ? t->widthScale : 0.0;
+      SVORN2DBaseTransformation m =
+          entity->GetBaseEntityType() == BaseEntityEntityReference
+              ? reference->Create2DBaseTransformation(widthScale)
+              : static_cast<SVORN2DBaseArrayReference*>(entity)
+                    ->Create2DBaseTransformationForElement(0, 0, widthScale);
+      PlaceUnder(m, t);
+      CollectOrientations(reference->referencedEntity, &m, depth + 1);
+      return;
+    }
+    case BaseEntityPoint: {
+      auto* point = static_cast<SVORN2DBasePoint*>(entity);
+      if (point->flashAperture == nullptr || point->numXYCoords != 2) return;
+      SVORN2DBaseTransformation m =
+          point->Create2DBaseTransformation(t != nullptr ? t->widthScale : 0.0);
+      PlaceUnder(m, t);
+      TraverseEntity_Aperture(R, point->flashAperture, &m);
+      return;
+    }
+    case BaseEntityCircle:
+    case BaseEntityPolygon:
+      TraverseEntity_SimpleEntity(R, entity, const_cast<T*>(t));
+      return;
+    default: return;
+  }
 }
 
 bool CVORNExcellonTraverser::TraverseEntity_Library(SVORNTraversalResult& R,

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "decoder_traverser.h"
 #include "gerber_record.h"
@@ -87,6 +88,11 @@ class VORN_EXPORT CVORNExcellonTraverser : public CVORNDecoderTraverser {
  private:
   // Collects a drill (file units); false when it cannot be quantised. Zero or less: true.
   bool Collect(double diameter);
+  // The walk of the base summarises a structure after its first visit, so a structure placed
+  // again under another scale or rotation would lose its drills: this walk visits every
+  // structure once per orientation (array elements share one) and collects what it holds.
+  void CollectOrientations(SVORN2DBaseEntity* entity, T const* t, int depth);
+  bool IsHidden(SVORN2DBaseEntity* entity) const;
 
   double scale = 1.0;
   double precision = 0.0;
@@ -94,6 +100,7 @@ class VORN_EXPORT CVORNExcellonTraverser : public CVORNDecoderTraverser {
   std::set<int> drillDiameterSteps;
   bool squaresToDrills = false;
   bool visitFailed = false;
+  std::set<std::tuple<void const*, double, double, double, double>> walkedOrientations;
 };
 
 // A flashed point: the drills of its aperture's shapes, placed by the point (and the save

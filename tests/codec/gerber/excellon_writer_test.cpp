@@ -219,6 +219,25 @@ TEST(ExcellonWriter, FlashesDrillTheirAperturesRoundShapes) {
             InchProgram({"T01C0.0500", "T02C0.1000"}, {"T01", "X0Y0", "X01Y0", "X0Y01"}));
 }
 
+TEST(ExcellonWriter, ABlockPlacedAtTwoScalesHasBothTools) {
+  Fixture f;
+  auto* round = f.Aperture({f.Circle(0, 0, 250)});
+  auto* block = f.Referenced("BLOCK", {f.Point(10000, 0, round)});
+  for (double scale : {1.0, 2.0}) {
+    auto* ref = f.Make<SVORN2DBaseEntityReference>(BaseEntityEntityReference);
+    ref->referencedEntity = block;
+    ref->CopyString(ref->referenceName, "BLOCK");
+    double at[2] = {0, 0};
+    ref->SetXYCoords(2, at);
+    ref->scale = scale;
+    f.Add(ref);
+  }
+  int result = 0;
+  EXPECT_EQ(SaveLines(f, ExcellonOptions(f), &result),
+            InchProgram({"T01C0.0500", "T02C0.1000"}, {"T01", "X01Y0", "T02", "X02Y0"}));
+  EXPECT_EQ(result, 1);
+}
+
 TEST(ExcellonWriter, TheSaveTransformationCountsOnlyWhileInForce) {
   Fixture f;
   f.Add(f.Circle(10000, 5000, 197));
