@@ -116,8 +116,10 @@ struct VORN_EXPORT SDllSaveOptions {
   char** layerNames = nullptr;
   // Output stream kind.
   enumCompression compression = CompressionPlain;
-  // Gerber writer: arcs with circular interpolation, apertures and ellipses are written only
-  // when set. DXF writer: polylines with a width are written as their outline polygons.
+  // Gerber writer: lines, arcs, circles, ellipses, flashes and points, obrounds and ovals are
+  // written only when set (as straight draws or regions: no circular interpolation is ever
+  // written); polygons are always written. DXF writer: polylines with a width are written as
+  // their outline polygons.
   bool writeNativeShapes = false;
   // DXF writer: circles without pen width are written as polylines instead of CIRCLE entities.
   bool circlesAsPolylines = false;

@@ -239,3 +239,40 @@ TEST(GerberWriterDrivers, AFullDiskKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Gerber text loaded through the codec's entry and saved again with the fixture's options.
+std::string Resave(std::string const& text, bool stepRepeat) {
+  auto loaded = gerber_test::LoadText(text);
+  EXPECT_EQ(loaded->load, 1);
+  SDllSaveOptions o;
+  o.sourceInterface = loaded->doc.get();
+  o.outputFileType = FileLoaderTypeGerber;
+  o.userUnit = loaded->doc->GetUnit(VORNUnitUser);
+  o.metersPerUnit = loaded->doc->GetUnit(VORNUnitMetersPerUnit);
+  o.writeNativeShapes = true;
+  o.referenceMode = true;
+  o.gerberStepRepeatOption = stepRepeat;
+  gerber_test::TempPath path("resaved.gbr");
+  o.fileName = path.c_str();
+  EXPECT_EQ(GerberSaveFile(&o), 1);
+  return ReadAll(path.str());
+}
+
+TEST(GerberWriterDrivers, ReadFilesComeBackWithTheirRepeatedFlashesAndHoles) {
+  const std::string repeated =
+      "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\n%SRX2Y1I0.5J0*%\nD10*\nX0Y0D03*\nX1000Y0D03*\n"
+      "%SR*%\nM02*\n";
+  EXPECT_EQ(Count(Body(Resave(repeated, false)), "G36*"), 4);
+  const Strings block = Body(Resave(repeated, true));
+  EXPECT_EQ(Count(block, "%SRX2Y1I0.5000J0.0000*%"), 1);
+  EXPECT_EQ(Count(block, "G36*"), 2);
+
+  // A round flash with a round hole is one region that cuts the hole in.
+  const Strings holed = Body(Resave("%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.5X0.2*%\nD10*\nX0Y0D03*\nM02*\n", false));
+  EXPECT_EQ(Count(holed, "G36*"), 1);
+  EXPECT_EQ(Count(holed, "X1000Y0D01*"), 2);  // on the hole, reached and left
+}
+
+}  // namespace
