@@ -20,6 +20,7 @@
 #include "gerber_test_support.h"
 #include "gerbv_pictures.h"
 #include "point.h"
+#include "probe_runner.h"
 #include "reference.h"
 #include "structure.h"
 #include "transformation.h"
@@ -87,7 +88,7 @@ std::string Contents(std::string const& path) {
   return s.str();
 }
 
-std::string Probe() { return std::string(QUILLON_SOURCE_DIR) + "/build/bin/layout-probe"; }
+std::string Probe() { return gdsii_test::ProbePath(); }
 
 // Saves src as Excellon into out; the probe's first line ("type N ...").
 std::string SaveAsExcellon(std::string const& src, std::string const& out) {
