@@ -2,7 +2,8 @@
 // the Gerber codec (detection and the format question, refused: QuietCallback answers no
 // question, as while several files are opened at once) and then loaded with the type
 // given as Excellon, so that the Excellon records read every input, into a real document that
-// is then released. Built only with the fuzzing build (QUILLON_FUZZ, clang's libFuzzer).
+// is then saved as Excellon into the discard stream with every writer option set, and
+// released. Built only with the fuzzing build (QUILLON_FUZZ, clang's libFuzzer).
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "document.h"
 #include "gerber_entry.h"
 #include "quiet_callback.h"
+#include "save_discarded.h"
 #include "scratch_input.h"
 
 namespace {
@@ -31,7 +33,10 @@ void LoadOnce(std::string& path, int checkOnly, bool giveExcellon) {
   options.callback = &callback;
   options.fileTypeGiven = giveExcellon;
   options.givenFileType = giveExcellon ? FileLoaderTypeExcellon : 0;
-  GerberLoadFile(&options, checkOnly);
+  if (GerberLoadFile(&options, checkOnly) == 1 && checkOnly == 0) {
+    static std::string const output = fuzz::ScratchName("excellon_fuzz", "out.drl");
+    fuzz::SaveDiscarded(document, output, FileLoaderTypeExcellon);
+  }
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "excellon_tool.h"
+#include "excellon_traverser.h"
 #include "gerber_draw_records.h"
 #include "gerber_file.h"
 #include "gerber_library.h"
 #include "gerber_mode_records.h"
 #include "gerber_parser.h"
+#include "gerber_step_repeat.h"
+#include "gerber_writer.h"
 #include "reference.h"
 #include "structure.h"
 
@@ -556,4 +560,131 @@ void ExcellonDeleteEntities(CGERBER_File* file, std::vector<SVORN2DBaseEntity*>&
     }
   }
   entities.clear();
+}
+
+// ---- the fixed lines of an output
+
+namespace {
+
+// The file object's unit and format for the hits that follow; the document keeps its own.
+void SetOutputUnit(CGERBER_File* file, bool inch) {
+  if (file == nullptr) return;
+  file->SetUnitInch(inch);
+  if (inch) {
+    file->SetCurCoordFormat(2, 4, 2, 4, false);
+  } else {
+    file->SetCurCoordFormat(3, 3, 3, 3, false);
+  }
+}
+
+// The unit line, then the zero mode: without it readers that assume trailing zeros present
+// (gerbv among them) read "X015" as 0.0015 inch.
+bool WriteUnitLines(CGERBER_Writer* writer, CGERBER_File* file, bool inch) {
+  if (writer == nullptr) return false;
+  SetOutputUnit(file, inch);
+  bool ok = writer->WriteCommand(inch ? ExcellonRecordM72 : ExcellonRecordM71, false, true);
+  ok = writer->WriteLine(inch ? "INCH,LZ" : "METRIC,LZ") && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool CEXCELLON_Record_Header::WriteData(SVORN2DBaseEntity*, SDllSaveOptions*) {
+  return writer != nullptr && writer->WriteCommand(ExcellonRecordM48, false, true);
+}
+
+bool CEXCELLON_Record_HeaderEnd::WriteData(SVORN2DBaseEntity*, SDllSaveOptions*) {
+  return writer != nullptr && writer->WriteCommand(ExcellonRecordM95, false, true);
+}
+
+CEXCELLON_Record_EndOfProgram::~CEXCELLON_Record_EndOfProgram() = default;
+bool CEXCELLON_Record_EndOfProgram::ReadData() { return ConsumeCode(parser, file); }
+bool CEXCELLON_Record_EndOfProgram::WriteData(SVORN2DBaseEntity*, SDllSaveOptions*) {
+  return writer != nullptr && writer->WriteCommand(ExcellonRecordM00M30, false, true);
+}
+
+CEXCELLON_Record_MetricMode::~CEXCELLON_Record_MetricMode() = default;
+bool CEXCELLON_Record_MetricMode::ReadData() {
+  if (!ConsumeCode(parser, file)) return false;
+  ApplyLengthUnit(*file, false);
+  return true;
+}
+bool CEXCELLON_Record_MetricMode::WriteData(SVORN2DBaseEntity*, SDllSaveOptions*) {
+  return WriteUnitLines(writer, file, false);
+}
+
+CEXCELLON_Record_InchMode::~CEXCELLON_Record_InchMode() = default;
+bool CEXCELLON_Record_InchMode::ReadData() {
+  if (!ConsumeCode(parser, file)) return false;
+  ApplyLengthUnit(*file, true);
+  return true;
+}
+bool CEXCELLON_Record_InchMode::WriteData(SVORN2DBaseEntity*, SDllSaveOptions*) {
+  return WriteUnitLines(writer, file, true);
+}
+
+// ---- the creator's write side
+
+namespace {
+
+// Makes a record of the class for writing, writes the entity with it and deletes it.
+template <class Record>
+bool WriteWith(eGERBER_RECORDTYPE type, CGERBER_Parser* p, CGERBER_Writer* w, CGERBER_File* f,
+               SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  Record record(CGERBER_RecordCreator::WriteInfo(type), p, w, f);
+  return record.WriteData(entity, options);
+}
+
+}  // namespace
+
+bool CEXCELLON_RecordCreator::CreateRecordAndWriteRecordData(SVORN2DBaseEntity* entity,
+                                                             SDllSaveOptions* options) {
+  if (entity == nullptr || writer == nullptr) return false;
+  if (file != nullptr && !file->ApplyFilter(entity)) return false;
+  CGERBER_Parser* p = parser;
+  CGERBER_Writer* w = writer;
+  CGERBER_File* f = file;
+  switch (entity->GetBaseEntityType()) {
+    case BaseEntityStructure:
+    case BaseEntityTool:
+      // The tools of a pattern, and the structures references place, are written as their
+      // children (through this creator) under the container guard.
+      return CGERBER_RecordCreator::CreateRecordAndWriteRecordData(entity, options);
+    case BaseEntityCircle:
+    case BaseEntityPolygon:
+      return WriteWith<CEXCELLON_Record_Tool>(ExcellonRecordT, p, w, f, entity, options);
+    case BaseEntityPoint:
+      return WriteWith<CEXCELLON_Point>(ExcellonRecordPoint, p, w, f, entity, options);
+    case BaseEntityLibrary: {
+      CGERBER_Library library(p, w, f);
+      return library.WriteData(entity, options);
+    }
+    case BaseEntityArrayReference:
+    case BaseEntityEntityReference:
+      return WriteWith<CGERBER_Record_StepAndRepeat>(GerberRecordSR, p, w, f, entity, options);
+    default: return false;
+  }
+}
+
+bool CEXCELLON_RecordCreator::CreateRecordAndWriteRecordData(eGERBER_RECORDTYPE type,
+                                                             SVORN2DBaseEntity* entity,
+                                                             SDllSaveOptions* options) {
+  if (writer == nullptr) return false;
+  if (file != nullptr && entity != nullptr && !file->ApplyFilter(entity)) return false;
+  CGERBER_Parser* p = parser;
+  CGERBER_Writer* w = writer;
+  CGERBER_File* f = file;
+  switch (type) {
+    case ExcellonRecordM00M30:
+      return WriteWith<CEXCELLON_Record_EndOfProgram>(type, p, w, f, entity, options);
+    case ExcellonRecordM48: return WriteWith<CEXCELLON_Record_Header>(type, p, w, f, entity, options);
+    case ExcellonRecordM95:
+      return WriteWith<CEXCELLON_Record_HeaderEnd>(type, p, w, f, entity, options);
+    case ExcellonRecordM71:
+      return WriteWith<CEXCELLON_Record_MetricMode>(type, p, w, f, entity, options);
+    case ExcellonRecordM72:
+      return WriteWith<CEXCELLON_Record_InchMode>(type, p, w, f, entity, options);
+    case ExcellonRecordT: return WriteWith<CEXCELLON_Record_Tool>(type, p, w, f, entity, options);
+    default: return false;
+  }
 }

@@ -37,10 +37,20 @@ bool ExcellonSetChildren(CGERBER_File& file, SVORN2DBaseStructure& container,
 // Hands every entity of the list to the document for deletion and empties the list.
 void ExcellonDeleteEntities(CGERBER_File* file, std::vector<SVORN2DBaseEntity*>& entities);
 
+// The write side: by entity, a circle or polygon is a tool activation and
+// hit (CEXCELLON_Record_Tool), a point the drills of its aperture (CEXCELLON_Point), a library
+// its structures, an array or entity reference the hits of what it places (written only with
+// referenceMode, never as a pattern), a structure or tool its non-null children under the
+// container guard with the AND of their results; any other entity writes nothing and fails.
+// By type: M30 (59), M48 (60), % (61), M71 (62), M72 (63) and the tool table (72).
 class CEXCELLON_RecordCreator : public CGERBER_RecordCreator {
  public:
   using CGERBER_RecordCreator::CGERBER_RecordCreator;
   ~CEXCELLON_RecordCreator() override;
+
+  bool CreateRecordAndWriteRecordData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  bool CreateRecordAndWriteRecordData(eGERBER_RECORDTYPE type, SVORN2DBaseEntity* entity,
+                                      SDllSaveOptions* options) override;
 
  protected:
   // The record of an Excellon line's type, or null for the types that make none.
@@ -57,10 +67,6 @@ class CEXCELLON_RecordCreator : public CGERBER_RecordCreator {
 
 // ";": true. A comment ';FILE_FORMAT=I:D' (as Altium writes it) sets the number format.
 EXCELLON_SIMPLE_RECORD(CEXCELLON_Record_Comments)
-// M48: the header starts (stage 0).
-EXCELLON_SIMPLE_RECORD(CEXCELLON_Record_Header)
-// M95: the header ends (stage 1).
-EXCELLON_SIMPLE_RECORD(CEXCELLON_Record_HeaderEnd)
 // M71, M72, CCW, METRIC, INCH, ICI and the header words that change nothing.
 EXCELLON_SIMPLE_RECORD(CEXCELLON_Record_HeaderCommand)
 // "R,": no effect.
@@ -81,6 +87,32 @@ EXCELLON_SIMPLE_RECORD(CEXCELLON_Record_EndOfPattern)
 EXCELLON_SIMPLE_RECORD(CEXCELLON_Record_EndOfStepAndRepeat)
 
 #undef EXCELLON_SIMPLE_RECORD
+
+// The records of the fixed lines of an Excellon output. Each writes its line ("M48", "%",
+// "M30", "M71", "M72") with CR LF; false without a writer. Reading consumes the code and does
+// what the matching header line does.
+#define EXCELLON_WRITER_RECORD(Class)                                               \
+  class Class : public CGERBER_Record {                                             \
+   public:                                                                          \
+    using CGERBER_Record::CGERBER_Record;                                           \
+    ~Class() override;                                                              \
+    bool ReadData() override;                                                       \
+    bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;   \
+  };
+
+// M48: the header starts (stage 0).
+EXCELLON_WRITER_RECORD(CEXCELLON_Record_Header)
+// M95: the header ends (stage 1); written as "%".
+EXCELLON_WRITER_RECORD(CEXCELLON_Record_HeaderEnd)
+// M30 (also M00 when read): the end of the program.
+EXCELLON_WRITER_RECORD(CEXCELLON_Record_EndOfProgram)
+// M71: millimetres, format 3.3. Writing sets the file object's unit and format (never the
+// document's) and adds the zero mode line "METRIC,LZ": the hits keep their leading zeros.
+EXCELLON_WRITER_RECORD(CEXCELLON_Record_MetricMode)
+// M72: inches, format 2.4; writing as for M71, with "INCH,LZ".
+EXCELLON_WRITER_RECORD(CEXCELLON_Record_InchMode)
+
+#undef EXCELLON_WRITER_RECORD
 
 // G02 and G03: accepted; their coordinates are not read and they make nothing.
 class CEXCELLON_Record_CircularMode : public CGERBER_Record {

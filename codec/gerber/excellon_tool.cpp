@@ -6,8 +6,12 @@
 #include "aperture.h"
 #include "arc.h"
 #include "excellon_records.h"
+#include "excellon_traverser.h"
 #include "gerber_file.h"
 #include "gerber_parser.h"
+#include "gerber_write_support.h"
+#include "gerber_writer.h"
+#include "polygon.h"
 #include "structure.h"
 
 namespace {
@@ -229,4 +233,117 @@ void CEXCELLON_HitGatherer::BeforeOffer(std::deque<CGERBER_Record*>& openParents
     return;
   }
   openParents.push_back(tool);
+}
+
+// ---- writing
+
+bool CEXCELLON_Record_Tool::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  if (writer == nullptr || file == nullptr) return false;
+  recordStage = file->GetExcellonReadWriteStage();
+  switch (recordStage) {
+    case 0: return WriteData_ToolDefinitions(entity, options);
+    case 1: return WriteData_ToolActivation(entity, options);
+    default: return false;
+  }
+}
+
+bool CEXCELLON_Record_Tool::WriteData_ToolDefinitions(SVORN2DBaseEntity*, SDllSaveOptions*) {
+  if (writer == nullptr || file == nullptr) return false;
+  bool ok = true;
+  for (auto const& [toolDiameter, number] : file->GetMapExcellonDoubleDrillDiameterToId())
+    ok = WriteData_ToolDefinition(number, toolDiameter) && ok;
+  return ok;
+}
+
+bool CEXCELLON_Record_Tool::WriteToolNumber(int number) {
+  bool ok = writer->WriteString(number < 10 ? "T0" : "T", -1);
+  return writer->WriteInt(number, false, 0) && ok;
+}
+
+bool CEXCELLON_Record_Tool::WriteData_ToolDefinition(int number, double toolDiameter) {
+  if (writer == nullptr || file == nullptr || number <= 0 || !std::isfinite(toolDiameter))
+    return false;
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+  file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
+  bool ok = WriteToolNumber(number);
+  ok = writer->WriteString("C", -1) && ok;
+  ok = writer->WriteDouble(toolDiameter + 0.1 * ExcellonStep(xDec), true, xInt, xDec) && ok;
+  return writer->WriteString("\r\n", 2) && ok;
+}
+
+bool CEXCELLON_Record_Tool::WriteData_ToolActivation(SVORN2DBaseEntity* entity,
+                                                     SDllSaveOptions* options) {
+  if (writer == nullptr || file == nullptr || entity == nullptr) return false;
+  switch (entity->GetBaseEntityType()) {
+    case BaseEntityCircle: return WriteData_ToolActivation_Circle(entity, options);
+    case BaseEntityPolygon: return WriteData_ToolActivation_Polygon(entity, options);
+    default: return true;
+  }
+}
+
+bool CEXCELLON_Record_Tool::WriteData_ToolActivation_Circle(SVORN2DBaseEntity* entity,
+                                                            SDllSaveOptions* options) {
+  if (writer == nullptr || file == nullptr || entity == nullptr ||
+      entity->GetBaseEntityType() != BaseEntityCircle)
+    return false;
+  auto* circle = static_cast<SVORN2DBaseCircle*>(entity);
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+  file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
+  const double scale = ExcellonStep(xDec) * ExcellonOutputUnits(options).factor;
+  const double drill = ExcellonCircleDrill(*circle, scale, GerberTransformationInForce(options));
+  double x = 0.0, y = 0.0;
+  if (!circle->GetXYCoords(0, x, y)) return false;
+  return WriteHit(drill, x, y, true, options);
+}
+
+bool CEXCELLON_Record_Tool::WriteData_ToolActivation_Polygon(SVORN2DBaseEntity* entity,
+                                                             SDllSaveOptions* options) {
+  if (writer == nullptr || file == nullptr || entity == nullptr ||
+      entity->GetBaseEntityType() != BaseEntityPolygon)
+    return false;
+  if (options == nullptr || !options->squaresToDrills) return true;
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+  file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
+  const double scale = ExcellonStep(xDec) * ExcellonOutputUnits(options).factor;
+  double drill = 0.0, cx = 0.0, cy = 0.0;
+  if (!ExcellonSquareDrill(*static_cast<SVORN2DBasePolygon*>(entity), scale,
+                           GerberTransformationInForce(options), drill, cx, cy))
+    return false;
+  // The box centre is already under the save transformation.
+  return WriteHit(drill, cx, cy, false, options);
+}
+
+bool CEXCELLON_Record_Tool::WriteHit(double drill, double x, double y, bool transformed,
+                                     SDllSaveOptions* options) {
+  if (!(drill > 0.0) && std::isfinite(drill)) return true;
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+  file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
+  double key = 0.0;
+  int steps = 0;
+  if (!ExcellonQuantiseDrill(drill, ExcellonStep(xDec), key, steps)) return false;
+  auto const& byDiameter = file->GetMapExcellonDoubleDrillDiameterToId();
+  auto const& bySteps = file->GetMapExcellonIntDrillDiameterToId();
+  int number = 0;
+  if (const auto it = byDiameter.find(key); it != byDiameter.end()) {
+    number = it->second;
+  } else if (const auto is = bySteps.find(steps); is != bySteps.end()) {
+    number = is->second;
+  } else {
+    return false;
+  }
+  int outX = 0, outY = 0;
+  bool converted = false;
+  {
+    CGERBER_SaveTransformationScope scope(options);
+    if (!transformed && options != nullptr) options->useTransformation = false;
+    converted = file->ConvertOutputPoint(x, y, options, outX, outY);
+  }
+  if (!converted) return false;
+  bool ok = true;
+  if (number != file->GetCurToolID()) {
+    ok = WriteToolNumber(number);
+    ok = writer->WriteString("\r\n", 2) && ok;
+    file->SetCurToolID(static_cast<short>(number));
+  }
+  return writer->WriteCoords(outX, outY, GerberRecordCoordinates, true, 6, false, true) && ok;
 }

@@ -39,6 +39,25 @@ class CEXCELLON_Record_Tool : public CGERBER_Record {
   virtual SVORN2DBaseEntity* CreateBaseEntity_ToolDefinition();
   virtual SVORN2DBaseEntity* CreateBaseEntity_ToolActivation();
 
+  // Writing, by the file object's stage: 0 the tool table, 1 the activation and hit of a drill
+  // entity; any other stage writes nothing and fails. False without a writer or a file.
+  bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  // One line per entry of the file's diameter-to-tool map, ascending; the AND of the lines.
+  virtual bool WriteData_ToolDefinitions(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // "T<nn>C<diameter>" in the file's format (T01C0.0394); false for a tool number of 0 or less
+  // or a diameter that is not finite.
+  virtual bool WriteData_ToolDefinition(int number, double toolDiameter);
+  // A circle or polygon to its writer; any other entity writes nothing (true).
+  virtual bool WriteData_ToolActivation(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // The hit of a circle at its centre, with a tool change when the tool differs. Nothing and
+  // true for a drill of 0; nothing and false for a drill whose tool is unknown or a centre that
+  // is not finite or leaves int32_t in output steps (not even the tool change).
+  virtual bool WriteData_ToolActivation_Circle(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // With squares drilled, the hit of a square pad at its box centre as for a circle; false for
+  // an outline that is not a closed five-vertex one, true (nothing) for one that is no square.
+  virtual bool WriteData_ToolActivation_Polygon(SVORN2DBaseEntity* entity,
+                                                SDllSaveOptions* options);
+
   int recordStage = -1;  // 0 definition, 1 activation
   int toolMode = -1;
   int toolNumber = -1;
@@ -54,6 +73,11 @@ class CEXCELLON_Record_Tool : public CGERBER_Record {
  private:
   // One parameter letter at the cursor (consumed); false when its number is missing.
   bool ReadParameter(unsigned char letter);
+  // The hit of a drill of the diameter (file units) at a point, mapped through the save
+  // transformation when transformed, then to output steps.
+  bool WriteHit(double drill, double x, double y, bool transformed, SDllSaveOptions* options);
+  // "T", a leading "0" below 10, the number.
+  bool WriteToolNumber(int number);
 };
 
 // Used by the read driver of an Excellon file, which offers it each new record before the

@@ -59,13 +59,14 @@ int GerberSaveFile(SDllSaveOptions* options) {
   try {
     if (options == nullptr || options->fileName == nullptr || options->sourceInterface == nullptr)
       return 0;
-    if (options->outputFileType == FileLoaderTypeExcellon) return 0;
     CGERBER_File file(options->fileName, options->sourceInterface, nullptr);
     // A document that cannot be written leaves the target untouched: nothing is opened.
     if (!file.CheckSaveInput(options)) return 0;
     if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))
       return 0;
-    const bool written = file.WriteFile_GERBER(options);
+    const bool written = options->outputFileType == FileLoaderTypeExcellon
+                             ? file.WriteFile_EXCELLON(options)
+                             : file.WriteFile_GERBER(options);
     const bool failed = file.GetWriter() == nullptr || file.GetWriter()->HasFailed();
     const bool closed = file.CloseWriter();
     return written && closed && !failed ? 1 : 0;

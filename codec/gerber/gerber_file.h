@@ -26,6 +26,8 @@ class CGERBER_Aperture_Base;
 class CGERBER_ApertureMacroData;
 class CGERBER_Writer;
 class CVORNDecoderTraverser;
+class CVORNExcellonTraverser;
+class CEXCELLON_RecordCreator;
 class SVORN2DBaseAperture;
 
 // The coordinate and image state that Gerber parameters set.
@@ -250,6 +252,12 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   bool WriteFile_GERBER(SDllSaveOptions* options);
   // The same for the entities and the layer filter of a partial save.
   bool WriteFilePartially_GERBER(SDllSaveOptions* options);
+  // An Excellon drill program: M48, the unit and zero mode, the tool table the traverser
+  // collected, "%", the hits of the document's one library, M30. The walk's result does not
+  // decide the save's; the structures left out are reported and the report completed.
+  bool WriteFile_EXCELLON(SDllSaveOptions* options);
+  // The same for the entities and the layer filter of a partial save; the walk's result counts.
+  bool WriteFilePartially_EXCELLON(SDllSaveOptions* options);
   // Whether an entity passes the save's layer filter (always without a filter).
   bool ApplyFilter(SVORN2DBaseEntity* entity);
 
@@ -300,6 +308,16 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
 
  private:
   void InitializeVariables();
+  // The Excellon save's traverser (made, or a Gerber one replaced) with the options' report
+  // sink; null when it cannot be made.
+  CVORNExcellonTraverser* PrepareExcellonTraverser(SDllSaveOptions* options);
+  // Sets the walk's precision, scale and squares and the hits' output scale, walks the list
+  // under the transformation in force and numbers the drills into the two maps; the walk's
+  // result.
+  bool CollectExcellonDrills(CVORNExcellonTraverser& walker, SDllSaveOptions* options,
+                             std::vector<SVORNBaseEntity*>& list);
+  // Stage 0, M48, the unit and zero mode, the tool table, "%", stage 1.
+  bool WriteExcellonHeader(CEXCELLON_RecordCreator& creator, SDllSaveOptions* options);
   void CopyStateFrom(CGERBER_File const& other, bool addWorkZero);
   // Deletes an aperture entity through the document (or directly without one).
   void DropApertureEntity(SVORN2DBaseAperture* entity);

@@ -103,6 +103,7 @@ enum eGERBER_RECORDTYPE : int32_t {
   ExcellonRecordM21M80 = 90,
   ExcellonRecordM22M90 = 91,
   GerberRecordCoordinates = 92,   // write side
+  ExcellonRecordPoint = 93,       // write side: a flashed point as drills
 };
 
 // How the parser classifies codes.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "decoder_traverser.h"
+#include "excellon_records.h"
+#include "excellon_traverser.h"
 #include "gerber_file.h"
 #include "gerber_record.h"
 #include "gerber_writer.h"
@@ -45,6 +47,36 @@ bool WriteHead(CGERBER_RecordCreator& creator, SDllSaveOptions* options) {
   ok = creator.CreateRecordAndWriteRecordData(GerberRecordMO, nullptr, options) && ok;
   ok = creator.CreateRecordAndWriteRecordData(GerberRecordDefaultAperture, nullptr, options) && ok;
   return ok;
+}
+
+// The one library of the list (the last one when there are several).
+SVORNBaseEntity* TheLibrary(std::vector<SVORNBaseEntity*> const& list) {
+  SVORNBaseEntity* library = nullptr;
+  for (SVORNBaseEntity* e : list) {
+    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) library = e;
+  }
+  return library;
+}
+
+// The chosen entities of a partial save: a library with its result ANDed into the answer; the
+// children of a structure (or a tool, written like one), each through the filter, without.
+bool WriteChosenEntities(CGERBER_RecordCreator& creator, std::vector<SVORNBaseEntity*> const& list,
+                         SDllSaveOptions* options) {
+  bool result = true;
+  for (SVORNBaseEntity* e : list) {
+    if (e == nullptr) continue;
+    if (e->GetBaseEntityType() == BaseEntityLibrary) {
+      result = creator.CreateRecordAndWriteRecordData(static_cast<SVORN2DBaseEntity*>(e), options) &&
+               result;
+    } else if (IsContainer(e)) {
+      auto* structure = static_cast<SVORN2DBaseStructure*>(e);
+      for (int i = 0; structure->children != nullptr && i < structure->numChildren; ++i) {
+        if (structure->children[i] != nullptr)
+          creator.CreateRecordAndWriteRecordData(structure->children[i], options);
+      }
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -89,10 +121,7 @@ bool CGERBER_File::WriteFile_GERBER(SDllSaveOptions* options) {
                            const_cast<char const**>(options->layerNames));
   std::vector<SVORNBaseEntity*> list;
   if (!FetchMainList(applicationInterface, list) || CountLibraries(list) != 1) return false;
-  SVORNBaseEntity* library = nullptr;
-  for (SVORNBaseEntity* e : list) {
-    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) library = e;
-  }
+  SVORNBaseEntity* library = TheLibrary(list);
   if (traverser == nullptr) {
     traverser = new (std::nothrow) CVORNDecoderTraverser(nullptr, nullptr);
     if (traverser == nullptr) return false;
@@ -135,22 +164,117 @@ bool CGERBER_File::WriteFilePartially_GERBER(SDllSaveOptions* options) {
 
   CGERBER_RecordCreator creator(nullptr, GetWriter(), this);
   WriteHead(creator, options);
-  for (SVORNBaseEntity* e : list) {
-    if (e == nullptr) continue;
-    auto* entity = static_cast<SVORN2DBaseEntity*>(e);
-    if (e->GetBaseEntityType() == BaseEntityLibrary) {
-      result = creator.CreateRecordAndWriteRecordData(entity, options) && result;
-    } else if (IsContainer(e)) {
-      // A tool in the list is written like a structure: its children, each through the filter.
-      auto* structure = static_cast<SVORN2DBaseStructure*>(e);
-      for (int i = 0; structure->children != nullptr && i < structure->numChildren; ++i) {
-        if (structure->children[i] != nullptr)
-          creator.CreateRecordAndWriteRecordData(structure->children[i], options);
-      }
-    }
-  }
+  result = WriteChosenEntities(creator, list, options) && result;
   result = creator.CreateRecordAndWriteRecordData(GerberRecordM02, nullptr, options) && result;
   traverser->CompleteReport();
+  return result;
+}
+
+// ---- Excellon
+
+namespace {
+
+// Sets the options' output type for the time of a save and puts it back.
+class CEXCELLON_OutputTypeScope {
+ public:
+  explicit CEXCELLON_OutputTypeScope(SDllSaveOptions* o) : options(o), type(o->outputFileType) {
+    options->outputFileType = FileLoaderTypeExcellon;
+  }
+  ~CEXCELLON_OutputTypeScope() { options->outputFileType = type; }
+  CEXCELLON_OutputTypeScope(CEXCELLON_OutputTypeScope const&) = delete;
+  CEXCELLON_OutputTypeScope& operator=(CEXCELLON_OutputTypeScope const&) = delete;
+
+ private:
+  SDllSaveOptions* options;
+  enumFileLoaderType type;
+};
+
+}  // namespace
+
+CVORNExcellonTraverser* CGERBER_File::PrepareExcellonTraverser(SDllSaveOptions* options) {
+  auto* excellon = dynamic_cast<CVORNExcellonTraverser*>(traverser);
+  if (excellon == nullptr) {
+    excellon = new (std::nothrow) CVORNExcellonTraverser(nullptr, nullptr);
+    if (excellon == nullptr) return nullptr;
+    delete traverser;
+    traverser = excellon;
+  }
+  excellon->SetReportTool(options->reportContext, options->callback);
+  return excellon;
+}
+
+bool CGERBER_File::CollectExcellonDrills(CVORNExcellonTraverser& walker, SDllSaveOptions* options,
+                                         std::vector<SVORNBaseEntity*>& list) {
+  const SEXCELLON_OutputUnits units = ExcellonOutputUnits(options);
+  walker.SetPrecision(units.precision);
+  walker.SetScale(units.precision * units.factor);
+  walker.SetSquaresToDrills(options->squaresToDrills);
+  // The hits divide by userUnit themselves when the caller gave the units.
+  SetOutputScale(options->unitsGiven ? 1.0 : units.factor);
+  SVORN2DBaseTransformation* t =
+      options->useTransformation ? options->transformation : nullptr;
+  bool ok = walker.Traverse(static_cast<int>(list.size()), list.data(), t);
+  ok = walker.CreateMapDoubleDrillDiameterToId(mapExcellonDoubleDrillDiameterToId) && ok;
+  ok = walker.CreateMapIntDrillDiameterToId(mapExcellonIntDrillDiameterToId) && ok;
+  return ok;
+}
+
+bool CGERBER_File::WriteExcellonHeader(CEXCELLON_RecordCreator& creator, SDllSaveOptions* options) {
+  SetExcellonReadWriteStage(0);
+  bool ok = creator.CreateRecordAndWriteRecordData(ExcellonRecordM48, nullptr, options);
+  const bool metric = ExcellonOutputUnits(options).metric;
+  ok = creator.CreateRecordAndWriteRecordData(metric ? ExcellonRecordM71 : ExcellonRecordM72,
+                                              nullptr, options) && ok;
+  ok = creator.CreateRecordAndWriteRecordData(ExcellonRecordT, nullptr, options) && ok;
+  ok = creator.CreateRecordAndWriteRecordData(ExcellonRecordM95, nullptr, options) && ok;
+  SetExcellonReadWriteStage(1);
+  return ok;
+}
+
+bool CGERBER_File::WriteFile_EXCELLON(SDllSaveOptions* options) {
+  if (writer == nullptr || options == nullptr) return false;
+  if (options->savePartially) return WriteFilePartially_EXCELLON(options);
+  CVORNExcellonTraverser* walker = PrepareExcellonTraverser(options);
+  if (walker == nullptr) return false;
+  std::vector<SVORNBaseEntity*> list;
+  if (!FetchMainList(applicationInterface, list) || CountLibraries(list) != 1) return false;
+  SVORNBaseEntity* library = TheLibrary(list);
+  CEXCELLON_OutputTypeScope typeScope(options);
+  CollectExcellonDrills(*walker, options, list);
+
+  CEXCELLON_RecordCreator creator(nullptr, GetWriter(), this);
+  WriteExcellonHeader(creator, options);
+  const bool written =
+      creator.CreateRecordAndWriteRecordData(static_cast<SVORN2DBaseEntity*>(library), options);
+  const bool ended = creator.CreateRecordAndWriteRecordData(ExcellonRecordM00M30, nullptr, options);
+  walker->CompleteReport();
+  return written && ended;
+}
+
+bool CGERBER_File::WriteFilePartially_EXCELLON(SDllSaveOptions* options) {
+  if (writer == nullptr || applicationInterface == nullptr || options == nullptr ||
+      !options->savePartially)
+    return false;
+  CVORNExcellonTraverser* walker = PrepareExcellonTraverser(options);
+  if (walker == nullptr) return false;
+  SSavePartiallyParams const& params = options->partialParams;
+  walker->filter = VORNPartialSaveLayerFilter(params);
+
+  std::vector<SVORNBaseEntity*> list;
+  if (params.entityCount >= 1 && params.entities != nullptr) {
+    list.assign(params.entities, params.entities + params.entityCount);
+  } else if (!FetchMainList(applicationInterface, list)) {
+    walker->CompleteReport();
+    return false;
+  }
+  CEXCELLON_OutputTypeScope typeScope(options);
+  bool result = CollectExcellonDrills(*walker, options, list);
+
+  CEXCELLON_RecordCreator creator(nullptr, GetWriter(), this);
+  WriteExcellonHeader(creator, options);
+  result = WriteChosenEntities(creator, list, options) && result;
+  result = creator.CreateRecordAndWriteRecordData(ExcellonRecordM00M30, nullptr, options) && result;
+  walker->CompleteReport();
   return result;
 }
 

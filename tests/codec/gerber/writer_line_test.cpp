@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "excellon_tool.h"
+#include "gerber_file.h"
 #include "gerber_test_support.h"
 #include "gerber_writer.h"
 
@@ -85,6 +87,19 @@ std::vector<SWriteCase> Cases() {
                    },
                    "", false});
   cases.push_back({"line", [](CGERBER_Writer& w) { return w.WriteLine("G01*"); }, "G01*\r\n", true});
+  // Drill tool lines in the inch and the metric format.
+  for (bool inch : {true, false}) {
+    cases.push_back({inch ? "tool 2.4" : "tool 3.3",
+                     [inch](CGERBER_Writer& w) {
+                       CGERBER_File file;
+                       file.SetCurCoordFormat(inch ? 2 : 3, inch ? 4 : 3, inch ? 2 : 3,
+                                              inch ? 4 : 3, false);
+                       CEXCELLON_Record_Tool tool(CGERBER_RecordCreator::WriteInfo(ExcellonRecordT),
+                                                  nullptr, &w, &file);
+                       return tool.WriteData_ToolDefinition(inch ? 1 : 12, inch ? 0.0394 : 0.8);
+                     },
+                     inch ? "T01C0.0394\r\n" : "T12C0.800\r\n", true});
+  }
   return cases;
 }
 
