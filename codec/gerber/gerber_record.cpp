@@ -13,22 +13,13 @@
 #include "gerber_region_records.h"
 #include "gerber_step_repeat.h"
 #include "point.h"
+#include "sanitizer.h"
 
 // ---- allocation
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !kVORNAddressSanitizer;
 
 // Blocks of up to kLargest bytes, by size in steps of 16, each list at most kKept long. A
 // block on a list holds the next one in its first bytes.

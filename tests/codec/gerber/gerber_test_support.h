@@ -143,18 +143,6 @@ inline std::unique_ptr<Loaded> LoadPath(std::string const& path,
   return loaded;
 }
 
-// The read of a load whose type an earlier probe gave as Gerber, into a new document: the
-// entry point's result.
-inline int ReadAsGerber(std::string const& path) {
-  CVORN2DApplicationInterface doc;
-  SDllLoadOptions options;
-  options.fileName = const_cast<char*>(path.c_str());
-  options.applicationInterface = &doc;
-  options.fileTypeGiven = true;
-  options.givenFileType = FileLoaderTypeGerber;
-  return GerberLoadFile(&options, 0);
-}
-
 inline std::unique_ptr<Loaded> LoadText(std::string const& text,
                                         enumGerberOvalApertureType oval = GerberOvalApertureObround) {
   TextFile file(text);

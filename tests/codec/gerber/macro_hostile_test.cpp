@@ -124,7 +124,8 @@ TEST(GerberMacroHostile, EveryCutOfAMacroFile) {
 #endif
   for (size_t cut = 0; cut <= text.size(); cut += cut < body ? step : 16) {
     WriteFile(path.str(), text.substr(0, cut));
-    ASSERT_EQ(ReadAsGerber(path.str()), 1) << cut;
+    CVORN2DApplicationInterface doc;
+    ASSERT_EQ(LoadGivenType(path.str(), doc), 1) << cut;
   }
 }
 
