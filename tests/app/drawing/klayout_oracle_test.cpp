@@ -89,27 +89,44 @@ int64_t Unmatched(std::vector<bool> const& a, std::vector<bool> const& b) {
   return n;
 }
 
-// Files whose pictures differ for known reasons, with the share they may not exceed.
+// Files whose pictures differ for known reasons, with the share they may not exceed. When top
+// names a structure, the reason is that our document draws more top structures than KLayout
+// does: the picture of that structure alone (layout-render --top) must then agree within 1 %.
 struct SExplained {
   char const* file;
   double percent;
+  char const* top;
   char const* reason;
 };
 constexpr SExplained kExplained[] = {
-    {"klayout/dxf/dxf2.gds", 21.0,
-     "the document box grows a flush-ended path by half its width at its ends too, so the fit "
-     "is smaller than KLayout's"},
-    {"klayout/gds/comb.gds", 7.5,
-     "teeth and gaps narrower than a pixel come out wider than KLayout's"},
-    {"klayout/gds/meander.gds.gz", 3.5, "a path a pixel wide lands a pixel apart"},
-    {"klayout/gds/pcell_test_0.gds", 2.5,
-     "the bridge that joins a hole to its polygon's outline is drawn by the outline pen"},
+    {"klayout/dxf/dxf2.gds", 21.0, nullptr,
+     "the view is fitted to the document box, and a wide path's box moves out by its full width "
+     "on every side (the entity model's polyline box): the flush-ended L of width 100 from "
+     "(200, 200) over (1000, 200) to (1000, 1000) gets (100, 100)-(1100, 1100) where KLayout "
+     "fits its outline (200, 150)-(1050, 1000), so our drawing is 15 % smaller; fitted to the "
+     "outline box the two pictures agree to 0.00 %"},
+    {"klayout/gds/comb.gds", 7.5, nullptr,
+     "every filled polygon is drawn with its layer's one-pixel pen over its fill at device "
+     "vertices truncated toward zero, so a bar covers the rows trunc(y0) to trunc(y1), both "
+     "included: the 43 bars of 1.35 px at a pitch of 2.7 px cover 2 or 3 rows each and close "
+     "about two gaps in three, where KLayout's bars cover 2 rows each and close one in three"},
+    {"klayout/gds/meander.gds.gz", 3.5, nullptr,
+     "the view is fitted to the document box, and a wide path's box moves out by its full width "
+     "on every side (the entity model's polyline box): the flush-ended paths of width 10 widen "
+     "the box to (0, -5)-(725, 55) against KLayout's (0, 0)-(715, 50), so our drawing is "
+     "about 1.4 % smaller and the right end lands 5 px short; fitted to the outline box the two "
+     "pictures agree to 0.11 %"},
+    {"klayout/gds/pcell_test_0.gds", 2.5, "TOP",
+     "KLayout reads the cell $$$CONTEXT_INFO$$$ as its own meta-data and does not draw it (it "
+     "draws the guiding box of the rounded polygon's cell besides); in our document that cell "
+     "is an unreferenced structure and so a second top structure, whose TEXT, TEXT$1 and "
+     "ROUND_POLYGON$1 at the origin and magnification 1 lie across TOP's text"},
 };
 
-double AllowedPercent(std::string const& file) {
+SExplained const* Explained(std::string const& file) {
   for (SExplained const& e : kExplained)
-    if (file == e.file) return e.percent;
-  return 1.0;
+    if (file == e.file) return &e;
+  return nullptr;
 }
 
 constexpr char kMaskScript[] =
@@ -149,28 +166,48 @@ TEST(KLayoutOracle, SolidBlackPicturesAgree) {
                               " >/dev/null 2>&1";
   ASSERT_EQ(std::system(klayout.c_str()), 0);
   const std::string render = gdsii_test::ExecutableDirectory() + "/layout-render";
+  // Our picture of a file, drawn whole or from one top structure, as dark pixels.
+  auto ours = [&](std::string const& f, std::string const& top, std::vector<bool>& dark) {
+    const std::string base = f.substr(f.rfind('/') + 1);
+    const std::string png = dir + "/" + base + (top.empty() ? "" : "." + top) + ".ours.png";
+    std::string command = gdsii_test::Quoted(render) + " " + gdsii_test::Quoted(Corpus() + "/" + f) +
+                          " " + gdsii_test::Quoted(png) + " --size 400x300 --display solid --black";
+    if (!top.empty()) command += " --top " + gdsii_test::Quoted(top);
+    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0);
+    CVORNRasterSurface a;
+    ASSERT_TRUE(golden_test::ReadPng(png, a));
+    ASSERT_EQ(a.Width(), kWidth);
+    ASSERT_EQ(a.Height(), kHeight);
+    dark = Dark(a);
+  };
+  auto differing = [](std::vector<bool> const& a, std::vector<bool> const& b) {
+    return 100.0 * double(Unmatched(a, b) + Unmatched(b, a)) / (kWidth * kHeight);
+  };
   std::printf("%-36s %8s\n", "file", "differ");
   for (auto const& f : files) {
     SCOPED_TRACE(f);
     const std::string base = f.substr(f.rfind('/') + 1);
-    const std::string ours = dir + "/" + base + ".ours.png";
-    const std::string command = gdsii_test::Quoted(render) + " " +
-                                gdsii_test::Quoted(Corpus() + "/" + f) + " " +
-                                gdsii_test::Quoted(ours) +
-                                " --size 400x300 --display solid --black 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    CVORNRasterSurface a, b;
-    ASSERT_TRUE(golden_test::ReadPng(ours, a));
+    CVORNRasterSurface b;
     ASSERT_TRUE(golden_test::ReadPng(dir + "/" + base + ".png", b));
-    ASSERT_EQ(a.Width(), kWidth);
     ASSERT_EQ(b.Width(), kWidth);
     ASSERT_EQ(b.Height(), kHeight);
     // Both black drawings on white.
-    const std::vector<bool> drawnOurs = Dark(a), drawnTheirs = Dark(b);
-    const int64_t differing = Unmatched(drawnOurs, drawnTheirs) + Unmatched(drawnTheirs, drawnOurs);
-    const double percent = 100.0 * double(differing) / (kWidth * kHeight);
+    const std::vector<bool> drawnTheirs = Dark(b);
+    std::vector<bool> drawnOurs;
+    ours(f, "", drawnOurs);
+    if (HasFatalFailure()) return;
+    const double percent = differing(drawnOurs, drawnTheirs);
+    SExplained const* explained = Explained(f);
     std::printf("%-36s %7.2f%%\n", f.c_str(), percent);
-    EXPECT_LE(percent, AllowedPercent(f));
+    EXPECT_LE(percent, explained ? explained->percent : 1.0);
+    if (explained && explained->top) {
+      std::vector<bool> topOnly;
+      ours(f, explained->top, topOnly);
+      if (HasFatalFailure()) return;
+      const double topPercent = differing(topOnly, drawnTheirs);
+      std::printf("%-36s %7.2f%%  (--top %s)\n", f.c_str(), topPercent, explained->top);
+      EXPECT_LE(topPercent, 1.0) << "drawn from " << explained->top << " alone";
+    }
   }
 }
 
