@@ -225,9 +225,11 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
     for (int64_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, paint);
     return;
   }
-  // Edges crossing the row centres y + 1/2 with y in [top, bottom), limited to the clip. From
-  // the top end (x0, y0) to (x1, y1), the first covered pixel of row y is
-  // ceil((2 x0 DY + (2y + 1 - 2 y0) DX - DY) / (2 DY)).
+  // Integer coordinates name pixel centres, as for the thin lines, so the fill meets the
+  // outline a pen draws along the same edges. Edges crossing the rows y in [top, bottom),
+  // limited to the clip. From the top end (x0, y0) to (x1, y1), the first covered pixel of
+  // row y is ceil((2 x0 DY + 2 (y - y0) DX) / (2 DY)): a centre on an edge belongs to the span
+  // on its right.
   edges.clear();
   for (size_t i = 0; i < n; ++i) {
     DevicePoint p = pathPoints[i], q = pathPoints[(i + 1) % n];
@@ -241,7 +243,7 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
     e.yStart = ys;
     e.yEnd = ye;
     e.dir = dir;
-    e.x.Init(i128(2) * p.x * DY + i128(2 * (ys - p.y) + 1) * DX - DY, 2 * DY, 2 * DX);
+    e.x.Init(i128(2) * p.x * DY + i128(2 * (ys - p.y)) * DX, 2 * DY, 2 * DX);
     edges.push_back(e);
   }
   if (edges.empty()) return;

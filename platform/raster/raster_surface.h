@@ -33,8 +33,10 @@
 // - Thin lines run from P to Q with Q excluded. When |dx| >= |dy| every column x gets
 //   y = ceil(y* - 1/2) of the exact line y* (ties to the smaller y); otherwise x and y swap
 //   roles. A closed outline thus paints each vertex once.
-// - Polygons cover the pixels whose centres are inside (winding or odd-even); a centre on an
-//   edge belongs to the span on its right (top-left rule): (0,0)-(10,10) fills 10 x 10.
+// - Polygons cover the pixels whose centres are inside (winding or odd-even), integer
+//   coordinates naming pixel centres as for the thin lines, so a fill meets the outline of the
+//   same points without a gap; a centre on an edge belongs to the span on its right (top-left
+//   rule): (0,0)-(10,10) fills 10 x 10.
 // - DrawRectangle and DrawEllipse stay inside [x, x+w) x [y, y+h); w or h <= 0 draws nothing.
 //   The ellipse covers the pixels with
 //   ((2px+1-2x-w)*h)^2 + ((2py+1-2y-h)*w)^2 <= (w*h)^2, exactly. The pen draws the figure minus

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "raster_test_util.h"
 
@@ -55,8 +56,8 @@ TEST(RasterGolden, PentagramWindingAndOddEven) {
     int count;
     char const* rows[3];
   } const cases[] = {
-      {VORN_WINDING_RULE, 80, {".##############..", "..############...", "...##########...."}},
-      {VORN_ODDEVEN_RULE, 55, {".#####....#####..", "..####....####...", "...##.....###...."}},
+      {VORN_WINDING_RULE, 87, {"################.", "..#############..", "...###########..."}},
+      {VORN_ODDEVEN_RULE, 61, {"#######...######.", "..####....#####..", "...###.....###..."}},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -67,6 +68,44 @@ TEST(RasterGolden, PentagramWindingAndOddEven) {
     const std::string pic = Picture(s);
     EXPECT_EQ(Count(s, kBrush), c.count) << pic;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Row(pic, 5 + i), c.rows[i]) << pic;
+  }
+}
+
+// The fill and the one-pixel outline of a polygon meet: integer coordinates name pixel centres
+// for both, so no pixel between an edge's line and the fill stays untouched. A convex figure
+// drawn with a pen is painted without a hole in any row or column, whichever way its slanted
+// edges face.
+TEST(RasterGolden, SlantedEdgesLeaveNoGapBetweenFillAndOutline) {
+  struct Case {
+    char const* name;
+    std::vector<SVORNPoint> points;
+  } const cases[] = {
+      {"diamond", {{10, 1}, {19, 10}, {10, 19}, {1, 10}}},
+      {"diamond reversed", {{1, 10}, {10, 19}, {19, 10}, {10, 1}}},
+      {"chamfered box", {{3, 1}, {15, 1}, {18, 4}, {18, 16}, {15, 19}, {3, 19}, {1, 17}, {1, 3}}},
+      {"steep triangle", {{2, 1}, {8, 19}, {18, 6}}},
+      {"flat triangle", {{1, 2}, {19, 8}, {4, 18}}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVORNRasterSurface s;
+    Prepare(s, 21, 21);
+    WithPen(s);
+    s.DrawPolygon(int(c.points.size()), c.points.data(), 0, 0, VORN_WINDING_RULE);
+    const std::string pic = Picture(s);
+    for (int line = 0; line < 21; ++line)
+      for (int across = 0; across < 2; ++across) {
+        int first = -1, last = -1;
+        for (int i = 0; i < 21; ++i) {
+          const bool painted = across ? s.Pixel(line, i) != kWhite : s.Pixel(i, line) != kWhite;
+          if (painted && first < 0) first = i;
+          if (painted) last = i;
+        }
+        for (int i = first + 1; i < last; ++i)
+          EXPECT_NE(across ? s.Pixel(line, i) : s.Pixel(i, line), kWhite)
+              << (across ? "column " : "row ") << line << " at " << i << "\n"
+              << pic;
+      }
   }
 }
 
