@@ -24,9 +24,19 @@ double SegmentDistance(double ax, double ay, double bx, double by, double x, dou
 }
 
 // How far the boxes widen each side: the full width, or width * widthScale under bit 0x200.
-double BoxWidening(double width, unsigned short attribute, SVORN2DBaseTransformation const* t) {
+// The full width holds flush, round and half-width ends (a corner lies within w/sqrt(2) of its
+// end vertex), but ends extended by the path's own extensions (bit 0x8 with none of 0x1, 0x2,
+// 0x4) reach up to |extension| + w/2 beyond it; the box then widens by that much, so that it
+// still holds what is drawn.
+double BoxWidening(double width, unsigned short attribute, int32_t beginExtension,
+                   int32_t endExtension, SVORN2DBaseTransformation const* t) {
   if (!(width > 0.0)) return 0.0;
-  if (!(attribute & kWidthFactorRule)) return width;
+  if (!(attribute & kWidthFactorRule)) {
+    if ((attribute & 0x7) || !(attribute & 0x8)) return width;
+    const double extension = std::max(std::fabs(double(beginExtension)),
+                                      std::fabs(double(endExtension)));
+    return std::max(width, extension + width / 2.0);
+  }
   if (t && t->widthScale > 0.0) return width * t->widthScale;
   return 0.0;
 }
@@ -243,7 +253,7 @@ bool SVORN2DBasePolyline::GetBoundingBox(double& xmin, double& ymin, double& xma
   if (IsBulges(true)) return GetBoundingBoxWithBulges(xmin, ymin, xmax, ymax, flags, t);
   double bx0, by0, bx1, by1;
   if (!GetStoredPointsBox(bx0, by0, bx1, by1, t)) return false;
-  const double grow = BoxWidening(width, attribute, t);
+  const double grow = BoxWidening(width, attribute, beginExtension, endExtension, t);
   xmin = bx0 - grow;
   ymin = by0 - grow;
   xmax = bx1 + grow;
@@ -315,7 +325,7 @@ bool SVORN2DBasePolyline::GetBoundingBoxWithBulges(double& xmin, double& ymin, d
       AddToBox(x, y, bx0, by0, bx1, by1);
     }
   }
-  const double grow = BoxWidening(width, attribute, t);
+  const double grow = BoxWidening(width, attribute, beginExtension, endExtension, t);
   xmin = bx0 - grow;
   ymin = by0 - grow;
   xmax = bx1 + grow;

@@ -208,6 +208,60 @@ TEST(Polyline, BoundingBoxes) {
   EXPECT_FALSE(empty.GetBoundingBoxWithBulges(b[0], b[1], b[2], b[3], 0, nullptr));
 }
 
+// The box moves out by the full width whatever the end type, which holds every outline but
+// that of ends extended by more than half the width by the path's own extensions: those widen
+// it by the extension and half the width. Each box holds the path's outline.
+TEST(Polyline, BoundingBoxHoldsTheOutlineOfEveryEndType) {
+  const std::vector<double> ell = {0, 0, 10, 0, 10, 10};
+  const std::vector<double> ring = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
+  struct Case {
+    std::string id;
+    std::vector<double> xy;
+    double width;
+    unsigned short attribute;
+    int32_t begin, end;
+    Box expected;
+  };
+  const Case cases[] = {
+      {"flush", ell, 2, 0x1, 0, 0, {-2, -2, 12, 12}},
+      {"round", ell, 2, 0x2, 0, 0, {-2, -2, 12, 12}},
+      {"half-width extension", ell, 2, 0x4, 0, 0, {-2, -2, 12, 12}},
+      {"own extensions within half the width", ell, 2, 0x8, 1, 1, {-2, -2, 12, 12}},
+      {"own extension beyond the width", ell, 2, 0x8, 5, 0, {-6, -6, 16, 16}},
+      {"own end extension beyond the width", ell, 2, 0x8, 0, 5, {-6, -6, 16, 16}},
+      {"shortening counts by its size", ell, 2, 0x8, -7, 0, {-8, -8, 18, 18}},
+      {"flush wins over own extensions", ell, 2, 0x9, 5, 5, {-2, -2, 12, 12}},
+      {"no end type is flush", ell, 2, 0, 5, 5, {-2, -2, 12, 12}},
+      {"zero width", ell, 0, 0x8, 5, 5, {0, 0, 10, 10}},
+      {"closed path", ring, 2, 0x1, 0, 0, {-2, -2, 12, 12}},
+      {"single point", {3, 4}, 1, 0x8, 5, 5, {-2.5, -1.5, 8.5, 9.5}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    SVORN2DBasePolyline p;
+    Fill(p, c.xy, c.width, c.attribute);
+    p.beginExtension = c.begin;
+    p.endExtension = c.end;
+    Box b{};
+    ASSERT_TRUE(p.GetBoundingBox(b.xmin, b.ymin, b.xmax, b.ymax, 0, nullptr));
+    EXPECT_NEAR(b.xmin, c.expected.xmin, kTol);
+    EXPECT_NEAR(b.ymin, c.expected.ymin, kTol);
+    EXPECT_NEAR(b.xmax, c.expected.xmax, kTol);
+    EXPECT_NEAR(b.ymax, c.expected.ymax, kTol);
+    if (c.width == 0 || c.xy.size() < 4) continue;
+    const int n = p.GetNumCoordsPolygonOutline(33);
+    ASSERT_GT(n, 0);
+    std::vector<double> outline(static_cast<size_t>(n));
+    ASSERT_TRUE(p.GetPolygonOutline(n, outline.data(), nullptr, 33));
+    for (int i = 0; i + 1 < n; i += 2) {
+      EXPECT_GE(outline[i], b.xmin - kTol) << i;
+      EXPECT_LE(outline[i], b.xmax + kTol) << i;
+      EXPECT_GE(outline[i + 1], b.ymin - kTol) << i;
+      EXPECT_LE(outline[i + 1], b.ymax + kTol) << i;
+    }
+  }
+}
+
 TEST(Polyline, DistanceToPoint) {
   const Transform half = WidthFactor(0.5);
   struct Case {
