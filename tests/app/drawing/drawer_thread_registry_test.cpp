@@ -8,6 +8,7 @@
 #include <random>
 
 #include "drawer_thread.h"
+#include "sanitizer.h"
 #include "thread_fixture.h"
 
 namespace {
@@ -151,20 +152,23 @@ TEST(DrawerThreadRegistry, TestHoldKeepsTheFinalImageBack) {
   CVORN2DDrawerThread::SetTestHold(false);
 }
 
-// Under the thread sanitizer each cycle costs a hundred times as much (the cancelled drawing
-// still runs its top-level loop over every entity): a tenth of the cycles is checked there.
+// Under the sanitizers each cycle costs fifteen (address) to a hundred (thread) times as much,
+// since the cancelled drawing still runs its top-level loop over every entity: there the cycles
+// are fewer and the drawings shorter, so that some also end before their stop.
 #if defined(__SANITIZE_THREAD__)
-constexpr int kCycles = 100;
+constexpr bool kSanitized = true;
 #else
-constexpr int kCycles = 1000;
+constexpr bool kSanitized = kVORNAddressSanitizer;
 #endif
+constexpr int kCycles = kSanitized ? 100 : 1000;
+constexpr int kCycleEntities = kSanitized ? 5000 : 50000;
 
 // Many quick starts and stops of a large drawing; each stop joins, so no thread outlives it.
 // Each start is the engine's (make, set up, register, run) without its fit of the document.
 TEST(DrawerThreadLifetime, ThousandRedrawStopCycles) {
   const int live = CVORN2DDrawerThread::GetLiveCount();
   SViewHarness h(320, 240);
-  AddSquares(h.doc, 50000, 250, -2);
+  AddSquares(h.doc, kCycleEntities, 250, -2);
   h.view.copyPixels = false;
   const CVORN2DDrawerParams p = h.ViewParams();
   for (int i = 0; i < kCycles; ++i) {
@@ -184,7 +188,7 @@ TEST(DrawerThreadLifetime, ThousandRedrawStopCycles) {
 TEST(DrawerThreadLifetime, StoppedMidPassAndDestroyedMidDrawing) {
   const int live = CVORN2DDrawerThread::GetLiveCount();
   std::mt19937 random(7);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < (kSanitized ? 4 : 20); ++i) {
     SViewHarness h(200, 160);
     for (int16_t layer = 0; layer < 4; ++layer) AddSquares(h.doc, 2000, 100, layer, 0, 4 * layer);
     h.host.settings.displayUseTransparency = true;
