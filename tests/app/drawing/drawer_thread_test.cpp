@@ -11,7 +11,9 @@
 #include <mutex>
 
 #include "drawer.h"
+#include "document_fixtures.h"
 #include "drawer_thread_registry.h"
+#include "drawing_traverser.h"
 #include "printout_link.h"
 #include "thread_fixture.h"
 
@@ -264,6 +266,34 @@ TEST(DrawerThreadSequence, PrintoutBand) {
       completeBand = drawn;
     }
   }
+}
+
+// The thread gives its drawer context the scratch surface and the traverser its 32 level
+// surfaces, so that repeated structure placements are copied from instance images. The
+// bird's-eye target walks the tree before it draws, so the images are there for every placement.
+TEST(DrawerThreadLink, LevelSurfacesReachTheTraverser) {
+  SViewHarness h;
+  std::vector<doc_test::E*> cells;
+  for (int i = 0; i < 50; ++i)
+    cells.push_back(doc_test::Rect(h.doc, i % 10, i / 10, i % 10 + 0.5, i / 10 + 0.5));
+  auto* cell = doc_test::Make<SVORN2DBaseStructure>(h.doc, BaseEntityStructure);
+  cell->children = h.doc.CreateArrayOf2DEntityPointers(int(cells.size()), BaseEntityNone);
+  cell->numChildren = int32_t(cells.size());
+  std::copy(cells.begin(), cells.end(), cell->children);
+  auto* top =
+      doc_test::Structure(h.doc, {doc_test::Array(h.doc, cell, 20, 20, {0, 0, 240, 0, 0, 240})});
+  doc_test::ReadFile(h.doc, {top});
+  CVORN2DDrawerThread* t = StartThread(h, VORN_TARGET_BIRDS_EYE, false);
+  t->Join();
+  ASSERT_NE(t->GetDrawer(), nullptr);
+  CVORNDrawingTraverser& traverser = t->GetDrawer()->GetTraverser();
+  EXPECT_EQ(traverser.GetLayerSurfaceCount(), CVORN2DDrawerThread::kLevelCount);
+  EXPECT_NE(t->GetDrawer()->scratchSurface, nullptr);
+  EXPECT_GT(traverser.GetInstanceCount(), 0u);
+  const auto images = h.view.Images();
+  ASSERT_FALSE(images.empty());
+  EXPECT_GT(DrawnPixels(images.back().pixels), 0u);
+  h.view.registry.Stop();
 }
 
 }  // namespace
