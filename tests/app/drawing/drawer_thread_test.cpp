@@ -184,9 +184,9 @@ class CFakePrintout : public CVORNPrintoutLink {
   };
   CVORN2DDrawerThreadPrintout* StartDrawerThread() override {
     auto thread = make();
-    auto* raw = thread.get();
+    started = thread.get();
     threads.Register(std::move(thread));
-    return raw;
+    return started;
   }
   void ShowProgress() override { ++progressShown; }
   void OnImageReady(CVORNRasterSurface* surface, int b, int32_t w, int32_t h, int32_t x,
@@ -214,6 +214,7 @@ class CFakePrintout : public CVORNPrintoutLink {
   }
 
   CVORNDrawerThreadRegistry threads;
+  CVORN2DDrawerThreadPrintout* started = nullptr;
   int progressShown = 0;
   std::mutex imageLock;
   int band = -1;
@@ -245,7 +246,7 @@ TEST(DrawerThreadSequence, PrintoutBand) {
     ASSERT_TRUE(band.Create(250, 200));
     SVORNViewGeometry whole;
     ASSERT_TRUE(h.engine->DrawPrintBand(band, whole, &printout, 3));
-    CVORN2DDrawerThread* t = printout.threads.Get();
+    CVORN2DDrawerThread* t = printout.started;
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(printout.progressShown, 1);
     printout.WaitForBand();
