@@ -207,6 +207,10 @@ bool CVORN2DDrawer::Draw(CVORNDrawSurface& surface, int count, SVORNBaseEntity**
   surface.SetBackground(transparentBrush);
   surface.SetBackgroundMode(VORN_BG_TRANSPARENT);
   surface.SetTextForeground(params.drawerColour);
+  // The surface now holds the drawer's pen and no brush: no layer's pen and brush are in place,
+  // whatever an earlier drawing of this context applied last.
+  lastLayer = kNoLayer;
+  penColour = SVORNColour::Empty();
   destroyTestMark = 0;
   progressive = !params.useTransparency;
   drawnCount = 0;
@@ -234,6 +238,9 @@ bool CVORN2DDrawer::StartTraversal(int count, SVORNBaseEntity** entities,
                                    SVORNFitTransform const* fit) {
   if (count < 1 || !entities) return false;
   traverser->ResetToInitialState();
+  // The reset cleared a stop that a cancel raised before it: a cancelled drawing draws nothing
+  // more, so its walk would only keep the walk thread busy until the context goes.
+  if (IsCancelled()) return false;
   SVORN2DFilter filter;
   const double pixelsPerUnit = std::fabs(fit ? fit->scaleX : 1.0);
   if (pixelsPerUnit > 0 && params.pixelThreshold >= 0) {
