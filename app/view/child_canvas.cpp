@@ -272,9 +272,10 @@ void CVORNChildCanvas::SeedSavedViews(SVORNSavedViewSeed const& seed) {
 
 // ---- buffer and refresh timer
 
-void CVORNChildCanvas::OnViewImageReady(CVORNRasterSurface* source, SVORNColour const& background,
-                                        int32_t function, int32_t w, int32_t h, int32_t sx,
-                                        int32_t sy, bool forced) {
+void CVORNChildCanvas::OnViewImageReady(CVORN2DDrawerThread*, CVORNRasterSurface* source,
+                                        SVORNColour const& background, int32_t function,
+                                        int32_t w, int32_t h, int32_t sx, int32_t sy,
+                                        bool forced) {
   std::lock_guard<std::recursive_mutex> lock(bufferLock);
   if (!bufferAlive || source == nullptr) return;
   if (imageState == 1 && !forced) return;
@@ -337,12 +338,13 @@ void CVORNChildCanvas::OnRefreshTimer(wxTimerEvent&) {
     }
     // Also a tick with nothing new to show stops the timer once no thread draws: a final
     // image shown while its thread was still registered would leave it ticking for ever.
-    std::lock_guard<std::recursive_mutex> threadLock(viewThreadLock);
-    if (!IsDrawing()) {
+    std::lock_guard<std::recursive_mutex> threadLock(viewThreads.GetLock());
+    if (!viewThreads.IsDrawing()) {
       refreshTimer.Stop();
       NotifyToolRepainted();
     }
   }
+  JoinEndedThreads();
 }
 
 // ---- accessors
@@ -351,7 +353,7 @@ void CVORNChildCanvas::SetApplicationInterface(CVORNBaseApplicationInterface* do
   drawingEngine.SetApplicationInterface(document);
 }
 
-CVORNBaseApplicationInterface* CVORNChildCanvas::GetApplicationInterface() const {
+CVORNBaseApplicationInterface* CVORNChildCanvas::GetApplicationInterface() {
   return drawingEngine.GetApplicationInterface();
 }
 
@@ -359,9 +361,9 @@ bool CVORNChildCanvas::SetTopStructures(bool replace, int count, SVORNBaseEntity
   return drawingEngine.SetTopStructures(replace, count, entities);
 }
 
-int CVORNChildCanvas::GetTopStructureCount() const { return drawingEngine.GetTopStructureCount(); }
+int CVORNChildCanvas::GetTopStructureCount() { return drawingEngine.GetTopStructureCount(); }
 
-bool CVORNChildCanvas::GetTopStructures(int count, SVORNBaseEntity** out) const {
+bool CVORNChildCanvas::GetTopStructures(int count, SVORNBaseEntity** out) {
   return drawingEngine.GetTopStructures(count, out);
 }
 
@@ -456,22 +458,31 @@ void CVORNChildCanvas::SetTool(wxWindow* window) {
 
 // ---- printouts
 
-bool CVORNChildCanvas::RegisterPrintout(CVORNPrintout* printout) {
+bool CVORNChildCanvas::RegisterPrintout(CVORNPrintoutLink* printout) {
   std::lock_guard<std::recursive_mutex> lock(printoutLock);
   if (printout == nullptr) return false;
   printouts.insert(printout);
   return true;
 }
 
-bool CVORNChildCanvas::UnregisterPrintout(CVORNPrintout* printout) {
+bool CVORNChildCanvas::UnregisterPrintout(CVORNPrintoutLink* printout) {
   std::lock_guard<std::recursive_mutex> lock(printoutLock);
   return printout != nullptr && printouts.erase(printout) == 1;
 }
 
 bool CVORNChildCanvas::DeleteAllPrintouts() {
-  // The printouts themselves are deleted here once their class exists; until then none can
-  // register.
-  std::lock_guard<std::recursive_mutex> lock(printoutLock);
+  std::unique_lock<std::recursive_mutex> lock(printoutLock);
+  auto next = printouts.begin();
+  while (next != printouts.end()) {
+    CVORNPrintoutLink* printout = *next;
+    // With the lock released: a printout's destructor unregisters it and joins its thread.
+    lock.unlock();
+    const bool taken = UnregisterPrintout(printout);
+    if (taken) delete printout;
+    lock.lock();
+    // A deletion may have changed the set: start again from its first element.
+    next = taken ? printouts.begin() : printouts.upper_bound(printout);
+  }
   printouts.clear();
   return true;
 }

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "base_drawing_view.h"
+#include "drawer_thread_registry.h"
 #include "drawing_engine.h"
 #include "raster_surface.h"
 #include "redraw_decision.h"
 
 class CVORNBaseApplicationInterface;
-class CVORNPrintout;
+class CVORN2DDrawerThread;
+class CVORNPrintoutLink;
 class SVORN2DBaseGrid;
 class SVORNBaseEntity;
 struct SVORN2DBaseTransformation;
@@ -59,7 +61,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   bool GetRedrawRequest();
   // Sets the request and invalidates the whole window. From a drawer thread (with false) the
   // invalidation is carried to the GUI thread.
-  void Redraw(bool again);
+  void Redraw(bool again) override;
   bool IsRedrawNeeded() override;
   bool SaveViewState() override;
   void ClearZoomHistory();
@@ -72,10 +74,22 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // --- buffer and presentation
   // The hand-over of an image of the view, on its drawer thread: composes the source's
   // (sx, sy, w, h) with the logical function onto a w x h buffer cleared to the background.
-  // An unforced image is dropped while the previous one is not yet shown.
-  void OnViewImageReady(CVORNRasterSurface* source, SVORNColour const& background,
-                        int32_t function, int32_t w, int32_t h, int32_t sx, int32_t sy,
-                        bool forced);
+  // An unforced image is dropped while the previous one is not yet shown. The caller is not
+  // looked at: the view joins a thread before it registers the next.
+  void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                        SVORNColour const& background, int32_t function, int32_t w, int32_t h,
+                        int32_t sx, int32_t sy, bool forced) override;
+  // The attached windows' hand-overs: forwarded under that window's lock once their classes
+  // exist; nothing while no window is attached.
+  void OnBirdsEyeImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                            SVORNColour const& background, int32_t function, int32_t w,
+                            int32_t h, int32_t sx, int32_t sy) override;
+  void OnMagnifyGlassImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                SVORNColour const& background, int32_t function, int32_t w,
+                                int32_t h, int32_t sx, int32_t sy) override;
+  void OnMagnifyWindowImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                 SVORNColour const& background, int32_t function, int32_t w,
+                                 int32_t h, int32_t sx, int32_t sy) override;
   // A copy of the buffer; an empty surface and false when there is none.
   bool CopyBufferBitmap(CVORNRasterSurface& out);
   // The teardown's release of the buffer: from then on a hand-over does nothing.
@@ -92,10 +106,11 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void SetViewId(int id) { viewId = id; }
   int GetViewId() const { return viewId; }
   void SetApplicationInterface(CVORNBaseApplicationInterface* document);
-  CVORNBaseApplicationInterface* GetApplicationInterface() const;
+  // These three are also asked by a drawer thread's Setup, on the GUI thread.
+  CVORNBaseApplicationInterface* GetApplicationInterface() override;
   bool SetTopStructures(bool replace, int count, SVORNBaseEntity** entities);
-  int GetTopStructureCount() const;
-  bool GetTopStructures(int count, SVORNBaseEntity** out) const;
+  int GetTopStructureCount() override;
+  bool GetTopStructures(int count, SVORNBaseEntity** out) override;
   void SetFileType(int type);
   int32_t GetFileType() const override { return fileType; }
   void GetCanvasSize(int32_t& w, int32_t& h) const;
@@ -122,28 +137,43 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void SetLayerColour(int32_t layer, SVORNColour const& colour) override;
   void SetLayerBrush(int32_t layer, SVORNBrush const& brush) override;
   // Copies of the entries that hold a colour, and of every brush; for a drawer thread's setup.
-  bool GetLayerColours(std::map<int32_t, SVORNColour>& out);
-  bool GetLayerBrushes(std::map<int32_t, SVORNBrush>& out);
+  std::map<int32_t, SVORNColour> GetLayerColours() override;
+  std::map<int32_t, SVORNBrush> GetLayerBrushes() override;
   bool BuildLayerVisibility(std::map<int32_t, bool>& visibility, bool& anyHidden);
 
   // --- the view's drawer thread and the posted commands
+  // The registry: pause and resume (a gate the thread waits at), stop (cancel under the lock,
+  // join and delete with it released; also joins the reaped threads), the queries.
   void PauseDrawing();
   void ResumeDrawing();
   void StopDrawing() override;
   bool IsDrawing();
   bool IsDrawingPaused();
-  void PostPauseToolEnable() { PostToMainFrame(1660); }
-  void PostPauseToolDisable() { PostToMainFrame(1661); }
-  void PostPauseToolCheck() { PostToMainFrame(1662); }
-  void PostPauseToolUncheck() { PostToMainFrame(1663); }
-  void PostStopToolEnable() { PostToMainFrame(1664); }
-  void PostStopToolDisable() { PostToMainFrame(1665); }
-  void PostStopToolCheck() { PostToMainFrame(1666); }
-  void PostStopToolUncheck() { PostToMainFrame(1667); }
+  // The engine registers the view's new thread before it starts it; the view owns it.
+  void SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) override;
+  CVORN2DDrawerThread* GetViewThread() override;
+  void StartRefreshTimer() override;
+  // The ending thread: a thread still registered moves to the reaper list, which the GUI
+  // thread joins (at the next tick, before the next thread, when stopping and at the end).
+  void OnViewThreadExit(CVORN2DDrawerThread* thread) override;
+  void OnBirdsEyeThreadExit(CVORN2DDrawerThread* thread) override;
+  void OnMagnifyGlassThreadExit(CVORN2DDrawerThread* thread) override;
+  void OnMagnifyWindowThreadExit(CVORN2DDrawerThread* thread) override;
+  // Joins the threads that ended while registered; GUI thread, no lock held.
+  int JoinEndedThreads();
+  // Queue the command on the main frame, under postLock; nothing without one.
+  void PostPauseToolEnable() override { PostToMainFrame(1660); }
+  void PostPauseToolDisable() override { PostToMainFrame(1661); }
+  void PostPauseToolCheck() override { PostToMainFrame(1662); }
+  void PostPauseToolUncheck() override { PostToMainFrame(1663); }
+  void PostStopToolEnable() override { PostToMainFrame(1664); }
+  void PostStopToolDisable() override { PostToMainFrame(1665); }
+  void PostStopToolCheck() override { PostToMainFrame(1666); }
+  void PostStopToolUncheck() override { PostToMainFrame(1667); }
   // 1820 (render anew) or 1821 (move the view rectangle) to an attached bird's-eye window.
   void NotifyBirdsEye(bool renderAgain);
   // 1990 (a drawing ended) and 1991 (the buffer was shown) to an attached tool window.
-  void NotifyToolDrawn();
+  void NotifyToolDrawn() override;
   void NotifyToolRepainted();
 
   // --- attached windows. Until their classes exist they are plain windows that receive the
@@ -155,13 +185,15 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
 
-  // --- printouts
-  bool RegisterPrintout(CVORNPrintout* printout);
-  bool UnregisterPrintout(CVORNPrintout* printout);
+  // --- printouts that render from this view
+  bool RegisterPrintout(CVORNPrintoutLink* printout);
+  bool UnregisterPrintout(CVORNPrintoutLink* printout);
+  // Unregisters and deletes every registered printout (each joins its band thread as it goes).
   bool DeleteAllPrintouts();
 
   // --- the drawing engine's view (CVORNBaseDrawingView)
   SVORNColour GetBackgroundColour() const override;
+  SVORNColour GetCurrentBackgroundColour() override { return GetBackgroundColour(); }
   void GetClientSize(int32_t& w, int32_t& h) const override;
   void CalcUnscrolledPosition(int32_t x, int32_t y, int32_t& fx, int32_t& fy) const override;
   void GetSavedClientSize(int32_t& w, int32_t& h) const override;
@@ -214,7 +246,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   int32_t anchorY = -1;
   int32_t lastDragX = -1;
   int32_t lastDragY = -1;
-  std::recursive_mutex viewThreadLock;
+  // Its lock is viewThreadLock.
+  CVORNDrawerThreadRegistry viewThreads;
   bool threadedDrawing = true;
   std::recursive_mutex bufferLock;
   // Stands for the buffer's memory DC: cleared by the destructor, so a late hand-over does
@@ -236,7 +269,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::unique_ptr<SVORN2DBaseGrid> grid;
   std::recursive_mutex postLock;
   std::recursive_mutex printoutLock;
-  std::set<CVORNPrintout*> printouts;
+  std::set<CVORNPrintoutLink*> printouts;
 
   // GUI thread only.
   CVORNRasterSurface presentation;

@@ -135,15 +135,15 @@ void CVORNChildCanvas::SetLayerBrush(int32_t layer, SVORNBrush const& brush) {
   drawingEngine.SetLayerBrush(layer, brush);
 }
 
-bool CVORNChildCanvas::GetLayerColours(std::map<int32_t, SVORNColour>& out) {
+std::map<int32_t, SVORNColour> CVORNChildCanvas::GetLayerColours() {
+  std::map<int32_t, SVORNColour> out;
   for (auto const& [layer, colour] : drawingEngine.GetLayerColours())
     if (colour.ok) out[layer] = colour;
-  return true;
+  return out;
 }
 
-bool CVORNChildCanvas::GetLayerBrushes(std::map<int32_t, SVORNBrush>& out) {
-  for (auto const& [layer, brush] : drawingEngine.GetLayerBrushes()) out[layer] = brush;
-  return true;
+std::map<int32_t, SVORNBrush> CVORNChildCanvas::GetLayerBrushes() {
+  return drawingEngine.GetLayerBrushes();
 }
 
 bool CVORNChildCanvas::BuildLayerVisibility(std::map<int32_t, bool>& visibility,

@@ -130,15 +130,15 @@ TEST_F(CCanvasTest, TheZoomHistoryIsSeededByTheFirstRenderingOnly) {
 
 TEST_F(CCanvasTest, HandOverDropsAnUnshownPartialImageButNeverAForcedOne) {
   auto a = Plain(40, 30, 0x0000AA), b = Plain(40, 30, 0x00BB00), c = Plain(40, 30, 0xCC0000);
-  canvas->OnViewImageReady(a.get(), kWhite, VORN_COPY, 40, 30, 0, 0, false);
+  canvas->OnViewImageReady(nullptr, a.get(), kWhite, VORN_COPY, 40, 30, 0, 0, false);
   EXPECT_EQ(canvas->GetImageState(), 1);
-  canvas->OnViewImageReady(b.get(), kWhite, VORN_COPY, 40, 30, 0, 0, false);
+  canvas->OnViewImageReady(nullptr, b.get(), kWhite, VORN_COPY, 40, 30, 0, 0, false);
   EXPECT_EQ(BufferPixel(canvas, 5, 5), 0x0000AAu);
-  canvas->OnViewImageReady(c.get(), kWhite, VORN_COPY, 40, 30, 0, 0, true);
+  canvas->OnViewImageReady(nullptr, c.get(), kWhite, VORN_COPY, 40, 30, 0, 0, true);
   EXPECT_EQ(BufferPixel(canvas, 5, 5), 0xCC0000u);
   // The source's area from (sx, sy) is composed with the function onto the background.
   auto d = Plain(60, 50, 0x808080);
-  canvas->OnViewImageReady(d.get(), {0xF0, 0x0F, 0xFF, true}, VORN_AND, 20, 20, 50, 40, true);
+  canvas->OnViewImageReady(nullptr, d.get(), {0xF0, 0x0F, 0xFF, true}, VORN_AND, 20, 20, 50, 40, true);
   EXPECT_EQ(BufferPixel(canvas, 5, 5), 0x808080u & 0xF00FFFu);
   EXPECT_EQ(BufferPixel(canvas, 15, 15), 0xF00FFFu);  // outside the source: background only
 }
@@ -148,7 +148,7 @@ TEST_F(CCanvasTest, TheTimerShowsTheImageThenStopsAndTellsTheTool) {
   CCommandRecorder recorder(tool, 1990, 1991, false);
   canvas->SetTool(tool);
   auto image = Plain(100, 80, 0x123456);
-  canvas->OnViewImageReady(image.get(), kWhite, VORN_COPY, 100, 80, 0, 0, true);
+  canvas->OnViewImageReady(nullptr, image.get(), kWhite, VORN_COPY, 100, 80, 0, 0, true);
   EXPECT_EQ(canvas->GetImageState(), 1);
   canvas->GetRefreshTimer().Start(10);
   ASSERT_TRUE(quillon_test::PumpUntil([&] { return !canvas->GetRefreshTimer().IsRunning(); }));
@@ -168,7 +168,7 @@ TEST_F(CCanvasTest, TheTimerShowsTheImageThenStopsAndTellsTheTool) {
 TEST_F(CCanvasTest, AHandOverAfterTheBufferIsReleasedDoesNothing) {
   auto image = Plain(10, 10, 0x112233);
   canvas->ReleaseBuffer();
-  canvas->OnViewImageReady(image.get(), kWhite, VORN_COPY, 10, 10, 0, 0, true);
+  canvas->OnViewImageReady(nullptr, image.get(), kWhite, VORN_COPY, 10, 10, 0, 0, true);
   EXPECT_EQ(canvas->GetImageState(), -1);
   CVORNRasterSurface copy;
   EXPECT_FALSE(canvas->CopyBufferBitmap(copy));
@@ -266,8 +266,7 @@ TEST_F(CCanvasTest, LayerEntriesGoToTheEngine) {
   // The copies for a drawer thread hold only the entries that have a colour.
   canvas->SetLayerColour(1, SVORNColour::Empty());
   canvas->SetLayerColour(2, kRed);
-  std::map<int32_t, SVORNColour> colours;
-  EXPECT_TRUE(canvas->GetLayerColours(colours));
+  std::map<int32_t, SVORNColour> colours = canvas->GetLayerColours();
   EXPECT_EQ(colours.count(1), 0u);
   ASSERT_EQ(colours.count(2), 1u);
   EXPECT_EQ(colours[2], kRed);
