@@ -16,6 +16,7 @@
 #include "drawing_traverser.h"
 #include "entity_classes.h"
 #include "level_link.h"
+#include "bench_host.h"
 #include "drawing_host.h"
 #include "load_bench_support.h"
 #include "raster_surface.h"
@@ -23,20 +24,6 @@
 namespace {
 
 using namespace bench;
-
-// Documents through the library's entry points; every setting at its default.
-class CBenchHost : public CVORNDrawingHost {
- public:
-  explicit CBenchHost(DocumentLibrary& library_) : library(library_) {}
-  void SetStatusMessage(std::string const&) override {}
-  CVORNBaseApplicationInterface* CreateApplicationInterface() override { return nullptr; }
-  bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& doc) override {
-    return doc != nullptr && library.release(&doc) != 0;
-  }
-
- private:
-  DocumentLibrary& library;
-};
 
 // The loaded file in an engine without a view, made once.
 struct Loaded {
