@@ -1,10 +1,28 @@
 // Screenshots for a person to look at: features.gds filled on white and on black, and a
 // partial picture of a large document while its drawing is paused.
 
+#include "application_interface.h"
 #include "canvas_fixture.h"
+#include "structure.h"
 
 namespace view_test {
 namespace {
+
+// The first structure of the name among the main list's libraries, or null.
+SVORNBaseEntity* FindStructure(CVORNBaseApplicationInterface* doc, std::string const& name) {
+  const int n = doc != nullptr ? doc->GetNumEntities(VORNEntityCategoryMain) : 0;
+  std::vector<SVORNBaseEntity*> list(size_t(std::max(n, 0)), nullptr);
+  if (n <= 0 || !doc->GetEntities(n, list.data(), VORNEntityCategoryMain)) return nullptr;
+  for (SVORNBaseEntity* e : list) {
+    auto* library = dynamic_cast<SVORN2DBaseLibrary*>(e);
+    if (library == nullptr || library->children == nullptr) continue;
+    for (int i = 0; i < library->numChildren; ++i) {
+      auto* s = dynamic_cast<SVORN2DBaseStructure*>(library->children[i]);
+      if (s != nullptr && s->name != nullptr && name == s->name) return s;
+    }
+  }
+  return nullptr;
+}
 
 class CCanvasScreenshot : public CCanvasTest {
  protected:
@@ -23,7 +41,13 @@ TEST_F(CCanvasScreenshot, FeaturesFilledOnWhiteAndOnBlack) {
   const std::string file = CorpusFile("synthetic/features.gds");
   if (file.empty()) GTEST_SKIP() << "the shared corpus is absent";
   host.settings.displayMode = 2;
-  Show(canvas, host.LoadFile(file));
+  // The cell "TOP" alone: the file's other top cell lies far away.
+  CVORNBaseApplicationInterface* doc = host.LoadFile(file);
+  canvas->SetApplicationInterface(doc);
+  SVORNBaseEntity* top = FindStructure(doc, "TOP");
+  ASSERT_NE(top, nullptr);
+  canvas->SetTopStructures(true, 1, &top);
+  canvas->Redraw(true);
   ASSERT_TRUE(WaitUntilShown(canvas));
   quillon_test::PumpFor(std::chrono::milliseconds(200));
   SaveScreen("view-features-white.png");
