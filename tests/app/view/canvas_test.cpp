@@ -165,6 +165,22 @@ TEST_F(CCanvasTest, TheTimerShowsTheImageThenStopsAndTellsTheTool) {
   canvas->SetTool(nullptr);
 }
 
+TEST_F(CCanvasTest, TheAttachedWindowsReceiveTheirCommandsQueued) {
+  wxFrame* birdsEye = new wxFrame(frame, wxID_ANY, "bird's eye");
+  CCommandRecorder recorder(birdsEye, 1820, 1821, false);
+  canvas->NotifyBirdsEye(true);  // without an attached window: nothing
+  canvas->SetBirdsEyeFrame(birdsEye);
+  canvas->NotifyBirdsEye(true);
+  canvas->NotifyBirdsEye(false);
+  EXPECT_TRUE(recorder.ids.empty());  // queued, not handled on the spot
+  quillon_test::PumpFor(std::chrono::milliseconds(10));
+  EXPECT_EQ(recorder.ids, std::vector<int>({1820, 1821}));
+  canvas->SetBirdsEyeFrame(nullptr);
+  // Without a main frame the toolbar commands go nowhere.
+  canvas->PostPauseToolEnable();
+  canvas->PostStopToolDisable();
+}
+
 TEST_F(CCanvasTest, AHandOverAfterTheBufferIsReleasedDoesNothing) {
   auto image = Plain(10, 10, 0x112233);
   canvas->ReleaseBuffer();
