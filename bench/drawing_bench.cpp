@@ -16,7 +16,7 @@
 #include "drawing_traverser.h"
 #include "entity_classes.h"
 #include "level_link.h"
-#include "bench_host.h"
+#include "drawing_bench_support.h"
 #include "drawing_host.h"
 #include "load_bench_support.h"
 #include "raster_surface.h"
@@ -35,13 +35,10 @@ struct Loaded {
   Loaded() {
     if (!library.Ready()) return;
     path = SynthOneMillionFile(false);
-    QuietCallback callback;
-    SDllLoadOptions options;
-    options.fileName = path.data();
-    options.callback = &callback;
-    if (library.load(&options, 1) != 1 || options.applicationInterface == nullptr) return;
+    CVORNBaseApplicationInterface* document = library.LoadDocument(path);
+    if (document == nullptr) return;
     SetDrawingHost(&host);
-    engine = std::make_unique<CVORNDrawingEngine>(options.applicationInterface, nullptr);
+    engine = std::make_unique<CVORNDrawingEngine>(document, nullptr);
   }
   ~Loaded() {
     engine.reset();

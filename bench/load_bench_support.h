@@ -327,6 +327,20 @@ struct DocumentLibrary {
   ~DocumentLibrary() { dynlib::Free(handle); }
   bool Ready() const { return load != nullptr && release != nullptr; }
 
+  // A new document with the file read into it, or null; the caller gives it back through
+  // release.
+  CVORNBaseApplicationInterface* LoadDocument(std::string const& path) {
+    QuietCallback callback;
+    SDllLoadOptions options;
+    std::string name = path;
+    options.fileName = name.data();
+    options.callback = &callback;
+    if (load(&options, 1) == 1 && options.applicationInterface != nullptr)
+      return options.applicationInterface;
+    if (options.applicationInterface != nullptr) release(&options.applicationInterface);
+    return nullptr;
+  }
+
   // One load into a new document, which is then deleted (with the benchmark's clock stopped
   // when a state is given); the load's result. The time of the load alone goes to
   // milliseconds when asked.

@@ -13,8 +13,7 @@
 //   view_image_bytes the view's own images, buffer and presentation (target: two client-size
 //                    images); thread_image_bytes the running thread's main, accumulation and
 //                    layer surfaces (instance images come from the engine's budget).
-// The headless part draws through a recording view: hand-over at 10,000 entities and cancel to
-// join, without any window.
+// The same drawing without any window, through a recording view, is bench/view_thread_bench.
 
 #include <wx/wx.h>
 #include <wx/evtloop.h>
@@ -25,9 +24,9 @@
 #include <memory>
 #include <string>
 
-#include "bench_host.h"
 #include "child_canvas.h"
 #include "drawer_thread.h"
+#include "drawing_bench_support.h"
 #include "drawing_host.h"
 #include "load_bench_support.h"
 #include "raster_surface.h"

@@ -238,6 +238,9 @@ bool CVORN2DDrawer::StartTraversal(int count, SVORNBaseEntity** entities,
                                    SVORNFitTransform const* fit) {
   if (count < 1 || !entities) return false;
   traverser->ResetToInitialState();
+  // The reset cleared a stop that a cancel raised before it: a cancelled drawing draws nothing
+  // more, so its walk would only keep the walk thread busy until the context goes.
+  if (IsCancelled()) return false;
   SVORN2DFilter filter;
   const double pixelsPerUnit = std::fabs(fit ? fit->scaleX : 1.0);
   if (pixelsPerUnit > 0 && params.pixelThreshold >= 0) {

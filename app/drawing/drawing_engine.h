@@ -24,10 +24,11 @@ class SVORNBaseEntity;
 //
 // Every operation runs on the GUI thread. The view's drawing runs on a drawer thread
 // (drawer_thread.h) that the engine makes, sets up and registers in the view, which owns and
-// joins it; a printed band's thread is the printout's. The engine joins nothing itself. A
-// target whose thread cannot start, and the attached windows' targets for now, are drawn here
-// synchronously by the composited method. The layer-map lock (re-entrant) guards the two layer
-// maps and is held through every synchronous drawing.
+// joins it (the engine stops the view's running one through the view's StopDrawing first); a
+// printed band's thread is the printout's, which joins it. A target whose thread cannot start,
+// and the attached windows' targets for now, are drawn here synchronously by the composited
+// method. The layer-map lock (re-entrant) guards the two layer maps and is held through every
+// synchronous drawing.
 class CVORNDrawingEngine {
  public:
   // The document is owned (deleted through the host); the view is not and may be null.

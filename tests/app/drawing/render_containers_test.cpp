@@ -559,3 +559,42 @@ TEST(ContainerMends, CancelledArrayLeavesItsLoops) {
     EXPECT_GE(f.polygons->calls.size(), 100u);
   }
 }
+
+// A thread link that counts how often the drawing asks for the state once it is cancelled.
+class CCountingCancelLink : public drawing_test::CFakeThreadLink {
+ public:
+  using CFakeThreadLink::CFakeThreadLink;
+  int32_t GetState() const override {
+    const int32_t s = CFakeThreadLink::GetState();
+    if (s == kCancelled) readsAfterCancel.fetch_add(1);
+    return s;
+  }
+  mutable std::atomic<int> readsAfterCancel{0};
+};
+
+// A cancelled drawing leaves a structure's and a library's children at the first refused
+// child: the 20,000 later children cost no call each.
+TEST(ContainerMends, CancelledContainersLeaveTheirChildren) {
+  constexpr int kChildren = 20000;
+  for (bool library : {false, true}) {
+    SCOPED_TRACE(library ? "library" : "structure");
+    SContainerFixture f;
+    CCountingCancelLink link(&f.drawer);
+    link.destroyAnswer = true;  // the 100th handled entity cancels
+    f.drawer.SetThread(&link);
+    std::vector<SVORN2DBaseEntity*> squares;
+    for (int i = 0; i < kChildren; ++i) squares.push_back(NewSquare(i, 0));
+    std::unique_ptr<SVORN2DBaseStructure> structure;
+    auto lib = std::make_unique<SVORN2DBaseLibrary>();
+    if (library) {
+      lib->numChildren = kChildren;
+      lib->children = NewChildArray(squares);
+    } else {
+      structure.reset(NewStructure(squares));
+    }
+    EXPECT_TRUE(library ? f.Draw(lib.get()) : f.Draw(structure.get()));
+    EXPECT_EQ(link.cancels, 1);
+    EXPECT_EQ(f.polygons->calls.size(), 100u);
+    EXPECT_LT(link.readsAfterCancel.load(), 10);
+  }
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-// The drawing host of the drawing benchmarks: documents of libmodelapi.so are deleted through
-// the library's entry point; every setting at its default.
+// The drawing benchmarks' host: documents through the document library's entry points, every
+// setting at its default.
 
 #include <string>
 

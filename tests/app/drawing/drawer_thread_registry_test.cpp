@@ -1,0 +1,204 @@
+// The owner's side of drawer threads: registration, pause, resume, stop, the reaper, and thread
+// lifetimes under many quick starts and stops.
+
+#include "drawer_thread_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "drawer_thread.h"
+#include "sanitizer.h"
+#include "thread_fixture.h"
+
+namespace {
+
+using namespace thread_test;
+
+using Clock = std::chrono::steady_clock;
+
+// Waits (at most 10 s) until the condition holds.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (Clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+TEST(DrawerThreadRegistry, WithoutAThreadNothingHappens) {
+  CVORNDrawerThreadRegistry registry;
+  registry.Pause();
+  registry.Resume();
+  registry.Stop();
+  EXPECT_FALSE(registry.IsDrawing());
+  EXPECT_FALSE(registry.IsPaused());
+  EXPECT_EQ(registry.Get(), nullptr);
+  EXPECT_FALSE(registry.OnThreadExit(nullptr));
+  EXPECT_EQ(registry.JoinReaped(), 0);
+}
+
+TEST(DrawerThreadRegistry, ExitOfAnotherThreadChangesNothing) {
+  const int live = CVORN2DDrawerThread::GetLiveCount();
+  CVORNDrawerThreadRegistry registry;
+  auto stopped = std::make_unique<CVORN2DDrawerThread>();
+  CVORN2DDrawerThread* current = registry.Register(std::make_unique<CVORN2DDrawerThread>());
+  EXPECT_FALSE(registry.OnThreadExit(stopped.get()));
+  EXPECT_EQ(registry.Get(), current);
+  EXPECT_FALSE(registry.HasReaped());
+  // A newer thread replaces it: the older one is stopped and deleted.
+  CVORN2DDrawerThread* newer = registry.Register(std::make_unique<CVORN2DDrawerThread>());
+  EXPECT_EQ(registry.Get(), newer);
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live + 2);
+  // Its own exit reaps it; the GUI side joins it.
+  EXPECT_TRUE(registry.OnThreadExit(newer));
+  EXPECT_FALSE(registry.IsDrawing());
+  EXPECT_TRUE(registry.HasReaped());
+  EXPECT_EQ(registry.JoinReaped(), 1);
+  stopped.reset();
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live);
+}
+
+TEST(DrawerThreadRegistry, PauseAndResumeOnlyChangeWhatDiffers) {
+  CVORNDrawerThreadRegistry registry;
+  CVORN2DDrawerThread* t = registry.Register(std::make_unique<CVORN2DDrawerThread>());
+  registry.Resume();
+  EXPECT_FALSE(registry.IsPaused());
+  registry.Pause();
+  registry.Pause();
+  EXPECT_TRUE(registry.IsPaused());
+  EXPECT_TRUE(t->IsPaused());
+  registry.Resume();
+  EXPECT_FALSE(registry.IsPaused());
+}
+
+// A view drawing of 25,000 squares paused before it runs: it hands over the cleared image, then
+// waits at its first destroy test.
+struct SPausedDrawing {
+  SViewHarness h{250, 200};
+  CVORN2DDrawerThread* thread = nullptr;
+  SPausedDrawing() {
+    AddSquares(h.doc, 25000, 250, -2);
+    const CVORN2DDrawerParams p = h.ViewParams();
+    auto made = std::make_unique<CVORN2DDrawerThread>();
+    thread = made.get();
+    thread->Setup(&h.view, p, h.WholeArea());
+    h.view.SetViewThread(std::move(made));
+    h.view.registry.Pause();
+    imagesBefore = h.view.ImageCount();
+    EXPECT_TRUE(thread->Run());
+    EXPECT_TRUE(WaitFor([&] { return h.view.ImageCount() > imagesBefore; }));
+  }
+  size_t imagesBefore = 0;
+};
+
+TEST(DrawerThreadRegistry, PausedDrawingHandsNothingOverUntilResumed) {
+  SPausedDrawing d;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(d.h.view.ImageCount(), d.imagesBefore + 1);
+  EXPECT_TRUE(d.h.view.registry.IsDrawing());
+  EXPECT_TRUE(d.h.view.registry.IsPaused());
+  d.h.view.registry.Resume();
+  ASSERT_TRUE(d.h.WaitForEnd());
+  const auto images = d.h.view.Images();
+  ASSERT_EQ(images.size(), d.imagesBefore + 6);
+  EXPECT_TRUE(images.back().forced);
+  EXPECT_EQ(images.back().drawnCount, 25000u);
+}
+
+TEST(DrawerThreadRegistry, StopReturnsAfterAPausedThreadEnded) {
+  const int live = CVORN2DDrawerThread::GetLiveCount();
+  {
+    SPausedDrawing d;
+    d.h.view.StopDrawing();
+    // Joined and deleted: the exit hook ran before the return and found nothing to clear.
+    EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live);
+    EXPECT_FALSE(d.h.view.registry.IsDrawing());
+    EXPECT_FALSE(d.h.view.registry.HasReaped());
+    const auto notes = ThreadNotes(d.h.view.Calls());
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "1665");
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "OnViewThreadExit"), notes.end());
+    // No final image and no repaint request from a stopped drawing.
+    EXPECT_EQ(d.h.view.ImageCount(), d.imagesBefore + 1);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "Redraw(0)"), 1);
+  }
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live);
+}
+
+TEST(DrawerThreadRegistry, TestHoldKeepsTheFinalImageBack) {
+  SViewHarness h;
+  AddSquares(h.doc, 300, 20, -2);
+  CVORN2DDrawerThread::SetTestHold(true);
+  ASSERT_TRUE(h.Paint());
+  EXPECT_TRUE(WaitFor([] { return CVORN2DDrawerThread::GetHeldCount() == 1; }));
+  auto images = h.view.Images();
+  ASSERT_FALSE(images.empty());
+  EXPECT_FALSE(images.back().forced);
+  EXPECT_TRUE(h.view.registry.IsDrawing());
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(h.WaitForEnd());
+  images = h.view.Images();
+  EXPECT_TRUE(images.back().forced);
+  EXPECT_EQ(CVORN2DDrawerThread::GetHeldCount(), 0);
+  // A held thread is stopped like any other.
+  CVORN2DDrawerThread::SetTestHold(true);
+  ASSERT_TRUE(h.Paint());
+  EXPECT_TRUE(WaitFor([] { return CVORN2DDrawerThread::GetHeldCount() == 1; }));
+  h.view.StopDrawing();
+  EXPECT_EQ(CVORN2DDrawerThread::GetHeldCount(), 0);
+  CVORN2DDrawerThread::SetTestHold(false);
+}
+
+// Under the sanitizers each cycle costs fifteen (address) to a hundred (thread) times as much,
+// since the cancelled drawing still runs its top-level loop over every entity: there the cycles
+// are fewer and the drawings shorter, so that some also end before their stop.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = kVORNAddressSanitizer;
+#endif
+constexpr int kCycles = kSanitized ? 100 : 1000;
+constexpr int kCycleEntities = kSanitized ? 5000 : 50000;
+
+// Many quick starts and stops of a large drawing; each stop joins, so no thread outlives it.
+// Each start is the engine's (make, set up, register, run) without its fit of the document.
+TEST(DrawerThreadLifetime, ThousandRedrawStopCycles) {
+  const int live = CVORN2DDrawerThread::GetLiveCount();
+  SViewHarness h(320, 240);
+  AddSquares(h.doc, kCycleEntities, 250, -2);
+  h.view.copyPixels = false;
+  const CVORN2DDrawerParams p = h.ViewParams();
+  for (int i = 0; i < kCycles; ++i) {
+    auto made = std::make_unique<CVORN2DDrawerThread>();
+    CVORN2DDrawerThread* t = made.get();
+    t->Setup(&h.view, p, h.WholeArea());
+    h.view.SetViewThread(std::move(made));
+    ASSERT_TRUE(t->Run());
+    ASSERT_EQ(CVORN2DDrawerThread::GetLiveCount(), live + 1);
+    h.view.StopDrawing();
+    ASSERT_EQ(CVORN2DDrawerThread::GetLiveCount(), live) << "cycle " << i;
+  }
+}
+
+// Transparency drawings stopped at random moments of their layer passes, and views destroyed
+// while they draw.
+TEST(DrawerThreadLifetime, StoppedMidPassAndDestroyedMidDrawing) {
+  const int live = CVORN2DDrawerThread::GetLiveCount();
+  std::mt19937 random(7);
+  for (int i = 0; i < (kSanitized ? 4 : 20); ++i) {
+    SViewHarness h(200, 160);
+    for (int16_t layer = 0; layer < 4; ++layer) AddSquares(h.doc, 2000, 100, layer, 0, 4 * layer);
+    h.host.settings.displayUseTransparency = true;
+    h.view.copyPixels = false;
+    ASSERT_TRUE(h.Paint());
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    // Every other view goes with its drawing still running.
+    if (i % 2 == 0) h.view.StopDrawing();
+  }
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live);
+}
+
+}  // namespace
