@@ -383,10 +383,16 @@ SVORNColour CVORNChildCanvas::GetBackgroundColour() const {
 }
 
 void CVORNChildCanvas::SetBackgroundColour(SVORNColour const& colour) {
+  SetBackgroundColour(ToWx(colour.ok ? colour : kWhite));
+}
+
+bool CVORNChildCanvas::SetBackgroundColour(wxColour const& colour) {
   wxASSERT(wxIsMainThread());
-  const SVORNColour c = colour.ok ? colour : kWhite;
-  wxScrolledWindow::SetBackgroundColour(ToWx(c));
+  const bool changed = wxScrolledWindow::SetBackgroundColour(colour);
+  const wxColour now = wxScrolledWindow::GetBackgroundColour();
+  const SVORNColour c = now.IsOk() ? SVORNColour{now.Red(), now.Green(), now.Blue(), true} : kWhite;
   backgroundPixel.store(c.Pixel(), std::memory_order_relaxed);
+  return changed;
 }
 
 void CVORNChildCanvas::GetClientSize(int32_t& w, int32_t& h) const {

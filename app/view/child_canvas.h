@@ -213,7 +213,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
 
   using wxScrolledWindow::CalcUnscrolledPosition;
   using wxScrolledWindow::GetClientSize;
-  using wxScrolledWindow::SetBackgroundColour;
+  // The toolkit's setter, kept in step with the copy that drawer threads read.
+  bool SetBackgroundColour(wxColour const& colour) override;
   wxColour GetWindowBackgroundColour() const { return wxScrolledWindow::GetBackgroundColour(); }
 
  private:

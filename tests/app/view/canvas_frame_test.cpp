@@ -66,6 +66,19 @@ TEST_F(CViewInMainFrame, TheDrawingThreadSetsThePauseAndStopToolsThroughPostedCo
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
 }
 
+TEST_F(CViewInMainFrame, ClosingTheMainFrameMidDrawingJoinsTheThreadFirst) {
+  const std::string file = CorpusFile("synthetic/synth_10k.gds");
+  if (file.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  ASSERT_NE(Start(), nullptr);
+  CVORN2DDrawerThread::SetTestHold(true);
+  OpenView(file, "doc");
+  ASSERT_TRUE(Pump([&] { return CVORN2DDrawerThread::GetHeldCount() == 1; }));
+  Finish();
+  CVORN2DDrawerThread::SetTestHold(false);
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), 0);
+  EXPECT_EQ(GetDrawingHost(), nullptr);
+}
+
 TEST_F(CViewInMainFrame, StatusTextFromAnotherThreadReachesTheStatusBarOnTheGuiThread) {
   ASSERT_NE(Start(), nullptr);
   std::thread([&] { frame->SetStatusMessage(std::string("Refreshing...")); }).join();

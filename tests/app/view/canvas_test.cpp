@@ -110,6 +110,9 @@ TEST_F(CCanvasTest, OnlyAChangeThatAffectsThePictureRendersAnew) {
   // The background change reached the window during the decision itself.
   EXPECT_EQ(canvas->GetBackgroundColour(), (SVORNColour{10, 20, 30, true}));
   EXPECT_EQ(canvas->GetWindowBackgroundColour(), wxColour(10, 20, 30));
+  // A colour given through the toolkit reaches the copy the drawer threads read.
+  static_cast<wxWindow*>(canvas)->SetBackgroundColour(wxColour(1, 2, 3));
+  EXPECT_EQ(canvas->GetCurrentBackgroundColour(), (SVORNColour{1, 2, 3, true}));
 }
 
 TEST_F(CCanvasTest, TheZoomHistoryIsSeededByTheFirstRenderingOnly) {
