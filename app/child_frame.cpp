@@ -1,5 +1,6 @@
 #include "child_frame.h"
 
+#include "child_canvas.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
 
@@ -41,8 +42,10 @@ void CVORNChildFrame::SetFileType(int type) {
   // The canvas takes the type too once it exists (it tells the drawing engine).
 }
 
-bool CVORNChildFrame::IsDrawing() const { return false; }
-bool CVORNChildFrame::IsDrawingPaused() const { return false; }
+bool CVORNChildFrame::IsDrawing() const { return canvas != nullptr && canvas->IsDrawing(); }
+bool CVORNChildFrame::IsDrawingPaused() const {
+  return canvas != nullptr && canvas->IsDrawingPaused();
+}
 bool CVORNChildFrame::CanZoomPrevious() const { return false; }
 bool CVORNChildFrame::CanZoomNext() const { return false; }
 
