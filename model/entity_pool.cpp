@@ -43,6 +43,7 @@ uintptr_t ClassOf(size_t bytes) {
 
 static_assert(ClassBytes(32) == 256 && ClassBytes(33) == 320 && ClassBytes(36) == 512);
 static_assert(ClassBytes(64) == CVORNEntityPool::kLargest);
+static_assert(CVORNEntityPool::kBlock % kVORNLargePage == 0);
 
 uintptr_t& HeaderOf(void const* piece) {
   return *reinterpret_cast<uintptr_t*>(const_cast<char*>(static_cast<char const*>(piece)) -
@@ -69,8 +70,15 @@ CVORNEntityPool* CVORNEntityPool::PoolOf(void const* piece) noexcept {
 }
 
 CVORNEntityPool::SRegion* CVORNEntityPool::MapRegion(size_t bytes, bool fromHeap) noexcept {
-  auto* region = static_cast<SRegion*>(fromHeap ? ::operator new(bytes, std::nothrow)
-                                                : VORNMapPages(bytes));
+  void* memory = nullptr;
+  if (fromHeap) {
+    memory = ::operator new(bytes, std::nothrow);
+  } else if (bytes % kVORNLargePage == 0) {
+    memory = VORNMapLargePages(bytes);
+  } else {
+    memory = VORNMapPages(bytes);
+  }
+  auto* region = static_cast<SRegion*>(memory);
   if (region == nullptr) return nullptr;
   region->bytes = bytes;
   region->fromHeap = fromHeap ? 1 : 0;

@@ -24,9 +24,11 @@ class VORN_EXPORT CVORNEntityPool {
  public:
   static constexpr size_t kLargest = 65536;
   // A lane's first block (from the heap: a small document makes no call to the system, and
-  // what a thread's heap keeps of it afterwards is small), and the size its blocks double to.
+  // what a thread's heap keeps of it afterwards is small), and the size its blocks double to:
+  // one large page of the system (platform/pages), so that a big document's entities take one
+  // page-table entry per 2 MiB.
   static constexpr size_t kFirstBlock = size_t{1} << 14;
-  static constexpr size_t kBlock = size_t{1} << 18;
+  static constexpr size_t kBlock = size_t{1} << 21;
 
   CVORNEntityPool();
   ~CVORNEntityPool();

@@ -7,6 +7,7 @@
 #include "aperture.h"
 #include "excellon_records.h"
 #include "excellon_tool.h"
+#include "gerber_draw_records.h"
 #include "gerber_file.h"
 #include "gerber_parser.h"
 #include "gerber_region_records.h"
@@ -45,6 +46,11 @@ CGERBER_Library::~CGERBER_Library() { RemoveAllChildren(); }
 void CGERBER_Library::RemoveAllChildren() {
   for (CGERBER_Record* r : childRecords) delete r;
   childRecords.clear();
+  for (SMadeTool& made : madeTools) {
+    SVORN2DBaseEntity* e = made.tool;
+    if (file != nullptr && e != nullptr) file->DeleteBaseEntity(e);
+  }
+  madeTools.clear();
   for (CGERBER_Record* r : polygonRecords) delete r;
   polygonRecords.clear();
   for (SVORN2DBaseEntity*& e : polygonEntities) {
@@ -58,8 +64,25 @@ void CGERBER_Library::RemoveAllChildren() {
   structures.clear();
 }
 
+void CGERBER_Library::MakeToolOfClosedSelect() {
+  if (childRecords.empty() || childRecords.back() == nullptr || file == nullptr) return;
+  CGERBER_Record* last = childRecords.back();
+  const eGERBER_RECORDTYPE type = last->GetRecordType();
+  if (type != GerberRecordDnn && type != GerberRecordG54) return;
+  auto* select = static_cast<CGERBER_Record_Dnn_ApertureDefinedByAD*>(last);
+  // The place comes first, so that a tool is never made without one.
+  madeTools.push_back({nullptr, select->apertureCode});
+  auto* tool = static_cast<SVORN2DBaseTool*>(select->CreateBaseEntity());
+  if (tool != nullptr) tool->aperture = nullptr;  // given when the library is made
+  madeTools.back().tool = tool;
+  delete select;
+  childRecords.back() = nullptr;
+}
+
 bool CGERBER_Library::AddChild(CGERBER_Record* child) {
   if (child == nullptr) return false;
+  // The library is the innermost open record again, so a select kept last has been closed.
+  MakeToolOfClosedSelect();
   switch (child->GetRecordType()) {
     case GerberRecordFS:
       // A format read after an aperture definition lets the definition make its entity.
@@ -99,6 +122,7 @@ SVORN2DBaseStructure* CGERBER_Library::GetLastStructure() {
 
 bool CGERBER_Library::ProcessApertureDefinitions() {
   for (CGERBER_Record* r : childRecords) {
+    if (r == nullptr) continue;
     const eGERBER_RECORDTYPE type = r->GetRecordType();
     if (type == GerberRecordAD || type == GerberRecordAM) r->CreateBaseEntity();
   }
@@ -151,8 +175,19 @@ SVORN2DBaseEntity* CGERBER_Library::CreateBaseEntity() {
   if (file == nullptr || (childRecords.empty() && polygonRecords.empty() && polygonEntities.empty()))
     return nullptr;
   std::vector<SVORN2DBaseEntity*> collected;
+  collected.reserve(childRecords.size());
+  size_t nextMade = 0;
   for (CGERBER_Record* r : childRecords) {
-    SVORN2DBaseEntity* e = r->CreateBaseEntity();
+    SVORN2DBaseEntity* e = nullptr;
+    if (r != nullptr) {
+      e = r->CreateBaseEntity();
+    } else if (nextMade < madeTools.size()) {
+      SMadeTool& made = madeTools[nextMade++];
+      if (made.tool != nullptr && made.apertureCode >= 0)
+        made.tool->aperture = file->GetBaseAperture(made.apertureCode);
+      e = made.tool;
+      made.tool = nullptr;
+    }
     if (e == nullptr) continue;
     const enumBaseEntityType type = e->GetBaseEntityType();
     if (type != BaseEntityStructure && type != BaseEntityTool) e = WrapInTool(e);

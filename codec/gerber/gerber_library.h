@@ -1,7 +1,9 @@
 #pragma once
 
-// The root of the record tree of one Gerber file. It keeps every top-level record and, when the
-// end of the file closes it, makes one library entity named after the file whose children are
+// The root of the record tree of one Gerber file. It keeps every top-level record (an aperture
+// select as the tool it makes once it is closed, so that a file of a million selects does not
+// hold a million records) and, when the end of the file closes it, makes one library entity
+// named after the file whose children are
 // the tools of the aperture selects (any other entity wrapped in a tool of its own), the
 // polygon sets that gather the region polygons met between two other records, the structures
 // registered for step-and-repeat blocks, and one static structure per aperture entity.
@@ -11,6 +13,7 @@
 #include "gerber_record.h"
 
 class SVORN2DBaseStructure;
+class SVORN2DBaseTool;
 
 class CGERBER_Library : public CGERBER_Record {
  public:
@@ -39,12 +42,25 @@ class CGERBER_Library : public CGERBER_Record {
   // there are none.
   virtual bool CreatePolygonSet();
 
+  // An aperture select that closed before the end of the file: its tool, made when it closed
+  // (null when that failed), and its D code. The tool gets the aperture entity of the code when
+  // the library is made: the code's last definition, as a tool made at the end has it.
+  struct SMadeTool {
+    SVORN2DBaseTool* tool;
+    int apertureCode;
+  };
+
+  // The kept records in file order; a null one stands for the next of madeTools.
   std::vector<CGERBER_Record*> childRecords;
+  std::vector<SMadeTool> madeTools;
   std::vector<CGERBER_Record*> polygonRecords;
   std::vector<SVORN2DBaseEntity*> polygonEntities;
   std::vector<SVORN2DBaseStructure*> structures;
 
  private:
+  // Makes the tool of the last kept record when it is an aperture select, which is closed once
+  // the library is offered a record again, and drops the record.
+  void MakeToolOfClosedSelect();
   // Wraps a non-structure entity into a tool of its own; null (entity deleted) on failure.
   SVORN2DBaseEntity* WrapInTool(SVORN2DBaseEntity* entity);
   // A static structure holding the aperture entity; null (both deleted) on failure.

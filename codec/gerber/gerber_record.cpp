@@ -12,6 +12,7 @@
 #include "gerber_parser.h"
 #include "gerber_region_records.h"
 #include "gerber_step_repeat.h"
+#include "pages.h"
 #include "point.h"
 #include "sanitizer.h"
 
@@ -21,53 +22,99 @@ namespace {
 
 constexpr bool kPooled = !kVORNAddressSanitizer;
 
-// Blocks of up to kLargest bytes, by size in steps of 16, each list at most kKept long. A
-// block on a list holds the next one in its first bytes.
+// The records of the calling thread: blocks of up to kLargest bytes, by size in steps of 16,
+// cut one after the other from chunks (the first from the heap, the later ones of whole large
+// pages, each twice the one before up to kVORNLargePage) and kept on a list of their size when
+// deleted, for the next record of that size. A read keeps a record per aperture select until
+// the file ends, so a big file has hundreds of thousands alive at once: cutting them from
+// chunks costs neither a call of the C library nor its bookkeeping per record. A block on a
+// list holds the next one in its first bytes; a chunk holds the one made before it.
 class CRecordPool {
  public:
   static constexpr size_t kLargest = 512;
-  static constexpr int kKept = 256;
 
   // Trivially destructible, so that the thread-local pool pins nothing: the entry point gives
-  // the blocks back before it returns (ReleaseFreeBlocks).
+  // the chunks back before it returns (ReleaseFreeBlocks), when no record of the thread is left.
   void Release() {
-    for (size_t slot = 0; slot < kSlots; ++slot) {
-      while (lists[slot] != nullptr) {
-        SFree* next = lists[slot]->next;
-        ::operator delete(lists[slot]);
-        lists[slot] = next;
+    if (live != 0) return;  // a record still in use keeps its chunk (none is, after a call)
+    while (chunks != nullptr) {
+      SChunk* previous = chunks->previous;
+      if (chunks->fromHeap) {
+        ::operator delete(chunks);
+      } else {
+        VORNUnmapPages(chunks, chunks->bytes);
       }
-      counts[slot] = 0;
+      chunks = previous;
     }
+    for (SFree*& list : lists) list = nullptr;
+    next = end = nullptr;
+    chunkBytes = 0;
   }
   static size_t Slot(size_t size) { return (size + 15) / 16; }
-  void* Take(size_t size) {
-    SFree*& head = lists[Slot(size)];
-    if (head == nullptr) return nullptr;
-    SFree* block = head;
-    head = block->next;
-    --counts[Slot(size)];
+  // A block for a record of size bytes; null when memory runs out.
+  void* Take(size_t size) noexcept {
+    const size_t slot = Slot(size);
+    void* block = lists[slot];
+    if (block != nullptr) {
+      lists[slot] = lists[slot]->next;
+    } else {
+      block = Cut(slot * 16);
+      if (block == nullptr) return nullptr;
+    }
+    ++live;
     return block;
   }
-  bool Keep(void* memory, size_t size) {
+  void Keep(void* memory, size_t size) noexcept {
     const size_t slot = Slot(size);
-    if (counts[slot] >= kKept) return false;
     auto* block = static_cast<SFree*>(memory);
     block->next = lists[slot];
     lists[slot] = block;
-    ++counts[slot];
-    return true;
+    --live;
   }
 
  private:
   struct SFree {
     SFree* next;
   };
+  struct alignas(16) SChunk {
+    SChunk* previous;
+    size_t bytes;
+    bool fromHeap;
+  };
   static constexpr size_t kSlots = kLargest / 16 + 1;
+  static constexpr size_t kFirstChunk = size_t{1} << 16;
+
+  void* Cut(size_t bytes) noexcept {
+    if (static_cast<size_t>(end - next) < bytes) {
+      if (chunkBytes == 0) chunkBytes = kFirstChunk;
+      const bool first = chunks == nullptr;
+      void* memory = first ? ::operator new(chunkBytes, std::nothrow)
+                     : chunkBytes % kVORNLargePage == 0 ? VORNMapLargePages(chunkBytes)
+                                                        : VORNMapPages(chunkBytes);
+      if (memory == nullptr) return nullptr;
+      auto* chunk = static_cast<SChunk*>(memory);
+      chunk->previous = chunks;
+      chunk->bytes = chunkBytes;
+      chunk->fromHeap = first;
+      chunks = chunk;
+      next = static_cast<char*>(memory) + sizeof(SChunk);
+      end = static_cast<char*>(memory) + chunkBytes;
+      if (chunkBytes < kVORNLargePage) chunkBytes *= 2;
+    }
+    void* block = next;
+    next += bytes;
+    return block;
+  }
+
   SFree* lists[kSlots];
-  int counts[kSlots];
+  SChunk* chunks;
+  char* next;
+  char* end;
+  size_t chunkBytes;
+  long long live;
 };
 
+// Zero-initialised (chunkBytes 0 meaning the first chunk's size) so that no constructor runs.
 thread_local CRecordPool pool;
 
 CRecordPool& Pool() { return pool; }
@@ -76,10 +123,8 @@ CRecordPool& Pool() { return pool; }
 
 void* CGERBER_Record::operator new(size_t size) {
   if (kPooled && size <= CRecordPool::kLargest) {
-    // Every block of a slot is allocated at the slot's full size, so any record of the slot
-    // fits in it.
     if (void* block = Pool().Take(size)) return block;
-    return ::operator new(CRecordPool::Slot(size) * 16);
+    throw std::bad_alloc();
   }
   return ::operator new(size);
 }
@@ -88,7 +133,10 @@ void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
 
 void CGERBER_Record::operator delete(void* memory, size_t size) {
   if (memory == nullptr) return;
-  if (kPooled && size <= CRecordPool::kLargest && Pool().Keep(memory, size)) return;
+  if (kPooled && size <= CRecordPool::kLargest) {
+    Pool().Keep(memory, size);
+    return;
+  }
   ::operator delete(memory);
 }
 

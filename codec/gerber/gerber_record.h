@@ -51,9 +51,10 @@ class CGERBER_Record {
   // A new entity owned by the caller, or null.
   virtual SVORN2DBaseEntity* CreateBaseEntity() { return nullptr; }
 
-  // Records are made and dropped once per block: they come from a small free list of the
-  // calling thread (plain new and delete in the sanitizer builds), which the entry point empties
-  // before it returns.
+  // Records are made and dropped once per block, and a read keeps one per aperture select: they
+  // are cut from chunks of the calling thread and kept on its free lists when deleted (plain new
+  // and delete in the sanitizer builds); the entry point gives the chunks back before it
+  // returns. A record is deleted on the thread that made it.
   static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size);
   // Frees the blocks the calling thread keeps for later records.

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace {
 
 size_t PageSize() {
@@ -18,15 +20,42 @@ size_t RoundUp(size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
+constexpr size_t kMostBytes = size_t{1} << 46;
+
 }  // namespace
 
 void* VORNMapPages(size_t bytes) noexcept {
-  if (bytes == 0 || bytes > (size_t{1} << 46)) return nullptr;
+  if (bytes == 0 || bytes > kMostBytes) return nullptr;
   // The pools fill what they map from its start, so the pages are made present at once: one
   // call instead of a fault per page.
   void* memory = mmap(nullptr, RoundUp(bytes), PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void* VORNMapLargePages(size_t bytes) noexcept {
+  if (bytes == 0 || bytes > kMostBytes || bytes % kVORNLargePage != 0) return nullptr;
+  if (PageSize() > kVORNLargePage || kVORNLargePage % PageSize() != 0) return VORNMapPages(bytes);
+  // One large page more than asked for, so an aligned run of bytes lies inside; the rest at
+  // both ends goes back at once.
+  const size_t span = bytes + kVORNLargePage;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kVORNLargePage - 1) & ~(uintptr_t{kVORNLargePage} - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  const size_t tail = start + span - (aligned + bytes);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* memory = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Advice only: without transparent huge pages the memory is plain pages.
+  madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  // Present at once, as VORNMapPages gives it; a system without the call faults them in later.
+  madvise(memory, bytes, MADV_POPULATE_WRITE);
+#endif
+  return memory;
 }
 
 void VORNUnmapPages(void* memory, size_t bytes) noexcept {

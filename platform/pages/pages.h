@@ -11,5 +11,15 @@
 // bytes (rounded up to whole pages) of zeroed, page-aligned memory, its pages present from the
 // start; null when the system refuses or bytes is 0.
 void* VORNMapPages(size_t bytes) noexcept;
-// Gives back memory of VORNMapPages, with the bytes it was asked for; null does nothing.
+// Gives back memory of VORNMapPages or VORNMapLargePages, with the bytes it was asked for;
+// null does nothing.
 void VORNUnmapPages(void* memory, size_t bytes) noexcept;
+
+// The size of a large page (2 MiB here), the unit of VORNMapLargePages.
+constexpr size_t kVORNLargePage = size_t{1} << 21;
+// As VORNMapPages, for a pool's big blocks: bytes must be a whole number of kVORNLargePage.
+// The memory is aligned to kVORNLargePage and the system is asked to back it with large pages
+// where it can (transparent huge pages), so that the millions of small pieces cut from it cost
+// one page-table entry per 2 MiB instead of one per 4 KiB. Where it cannot, this is
+// VORNMapPages. Null when bytes is 0 or not such a multiple, or when the system refuses.
+void* VORNMapLargePages(size_t bytes) noexcept;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entity_pool.h"
+#include "pages.h"
 #include "polygon.h"
 #include "polyline.h"
 #include "sanitizer.h"
@@ -82,6 +83,43 @@ TEST(EntityPool, GivenPiecesAreTakenAgainAndLargeOnesUnmapped) {
   pool.StopReuse();
   CVORNEntityPool::Give(other);
   EXPECT_NE(pool.Take(48), other);
+}
+
+// Large pages: whole multiples only, aligned, zeroed, writable to the last byte.
+TEST(EntityPool, LargePagesAreAlignedZeroedMultiples) {
+  EXPECT_EQ(VORNMapLargePages(0), nullptr);
+  EXPECT_EQ(VORNMapLargePages(kVORNLargePage + 4096), nullptr);
+  const size_t bytes = 2 * kVORNLargePage;
+  void* memory = VORNMapLargePages(bytes);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % kVORNLargePage, 0u);
+  EXPECT_TRUE(Holds(memory, bytes, 0));
+  Fill(memory, bytes, 0xa5);
+  EXPECT_TRUE(Holds(memory, bytes, 0xa5));
+  VORNUnmapPages(memory, bytes);
+}
+
+// A lane that cuts many pieces grows its blocks to one large page each, and every piece of it
+// stays distinct and in one piece of memory.
+TEST(EntityPool, ALongRunOfPiecesReachesLargePageBlocks) {
+  if (!kFromPages) GTEST_SKIP() << "pieces come from the heap under AddressSanitizer";
+  CVORNEntityPool pool;
+  std::vector<void*> pieces;
+  const size_t bytes = 136;  // a point entity
+  const int count = static_cast<int>(3 * CVORNEntityPool::kBlock / bytes);
+  for (int i = 0; i < count; ++i) {
+    void* piece = pool.Take(bytes);
+    ASSERT_NE(piece, nullptr);
+    std::memset(piece, i & 0xff, bytes);
+    pieces.push_back(piece);
+  }
+  EXPECT_GE(pool.MappedBytes(), 3 * CVORNEntityPool::kBlock);
+  // Blocks are whole large pages once they are that big: the mapped total beyond the first
+  // blocks (16 KiB doubling to 1 MiB) is a multiple of them.
+  const size_t smaller = CVORNEntityPool::kBlock - CVORNEntityPool::kFirstBlock;
+  EXPECT_EQ((pool.MappedBytes() - smaller) % kVORNLargePage, 0u);
+  for (int i = 0; i < count; ++i) EXPECT_TRUE(Holds(pieces[i], bytes, i & 0xff)) << i;
+  for (void* piece : pieces) CVORNEntityPool::Give(piece);
 }
 
 TEST(EntityPool, AnInjectedFailureFailsOneTake) {
