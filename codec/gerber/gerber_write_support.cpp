@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "arc.h"
+#include "container_guard.h"
 #include "ellipse.h"
 #include "gerber_file.h"
+#include "gerber_flash_cache.h"
+#include "gerber_parameter_records.h"
 #include "gerber_writer.h"
 #include "math_constants.h"
 #include "obround.h"
@@ -94,6 +97,10 @@ bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
 bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
                         double const* xy, SDllSaveOptions const* options) {
   if (numPoints < 1 || xy == nullptr) return false;
+  if (file.FlashCache().Recording() != nullptr) {
+    file.FlashCache().AddPoints(SGERBER_FlashProgram::StepDrawRun, numPoints, xy, true);
+    return true;
+  }
   std::vector<int>& points = file.OutputPoints();
   if (!ConvertAll(file, numPoints, xy, options, points)) return false;
   bool ok = file.SetOutputPolarity(file.GetFlashDark());
@@ -103,6 +110,10 @@ bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoint
 bool GerberWriteRegion(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
                        double const* xy, bool dark, SDllSaveOptions const* options) {
   if (numPoints < 3 || xy == nullptr) return false;
+  if (file.FlashCache().Recording() != nullptr) {
+    file.FlashCache().AddPoints(SGERBER_FlashProgram::StepRegion, numPoints, xy, dark);
+    return true;
+  }
   std::vector<int>& points = file.OutputPoints();
   if (!ConvertAll(file, numPoints, xy, options, points)) return false;
   // Other readers do not close a contour themselves.
@@ -120,10 +131,59 @@ bool GerberWriteRegion(CGERBER_File& file, CGERBER_Writer& writer, int numPoints
 
 bool GerberWriteFlash(CGERBER_File& file, CGERBER_Writer& writer, double x, double y,
                       SDllSaveOptions const* options) {
+  if (file.FlashCache().Recording() != nullptr) {
+    file.FlashCache().Refuse();
+    return true;
+  }
   int ox = 0, oy = 0;
   if (!file.ConvertOutputPoint(x, y, options, ox, oy)) return false;
   bool ok = file.SetOutputPolarity(file.GetFlashDark());
   return writer.WriteCoords(ox, oy, GerberRecordD03, false, 6, true, true) && ok;
+}
+
+namespace {
+
+bool ReplayFlash(CGERBER_File& file, CGERBER_Writer& writer, SGERBER_FlashProgram const& program,
+                 SDllSaveOptions* options) {
+  bool ok = program.result;
+  for (SGERBER_FlashProgram::SStep const& step : program.steps) {
+    double const* xy = program.points.data() + step.offset;
+    switch (step.kind) {
+      case SGERBER_FlashProgram::StepLayerChange:
+        // As the creator does before each entity; its answer is not counted.
+        CGERBER_Record_LayerName(CGERBER_RecordCreator::WriteInfo(GerberRecordLN), nullptr,
+                                 &writer, &file)
+            .WriteData(step.entity, options);
+        break;
+      case SGERBER_FlashProgram::StepRegion:
+        ok = GerberWriteRegion(file, writer, step.numPoints, xy, step.dark, options) && ok;
+        break;
+      case SGERBER_FlashProgram::StepDrawRun:
+        ok = GerberWriteDrawRun(file, writer, step.numPoints, xy, options) && ok;
+        break;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool GerberWriteFlashedAperture(CGERBER_File& file, CGERBER_Writer& writer,
+                                SVORN2DBaseEntity* aperture, SDllSaveOptions* options) {
+  CGERBER_FlashCache& cache = file.FlashCache();
+  SGERBER_FlashProgram const* program = cache.Find(aperture);
+  if (program == nullptr && cache.Recording() == nullptr) {
+    const unsigned long refusals = CVORNContainerGuard::RefusalCount();
+    if (cache.BeginRecording(aperture) != nullptr) {
+      const bool result = GerberWriteEntity(&writer, &file, aperture, options);
+      cache.EndRecording(result, CVORNContainerGuard::RefusalCount() != refusals);
+      program = cache.Find(aperture);
+    }
+  }
+  if (program == nullptr || !program->usable ||
+      CVORNContainerGuard::OpenCount() + program->depth > CVORNContainerGuard::kMaxOpenContainers)
+    return GerberWriteEntity(&writer, &file, aperture, options);
+  return ReplayFlash(file, writer, *program, options);
 }
 
 bool GerberFilledShapeContour(SVORN2DBaseEntity* shape, std::vector<double>& out) {
