@@ -84,9 +84,56 @@ bool WriteConverted(CGERBER_Writer& writer, std::vector<int> const& points) {
 
 }  // namespace
 
+namespace {
+
+// A closed wide line with round ends, without bulges: its outline would pass twice over the disc
+// at its first vertex, and readers fill a region by the even-odd rule, which cuts a hole there.
+bool IsClosedRoundLoop(SVORN2DBasePolyline& polyline) {
+  const int n = polyline.numXYCoords / 2;
+  if (n < 4 || (polyline.attribute & 0x2) == 0 || polyline.IsBulges(true) ||
+      polyline.endXYNormals != nullptr)
+    return false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  polyline.GetXYCoords(0, x0, y0);
+  polyline.GetXYCoords(2 * (n - 1), x1, y1);
+  return x0 == x1 && y0 == y1;
+}
+
+}  // namespace
+
 bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
                                 SVORN2DBasePolyline& polyline, SDllSaveOptions const* options) {
   if (polyline.width == 0.0) return false;
+  if (IsClosedRoundLoop(polyline)) {
+    // Two open halves instead, each a region of its own; their round ends cover the joints. As
+    // for every element, nothing is written unless both convert whole.
+    const int n = polyline.numXYCoords / 2, middle = n / 2;
+    std::vector<double> points(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) polyline.GetXYCoords(2 * i, points[2 * i], points[2 * i + 1]);
+    std::vector<double> outlines[2];
+    for (int half = 0; half < 2; ++half) {
+      const int first = half == 0 ? 0 : middle, last = half == 0 ? middle : n - 1;
+      SVORN2DBasePolyline part;
+      part.CopyStaticData(polyline);
+      if (!part.SetXYCoords(2 * (last - first + 1), points.data() + 2 * first)) return false;
+      const int count = part.GetNumCoordsPolygonOutline(33);
+      if (count <= 9) return false;
+      outlines[half].assign(static_cast<size_t>(count), 0.0);
+      if (!part.GetPolygonOutline(count, outlines[half].data(), nullptr, 33)) return false;
+      for (int i = 0; i + 1 < count; i += 2) {
+        int x = 0, y = 0;
+        if (!file.ConvertOutputPoint(outlines[half][i], outlines[half][i + 1], options, x, y))
+          return false;
+      }
+    }
+    bool ok = true;
+    for (std::vector<double> const& outline : outlines) {
+      ok = GerberWriteRegion(file, writer, static_cast<int>(outline.size() / 2), outline.data(),
+                             true, options) &&
+           ok;
+    }
+    return ok;
+  }
   const int n = polyline.GetNumCoordsPolygonOutline(33);
   if (n <= 9) return false;
   std::vector<double> outline(static_cast<size_t>(n), 0.0);

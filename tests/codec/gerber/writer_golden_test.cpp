@@ -377,6 +377,33 @@ TEST(GerberWriterFlashes, EveryFlashOfAnApertureWritesItsShapesInPlace) {
   EXPECT_EQ(InPlace(ApertureOfEverything, 3e9, 0), (Strings{"%LN3*%", "%LN4*%"}));
 }
 
+// Readers fill a region by the even-odd rule: a closed wide line with round ends, written as one
+// outline, would pass twice over the disc at its first vertex and show a hole there.
+TEST(GerberWriterPolylines, AClosedRoundLoopIsWrittenAsTwoOpenHalves) {
+  auto regions = [](auto build) {
+    Fixture f;
+    build(f);
+    const Strings body = Body(f.Save(f.Options(1.0, 1.0)));
+    EXPECT_EQ(Count(body, "G36*"), Count(body, "G37*"));
+    return Count(body, "G36*");
+  };
+  const std::vector<double> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0};
+  // A loop of round ends, and a ring (a filled circle with a pen width).
+  EXPECT_EQ(regions([&](Fixture& f) { f.Add(f.Polyline(square, 50))->SetAttribute(2); }), 2);
+  EXPECT_EQ(regions([](Fixture& f) { f.Add(f.Circle(0, 0, 500, true, 40)); }), 2);
+  // Square ends, or an open line, keep their one outline.
+  EXPECT_EQ(regions([&](Fixture& f) { f.Add(f.Polyline(square, 50))->SetAttribute(4); }), 1);
+  EXPECT_EQ(regions([](Fixture& f) {
+              f.Add(f.Polyline({0, 0, 1000, 0, 1000, 1000}, 50))->SetAttribute(2);
+            }),
+            1);
+  // Both halves or nothing.
+  EXPECT_EQ(regions([](Fixture& f) {
+              f.Add(f.Polyline({0, 0, 3e9, 0, 3e9, 1000, 0, 1000, 0, 0}, 50))->SetAttribute(2);
+            }),
+            0);
+}
+
 // ---- layers
 
 TEST(GerberWriterLayers, ALayerChangeIsWrittenOnceAndNamesAreMadeSafe) {
