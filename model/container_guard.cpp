@@ -79,6 +79,8 @@ CVORNContainerGuard::~CVORNContainerGuard() {
   --numOpenContainers;
 }
 
+int CVORNContainerGuard::OpenCount() { return numOpenContainers; }
+
 unsigned long CVORNContainerGuard::RefusalCount() { return numRefusals; }
 
 void CVORNContainerGuard::NoteRefusal() { ++numRefusals; }

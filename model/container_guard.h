@@ -31,6 +31,9 @@ class VORN_EXPORT CVORNContainerGuard {
   // so that a reference back into the path is refused before anything is visited.
   static bool IsContainerOpen(void const* container);
 
+  // Number of containers open on this thread now.
+  static int OpenCount();
+
  private:
   void const* key;
   bool open = false;

@@ -11,6 +11,7 @@
 #include "excellon_records.h"
 #include "gerber_draw_records.h"
 #include "gerber_file.h"
+#include "gerber_flash_cache.h"
 #include "gerber_library.h"
 #include "gerber_parameter_records.h"
 #include "gerber_write_support.h"
@@ -175,6 +176,7 @@ bool CGERBER_Record_D03_FlashAperture::WriteData(SVORN2DBaseEntity* entity,
   // A macro aperture may hold an aperture that holds it.
   CVORNContainerGuard guard(entity);
   if (!guard.IsOpen()) return false;
+  file->FlashCache().NoteDepth();
   auto* aperture = static_cast<SVORN2DBaseAperture*>(entity);
   if (SVORN2DBaseEntity* shape = ShapeWithRoundHoles(*aperture)) {
     std::vector<double> contour;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "codec_skeleton.h"
+#include "gerber_flash_cache.h"
 #include "gerber_parser.h"
 #include "gerber_types.h"
 #include "vorn_options.h"
@@ -284,6 +285,8 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   bool GetFlashDark() const { return flashDark; }
   // Scratch space of the writers for the converted points of one element.
   std::vector<int>& OutputPoints() { return outputPoints; }
+  // The approximated shapes of the apertures flashed in this save.
+  CGERBER_FlashCache& FlashCache() { return flashCache; }
 
   // ---- reading (the read driver and the detection)
   // Reads the whole file into the document as one library. False without a parser or for a
@@ -361,4 +364,5 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   bool outputDark = true;
   bool flashDark = true;
   std::vector<int> outputPoints;
+  CGERBER_FlashCache flashCache;
 };

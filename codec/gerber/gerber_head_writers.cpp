@@ -11,6 +11,7 @@
 
 #include "entity.h"
 #include "gerber_file.h"
+#include "gerber_flash_cache.h"
 #include "gerber_mode_records.h"
 #include "gerber_parameter_records.h"
 #include "gerber_writer.h"
@@ -114,6 +115,10 @@ bool CGERBER_Record_ApertureDefinition::WriteData(SVORN2DBaseEntity*, SDllSaveOp
 
 bool CGERBER_Record_LayerName::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions*) {
   if (entity == nullptr || writer == nullptr || file == nullptr) return false;
+  if (file->FlashCache().Recording() != nullptr) {
+    file->FlashCache().AddLayerChange(entity);
+    return true;
+  }
   const short layer = entity->layer;
   if (layer < 0 || layer == file->GetCurLayerID()) return true;
   std::string text = file->GetLayerNameFromMapLayerIdsToNames(layer);

@@ -118,6 +118,11 @@ bool CGERBER_Point::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* option
       entity->numXYCoords != 2)
     return false;
   auto* point = static_cast<SVORN2DBasePoint*>(entity);
+  // A flash inside a flashed aperture moves what follows: that aperture is not kept.
+  if (file->FlashCache().Recording() != nullptr) {
+    file->FlashCache().Refuse();
+    return false;
+  }
   // A clear flash clears what its aperture draws.
   const bool outerDark = file->GetFlashDark();
   file->SetFlashDark(outerDark == point->aperturePolarity);
@@ -130,7 +135,7 @@ bool CGERBER_Point::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* option
         point->Create2DBaseTransformation(force != nullptr ? force->widthScale : 0.0), force);
     CGERBER_SaveTransformationScope scope(options);
     scope.Set(&placed);
-    ok = GerberWriteEntity(writer, file, point->flashAperture, options);
+    ok = GerberWriteFlashedAperture(*file, *writer, point->flashAperture, options);
   } else {
     double x = 0.0, y = 0.0;
     point->GetXYCoords(0, x, y);

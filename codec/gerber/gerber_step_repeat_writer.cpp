@@ -14,6 +14,7 @@
 #include "container_guard.h"
 #include "excellon_records.h"
 #include "gerber_file.h"
+#include "gerber_flash_cache.h"
 #include "gerber_step_repeat.h"
 #include "gerber_write_support.h"
 #include "gerber_writer.h"
@@ -106,6 +107,11 @@ bool IsStepAndRepeatArray(SVORN2DBaseArrayReference& array, SDllSaveOptions cons
 
 bool CGERBER_Record_StepAndRepeat::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
   if (entity == nullptr || writer == nullptr || file == nullptr) return false;
+  // A reference inside a flashed aperture moves what follows: that aperture is not kept.
+  if (file->FlashCache().Recording() != nullptr) {
+    file->FlashCache().Refuse();
+    return false;
+  }
   switch (entity->GetBaseEntityType()) {
     case BaseEntityArrayReference: return WriteData_ArrayReference(entity, options);
     case BaseEntityEntityReference: return WriteData_EntityReference(entity, options);

@@ -6,6 +6,7 @@
 #include "container_guard.h"
 #include "gerber_draw_records.h"
 #include "gerber_file.h"
+#include "gerber_flash_cache.h"
 #include "gerber_library.h"
 #include "gerber_mode_records.h"
 #include "gerber_parameter_records.h"
@@ -62,6 +63,7 @@ bool CGERBER_RecordCreator::CreateRecordAndWriteRecordData(SVORN2DBaseEntity* en
     // of its apertures) is written as its children.
     CVORNContainerGuard guard(entity);
     if (!guard.IsOpen()) return false;
+    if (file != nullptr) file->FlashCache().NoteDepth();
     auto* structure = static_cast<SVORN2DBaseStructure*>(entity);
     bool ok = true;
     for (int i = 0; structure->children != nullptr && i < structure->numChildren; ++i) {

@@ -79,6 +79,60 @@ bool WriteChosenEntities(CGERBER_RecordCreator& creator, std::vector<SVORNBaseEn
   return result;
 }
 
+bool IsLeaf(SVORN2DBaseEntity const* e) {
+  switch (e->GetBaseEntityType()) {
+    case BaseEntityLibrary:
+    case BaseEntityStructure:
+    case BaseEntityTool:
+    case BaseEntityArrayReference:
+    case BaseEntityEntityReference: return false;
+    default: return true;
+  }
+}
+
+// A structure whose children are all leaves, one of which the walk finds: not empty, and it
+// leads to no other structure, so its walk can report nothing.
+bool IsSettled(CVORNDecoderTraverser& walker, SVORN2DBaseStructure const& structure) {
+  if (structure.numChildren <= 0 || structure.children == nullptr) return false;
+  bool found = false;
+  for (int i = 0; i < structure.numChildren; ++i) {
+    SVORN2DBaseEntity* child = structure.children[i];
+    if (child == nullptr) continue;
+    if (!IsLeaf(child)) return false;
+    if (!found) {
+      SVORNTraversalResult R;
+      found = walker.TraverseEntity(R, child, nullptr) && R.found;
+    }
+  }
+  return found;
+}
+
+// What the walk of a whole save (no filter: it only reports the structures left out) needs to
+// see of the main list: a library's top structures without the settled ones, which would each
+// cost a node of the walk and report nothing (a Gerber file's library holds one tool per
+// aperture select). Structures they reference are reached from the rest as before.
+std::vector<SVORNBaseEntity*> EntitiesToWalk(CVORNDecoderTraverser& walker,
+                                             std::vector<SVORNBaseEntity*> const& list) {
+  std::vector<SVORNBaseEntity*> out;
+  for (SVORNBaseEntity* e : list) {
+    auto* library = dynamic_cast<SVORN2DBaseLibrary*>(e);
+    if (library == nullptr || library->numChildren <= 0 || library->children == nullptr) {
+      if (e != nullptr) out.push_back(e);
+      continue;
+    }
+    for (int i = 0; i < library->numChildren; ++i) {
+      SVORN2DBaseEntity* child = library->children[i];
+      if (child == nullptr) continue;
+      auto* structure = dynamic_cast<SVORN2DBaseStructure*>(child);
+      // As the walk of a library: referenced structures are reached through their references.
+      if (structure != nullptr && (structure->referenced || IsSettled(walker, *structure)))
+        continue;
+      out.push_back(child);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CGERBER_Writer* CGERBER_File::GetWriter() const { return static_cast<CGERBER_Writer*>(writer); }
@@ -128,7 +182,8 @@ bool CGERBER_File::WriteFile_GERBER(SDllSaveOptions* options) {
   }
   // The walk only reports what will not be written; its filter stays off.
   traverser->SetReportTool(options->reportContext, options->callback);
-  traverser->Traverse(static_cast<int>(list.size()), list.data(), nullptr);
+  std::vector<SVORNBaseEntity*> walked = EntitiesToWalk(*traverser, list);
+  if (!walked.empty()) traverser->Traverse(static_cast<int>(walked.size()), walked.data(), nullptr);
 
   CGERBER_RecordCreator creator(nullptr, GetWriter(), this);
   WriteHead(creator, options);

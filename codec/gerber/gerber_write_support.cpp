@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "arc.h"
+#include "container_guard.h"
 #include "ellipse.h"
 #include "gerber_file.h"
+#include "gerber_flash_cache.h"
+#include "gerber_parameter_records.h"
 #include "gerber_writer.h"
 #include "math_constants.h"
 #include "obround.h"
@@ -81,9 +84,56 @@ bool WriteConverted(CGERBER_Writer& writer, std::vector<int> const& points) {
 
 }  // namespace
 
+namespace {
+
+// A closed wide line with round ends, without bulges: its outline would pass twice over the disc
+// at its first vertex, and readers fill a region by the even-odd rule, which cuts a hole there.
+bool IsClosedRoundLoop(SVORN2DBasePolyline& polyline) {
+  const int n = polyline.numXYCoords / 2;
+  if (n < 4 || (polyline.attribute & 0x2) == 0 || polyline.IsBulges(true) ||
+      polyline.endXYNormals != nullptr)
+    return false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  polyline.GetXYCoords(0, x0, y0);
+  polyline.GetXYCoords(2 * (n - 1), x1, y1);
+  return x0 == x1 && y0 == y1;
+}
+
+}  // namespace
+
 bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
                                 SVORN2DBasePolyline& polyline, SDllSaveOptions const* options) {
   if (polyline.width == 0.0) return false;
+  if (IsClosedRoundLoop(polyline)) {
+    // Two open halves instead, each a region of its own; their round ends cover the joints. As
+    // for every element, nothing is written unless both convert whole.
+    const int n = polyline.numXYCoords / 2, middle = n / 2;
+    std::vector<double> points(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) polyline.GetXYCoords(2 * i, points[2 * i], points[2 * i + 1]);
+    std::vector<double> outlines[2];
+    for (int half = 0; half < 2; ++half) {
+      const int first = half == 0 ? 0 : middle, last = half == 0 ? middle : n - 1;
+      SVORN2DBasePolyline part;
+      part.CopyStaticData(polyline);
+      if (!part.SetXYCoords(2 * (last - first + 1), points.data() + 2 * first)) return false;
+      const int count = part.GetNumCoordsPolygonOutline(33);
+      if (count <= 9) return false;
+      outlines[half].assign(static_cast<size_t>(count), 0.0);
+      if (!part.GetPolygonOutline(count, outlines[half].data(), nullptr, 33)) return false;
+      for (int i = 0; i + 1 < count; i += 2) {
+        int x = 0, y = 0;
+        if (!file.ConvertOutputPoint(outlines[half][i], outlines[half][i + 1], options, x, y))
+          return false;
+      }
+    }
+    bool ok = true;
+    for (std::vector<double> const& outline : outlines) {
+      ok = GerberWriteRegion(file, writer, static_cast<int>(outline.size() / 2), outline.data(),
+                             true, options) &&
+           ok;
+    }
+    return ok;
+  }
   const int n = polyline.GetNumCoordsPolygonOutline(33);
   if (n <= 9) return false;
   std::vector<double> outline(static_cast<size_t>(n), 0.0);
@@ -94,6 +144,10 @@ bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
 bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
                         double const* xy, SDllSaveOptions const* options) {
   if (numPoints < 1 || xy == nullptr) return false;
+  if (file.FlashCache().Recording() != nullptr) {
+    file.FlashCache().AddPoints(SGERBER_FlashProgram::StepDrawRun, numPoints, xy, true);
+    return true;
+  }
   std::vector<int>& points = file.OutputPoints();
   if (!ConvertAll(file, numPoints, xy, options, points)) return false;
   bool ok = file.SetOutputPolarity(file.GetFlashDark());
@@ -103,6 +157,10 @@ bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoint
 bool GerberWriteRegion(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
                        double const* xy, bool dark, SDllSaveOptions const* options) {
   if (numPoints < 3 || xy == nullptr) return false;
+  if (file.FlashCache().Recording() != nullptr) {
+    file.FlashCache().AddPoints(SGERBER_FlashProgram::StepRegion, numPoints, xy, dark);
+    return true;
+  }
   std::vector<int>& points = file.OutputPoints();
   if (!ConvertAll(file, numPoints, xy, options, points)) return false;
   // Other readers do not close a contour themselves.
@@ -120,10 +178,59 @@ bool GerberWriteRegion(CGERBER_File& file, CGERBER_Writer& writer, int numPoints
 
 bool GerberWriteFlash(CGERBER_File& file, CGERBER_Writer& writer, double x, double y,
                       SDllSaveOptions const* options) {
+  if (file.FlashCache().Recording() != nullptr) {
+    file.FlashCache().Refuse();
+    return true;
+  }
   int ox = 0, oy = 0;
   if (!file.ConvertOutputPoint(x, y, options, ox, oy)) return false;
   bool ok = file.SetOutputPolarity(file.GetFlashDark());
   return writer.WriteCoords(ox, oy, GerberRecordD03, false, 6, true, true) && ok;
+}
+
+namespace {
+
+bool ReplayFlash(CGERBER_File& file, CGERBER_Writer& writer, SGERBER_FlashProgram const& program,
+                 SDllSaveOptions* options) {
+  bool ok = program.result;
+  for (SGERBER_FlashProgram::SStep const& step : program.steps) {
+    double const* xy = program.points.data() + step.offset;
+    switch (step.kind) {
+      case SGERBER_FlashProgram::StepLayerChange:
+        // As the creator does before each entity; its answer is not counted.
+        CGERBER_Record_LayerName(CGERBER_RecordCreator::WriteInfo(GerberRecordLN), nullptr,
+                                 &writer, &file)
+            .WriteData(step.entity, options);
+        break;
+      case SGERBER_FlashProgram::StepRegion:
+        ok = GerberWriteRegion(file, writer, step.numPoints, xy, step.dark, options) && ok;
+        break;
+      case SGERBER_FlashProgram::StepDrawRun:
+        ok = GerberWriteDrawRun(file, writer, step.numPoints, xy, options) && ok;
+        break;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool GerberWriteFlashedAperture(CGERBER_File& file, CGERBER_Writer& writer,
+                                SVORN2DBaseEntity* aperture, SDllSaveOptions* options) {
+  CGERBER_FlashCache& cache = file.FlashCache();
+  SGERBER_FlashProgram const* program = cache.Find(aperture);
+  if (program == nullptr && cache.Recording() == nullptr) {
+    const unsigned long refusals = CVORNContainerGuard::RefusalCount();
+    if (cache.BeginRecording(aperture) != nullptr) {
+      const bool result = GerberWriteEntity(&writer, &file, aperture, options);
+      cache.EndRecording(result, CVORNContainerGuard::RefusalCount() != refusals);
+      program = cache.Find(aperture);
+    }
+  }
+  if (program == nullptr || !program->usable ||
+      CVORNContainerGuard::OpenCount() + program->depth > CVORNContainerGuard::kMaxOpenContainers)
+    return GerberWriteEntity(&writer, &file, aperture, options);
+  return ReplayFlash(file, writer, *program, options);
 }
 
 bool GerberFilledShapeContour(SVORN2DBaseEntity* shape, std::vector<double>& out) {

@@ -63,6 +63,11 @@ bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoint
 bool GerberWriteRegion(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,
                        double const* xy, bool dark, SDllSaveOptions const* options);
 
+// The shapes of a flashed aperture under the transformation in force, through the save's
+// flash cache (gerber_flash_cache.h): the same bytes as writing the aperture entity.
+bool GerberWriteFlashedAperture(CGERBER_File& file, CGERBER_Writer& writer,
+                                SVORN2DBaseEntity* aperture, SDllSaveOptions* options);
+
 // A flash of the aperture in force at the point: "X<x>Y<y>D03*".
 bool GerberWriteFlash(CGERBER_File& file, CGERBER_Writer& writer, double x, double y,
                       SDllSaveOptions const* options);

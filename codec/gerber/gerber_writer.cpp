@@ -39,15 +39,16 @@ bool CGERBER_Writer::WriteLine(char const* text) {
   return body && end;
 }
 
-bool CGERBER_Writer::WriteInt(int value, bool padToDigits, int digits) {
-  if (writerBuffer == nullptr) return false;
+namespace {
+
+// The decimal text of value at out, in the form WriteInt describes; the end of the text.
+char* FormatInt(char* out, int value, bool padToDigits, int digits) {
   // The magnitude of INT_MIN does not fit an int.
   const int64_t wide = value;
   const uint64_t magnitude = static_cast<uint64_t>(wide < 0 ? -wide : wide);
   char plain[24];
   const auto r = std::to_chars(plain, plain + sizeof plain, magnitude);
-  int count = static_cast<int>(r.ptr - plain);
-  char* out = numberText;
+  const int count = static_cast<int>(r.ptr - plain);
   if (value < 0) *out++ = '-';
   if (padToDigits && digits > 0 && count < digits) {
     // Leading zeros up to the digit count, then the trailing zeros off (never the last digit).
@@ -56,12 +57,18 @@ bool CGERBER_Writer::WriteInt(int value, bool padToDigits, int digits) {
     std::memcpy(out + zeros, plain, static_cast<size_t>(count));
     int length = digits;
     while (length > 1 && out[length - 1] == '0') --length;
-    out += length;
-  } else {
-    std::memcpy(out, plain, static_cast<size_t>(count));
-    out += count;
+    return out + length;
   }
-  return Put(numberText, static_cast<int>(out - numberText));
+  std::memcpy(out, plain, static_cast<size_t>(count));
+  return out + count;
+}
+
+}  // namespace
+
+bool CGERBER_Writer::WriteInt(int value, bool padToDigits, int digits) {
+  if (writerBuffer == nullptr) return false;
+  char* const end = FormatInt(numberText, value, padToDigits, digits);
+  return Put(numberText, static_cast<int>(end - numberText));
 }
 
 bool CGERBER_Writer::WriteDouble(double value, bool fixedFormat, unsigned width,
@@ -122,10 +129,20 @@ bool CGERBER_Writer::WriteCoords(int x, int y, eGERBER_RECORDTYPE type, bool pad
       type != GerberRecordCoordinates)
     return false;
   if (writerBuffer == nullptr) return false;
-  bool ok = Put("X", 1);
-  ok = WriteInt(x, padToDigits, 6) && ok;
-  ok = Put("Y", 1) && ok;
-  ok = WriteInt(y, padToDigits, 6) && ok;
-  ok = WriteCommand(type, withStar, endLine) && ok;
-  return ok;
+  // The whole line is formatted here and handed to the buffer at once.
+  char* out = numberText;
+  *out++ = 'X';
+  out = FormatInt(out, x, padToDigits, 6);
+  *out++ = 'Y';
+  out = FormatInt(out, y, padToDigits, 6);
+  char const* command = GetCommandText(type);
+  const size_t length = std::strlen(command);
+  std::memcpy(out, command, length);
+  out += length;
+  if (withStar) *out++ = '*';
+  if (endLine) {
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return Put(numberText, static_cast<int>(out - numberText));
 }

@@ -214,6 +214,47 @@ TEST(GerberWriterDrivers, StructuresLeftOutAreReportedAndEverySaveEndsItsReport)
   EXPECT_EQ(codes.back(), 1);
 }
 
+// The whole save walks only what can be reported; without a layer filter its reports are the
+// partial save's, whose walk sees the whole library.
+TEST(GerberWriterDrivers, TheWholeSaveReportsWhatTheFullWalkReports) {
+  Fixture f;
+  auto* aperture = f.Aperture({f.Circle(0, 0, 5)});
+  for (int i = 0; i < 3; ++i) {
+    auto* tool = f.Structure("TOOL", {f.Point(10.0 * i, 0, aperture)}, BaseEntityTool);
+    f.structures.push_back(tool);
+  }
+  f.structures.push_back(f.Structure("EMPTY", {}));
+  auto* inner = f.Referenced("INNER", {});
+  f.structures.push_back(f.Structure("OUTER", {f.Array(inner, 1, 1, {0, 0, 0, 0, 0, 0})}));
+  auto* bare = f.Make<SVORN2DBasePoint>(BaseEntityPoint);
+  f.structures.push_back(f.Structure("BARE", {bare}));
+  auto* shared = f.Structure("SHARED", {f.Polyline({0, 0, 1, 0})});
+  f.structures.push_back(shared);
+  f.structures.push_back(f.Structure("USES", {f.Array(shared, 1, 1, {0, 0, 0, 0, 0, 0})}));
+  f.Add(f.Polyline({0, 0, 1, 0}));
+
+  auto reports = [&f](bool partially) {
+    f.callback.reports.clear();
+    SDllSaveOptions o = f.Options();
+    o.savePartially = partially;
+    int result = 0;
+    f.Save(o, &result);
+    EXPECT_EQ(result, 1);
+    std::vector<std::pair<int, SVORNBaseEntity*>> out;
+    for (auto const& r : f.callback.reports) out.emplace_back(r.code, r.entity);
+    return out;
+  };
+  const auto whole = reports(false);
+  EXPECT_EQ(whole, reports(true));
+  // EMPTY and INNER are empty; OUTER (only INNER) and BARE (a point without its coordinates
+  // is found by nothing) have nothing to write; then the end.
+  std::vector<int> codes;
+  for (auto const& r : whole) codes.push_back(r.first);
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{1, 2, 2, 3, 3}));
+  EXPECT_EQ(whole.back().first, 1);
+}
+
 // Through the document's SaveIntoFile: a save that runs out of room keeps the old file and
 // leaves no temporary behind.
 TEST(GerberWriterDrivers, AFullDiskKeepsTheOldFile) {

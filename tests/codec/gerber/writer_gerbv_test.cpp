@@ -6,9 +6,10 @@
 //   3. for the "match" rows of gerbv_compare.tsv, gerbv's picture of the output agrees with
 //      gerbv's of the source;
 //   4. the output read by our reader and saved again gives a picture that agrees with the
-//      first output's and the same box within an output step; that box lies within the
-//      source's, grown by an output step (the source's may be larger: a tool's box grows by
-//      half its aperture, and text is not written).
+//      first output's and the same box within an output step and half the width of D10 (the
+//      reader gives the draws of the output that width); that box lies within the source's,
+//      grown as much (the source's may be larger: a tool's box grows by half its aperture,
+//      and text is not written).
 // A file listed in writer_deviations.tsv is reported, not asserted. By default a chosen part of
 // the corpus is saved; QUILLON_GERBV_ALL=1 saves all of it. Skipped without gerbv or the corpus,
 // and in the sanitizer build.
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -102,11 +104,18 @@ bool SaveAsGerber(std::string const& source, std::string const& out) {
   return status == 0;
 }
 
-// The probe's box in metres, and the size of its output step in metres.
+// The probe's box in metres, and the size of its output step in metres and in file units.
 struct SBox {
   bool ok = false;
   double box[4] = {0, 0, 0, 0};
   double metres = 0;
+  double user = 0;
+  // One output step plus half of D10, whose draws the reader gives D10's width: D10 is
+  // 10^-max(d, 4) file units, one step for d of 4 or more.
+  double Allowance() const {
+    const double d = std::round(-std::log10(user));
+    return metres * (1.0 + 0.5 * std::pow(10.0, std::min(0.0, d - 4.0))) * 1.000001;
+  }
 };
 
 SBox ProbeBox(std::string const& file) {
@@ -120,14 +129,13 @@ SBox ProbeBox(std::string const& file) {
     std::string key;
     words >> key;
     if (key == "units") {
-      double user = 0;
-      words >> user >> b.metres;
+      words >> b.user >> b.metres;
     } else if (key == "bbox") {
       b.ok = static_cast<bool>(words >> b.box[0] >> b.box[1] >> b.box[2] >> b.box[3]);
     }
   }
   for (double& v : b.box) v *= b.metres;
-  b.ok = b.ok && status == 0 && b.metres > 0;
+  b.ok = b.ok && status == 0 && b.metres > 0 && b.user > 0;
   return b;
 }
 
@@ -165,7 +173,7 @@ SResult Check(std::string const& path, bool match, std::string const& tag) {
   const SBox a = ProbeBox(source), b = ProbeBox(first.str()), c = ProbeBox(second.str());
   if (a.ok && b.ok && c.ok) {
     r.boxChecked = true;
-    const double step = b.metres * 1.000001;
+    const double step = b.Allowance();
     r.boxAgrees = b.box[0] >= a.box[0] - step && b.box[1] >= a.box[1] - step &&
                   b.box[2] <= a.box[2] + step && b.box[3] <= a.box[3] + step;
     for (int i = 0; i < 4; ++i) r.boxAgrees = r.boxAgrees && std::fabs(c.box[i] - b.box[i]) <= step;

@@ -298,6 +298,112 @@ TEST(GerberWriterFlashes, ARoundHoleIsCutIntoTheRegion) {
   EXPECT_EQ(Count(body, "X2500Y0D01*"), 2);
 }
 
+// The flashes of one aperture share its approximated shapes; each flash must write what the
+// aperture's shapes give when written on their own under the flash's placement.
+namespace flashes {
+
+// Shapes on two layers, a clear polygon, a wide line and a nested aperture, so that layer,
+// polarity and nesting all take part.
+SVORN2DBaseAperture* ApertureOfEverything(Fixture& f) {
+  auto* disc = f.Circle(0, 0, 50);
+  disc->SetLayer(3);
+  auto* cut = f.Polygon({-10, -10, 10, -10, 10, 10, -10, 10}, false);
+  cut->SetLayer(3);
+  auto* line = f.Polyline({-40, 0, 40, 0}, 6);
+  line->SetLayer(3);
+  auto* ring = f.Circle(0, 0, 70, false);
+  ring->SetLayer(4);
+  auto* inner = f.Make<SVORN2DBaseAperture>(BaseEntityAperture);
+  inner->numShapes = 1;
+  inner->shapes = f.doc->CreateArrayOf2DEntityPointers(1, BaseEntityStructure);
+  inner->shapes[0] = ring;
+  return f.Aperture({disc, cut, line, inner});
+}
+
+// An aperture whose content flashes the first one: its own flashes are written shape by shape.
+SVORN2DBaseAperture* ApertureWithAFlash(Fixture& f) {
+  return f.Aperture({f.Circle(0, 0, 20), f.Point(100, 0, ApertureOfEverything(f))});
+}
+
+using Builder = SVORN2DBaseAperture* (*)(Fixture&);
+
+// The aperture itself written in place under a shift, without a flash.
+Strings InPlace(Builder build, double x, double y) {
+  Fixture f;
+  SVORN2DBaseAperture* aperture = build(f);
+  // The top structure owns it now, not its holder.
+  static_cast<SVORN2DBaseStructure*>(f.structures.back())->numChildren = 0;
+  f.Add(aperture);
+  SVORN2DBaseTransformation shift;
+  shift.tx = x;
+  shift.ty = y;
+  SDllSaveOptions o = f.Options(1.0, 1.0);
+  o.useTransformation = true;
+  o.transformation = &shift;
+  return Body(f.Save(o));
+}
+
+Strings Flashed(Builder build, std::vector<std::pair<double, double>> const& places) {
+  Fixture f;
+  SVORN2DBaseAperture* aperture = build(f);
+  for (auto const& [x, y] : places) f.Add(f.Point(x, y, aperture));
+  return Body(f.Save(f.Options(1.0, 1.0)));
+}
+
+}  // namespace flashes
+
+TEST(GerberWriterFlashes, EveryFlashOfAnApertureWritesItsShapesInPlace) {
+  using namespace flashes;
+  const std::vector<std::pair<double, double>> places = {{0, 0}, {1000, -500}, {3e9, 0}, {-7, 3}};
+  for (Builder build : {ApertureOfEverything, ApertureWithAFlash}) {
+    Strings expected;
+    for (auto const& [x, y] : places) {
+      const Strings one = InPlace(build, x, y);
+      EXPECT_EQ(Flashed(build, {{x, y}}), one);
+      expected.insert(expected.end(), one.begin(), one.end());
+    }
+    // The first flash starts on layer 3 and ends dark on layer 4, so every later flash begins
+    // as a save of its own does.
+    EXPECT_EQ(Flashed(build, places), expected);
+  }
+  // What one flash of the first aperture writes: LN3, the disc, the clear cut, the wide line's
+  // outline, LN4 and the ring.
+  const Strings one = InPlace(ApertureOfEverything, 0, 0);
+  EXPECT_EQ(Count(one, "G36*"), 3);
+  EXPECT_EQ(Count(one, "%LPC*%"), 1);
+  EXPECT_EQ(Count(one, "%LN3*%"), 1);
+  EXPECT_EQ(Count(one, "%LN4*%"), 1);
+  // The place out of range writes the layer changes only.
+  EXPECT_EQ(InPlace(ApertureOfEverything, 3e9, 0), (Strings{"%LN3*%", "%LN4*%"}));
+}
+
+// Readers fill a region by the even-odd rule: a closed wide line with round ends, written as one
+// outline, would pass twice over the disc at its first vertex and show a hole there.
+TEST(GerberWriterPolylines, AClosedRoundLoopIsWrittenAsTwoOpenHalves) {
+  auto regions = [](auto build) {
+    Fixture f;
+    build(f);
+    const Strings body = Body(f.Save(f.Options(1.0, 1.0)));
+    EXPECT_EQ(Count(body, "G36*"), Count(body, "G37*"));
+    return Count(body, "G36*");
+  };
+  const std::vector<double> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0};
+  // A loop of round ends, and a ring (a filled circle with a pen width).
+  EXPECT_EQ(regions([&](Fixture& f) { f.Add(f.Polyline(square, 50))->SetAttribute(2); }), 2);
+  EXPECT_EQ(regions([](Fixture& f) { f.Add(f.Circle(0, 0, 500, true, 40)); }), 2);
+  // Square ends, or an open line, keep their one outline.
+  EXPECT_EQ(regions([&](Fixture& f) { f.Add(f.Polyline(square, 50))->SetAttribute(4); }), 1);
+  EXPECT_EQ(regions([](Fixture& f) {
+              f.Add(f.Polyline({0, 0, 1000, 0, 1000, 1000}, 50))->SetAttribute(2);
+            }),
+            1);
+  // Both halves or nothing.
+  EXPECT_EQ(regions([](Fixture& f) {
+              f.Add(f.Polyline({0, 0, 3e9, 0, 3e9, 1000, 0, 1000, 0, 0}, 50))->SetAttribute(2);
+            }),
+            0);
+}
+
 // ---- layers
 
 TEST(GerberWriterLayers, ALayerChangeIsWrittenOnceAndNamesAreMadeSafe) {
