@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gerber_test_support.h"
@@ -36,6 +39,19 @@ inline std::string MissingOracle(char const* program) {
   if (::access(program, X_OK) != 0) return std::string(program) + " is not installed";
   if (::access((Corpus() + "/README.md").c_str(), R_OK) != 0) return "no shared corpus";
   return std::string();
+}
+
+// Runs work(0) to work(count - 1) on a few threads at once (the work is mostly starting
+// programs) and joins them.
+inline void RunAtOnce(size_t count, std::function<void(size_t)> const& work, int threads = 3) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < threads; ++w) {
+    workers.emplace_back([&] {
+      for (size_t k = next++; k < count; k = next++) work(k);
+    });
+  }
+  for (std::thread& t : workers) t.join();
 }
 
 using gerber_test::RunCapture;
