@@ -10,19 +10,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gerber_test_support.h"
 #include "probe_runner.h"
+#include "run_at_once.h"
 
 namespace gerbv_pictures {
 
@@ -41,18 +39,7 @@ inline std::string MissingOracle(char const* program) {
   return std::string();
 }
 
-// Runs work(0) to work(count - 1) on a few threads at once (the work is mostly starting
-// programs) and joins them.
-inline void RunAtOnce(size_t count, std::function<void(size_t)> const& work, int threads = 3) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < threads; ++w) {
-    workers.emplace_back([&] {
-      for (size_t k = next++; k < count; k = next++) work(k);
-    });
-  }
-  for (std::thread& t : workers) t.join();
-}
+using test_support::RunAtOnce;
 
 using gerber_test::RunCapture;
 using gerber_test::RunCaptureErrors;
