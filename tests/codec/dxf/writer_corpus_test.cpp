@@ -567,8 +567,8 @@ TEST_F(DxfWriterCorpus, DumpsComeBack) {
       return s.first != "ENTITIES" && !s.second.empty();
     });
     // A top named ENTITIES (as every DXF source has) is also written as a BLOCK of that name
-    // when the file has blocks, and our reader adds that block to the structure it reads the
-    // ENTITIES section into.
+    // when the file has blocks; read back, that block and the ENTITIES section are two
+    // structures of one name, which a parsed dump holds as one entry.
     if (blocks && source.count("ENTITIES") != 0 && tops.count("ENTITIES") != 0) {
       std::vector<std::string> const& again = source.at("ENTITIES");
       gathered.insert(gathered.end(), again.begin(), again.end());
