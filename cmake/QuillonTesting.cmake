@@ -3,11 +3,13 @@
 # tsan marks the tests that make test-tsan builds and runs under ThreadSanitizer.
 # WXMAIN links the window-test main of tests/support/wx (the toolkit started, dialogs refused,
 # an event loop active) in place of gtest_main, and registers the executable as one CTest test.
+# ONE_PROCESS lists test suites whose tests share costly suite set-up (SetUpTestSuite): each runs
+# as one CTest test of its name, all its tests in one process, and is left out of the discovery.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(quillon_add_gtest name)
-  cmake_parse_arguments(ARG "WXMAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WXMAIN" "" "SOURCES;LIBS;LABELS;ONE_PROCESS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "quillon_add_gtest(${name}): SOURCES is required")
   endif()
@@ -29,9 +31,21 @@ function(quillon_add_gtest name)
     return()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  set(one_process "")
+  foreach(suite IN LISTS ARG_ONE_PROCESS)
+    add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+    set_tests_properties(${suite} PROPERTIES LABELS "${ARG_LABELS}")
+    list(APPEND one_process "${suite}.*")
+  endforeach()
+  set(filter "")
+  if(one_process)
+    list(JOIN one_process ":" patterns)
+    set(filter TEST_FILTER "-${patterns}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    TEST_LIST ${name}_TESTS)
+    TEST_LIST ${name}_TESTS
+    ${filter})
   # The labels are set by a script that ctest runs after the discovery's own: a list of labels
   # does not survive the discovery's argument passing.
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)

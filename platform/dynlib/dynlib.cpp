@@ -1,6 +1,7 @@
 #include "dynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,11 +16,30 @@ constexpr char kSuffix[] = "codec.dll";
 std::mutex directoryMutex;
 std::string directoryOverride;
 
+// The directory of the running executable, or "".
+std::string ExecutableDirectory() {
+  char executable[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (n <= 0) return std::string();
+  const std::string path(executable, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || path[0] != '/') return std::string();
+  return path.substr(0, slash);
+}
+
 // The directory of the module (executable or shared library) this layer is compiled into.
+// For the executable itself dladdr names it by argv[0], which may be a bare or relative name
+// ("gdsii_tests" found on PATH, "./quillon"), so the executable's directory is taken from the
+// system instead.
 std::string OwnModuleDirectory() {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&OwnModuleDirectory), &info) == 0 || !info.dli_fname)
+  link_map* module = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&OwnModuleDirectory), &info,
+                reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0)
     return std::string();
+  if (module != nullptr && (module->l_name == nullptr || module->l_name[0] == '\0'))
+    return ExecutableDirectory();
+  if (!info.dli_fname) return std::string();
   std::string path = info.dli_fname;
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return std::string();
@@ -71,15 +91,9 @@ Handle Load(char const* codecName) {
 
 Handle LoadBesideExecutable(char const* fileName) {
   if (!fileName || fileName[0] == '\0' || std::strchr(fileName, '/')) return nullptr;
-  char executable[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
-  if (n <= 0) return nullptr;
-  executable[n] = '\0';
-  std::string path(executable);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos || path[0] != '/') return nullptr;
-  path.resize(slash + 1);
-  path += fileName;
+  const std::string directory = ExecutableDirectory();
+  if (directory.empty()) return nullptr;
+  const std::string path = directory + "/" + fileName;
   Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) ::dlerror();
   return handle;

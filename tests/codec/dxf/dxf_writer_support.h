@@ -19,8 +19,8 @@
 #include "dxf_entry.h"
 #include "dxf_file.h"
 #include "dxf_record.h"
+#include "codec_directory.h"
 #include "dxf_test_support.h"
-#include "dynlib.h"
 #include "ellipse.h"
 #include "obround.h"
 #include "oval.h"
@@ -251,13 +251,9 @@ struct Doc {
   }
 };
 
-// While it lives, the document library's loader finds the codec libraries in build/bin (a test
-// executable holds the loader itself, so the loader's own directory is no library's).
-struct CodecDirectory {
-  CodecDirectory() { dynlib::SetLibraryDirectory(std::string(QUILLON_BINARY_DIR) + "/bin"); }
-  ~CodecDirectory() { dynlib::SetLibraryDirectory(""); }
-  CodecDirectory(CodecDirectory const&) = delete;
-  CodecDirectory& operator=(CodecDirectory const&) = delete;
+// While it lives, the document library's loader takes the codec libraries from build/bin.
+struct CodecDirectory : test_support::CodecDirectory {
+  CodecDirectory() : test_support::CodecDirectory(std::string(QUILLON_BINARY_DIR) + "/bin") {}
 };
 
 // Save options with the layer list given by ids, visibility flags and names.

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <regex>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,43 +80,89 @@ inline std::map<std::string, Viewed> RunView(std::vector<std::string> const& fil
   return out;
 }
 
-inline const std::regex kNumber(R"(-?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:e[-+]?[0-9]+)?|-?inf|nan)");
+// The length of the number that starts at s[i] (an optional minus, digits with an optional
+// point or a point and digits, an optional exponent; or inf, -inf, nan), 0 when none does.
+inline size_t NumberAt(std::string const& s, size_t i) {
+  auto digit = [&s](size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+  size_t k = i;
+  if (k < s.size() && s[k] == '-') ++k;
+  if (s.compare(k, 3, "inf") == 0) return k + 3 - i;
+  if (k == i && s.compare(k, 3, "nan") == 0) return 3;
+  if (digit(k)) {
+    while (digit(k)) ++k;
+    if (k < s.size() && s[k] == '.') ++k;
+    while (digit(k)) ++k;
+  } else if (k < s.size() && s[k] == '.' && digit(k + 1)) {
+    ++k;
+    while (digit(k)) ++k;
+  } else {
+    return 0;
+  }
+  if (k < s.size() && s[k] == 'e') {
+    size_t e = k + 1;
+    if (e < s.size() && (s[e] == '-' || s[e] == '+')) ++e;
+    if (digit(e)) {
+      while (digit(e)) ++e;
+      k = e;
+    }
+  }
+  return k - i;
+}
+
+// A line cut into its texts between numbers and its numbers, left to right.
+inline void SplitNumbers(std::string const& s, std::vector<std::string>& text,
+                         std::vector<double>& numbers) {
+  size_t last = 0;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = NumberAt(s, i);
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    text.push_back(s.substr(last, i - last));
+    numbers.push_back(std::strtod(s.substr(i, n).c_str(), nullptr));
+    i += n;
+    last = i;
+  }
+  text.push_back(s.substr(last));
+}
 
 // The line with its numbers rounded, for a sort that puts nearly equal lines side by side.
 inline std::string SortKey(std::string const& line) {
-  std::string out;
-  auto last = line.cbegin();
-  for (std::sregex_iterator it(line.begin(), line.end(), kNumber), e; it != e; ++it) {
-    out.append(last, line.cbegin() + it->position());
+  std::vector<std::string> text;
+  std::vector<double> numbers;
+  SplitNumbers(line, text, numbers);
+  std::string out = text[0];
+  for (size_t i = 0; i < numbers.size(); ++i) {
     char v[32];
-    std::snprintf(v, sizeof v, "%.6g", std::stod(it->str()) + 0.0);  // -0 sorts as 0
+    // -0, and what lies within the comparison's tolerance of 0, sorts as 0.
+    std::snprintf(v, sizeof v, "%.6g", std::fabs(numbers[i]) < 1e-9 ? 0.0 : numbers[i]);
     out += v;
-    last = line.cbegin() + it->position() + it->length();
+    out += text[i + 1];
   }
-  out.append(last, line.cend());
   return out;
 }
 
 inline bool SameLine(std::string const& a, std::string const& b) {
   std::vector<std::string> ta, tb;
   std::vector<double> na, nb;
-  auto split = [](std::string const& s, std::vector<std::string>& text, std::vector<double>& n) {
-    auto last = s.cbegin();
-    for (std::sregex_iterator it(s.begin(), s.end(), kNumber), e; it != e; ++it) {
-      text.emplace_back(last, s.cbegin() + it->position());
-      n.push_back(std::stod(it->str()));
-      last = s.cbegin() + it->position() + it->length();
-    }
-    text.emplace_back(last, s.cend());
-  };
-  split(a, ta, na);
-  split(b, tb, nb);
+  SplitNumbers(a, ta, na);
+  SplitNumbers(b, tb, nb);
   if (ta != tb || na.size() != nb.size()) return false;
   for (size_t i = 0; i < na.size(); ++i) {
     const double scale = std::max({1.0, std::fabs(na[i]), std::fabs(nb[i])});
     if (!(std::fabs(na[i] - nb[i]) <= 1e-9 * scale)) return false;
   }
   return true;
+}
+
+// Lines sorted by their sort keys, each key computed once.
+inline std::vector<std::pair<std::string, std::string>> ByKey(std::vector<std::string> const& lines) {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(lines.size());
+  for (std::string const& l : lines) out.emplace_back(SortKey(l), l);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // Compares two views structure by structure as sorted line lists; adds a failure per
@@ -129,16 +175,23 @@ inline void ExpectSameStructures(Structures const& theirs, Structures const& our
       EXPECT_TRUE(lines.empty()) << what << " " << name;
       continue;
     }
-    ASSERT_EQ(it->second.size(), lines.size()) << what << " " << name;
-    std::vector<std::string> a = lines, b = it->second;
-    auto bySortKey = [](std::string const& x, std::string const& y) {
-      return SortKey(x) < SortKey(y);
-    };
-    std::sort(a.begin(), a.end(), bySortKey);
-    std::sort(b.begin(), b.end(), bySortKey);
+    const auto a = ByKey(lines), b = ByKey(it->second);
+    if (a.size() != b.size()) {
+      // The lines whose keys only one side holds, a few of each.
+      std::vector<std::pair<std::string, std::string>> onlyA, onlyB;
+      auto byKeyOnly = [](auto const& x, auto const& y) { return x.first < y.first; };
+      std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyA), byKeyOnly);
+      std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyB), byKeyOnly);
+      std::string shown;
+      for (size_t i = 0; i < onlyA.size() && i < 5; ++i) shown += "\n expected: " + onlyA[i].second;
+      for (size_t i = 0; i < onlyB.size() && i < 5; ++i) shown += "\n     ours: " + onlyB[i].second;
+      ADD_FAILURE() << what << " " << name << ": " << a.size() << " lines expected, " << b.size()
+                    << " ours" << shown;
+      continue;
+    }
     for (size_t i = 0; i < a.size(); ++i)
-      EXPECT_TRUE(SameLine(a[i], b[i]))
-          << what << " " << name << "\n ezdxf: " << a[i] << "\n   ours: " << b[i];
+      EXPECT_TRUE(SameLine(a[i].second, b[i].second))
+          << what << " " << name << "\n ezdxf: " << a[i].second << "\n   ours: " << b[i].second;
   }
 }
 

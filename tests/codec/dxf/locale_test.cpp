@@ -115,6 +115,8 @@ std::string SavedText(CVORN2DApplicationInterface& doc, SDllSaveOptions options)
 
 TEST(DxfLocale, CommaLocaleWritesLikeC) {
   CodecDirectory codecs;
+  ASSERT_TRUE(test_support::CodecFound("dxfcodec.dll"));
+  ASSERT_TRUE(test_support::CodecFound("gdsiicodec.dll"));
   Doc fixture;
   BuildFixture(fixture);
   const std::string fixtureC = SavedText(fixture.doc, FixtureSetup().options);

@@ -448,6 +448,7 @@ TEST(DxfWriterMends, AFullDiskKeepsTheOldFile) {
   for (int i = 0; i < 400; ++i) lines.push_back(d.Polyline({0.0 + i, 0, 1.0 + i, 1}));
   d.Library({d.Structure("TOP", lines, false)});
   CodecDirectory codecs;
+  ASSERT_TRUE(test_support::CodecFound("dxfcodec.dll"));
   {
     // Without the limit the same save succeeds.
     TempPath free("free.dxf");

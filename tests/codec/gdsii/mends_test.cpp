@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "arc.h"
+#include "codec_directory.h"
 #include "file_size_limit.h"
 #include "gdsii_test_support.h"
 #include "polygon.h"
@@ -316,6 +317,17 @@ TEST(GdsiiMends, AFullDiskKeepsTheOldFile) {
   g.EndStr().EndLib();
   auto l = LoadBytes(g.bytes);
   ASSERT_NE(l->Library(), nullptr);
+  // The loader finds the codec, and without the limit the same save succeeds and passes it.
+  ASSERT_TRUE(test_support::CodecFound("gdsiicodec.dll"));
+  {
+    const std::string free = dir + "/free.gds";
+    SDllSaveOptions o = Options(l->doc.get());
+    std::string name = free;
+    o.fileName = name.data();
+    ASSERT_TRUE(l->doc->SaveIntoFile(&o));
+    ASSERT_GT(ReadBytes(free).size(), 4096u);
+    std::remove(free.c_str());
+  }
 
   const int saved = test_support::RunWithFileSizeLimit(4096, [&] {
     SDllSaveOptions o = Options(l->doc.get());

@@ -84,16 +84,10 @@ TEST(GerberGerbvComparison, PicturesAgreeWithGerbv) {
     std::getline(fields, row.verdict, '\t');
     if (Chosen(row.path)) rows.push_back(row);
   }
-  // The work is starting programs, so a few run at once.
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 4; ++w) {
-    workers.emplace_back([&rows, &next] {
-      for (size_t k = next++; k < rows.size(); k = next++)
-        rows[k].result = Compare(Corpus() + "/" + rows[k].path, std::to_string(k));
-    });
-  }
-  for (std::thread& t : workers) t.join();
+  RunAtOnce(
+      rows.size(),
+      [&rows](size_t k) { rows[k].result = Compare(Corpus() + "/" + rows[k].path, std::to_string(k)); },
+      4);
   for (SRow const& row : rows) {
     SCOPED_TRACE(row.path);
     SComparison const& c = row.result;

@@ -20,6 +20,7 @@
 
 #include "gerber_test_support.h"
 #include "probe_runner.h"
+#include "run_at_once.h"
 
 namespace gerbv_pictures {
 
@@ -37,6 +38,8 @@ inline std::string MissingOracle(char const* program) {
   if (::access((Corpus() + "/README.md").c_str(), R_OK) != 0) return "no shared corpus";
   return std::string();
 }
+
+using test_support::RunAtOnce;
 
 using gerber_test::RunCapture;
 using gerber_test::RunCaptureErrors;

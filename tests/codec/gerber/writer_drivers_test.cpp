@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_directory.h"
 #include "file_size_limit.h"
 #include "layer_info.h"
 #include "writer_test_support.h"
@@ -74,6 +75,7 @@ TEST(GerberWriterDrivers, WhatCannotBeSavedLeavesTheTargetAlone) {
     char directory[] = "/tmp";
     o.fileName = directory;
     EXPECT_EQ(GerberSaveFile(&o), 0);
+    ASSERT_TRUE(test_support::CodecFound("gerbercodec.dll"));
     EXPECT_EQ(f.doc->SaveIntoFile(&o), 0);
   }
 }
@@ -266,6 +268,17 @@ TEST(GerberWriterDrivers, AFullDiskKeepsTheOldFile) {
   Fixture f;
   for (int i = 0; i < 2000; ++i) f.Add(f.Polyline({0, 0, 100.0 * i, 0}));
   f.Finish();
+  // The loader finds the codec, and without the limit the same save succeeds and passes it.
+  ASSERT_TRUE(test_support::CodecFound("gerbercodec.dll"));
+  {
+    const std::string free = dir + "/free.gbr";
+    SDllSaveOptions o = f.Options();
+    std::string name = free;
+    o.fileName = name.data();
+    ASSERT_TRUE(f.doc->SaveIntoFile(&o));
+    ASSERT_GT(ReadAll(free).size(), 4096u);
+    std::remove(free.c_str());
+  }
   const int saved = test_support::RunWithFileSizeLimit(4096, [&] {
     SDllSaveOptions o = f.Options();
     std::string name = target;

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -85,4 +87,31 @@ TEST(DynamicLibraries, LoadsBesideItsOwnModule) {
   EXPECT_EQ(dynlib::Load("probecodec.dll"), nullptr);
   dynlib::SetLibraryDirectory("");
   EXPECT_EQ(dynlib::LibraryDirectory(), exe.substr(0, exe.rfind('/')));
+}
+
+// A program started by a bare name (found on PATH) or a relative one is named so by dladdr;
+// the layer still finds its own directory and loads from there. The test binary runs its own
+// test above once more, started from the root directory as "dynlib_tests".
+TEST(DynamicLibraries, FindsItsDirectoryWhenStartedByABareName) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  for (char const* name : {"dynlib_tests", "./dynlib_tests"}) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir("/") != 0) ::_exit(3);
+      char* const argv[] = {const_cast<char*>(name),
+                            const_cast<char*>("--gtest_filter=DynamicLibraries.LoadsBesideItsOwnModule"),
+                            nullptr};
+      ::execv(self, argv);
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << name;
+  }
 }

@@ -5,12 +5,14 @@
 // line per child, indented two blanks (the children of nested structures and tools four),
 // numbers as the shortest text that reads back exactly, layers by name (else
 // <layer>/<datatype>, "-" for none):
-//   polygon|polyline <layer> sub= w= n= x,y ... [z=...] [b=...]
+//   polygon|polyline <layer> sub= w= n= x,y ... [z=...] [b=...] [ends=<a> [ext=<b>,<e>]]
+//     (ends: a polyline's end-type bits 0x1 to 0x8 when any is set; ext with 0x8)
 //   arc <layer> cx,cy sx,sy ex,ey r= pen= attr=
 //   circle <layer> cx,cy r= pen= filled=0|1
 //   ellipse|elliptic_arc <layer> cx,cy mx,my a= b= [t=start,end]
 //   point <layer> x,y
-//   text <layer> x,y h= rot= align=<h>,<v> mirror= "<string>"   bytes < 0x20, >= 0x7f as \xNN
+//   text <layer> x,y h= rot= align=<h>,<v> mirror= [unit=] "<string>"   bytes < 0x20, >= 0x7f
+//     as \xNN; unit: the height's divisor when it is not 1
 //   sref|aref <layer> <name> x,y [x1,y1 x2,y2 cols= rows=] scale= angle= flags=
 // Top entities of the main list that are no library follow under "orphans <n>". The probe
 // prints it; the codec tests call it on documents of their own.
@@ -123,6 +125,12 @@ class Dumper {
         std::string bulges;
         if (line != nullptr && line->numBulges > 0 && line->bulges != nullptr)
           bulges = " b=" + List(line->numBulges, line->bulges);
+        if (line != nullptr && (line->attribute & 0xF) != 0) {
+          bulges += " ends=" + std::to_string(line->attribute & 0xF);
+          if ((line->attribute & 0x8) != 0)
+            bulges += " ext=" + std::to_string(line->beginExtension) + "," +
+                      std::to_string(line->endExtension);
+        }
         std::fprintf(out, "%s%s %s sub=%d w=%s n=%d %s%s%s\n", p, polyline ? "polyline" : "polygon",
                      l, sub, Shortest(line != nullptr ? line->width : 0.0).c_str(),
                      e->numXYCoords / 2, Coords(*e, 0, e->numXYCoords).c_str(), ZList(*e).c_str(),
@@ -159,11 +167,12 @@ class Dumper {
         break;
       case BaseEntityText: {
         auto* t = static_cast<SVORN2DBaseText*>(e);
-        std::fprintf(out, "%stext %s %s h=%s rot=%s align=%u,%u mirror=%u %s\n", p, l,
+        const std::string unit = t->sizeUnit != 1.0 ? " unit=" + Shortest(t->sizeUnit) : "";
+        std::fprintf(out, "%stext %s %s h=%s rot=%s align=%u,%u mirror=%u%s %s\n", p, l,
                      Coords(*e, 0, 2).c_str(), Shortest(t->size).c_str(),
                      Shortest(t->angle).c_str(), static_cast<unsigned>(t->horizontalJustification),
                      static_cast<unsigned>(t->verticalJustification),
-                     static_cast<unsigned>(t->attribute), Quoted(t->text).c_str());
+                     static_cast<unsigned>(t->attribute), unit.c_str(), Quoted(t->text).c_str());
         break;
       }
       case BaseEntityArrayReference:
