@@ -283,7 +283,8 @@ TEST(DrawerThreadLink, LevelSurfacesReachTheTraverser) {
   std::copy(cells.begin(), cells.end(), cell->children);
   auto* top =
       doc_test::Structure(h.doc, {doc_test::Array(h.doc, cell, 20, 20, {0, 0, 240, 0, 0, 240})});
-  doc_test::ReadFile(h.doc, {top});
+  // The library owns both; it draws the top structure, and the cell through the array.
+  doc_test::ReadFile(h.doc, {doc_test::Library(h.doc, {top, cell})});
   CVORN2DDrawerThread* t = StartThread(h, VORN_TARGET_BIRDS_EYE, false);
   t->Join();
   ASSERT_NE(t->GetDrawer(), nullptr);
