@@ -116,7 +116,9 @@ void TimeToImage(benchmark::State& state, std::atomic<int64_t> CTimingView::*whi
   }
 }
 
-void BM_ViewThreadPartialImage(benchmark::State& state) { TimeToImage(state, &CTimingView::partial); }
+void BM_ViewThreadPartialImage(benchmark::State& state) {
+  TimeToImage(state, &CTimingView::partial);
+}
 
 void BM_ViewThreadStop(benchmark::State& state) {
   if (!Ready(state)) return;
@@ -132,7 +134,10 @@ void BM_ViewThreadStop(benchmark::State& state) {
 
 void BM_ViewThreadFinalImage(benchmark::State& state) { TimeToImage(state, &CTimingView::final); }
 
-BENCHMARK(BM_ViewThreadPartialImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ViewThreadPartialImage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_ViewThreadStop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ViewThreadFinalImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -7,6 +7,7 @@
 
 #include "drawing_fakes.h"
 #include "drawing_traverser.h"
+#include "level_link.h"
 #include "layer_palette.h"
 #include "polygon.h"
 #include "recording_surface.h"
@@ -440,6 +441,26 @@ TEST(Drawer, TraversalSetUp) {
   EXPECT_EQ(drawer.GetTraverser().GetState(), CVORNDrawingTraverser::kInitial);
   SVORN2DBaseTransformation placement;
   EXPECT_EQ(drawer.GetTraverser().GetInstanceBitmap(placement, {}, nullptr, 1.0), nullptr);
+}
+
+// A drawing cancelled before its traversal starts makes no walk: the reset would have cleared
+// the stop, and the walk would run to its end for a drawing that draws nothing more.
+TEST(Drawer, CancelledDrawingStartsNoWalk) {
+  SVORN2DBasePolygon polygon;
+  double xy[8] = {0, 0, 10, 0, 10, 10, 0, 10};
+  polygon.SetXYCoords(8, xy);
+  SVORNBaseEntity* list[1] = {&polygon};
+  CVORN2DDrawer drawer;
+  CLevelsLink link;
+  drawer.SetThread(&link);
+  drawer.params.target = VORN_TARGET_VIEW;
+  link.state = CVORNDrawerThreadLink::kCancelled;
+  EXPECT_FALSE(drawer.StartTraversal(1, list, nullptr));
+  EXPECT_FALSE(drawer.GetTraverser().HasThread());
+  EXPECT_EQ(drawer.GetTraverser().GetState(), CVORNDrawingTraverser::kInitial);
+  link.state = 0;
+  EXPECT_TRUE(drawer.StartTraversal(1, list, nullptr));
+  EXPECT_TRUE(drawer.GetTraverser().HasThread());
 }
 
 TEST(Drawer, ScratchDocumentIsMadeOnFirstUseAndDeletedOnce) {

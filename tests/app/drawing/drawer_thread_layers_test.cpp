@@ -104,6 +104,20 @@ TEST(DrawerThreadTransparency, BlendByWeight) {
   EXPECT_EQ(Blend(bg, a, 0.5), 0x6996E3u);
 }
 
+// A weight the settings dialog cannot give is held to 0..1 instead of letting channels wrap.
+TEST(DrawerThreadTransparency, WeightOutsideTheRangeIsHeld) {
+  for (double t : {3.0, -2.0}) {
+    SCOPED_TRACE(t);
+    SLayerScene s;
+    s.h.host.settings.displayTransparencyValue = t;
+    ASSERT_TRUE(s.h.Paint());
+    const SHandOver image = s.FinalImage();
+    ASSERT_FALSE(image.pixels.empty());
+    const uint32_t expected = t > 1 ? kGrey.Pixel() : kB.Pixel();
+    EXPECT_EQ(s.At(image, 80, 80), expected);
+  }
+}
+
 TEST(DrawerThreadTransparency, HiddenLayerGetsNoPass) {
   SLayerScene s;
   ASSERT_TRUE(s.h.doc.SetLayerVisibility(s.indexOf[5], false));

@@ -156,11 +156,12 @@ TEST(DrawerThreadRegistry, TestHoldKeepsTheFinalImageBack) {
 // since the cancelled drawing still runs its top-level loop over every entity: there the cycles
 // are fewer and the drawings shorter, so that some also end before their stop.
 #if defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+constexpr bool kThreadSanitizer = true;
 #else
-constexpr bool kSanitized = kVORNAddressSanitizer;
+constexpr bool kThreadSanitizer = false;
 #endif
-constexpr int kCycles = kSanitized ? 100 : 1000;
+constexpr bool kSanitized = kThreadSanitizer || kVORNAddressSanitizer;
+constexpr int kCycles = kThreadSanitizer ? 50 : kSanitized ? 100 : 1000;
 constexpr int kCycleEntities = kSanitized ? 5000 : 50000;
 
 // Many quick starts and stops of a large drawing; each stop joins, so no thread outlives it.

@@ -11,7 +11,9 @@
 #include <mutex>
 
 #include "drawer.h"
+#include "document_fixtures.h"
 #include "drawer_thread_registry.h"
+#include "drawing_traverser.h"
 #include "printout_link.h"
 #include "thread_fixture.h"
 
@@ -182,9 +184,9 @@ class CFakePrintout : public CVORNPrintoutLink {
   };
   CVORN2DDrawerThreadPrintout* StartDrawerThread() override {
     auto thread = make();
-    auto* raw = thread.get();
+    started = thread.get();
     threads.Register(std::move(thread));
-    return raw;
+    return started;
   }
   void ShowProgress() override { ++progressShown; }
   void OnImageReady(CVORNRasterSurface* surface, int b, int32_t w, int32_t h, int32_t x,
@@ -212,6 +214,7 @@ class CFakePrintout : public CVORNPrintoutLink {
   }
 
   CVORNDrawerThreadRegistry threads;
+  CVORN2DDrawerThreadPrintout* started = nullptr;
   int progressShown = 0;
   std::mutex imageLock;
   int band = -1;
@@ -243,7 +246,7 @@ TEST(DrawerThreadSequence, PrintoutBand) {
     ASSERT_TRUE(band.Create(250, 200));
     SVORNViewGeometry whole;
     ASSERT_TRUE(h.engine->DrawPrintBand(band, whole, &printout, 3));
-    CVORN2DDrawerThread* t = printout.threads.Get();
+    CVORN2DDrawerThread* t = printout.started;
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(printout.progressShown, 1);
     printout.WaitForBand();
@@ -264,6 +267,35 @@ TEST(DrawerThreadSequence, PrintoutBand) {
       completeBand = drawn;
     }
   }
+}
+
+// The thread gives its drawer context the scratch surface and the traverser its 32 level
+// surfaces, so that repeated structure placements are copied from instance images. The
+// bird's-eye target walks the tree before it draws, so the images are there for every placement.
+TEST(DrawerThreadLink, LevelSurfacesReachTheTraverser) {
+  SViewHarness h;
+  std::vector<doc_test::E*> cells;
+  for (int i = 0; i < 50; ++i)
+    cells.push_back(doc_test::Rect(h.doc, i % 10, i / 10, i % 10 + 0.5, i / 10 + 0.5));
+  auto* cell = doc_test::Make<SVORN2DBaseStructure>(h.doc, BaseEntityStructure);
+  cell->children = h.doc.CreateArrayOf2DEntityPointers(int(cells.size()), BaseEntityNone);
+  cell->numChildren = int32_t(cells.size());
+  std::copy(cells.begin(), cells.end(), cell->children);
+  auto* top =
+      doc_test::Structure(h.doc, {doc_test::Array(h.doc, cell, 20, 20, {0, 0, 240, 0, 0, 240})});
+  // The library owns both; it draws the top structure, and the cell through the array.
+  doc_test::ReadFile(h.doc, {doc_test::Library(h.doc, {top, cell})});
+  CVORN2DDrawerThread* t = StartThread(h, VORN_TARGET_BIRDS_EYE, false);
+  t->Join();
+  ASSERT_NE(t->GetDrawer(), nullptr);
+  CVORNDrawingTraverser& traverser = t->GetDrawer()->GetTraverser();
+  EXPECT_EQ(traverser.GetLayerSurfaceCount(), CVORN2DDrawerThread::kLevelCount);
+  EXPECT_NE(t->GetDrawer()->scratchSurface, nullptr);
+  EXPECT_GT(traverser.GetInstanceCount(), 0u);
+  const auto images = h.view.Images();
+  ASSERT_FALSE(images.empty());
+  EXPECT_GT(DrawnPixels(images.back().pixels), 0u);
+  h.view.registry.Stop();
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
-// A drawer thread link that offers 32 level surfaces, as a drawer thread does, and is never
-// cancelled: drawings through a context with it (and a scratch surface) make and use
+// A drawer thread link that offers 32 level surfaces, as a drawer thread does, and is not
+// cancelled unless a test sets its state: drawings through a context with it (and a scratch surface) make and use
 // structure-instance images. Shared by the tests and the drawing benchmark.
 
+#include <atomic>
 #include <memory>
 
 #include "drawer_thread_link.h"
@@ -21,7 +22,7 @@ class CLevelsLink : public CVORNDrawerThreadLink {
       pointers[i] = surfaces[i].get();
     }
   }
-  int32_t GetState() const override { return 0; }
+  int32_t GetState() const override { return state.load(); }
   bool TestDestroy() override { return false; }
   void Cancel() override {}
   void ShowProgress() override {}
@@ -30,6 +31,8 @@ class CLevelsLink : public CVORNDrawerThreadLink {
     return kLevels;
   }
 
+  // Never cancelled unless a test says so.
+  std::atomic<int32_t> state{0};
   std::unique_ptr<CVORNRasterSurface> surfaces[kLevels];
   CVORNRasterSurface* pointers[kLevels] = {};
 };
