@@ -7,11 +7,14 @@
 
 #include "canvas_fixture.h"
 #include "drawer_thread.h"
+#include "sanitizer.h"
 
 namespace view_test {
 namespace {
 
 constexpr SVORNColour kGrey{200, 200, 200, true};
+// The large document: 300,000 squares, fewer under AddressSanitizer (still many partial images).
+constexpr int kLargeCount = kVORNAddressSanitizer ? 60000 : 300000;
 
 // Keeps every drawer thread waiting before its final hand-over while it lives.
 struct SHold {
@@ -69,7 +72,7 @@ TEST_F(CCanvasTest, OnGreyTheThreadsPictureIsTheCompositedOneAndedOntoTheBackgro
 }
 
 TEST_F(CCanvasTest, APausedDrawingShowsItsPartialPictureAndResumingFinishesIt) {
-  CVORNBaseApplicationInterface* doc = host.MakeSquares(300000);
+  CVORNBaseApplicationInterface* doc = host.MakeSquares(kLargeCount);
   ASSERT_NE(doc, nullptr);
   Show(canvas, doc);
   // A watcher on a thread of its own (the registry and the buffer are for any thread) pauses
@@ -150,7 +153,7 @@ TEST_F(CCanvasTest, RapidRendersReplaceTheRunningThread) {
   CVORNBaseApplicationInterface* doc = host.MakeSquares(50000);
   ASSERT_NE(doc, nullptr);
   Show(canvas, doc);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < (kVORNAddressSanitizer ? 6 : 20); ++i) {
     canvas->Redraw(true);
     canvas->Update();
     if (i % 3 == 0) canvas->StopDrawing();
