@@ -16,7 +16,28 @@
 
 SVORNBaseEntity::SVORNBaseEntity(enumBaseEntityType type) : entityType(type) {}
 
-SVORNBaseEntity::~SVORNBaseEntity() { delete[] childrenLayers; }
+namespace {
+
+// The children-layer list of e, from e's pool when e lives in one; null when memory runs out.
+int32_t* NewLayerList(SVORNBaseEntity const& e, short n) {
+  if ((e.pooledParts & VORN_POOLED_OBJECT) == 0) return new (std::nothrow) int32_t[n];
+  return static_cast<int32_t*>(
+      CVORNEntityPool::PoolOf(&e)->Take(sizeof(int32_t) * static_cast<size_t>(n)));
+}
+
+void FreeLayerList(int32_t* list, bool pooled) {
+  if (pooled) {
+    CVORNEntityPool::Give(list);
+  } else {
+    delete[] list;
+  }
+}
+
+}  // namespace
+
+SVORNBaseEntity::~SVORNBaseEntity() {
+  FreeLayerList(childrenLayers, (pooledParts & VORN_POOLED_LAYERS) != 0);
+}
 
 void SVORNBaseEntity::operator delete(SVORNBaseEntity* e, std::destroying_delete_t) noexcept {
   const bool pooled = (e->pooledParts & VORN_POOLED_OBJECT) != 0;
@@ -59,14 +80,16 @@ bool SVORNBaseEntity::SetChildrenLayers(short n, int* ids) {
   // before the old one is freed.
   int32_t* list = nullptr;
   if (ids && n > 0) {
-    list = new (std::nothrow) int32_t[n];
+    list = NewLayerList(*this, n);
     if (list) std::copy(ids, ids + n, list);
   }
-  delete[] childrenLayers;
+  FreeLayerList(childrenLayers, (pooledParts & VORN_POOLED_LAYERS) != 0);
   childrenLayers = nullptr;
   childrenLayersSet = false;
   numChildrenLayers = 0;
+  pooledParts &= static_cast<uint8_t>(~VORN_POOLED_LAYERS);
   if (!list) return false;
+  if (pooledParts & VORN_POOLED_OBJECT) pooledParts |= VORN_POOLED_LAYERS;
   childrenLayers = list;
   numChildrenLayers = n;
   childrenLayersSet = true;

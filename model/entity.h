@@ -9,10 +9,12 @@ class CVORNEntityPool;
 #include "vorn_export.h"
 #include "vorn_types.h"
 
-// Bits of SVORNBaseEntity::pooledParts: the entity itself, its XY store, its Z store.
+// Bits of SVORNBaseEntity::pooledParts: the entity itself, its XY store, its Z store, its
+// children-layer list.
 constexpr uint8_t VORN_POOLED_OBJECT = 0x1;
 constexpr uint8_t VORN_POOLED_XY = 0x2;
 constexpr uint8_t VORN_POOLED_Z = 0x4;
+constexpr uint8_t VORN_POOLED_LAYERS = 0x8;
 
 // Root of every entity a document holds. Data splits into static data (plain values, copied by
 // CopyStaticData) and dynamic data (owned heap data, copied by CopyDynamicData). The type code
@@ -36,7 +38,8 @@ class VORN_EXPORT SVORNBaseEntity {
   virtual void SetFileId(short id);
   virtual void SetLayer(short layer);
   // Replaces the children-layer list with a copy of n ids. A null list or n <= 0 clears it.
-  // False when nothing was stored (cleared, or the allocation failed).
+  // False when nothing was stored (cleared, or the allocation failed). An entity in memory of a
+  // pool keeps its list there too.
   virtual bool SetChildrenLayers(short n, int* ids);
   virtual void SetRGBColor(unsigned char* rgb);
   virtual void SetRGBColor(unsigned char r, unsigned char g, unsigned char b);

@@ -430,7 +430,9 @@ class CVORNLayerGathering {
   bool Done(E* e, bool fileOwnLayer, bool result) {
     if (fileOwnLayer) {
       doc.FileOnOwnLayer(e, reassign);
-      marks.SetWorked(e, result);
+      // An entity whose children layers are set answers before its mark is looked at (Begin):
+      // only the others take room in the table.
+      if (!e->childrenLayersSet) marks.SetWorked(e, result);
     }
     return result;
   }

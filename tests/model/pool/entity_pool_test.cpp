@@ -238,6 +238,23 @@ TEST(EntityPool, EntitiesAndTheirStoresLiveInThePoolAndAreDeletedAsAnyOther) {
   EXPECT_FALSE(line->pooledParts & VORN_POOLED_XY);
   EXPECT_EQ(line->GetXYCoord(6), 9);
 
+  // The children-layer list of a pooled entity lives in the pool too; a copy on the heap keeps
+  // its own on the heap, and replacing or clearing a list gives the old one back.
+  int layers[] = {3, 7};
+  ASSERT_TRUE(polygon->SetChildrenLayers(2, layers));
+  EXPECT_TRUE(polygon->pooledParts & VORN_POOLED_LAYERS);
+  EXPECT_EQ(CVORNEntityPool::PoolOf(polygon->childrenLayers), &pool);
+  copy->CopyDynamicData(*polygon);
+  EXPECT_FALSE(copy->pooledParts & VORN_POOLED_LAYERS);
+  ASSERT_EQ(copy->numChildrenLayers, 2);
+  EXPECT_EQ(copy->childrenLayers[1], 7);
+  // A prefix of its own list.
+  ASSERT_TRUE(polygon->SetChildrenLayers(1, polygon->childrenLayers));
+  EXPECT_EQ(polygon->childrenLayers[0], 3);
+  EXPECT_FALSE(polygon->SetChildrenLayers(0, nullptr));
+  EXPECT_FALSE(polygon->pooledParts & VORN_POOLED_LAYERS);
+  ASSERT_TRUE(polygon->SetChildrenLayers(2, layers));
+
   // Deletion through the base, as codecs and the program delete entities.
   SVORNBaseEntity* base = polygon;
   delete base;
