@@ -7,6 +7,7 @@
 #include "child_frame.h"
 #include "command_states.h"
 #include "dynlib.h"
+#include "file_dialogs.h"
 #include "format_text.h"
 #include "layer_info_arrays.h"
 #include "program_callback.h"
@@ -25,11 +26,16 @@ constexpr int kStatusFieldPosition = 3;
 wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
   EVT_ACTIVATE(CVORNParentFrame::OnActivate)
   EVT_CLOSE(CVORNParentFrame::OnCloseWindow)
+  EVT_MENU(5000, CVORNParentFrame::OnOpen)
   EVT_MENU(5006, CVORNParentFrame::OnFileExit)
   EVT_SIZE(CVORNParentFrame::OnSize)
   EVT_MOVE(CVORNParentFrame::OnMove)
   EVT_SASH_DRAGGED(1900, CVORNParentFrame::OnSashDrag)
   EVT_SASH_DRAGGED(1910, CVORNParentFrame::OnSashDrag)
+  EVT_MENU(1021, CVORNParentFrame::OnRecentFile1)
+  EVT_MENU(1022, CVORNParentFrame::OnRecentFile2)
+  EVT_MENU(1023, CVORNParentFrame::OnRecentFile3)
+  EVT_MENU(1024, CVORNParentFrame::OnRecentFile4)
   EVT_MENU(1660, CVORNParentFrame::OnEnablePauseTool)
   EVT_MENU(1661, CVORNParentFrame::OnDisablePauseTool)
   EVT_MENU(1662, CVORNParentFrame::OnPressPauseTool)
@@ -39,6 +45,7 @@ wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
   EVT_MENU(1666, CVORNParentFrame::OnPressStopTool)
   EVT_MENU(1667, CVORNParentFrame::OnReleaseStopTool)
   EVT_MENU(1650, CVORNParentFrame::OnUpdateCommandStates)
+  EVT_DROP_FILES(CVORNParentFrame::OnDropFiles)
 wxEND_EVENT_TABLE()
 
 CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title,
@@ -54,6 +61,9 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   CreateFiltersPanel();
   CreateSideLayoutWindow();
   applicationCallback = new CVORNApplicationCallback;
+  ownFileFormatQuestion = std::make_unique<CVORNFileFormatDialogQuestion>();
+  fileFormatQuestion = ownFileFormatQuestion.get();
+  fileChooser = std::make_unique<CVORNFileDialogChooser>();
   if (SVORNAppSettings* settings = GetAppSettings()) CopySettingsToLive(*settings, *this);
   DragAcceptFiles(true);
 }
