@@ -288,41 +288,6 @@ TEST_F(COpenTest, TheWheelOnTheCanvasStopsAtTheWindow) {
 
 // --- markup
 
-class CFakeMarkup : public CVORNMarkupController {
- public:
-  struct SLog {
-    std::vector<std::string> calls;
-    int toolType = 0;
-    // Answers a request for these types with this type instead.
-    std::map<int, int> substitutes;
-  };
-  explicit CFakeMarkup(SLog& log) : log(log) { log.calls.push_back("made"); }
-  ~CFakeMarkup() override { log.calls.push_back("deleted"); }
-  bool Open(bool add) override { return Note(add ? "open add" : "open"); }
-  bool Save() override { return Note("save"); }
-  void DeleteLastEntity() override { Note("delete last"); }
-  void Apply() override { Note("apply"); }
-  void Undo() override { Note("undo"); }
-  void Reset() override { Note("reset"); }
-  void Finalize() override { Note("finalize"); }
-  void Move() override { Note("move"); }
-  void Edit() override { Note("edit"); }
-  void Delete() override { Note("delete"); }
-  void SetTool(int type) override {
-    auto found = log.substitutes.find(type);
-    log.toolType = found != log.substitutes.end() ? found->second : type;
-    Note("tool " + std::to_string(type));
-  }
-  int GetToolType() override { return log.toolType; }
-
- private:
-  bool Note(std::string const& call) {
-    log.calls.push_back(call);
-    return true;
-  }
-  SLog& log;
-};
-
 class CMarkupTest : public COpenTest {
  protected:
   void SetUp() override {

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "child_frame.h"
 #include "file_dialogs.h"
+#include "markup_controller.h"
 
 // Answers the open dialog with a set list of paths, and counts how often it was asked.
 class CFakeChooser : public CVORNFileChooser {
@@ -50,7 +52,7 @@ class CAnswer : public wxExpectModalBase<T, CAnswer<T>> {
 inline std::string Corpus() { return std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus"; }
 inline bool HaveCorpus() { return std::filesystem::exists(Corpus() + "/synthetic/features.gds"); }
 inline wxString CorpusFile(std::string const& relative) {
-  return wxString::FromUTF8(Corpus() + "/" + relative);
+  return wxString::FromUTF8((std::filesystem::path(Corpus()) / relative).string());
 }
 
 // The radio box of the dialog with that label, or null.
@@ -92,3 +94,40 @@ class COpenTest : public CAppRunTest {
 
   CFakeChooser* chooser = nullptr;
 };
+
+// A markup controller that logs every call and takes the tool asked for, or a substitute.
+class CFakeMarkup : public CVORNMarkupController {
+ public:
+  struct SLog {
+    std::vector<std::string> calls;
+    int toolType = 0;
+    // Answers a request for these types with this type instead.
+    std::map<int, int> substitutes;
+  };
+  explicit CFakeMarkup(SLog& log) : log(log) { log.calls.push_back("made"); }
+  ~CFakeMarkup() override { log.calls.push_back("deleted"); }
+  bool Open(bool add) override { return Note(add ? "open add" : "open"); }
+  bool Save() override { return Note("save"); }
+  void DeleteLastEntity() override { Note("delete last"); }
+  void Apply() override { Note("apply"); }
+  void Undo() override { Note("undo"); }
+  void Reset() override { Note("reset"); }
+  void Finalize() override { Note("finalize"); }
+  void Move() override { Note("move"); }
+  void Edit() override { Note("edit"); }
+  void Delete() override { Note("delete"); }
+  void SetTool(int type) override {
+    auto found = log.substitutes.find(type);
+    log.toolType = found != log.substitutes.end() ? found->second : type;
+    Note("tool " + std::to_string(type));
+  }
+  int GetToolType() override { return log.toolType; }
+
+ private:
+  bool Note(std::string const& call) {
+    log.calls.push_back(call);
+    return true;
+  }
+  SLog& log;
+};
+
