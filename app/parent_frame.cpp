@@ -4,15 +4,19 @@
 
 #include <wx/laywin.h>
 
+#include "child_canvas.h"
 #include "child_frame.h"
 #include "command_states.h"
 #include "dynlib.h"
 #include "file_dialogs.h"
 #include "format_text.h"
+#include "grid.h"
 #include "layer_info_arrays.h"
 #include "program_callback.h"
 #include "quillon_app.h"
 #include "sash_window_top.h"
+#include "document.h"
+#include "vorn_entry_points.h"
 
 namespace {
 
@@ -66,6 +70,7 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   fileChooser = std::make_unique<CVORNFileDialogChooser>();
   if (SVORNAppSettings* settings = GetAppSettings()) CopySettingsToLive(*settings, *this);
   DragAcceptFiles(true);
+  SetDrawingHost(this);
 }
 
 CVORNParentFrame::~CVORNParentFrame() {
@@ -78,8 +83,70 @@ CVORNParentFrame::~CVORNParentFrame() {
   }
   delete applicationCallback;
   applicationCallback = nullptr;
+  if (GetDrawingHost() == this) SetDrawingHost(nullptr);
   // The windows the toolkit destroys with the frame must not reach it any more.
   ForgetMainFrame(this);
+}
+
+// --- the drawing host
+
+SVORNDrawingSettings CVORNParentFrame::GetDrawingSettings() {
+  SVORNDrawingSettings s;
+  s.backgroundColor = {backgroundColor.red, backgroundColor.green, backgroundColor.blue, true};
+  s.displayMode = displayMode;
+  s.closedPolylinesFilled = closedPolylinesFilled;
+  s.displayForceToBlack = displayForceToBlack;
+  s.displayUseTransparency = displayUseTransparency;
+  s.displayTransparencyValue = displayTransparencyValue;
+  s.hideText = hideText;
+  s.displayIgnoreTextTransformations = displayIgnoreTextTransformations;
+  s.entityPixelThreshold = entityPixelThreshold;
+  s.maxStructureDepth = maxStructureDepth;
+  s.magnifyGlassZoomFactor = magnifyGlassZoomFactor;
+  {
+    wxCriticalSectionLocker lock(gridLock);
+    s.gridShown = gridShown;
+  }
+  return s;
+}
+
+void CVORNParentFrame::SetStatusMessage(std::string const& text) {
+  const wxString shown = wxString::From8BitData(text.data(), text.size());
+  if (wxIsMainThread()) {
+    SetStatusMessage(shown);
+    return;
+  }
+  // A drawer thread may not touch the status bar; the frame outlives every drawing thread.
+  CallAfter([this, shown] { SetStatusMessage(shown); });
+}
+
+CVORNBaseApplicationInterface* CVORNParentFrame::CreateApplicationInterface() {
+  if (appInterfaceLibrary == nullptr) return nullptr;
+  auto create = reinterpret_cast<FVORNCreateApplicationInterface2D>(
+      dynlib::FindSymbol(appInterfaceLibrary, "api_create_application_interface_2d"));
+  if (create == nullptr) return nullptr;
+  CVORN2DApplicationInterface* document = nullptr;
+  if (create(&document) != 1) return nullptr;
+  return document;
+}
+
+bool CVORNParentFrame::DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) {
+  if (document == nullptr || appInterfaceLibrary == nullptr) return false;
+  auto release = reinterpret_cast<FVORNDeleteApplicationInterface>(
+      dynlib::FindSymbol(appInterfaceLibrary, "api_delete_application_interface"));
+  if (release == nullptr) return false;
+  release(&document);
+  return true;
+}
+
+int CVORNParentFrame::SetupCanvasGrid(CVORNChildCanvas* canvas) {
+  if (canvas == nullptr) return 0;
+  SVORN2DBaseGrid grid;
+  grid.SetGridSize(1.0, 1.0);
+  grid.SetDisplayedStep(0.0, 0.0);
+  grid.SetAttribute(0);
+  canvas->SetGridEntity(&grid);
+  return 1;
 }
 
 // --- layer information
@@ -271,6 +338,8 @@ bool CVORNParentFrame::Shutdown(bool destroy) {
     delete applicationCallback;
     applicationCallback = nullptr;
   }
+  // Every view has joined its threads and deleted its document through the host by now.
+  if (GetDrawingHost() == this) SetDrawingHost(nullptr);
   if (appInterfaceLibrary != nullptr) {
     dynlib::Free(appInterfaceLibrary);
     appInterfaceLibrary = nullptr;

@@ -13,11 +13,13 @@
 #include <memory>
 #include <vector>
 
+#include "drawing_host.h"
 #include "layer_info.h"
 #include "settings_copy.h"
 #include "settings_record.h"
 
 class CVORNApplicationCallback;
+class CVORNChildCanvas;
 class CVORNBaseApplicationInterface;
 class CVORNChildCanvas;
 class CVORNChildFrame;
@@ -47,8 +49,13 @@ struct SVORNPolarView {
 // It holds the live settings (the members it inherits from SVORNLiveSettings, one per settings
 // key), the binding of the document library, the application callback and the three locks the
 // drawing threads share with it. Everything here runs on the GUI thread; drawing threads reach
-// the frame only by posting command events (1650, 1660 to 1667) and by taking the locks.
-class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
+// the frame only by posting command events (1650, 1660 to 1667), by taking the locks and by
+// the status text of the drawing host, which it carries to the GUI thread.
+//
+// It is the drawing host (CVORNDrawingHost) while it lives: it installs itself when it is made
+// and removes itself in Shutdown, after every document window (and with it every drawing
+// thread) has gone and before the document library is given back.
+class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, public CVORNDrawingHost {
  public:
   CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title, wxPoint const& pos,
                    wxSize const& size, long style);
@@ -74,10 +81,22 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
   // after the document windows) when a document window refused to close.
   bool Shutdown(bool destroy);
 
+  // --- the drawing host
+  // The live settings as the drawings read them; gridShown is read under gridLock.
+  SVORNDrawingSettings GetDrawingSettings() override;
+  // From a drawer thread the text is queued to the GUI thread.
+  void SetStatusMessage(std::string const& text) override;
+  CVORNBaseApplicationInterface* CreateApplicationInterface() override;
+  bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) override;
+  // Gives the canvas the default grid: one point (0, 0), size 1.0 x 1.0, displayed steps 0,
+  // attribute 0. 0 for a null canvas, else 1.
+  int SetupCanvasGrid(CVORNChildCanvas* canvas);
+
   // --- document state
+  // Under layerInfoLock, through the shared array builder.
   bool GetLayerInfos(CVORNBaseApplicationInterface* document, int16_t& count,
-                     CVORNLayerInfo**& array, bool byId, unsigned long kindMask);
-  bool FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array);
+                     CVORNLayerInfo**& array, bool byId, unsigned long kindMask) override;
+  bool FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array) override;
   bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
                       CVORNLayerInfo* const* source);
   void SetStatusMessage(wxString const& text);
