@@ -27,7 +27,9 @@ std::vector<uint32_t> Presented(CVORNChildCanvas* view) {
                                image.Pixels() + size_t(image.Width()) * size_t(image.Height()));
 }
 
+// After the toolkit's idle handling has put the active tab's menu bar in place.
 void SaveScreenAs(const char* name) {
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
   std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
   const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
   const std::string command = "import -window root '" + shot + "'";
