@@ -58,12 +58,12 @@ TEST_F(COpenTest, FileFormatDialogLayout) {
   EXPECT_EQ(dialog.GetTitle(), "File Format");
   std::vector<std::string> controls;
   for (wxWindow* child : dialog.GetChildren()) {
-    if (auto* text = wxDynamicCast(child, wxStaticText)) {
+    if (auto* text = dynamic_cast<wxStaticText*>(child)) {
       controls.push_back("text " + text->GetLabel().ToStdString());
-    } else if (auto* radio = wxDynamicCast(child, wxRadioBox)) {
+    } else if (auto* radio = dynamic_cast<wxRadioBox*>(child)) {
       controls.push_back("radio " + radio->GetLabel().ToStdString() + " " +
                          std::to_string(radio->GetCount()));
-    } else if (auto* button = wxDynamicCast(child, wxButton)) {
+    } else if (auto* button = dynamic_cast<wxButton*>(child)) {
       controls.push_back("button " + button->GetLabel().ToStdString() + " " +
                          std::to_string(button->GetId() == wxID_OK));
     }

@@ -58,7 +58,7 @@ inline wxString CorpusFile(std::string const& relative) {
 // The radio box of the dialog with that label, or null.
 inline wxRadioBox* FindRadio(wxWindow* dialog, wxString const& label) {
   for (wxWindow* child : dialog->GetChildren()) {
-    auto* radio = wxDynamicCast(child, wxRadioBox);
+    auto* radio = dynamic_cast<wxRadioBox*>(child);
     if (radio != nullptr && radio->GetLabel() == label) return radio;
   }
   return nullptr;
