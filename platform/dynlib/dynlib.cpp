@@ -94,8 +94,13 @@ Handle LoadBesideExecutable(char const* fileName) {
   const std::string directory = ExecutableDirectory();
   if (directory.empty()) return nullptr;
   const std::string path = directory + "/" + fileName;
-  Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) ::dlerror();
+  return LoadAbsolute(path.c_str());
+}
+
+Handle LoadAbsolute(char const* path) {
+  if (!path || path[0] != '/') return nullptr;
+  Handle handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) ::dlerror();  // drop the message
   return handle;
 }
 
