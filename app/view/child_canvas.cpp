@@ -13,6 +13,7 @@
 #include "grid.h"
 #include "markup_controller.h"
 #include "parent_frame.h"
+#include "printout_link.h"
 #include "quillon_app.h"
 
 wxBEGIN_EVENT_TABLE(CVORNChildCanvas, wxScrolledWindow)
