@@ -23,6 +23,7 @@ CVORNSashWindowTop* FiltersPanel() {
 wxBEGIN_EVENT_TABLE(CVORNStructuresControl, wxPanel)
   EVT_CHECKBOX(kFilterId, CVORNStructuresControl::OnFilterClicked)
   EVT_CHOICE(kChoiceId, CVORNStructuresControl::OnStructureSelected)
+  EVT_COMBOBOX(kChoiceId, CVORNStructuresControl::OnStructureSelected)
   EVT_CHECKBOX(kTopOnlyId, CVORNStructuresControl::OnTopOnlyClicked)
 wxEND_EVENT_TABLE()
 
@@ -43,7 +44,8 @@ CVORNStructuresControl::CVORNStructuresControl(wxWindow* parent, CVORNChildCanva
     frame->Add(filterBox, 0, wxALL, 5);
   }
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  choice = new wxChoice(box, kChoiceId, wxDefaultPosition, wxSize(kChoiceWidth, -1));
+  choice = new wxOwnerDrawnComboBox(box, kChoiceId, wxEmptyString, wxDefaultPosition,
+                                    wxSize(kChoiceWidth, -1), 0, nullptr, wxCB_READONLY);
   choice->Disable();
   row->Add(choice, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
   topOnlyBox = new wxCheckBox(box, kTopOnlyId, "Show TOP only");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/wx.h>
+#include <wx/odcombo.h>
 
 #include "structure_lists.h"
 
@@ -86,12 +87,20 @@ class CVORNStructuresControl : public wxPanel {
   void OnTopOnlyClicked(wxCommandEvent& event);
   void OnStructureSelected(wxCommandEvent& event);
 
+ public:
+  // The structure choice (2200), for the windows that embed the panel and for tests.
+  wxOwnerDrawnComboBox* GetChoice() const { return choice; }
+
+ private:
+
   CVORNChildCanvas* canvas = nullptr;
   CVORNBaseApplicationInterface* document = nullptr;
   bool live = false;
   CVORNStructureChoiceList list;
   wxCheckBox* filterBox = nullptr;
-  wxChoice* choice = nullptr;
+  // The structure choice: a read-only combo box of our own drawing, since the toolkit's
+  // native choice takes minutes to take tens of thousands of entries on GTK.
+  wxOwnerDrawnComboBox* choice = nullptr;
   wxCheckBox* topOnlyBox = nullptr;
   int selection = -1;
 

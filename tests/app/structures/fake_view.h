@@ -115,7 +115,7 @@ inline std::vector<std::string> FieldValues(wxWindow* dialog) {
 }
 
 // The entries of a choice.
-inline std::vector<std::string> Entries(wxChoice const* choice) {
+inline std::vector<std::string> Entries(wxItemContainerImmutable const* choice) {
   std::vector<std::string> out;
   for (unsigned i = 0; i < choice->GetCount(); ++i) out.push_back(choice->GetString(i).utf8_string());
   return out;

@@ -40,7 +40,7 @@ class FiltersPanel : public CAppRunTest {
     ASSERT_NE(strip, nullptr);
     control = strip->GetStructuresControl();
     ASSERT_NE(control, nullptr);
-    choice = dynamic_cast<wxChoice*>(control->FindWindow(2200));
+    choice = control->GetChoice();
     topOnly = dynamic_cast<wxCheckBox*>(control->FindWindow(2201));
     minSize = dynamic_cast<wxSpinCtrl*>(strip->FindWindow(1902));
     maxDepth = dynamic_cast<wxSpinCtrl*>(strip->FindWindow(1903));
@@ -73,7 +73,7 @@ class FiltersPanel : public CAppRunTest {
   // What a user's choice in the strip does: the entry selected, the choice event sent.
   void Choose(int entry) {
     choice->SetSelection(entry);
-    wxCommandEvent event(wxEVT_CHOICE, 2200);
+    wxCommandEvent event(wxEVT_COMBOBOX, 2200);
     event.SetEventObject(choice);
     event.SetInt(entry);
     choice->GetEventHandler()->ProcessEvent(event);
@@ -90,7 +90,7 @@ class FiltersPanel : public CAppRunTest {
   CFakeViewCalls calls;
   CVORNSashWindowTop* strip = nullptr;
   CVORNStructuresControl* control = nullptr;
-  wxChoice* choice = nullptr;
+  wxOwnerDrawnComboBox* choice = nullptr;
   wxCheckBox* topOnly = nullptr;
   wxSpinCtrl* minSize = nullptr;
   wxSpinCtrl* maxDepth = nullptr;

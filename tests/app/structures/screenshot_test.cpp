@@ -116,10 +116,10 @@ TEST_F(StructureScreenshots, CellLibraryChooser) {
   CFakeView* view = OpenView(cells.doc, "gf180mcu_fd_sc_mcu7t5v0.gds");
   frame->selectStructuresPreselection = 2;
   CVORNSelectStructureDialog chooser(view, view->AsCanvas(), cells.doc);
-  auto* choice = dynamic_cast<wxChoice*>(chooser.GetStructuresControl()->FindWindow(2200));
+  auto* choice = chooser.GetStructuresControl()->GetChoice();
   EXPECT_EQ(chooser.GetNumTopStructures(), 229);
   EXPECT_EQ(choice->GetSelection(), 229);
-  EXPECT_EQ(choice->GetStringSelection(), "XOR3_X4_7T5P0   (TOP)");
+  EXPECT_EQ(choice->GetString(choice->GetSelection()), "XOR3_X4_7T5P0   (TOP)");
   ShootDialog(&chooser, "select-structure");
   CVORNSelectStructureOptionsDialog options(&chooser);
   ShootDialog(&options, "preselection");

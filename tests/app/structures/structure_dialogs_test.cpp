@@ -4,6 +4,9 @@
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "app_fixture.h"
 #include "child_frame.h"
 #include "fake_view.h"
@@ -34,8 +37,8 @@ struct SThreeTops {
   SVORN2DBaseStructure *a, *r, *b, *c;
 };
 
-wxChoice* ChoiceOf(CVORNSelectStructureDialog* d) {
-  return dynamic_cast<wxChoice*>(d->GetStructuresControl()->FindWindow(2200));
+wxOwnerDrawnComboBox* ChoiceOf(CVORNSelectStructureDialog* d) {
+  return d->GetStructuresControl()->GetChoice();
 }
 
 void ClickButton(wxWindow* parent, int id) {
@@ -117,7 +120,7 @@ TEST_F(StructureDialogs, OptionsChangeThePreselection) {
   CFakeView* view = OpenView(&f.doc, 1);
   frame->selectStructuresPreselection = 0;
   CVORNSelectStructureDialog chooser(view, view->AsCanvas(), &f.doc);
-  wxChoice* list = ChoiceOf(&chooser);
+  wxOwnerDrawnComboBox* list = ChoiceOf(&chooser);
 
   // B, then Options and OK on "First TOP structure": the list jumps to A.
   chooser.GetStructuresControl()->SelectStructure(2);
@@ -254,4 +257,37 @@ TEST_F(StructureDialogs, StructuresInfoAndTree) {
                   return int(wxID_CANCEL);
                 }));
   EXPECT_EQ(view->top, (std::vector<SVORNBaseEntity*>{f.b}));
+}
+
+TEST_F(StructureDialogs, AHundredThousandStructuresFillAtOnce) {
+  constexpr int kCount = 100000;
+  Doc doc;
+  std::vector<SVORN2DBaseStructure*> many;
+  many.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) many.push_back(Named(doc, ("S" + std::to_string(i)).c_str()));
+  ReadFile(doc, {LibraryOf(doc, many)});
+  CFakeView* view = OpenView(&doc, 1);
+
+  auto started = std::chrono::steady_clock::now();
+  CVORNStructuresControl* strip = frame->filtersPanel->GetStructuresControl();
+  ASSERT_EQ(strip->Fill(false), 1);
+  const auto fill = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(strip->CountStructures(false), 100000);
+  EXPECT_EQ(strip->GetChoice()->GetCount(), 100001u);
+
+  std::chrono::steady_clock::duration list{};
+  wxTEST_DIALOG(ShowStructuresWindowOf(view->AsCanvas()),
+                CExpectDo<CVORNStructuresDialog>([&](CVORNStructuresDialog* d) {
+                  list = std::chrono::steady_clock::now() - started;
+                  EXPECT_EQ(d->GetListBox()->GetCount(), 100000u);
+                  EXPECT_EQ(d->GetListBox()->GetString(99999), "S99999 (TOP)");
+                  return int(wxID_OK);
+                }));
+  using ms = std::chrono::milliseconds;
+  std::printf("100000 structures: the strip's choice filled in %lld ms, the Structures list "
+              "shown %lld ms after the start\n",
+              static_cast<long long>(std::chrono::duration_cast<ms>(fill).count()),
+              static_cast<long long>(std::chrono::duration_cast<ms>(list).count()));
+  window->Close();
+  Pump([&] { return frame->GetDocumentWindows().empty(); });
 }
