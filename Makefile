@@ -5,7 +5,7 @@
 #   make test-sanitize  the headless tests under AddressSanitizer and UBSan, then the GUI tests
 #                       under Xvfb (leak detection off there: GTK's own allocations are not ours)
 #   make test-tsan      the threaded drawing tests (label tsan) under ThreadSanitizer
-#   make bench          build, then run every benchmark in build/bin
+#   make bench          build, then run every benchmark in build/bin (the view's under Xvfb)
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
 #   make fuzz-smoke     run the GDSII, Gerber, Excellon and DXF reader fuzz targets 30 s each
@@ -72,6 +72,7 @@ test-sanitize: deps
 # Only the tests labelled tsan are built. The suppressions name only uninstrumented system
 # libraries (fontconfig, glib, pango, cairo, freetype), never our own code.
 TSAN_TARGETS := raster_tests drawing_tests renderer_thread_tests traverser_tests instance_cache_tests \
+                drawer_thread_tests \
                 entity_pool_tests
 
 test-tsan: deps
@@ -81,8 +82,14 @@ test-tsan: deps
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 	  ctest --test-dir $(TSANBUILD) -L tsan --output-on-failure --no-tests=error -j$(JOBS)
 
+# The view drawing benchmark opens a window: it runs under Xvfb.
 bench: build
-	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; \
+	  case $$b in \
+	    *view_draw_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
+	    *) $$b || exit 1 ;; \
+	  esac; \
+	done
 
 # The fuzz targets link -fsanitize=fuzzer,address,undefined themselves; the libraries under them
 # get the instrumentation without libFuzzer's main. Only the fuzz targets and what they link are

@@ -4,14 +4,19 @@
 
 #include <wx/laywin.h>
 
+#include "child_canvas.h"
 #include "child_frame.h"
 #include "command_states.h"
 #include "dynlib.h"
+#include "file_dialogs.h"
 #include "format_text.h"
+#include "grid.h"
 #include "layer_info_arrays.h"
 #include "program_callback.h"
 #include "quillon_app.h"
 #include "sash_window_top.h"
+#include "document.h"
+#include "vorn_entry_points.h"
 
 namespace {
 
@@ -25,11 +30,16 @@ constexpr int kStatusFieldPosition = 3;
 wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
   EVT_ACTIVATE(CVORNParentFrame::OnActivate)
   EVT_CLOSE(CVORNParentFrame::OnCloseWindow)
+  EVT_MENU(5000, CVORNParentFrame::OnOpen)
   EVT_MENU(5006, CVORNParentFrame::OnFileExit)
   EVT_SIZE(CVORNParentFrame::OnSize)
   EVT_MOVE(CVORNParentFrame::OnMove)
   EVT_SASH_DRAGGED(1900, CVORNParentFrame::OnSashDrag)
   EVT_SASH_DRAGGED(1910, CVORNParentFrame::OnSashDrag)
+  EVT_MENU(1021, CVORNParentFrame::OnRecentFile1)
+  EVT_MENU(1022, CVORNParentFrame::OnRecentFile2)
+  EVT_MENU(1023, CVORNParentFrame::OnRecentFile3)
+  EVT_MENU(1024, CVORNParentFrame::OnRecentFile4)
   EVT_MENU(1660, CVORNParentFrame::OnEnablePauseTool)
   EVT_MENU(1661, CVORNParentFrame::OnDisablePauseTool)
   EVT_MENU(1662, CVORNParentFrame::OnPressPauseTool)
@@ -39,6 +49,7 @@ wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
   EVT_MENU(1666, CVORNParentFrame::OnPressStopTool)
   EVT_MENU(1667, CVORNParentFrame::OnReleaseStopTool)
   EVT_MENU(1650, CVORNParentFrame::OnUpdateCommandStates)
+  EVT_DROP_FILES(CVORNParentFrame::OnDropFiles)
 wxEND_EVENT_TABLE()
 
 CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title,
@@ -54,8 +65,12 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   CreateFiltersPanel();
   CreateSideLayoutWindow();
   applicationCallback = new CVORNApplicationCallback;
+  ownFileFormatQuestion = std::make_unique<CVORNFileFormatDialogQuestion>();
+  fileFormatQuestion = ownFileFormatQuestion.get();
+  fileChooser = std::make_unique<CVORNFileDialogChooser>();
   if (SVORNAppSettings* settings = GetAppSettings()) CopySettingsToLive(*settings, *this);
   DragAcceptFiles(true);
+  SetDrawingHost(this);
 }
 
 CVORNParentFrame::~CVORNParentFrame() {
@@ -68,8 +83,70 @@ CVORNParentFrame::~CVORNParentFrame() {
   }
   delete applicationCallback;
   applicationCallback = nullptr;
+  if (GetDrawingHost() == this) SetDrawingHost(nullptr);
   // The windows the toolkit destroys with the frame must not reach it any more.
   ForgetMainFrame(this);
+}
+
+// --- the drawing host
+
+SVORNDrawingSettings CVORNParentFrame::GetDrawingSettings() {
+  SVORNDrawingSettings s;
+  s.backgroundColor = {backgroundColor.red, backgroundColor.green, backgroundColor.blue, true};
+  s.displayMode = displayMode;
+  s.closedPolylinesFilled = closedPolylinesFilled;
+  s.displayForceToBlack = displayForceToBlack;
+  s.displayUseTransparency = displayUseTransparency;
+  s.displayTransparencyValue = displayTransparencyValue;
+  s.hideText = hideText;
+  s.displayIgnoreTextTransformations = displayIgnoreTextTransformations;
+  s.entityPixelThreshold = entityPixelThreshold;
+  s.maxStructureDepth = maxStructureDepth;
+  s.magnifyGlassZoomFactor = magnifyGlassZoomFactor;
+  {
+    wxCriticalSectionLocker lock(gridLock);
+    s.gridShown = gridShown;
+  }
+  return s;
+}
+
+void CVORNParentFrame::SetStatusMessage(std::string const& text) {
+  const wxString shown = wxString::From8BitData(text.data(), text.size());
+  if (wxIsMainThread()) {
+    SetStatusMessage(shown);
+    return;
+  }
+  // A drawer thread may not touch the status bar; the frame outlives every drawing thread.
+  CallAfter([this, shown] { SetStatusMessage(shown); });
+}
+
+CVORNBaseApplicationInterface* CVORNParentFrame::CreateApplicationInterface() {
+  if (appInterfaceLibrary == nullptr) return nullptr;
+  auto create = reinterpret_cast<FVORNCreateApplicationInterface2D>(
+      dynlib::FindSymbol(appInterfaceLibrary, "api_create_application_interface_2d"));
+  if (create == nullptr) return nullptr;
+  CVORN2DApplicationInterface* document = nullptr;
+  if (create(&document) != 1) return nullptr;
+  return document;
+}
+
+bool CVORNParentFrame::DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) {
+  if (document == nullptr || appInterfaceLibrary == nullptr) return false;
+  auto release = reinterpret_cast<FVORNDeleteApplicationInterface>(
+      dynlib::FindSymbol(appInterfaceLibrary, "api_delete_application_interface"));
+  if (release == nullptr) return false;
+  release(&document);
+  return true;
+}
+
+int CVORNParentFrame::SetupCanvasGrid(CVORNChildCanvas* canvas) {
+  if (canvas == nullptr) return 0;
+  SVORN2DBaseGrid grid;
+  grid.SetGridSize(1.0, 1.0);
+  grid.SetDisplayedStep(0.0, 0.0);
+  grid.SetAttribute(0);
+  canvas->SetGridEntity(&grid);
+  return 1;
 }
 
 // --- layer information
@@ -261,6 +338,8 @@ bool CVORNParentFrame::Shutdown(bool destroy) {
     delete applicationCallback;
     applicationCallback = nullptr;
   }
+  // Every view has joined its threads and deleted its document through the host by now.
+  if (GetDrawingHost() == this) SetDrawingHost(nullptr);
   if (appInterfaceLibrary != nullptr) {
     dynlib::Free(appInterfaceLibrary);
     appInterfaceLibrary = nullptr;

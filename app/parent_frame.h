@@ -6,16 +6,24 @@
 #include <wx/mdi.h>
 #include <wx/weakref.h>
 
+#include <wx/filename.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "drawing_host.h"
 #include "layer_info.h"
 #include "settings_copy.h"
 #include "settings_record.h"
 
 class CVORNApplicationCallback;
+class CVORNChildCanvas;
 class CVORNBaseApplicationInterface;
+class CVORNChildCanvas;
 class CVORNChildFrame;
+class CVORNFileChooser;
 class CVORNFileFormatQuestion;
 class CVORNSashWindowTop;
 class wxSashEvent;
@@ -41,8 +49,13 @@ struct SVORNPolarView {
 // It holds the live settings (the members it inherits from SVORNLiveSettings, one per settings
 // key), the binding of the document library, the application callback and the three locks the
 // drawing threads share with it. Everything here runs on the GUI thread; drawing threads reach
-// the frame only by posting command events (1650, 1660 to 1667) and by taking the locks.
-class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
+// the frame only by posting command events (1650, 1660 to 1667), by taking the locks and by
+// the status text of the drawing host, which it carries to the GUI thread.
+//
+// It is the drawing host (CVORNDrawingHost) while it lives: it installs itself when it is made
+// and removes itself in Shutdown, after every document window (and with it every drawing
+// thread) has gone and before the document library is given back.
+class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, public CVORNDrawingHost {
  public:
   CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title, wxPoint const& pos,
                    wxSize const& size, long style);
@@ -68,10 +81,22 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
   // after the document windows) when a document window refused to close.
   bool Shutdown(bool destroy);
 
+  // --- the drawing host
+  // The live settings as the drawings read them; gridShown is read under gridLock.
+  SVORNDrawingSettings GetDrawingSettings() override;
+  // From a drawer thread the text is queued to the GUI thread.
+  void SetStatusMessage(std::string const& text) override;
+  CVORNBaseApplicationInterface* CreateApplicationInterface() override;
+  bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) override;
+  // Gives the canvas the default grid: one point (0, 0), size 1.0 x 1.0, displayed steps 0,
+  // attribute 0. 0 for a null canvas, else 1.
+  int SetupCanvasGrid(CVORNChildCanvas* canvas);
+
   // --- document state
+  // Under layerInfoLock, through the shared array builder.
   bool GetLayerInfos(CVORNBaseApplicationInterface* document, int16_t& count,
-                     CVORNLayerInfo**& array, bool byId, unsigned long kindMask);
-  bool FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array);
+                     CVORNLayerInfo**& array, bool byId, unsigned long kindMask) override;
+  bool FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array) override;
   bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
                       CVORNLayerInfo* const* source);
   void SetStatusMessage(wxString const& text);
@@ -92,6 +117,50 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
   // Called by every document window when it is made and when it goes.
   void RegisterDocumentWindow(CVORNChildFrame* window);
   void UnregisterDocumentWindow(CVORNChildFrame* window);
+
+  // --- the document library (parent_frame_open.cpp); each fails quietly without the library
+  // or its entry point.
+  // A new empty document, or null.
+  CVORNBaseApplicationInterface* CreateApplicationInterface();
+  // True when the library deleted *document (the pointer is then null); false for none.
+  bool DeleteApplicationInterface(CVORNBaseApplicationInterface** document);
+  // Loads the file (file-system bytes; null passes as null) into *document, which stays the
+  // caller's. *fileType receives the reported type whenever the library was called.
+  bool LoadFileInto(int* fileType, char const* fileName, CVORNBaseApplicationInterface** document);
+
+  // --- opening files (parent_frame_open.cpp)
+  // The open dialog, then the chosen files.
+  void OpenFiles();
+  // The chosen or dropped paths in order, from the several-files question on.
+  void OpenPaths(wxArrayString const& paths);
+  // Recent file 0 to 3; true when it opened, or when the user chose to open another file.
+  bool OpenRecentFile(int index);
+  // One file in a window of its own; laterFile is set for every file of an action but the
+  // first. False only when the window or its canvas cannot be made.
+  bool OpenFileInNewWindow(wxFileName const& file, bool laterFile);
+  // A window for a loaded document; false (the document stays the caller's) when none could
+  // be made.
+  bool CreateWindowForDocument(CVORNBaseApplicationInterface** document, wxString const& title,
+                               int fileType);
+  // 0 each file in its own window, 1 all files in one window.
+  int AskOpenSeveralFiles();
+  void AddToRecentFiles(wxFileName const& file);
+
+  // --- document windows (parent_frame_documents.cpp)
+  // A new, not yet shown document window with icon and menu bar.
+  CVORNChildFrame* CreateDocumentWindow(CVORNParentFrame* parent, wxString const& title);
+  // The canvas of the window, scrolled in 10-pixel units and numbered; null without a window.
+  CVORNChildCanvas* CreateCanvas(CVORNChildFrame* window);
+  // The menu bar of a document window, as CreateDocumentWindow gives it.
+  wxMenuBar* CreateDocumentMenuBar();
+
+  // Where the names of files to open come from; the toolkit's file dialog unless a test
+  // replaces it. Owned.
+  void SetFileChooser(std::unique_ptr<CVORNFileChooser> chooser);
+  CVORNFileChooser* GetFileChooser() const { return fileChooser.get(); }
+  // Asks which top structure a GDSII view shows, after an open has drawn it. Empty until
+  // structure selection installs it; then nothing is asked.
+  std::function<void(CVORNChildCanvas*)> topStructureChooser;
 
   // The rectangle the frame last had while neither maximised nor minimised.
   wxRect GetLastNormalRect() const { return lastNormalRect; }
@@ -130,6 +199,12 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
   void OnMove(wxMoveEvent& event);
   void OnSashDrag(wxSashEvent& event);
   void OnUpdateCommandStates(wxCommandEvent& event);
+  void OnOpen(wxCommandEvent& event);
+  void OnDropFiles(wxDropFilesEvent& event);
+  void OnRecentFile1(wxCommandEvent& event);
+  void OnRecentFile2(wxCommandEvent& event);
+  void OnRecentFile3(wxCommandEvent& event);
+  void OnRecentFile4(wxCommandEvent& event);
   void OnEnablePauseTool(wxCommandEvent& event);
   void OnDisablePauseTool(wxCommandEvent& event);
   void OnPressPauseTool(wxCommandEvent& event);
@@ -143,8 +218,17 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings {
   void TrackNormalRect();
   bool CloseDocumentWindows();
   void CopyBackSettings();
+  void OpenAllInOneWindow(wxArrayString const& paths);
+  void LoadAutoLayerSettings(CVORNChildFrame* window);
+  void RelabelRecentFiles();
+  bool ReplaceActiveDocumentWindow();
+  // A document window with its canvas, shown and active; null (and no window) when either
+  // cannot be made.
+  CVORNChildFrame* MakeShownDocumentWindow(wxString const& title, CVORNChildCanvas*& canvas);
 
   std::vector<CVORNChildFrame*> documentWindows;
+  std::unique_ptr<CVORNFileChooser> fileChooser;
+  std::unique_ptr<CVORNFileFormatQuestion> ownFileFormatQuestion;
   wxRect lastNormalRect;
   bool maximizedRecorded = false;
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "draw_surface.h"
 
+class CVORN2DDrawerThread;
+class CVORNBaseApplicationInterface;
 class CVORNRasterSurface;
 class SVORNBaseEntity;
 
@@ -18,10 +21,11 @@ struct SVORNSavedViewSeed {
   std::vector<SVORNBaseEntity*> topStructures;  // the drawn top-level list, nulls left out
 };
 
-// What the drawing engine asks of and does to the document view it draws for: exactly the
-// canvas operations of the engine's pipeline, its drawing range and its layer display. The
-// document canvas implements it; tests use a recording fake. Everything is called on the GUI
-// thread.
+// What the drawing engine and the drawer threads ask of and do to the document view they draw
+// for: the canvas operations of the engine's pipeline, its drawing range and its layer display,
+// and the hooks through which drawer threads hand their images over. The document canvas
+// implements it; tests use a recording fake. Everything is called on the GUI thread, except the
+// operations under "Drawer threads", which say which thread calls them.
 //
 // The layer colour and brush entries live in the engine (CVORNDrawingEngine::GetLayerColour and
 // its siblings); the view's own accessors forward to them, and the engine calls the view's, so
@@ -76,4 +80,68 @@ class CVORNBaseDrawingView {
   virtual SVORNBrush GetLayerBrush(int32_t layer) = 0;
   virtual void SetLayerColour(int32_t layer, SVORNColour const& colour) = 0;
   virtual void SetLayerBrush(int32_t layer, SVORNBrush const& brush) = 0;
+
+  // The layer colour and fill entries as they are now, copies; those without a colour are left
+  // out of the colours.
+  virtual std::map<int32_t, SVORNColour> GetLayerColours() = 0;
+  virtual std::map<int32_t, SVORNBrush> GetLayerBrushes() = 0;
+  // The engine's top-level list: its length, and a copy into out (false unless count is the
+  // length and out is given).
+  virtual int GetTopStructureCount() = 0;
+  virtual bool GetTopStructures(int count, SVORNBaseEntity** out) = 0;
+  // The view's document, not owned; null without one.
+  virtual CVORNBaseApplicationInterface* GetApplicationInterface() = 0;
+
+  // --- Drawer threads
+  // GUI thread: the view's new drawer thread, owned by the view from now on (a registered one
+  // is stopped and joined first). The engine registers before it starts the thread.
+  virtual void SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) = 0;
+  // Any thread: the registered view thread, or null.
+  virtual CVORN2DDrawerThread* GetViewThread() = 0;
+  // GUI thread: starts the refresh timer, repeating.
+  virtual void StartRefreshTimer() = 0;
+  // Any thread: the view's background colour now.
+  virtual SVORNColour GetCurrentBackgroundColour() = 0;
+
+  // Image hooks, on the drawer thread named as caller: width x height pixels of source from
+  // (sourceX, sourceY), combined with logicalFunction over the background colour. The source
+  // is the caller's and is valid only during the call. The view's hook takes forced for the
+  // images at the start and the end of a drawing, and may drop an unforced one. The hooks of
+  // the attached windows forward, under that window's lock, to the window when one is attached.
+  virtual void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                SVORNColour const& background, int32_t logicalFunction,
+                                int32_t width, int32_t height, int32_t sourceX, int32_t sourceY,
+                                bool forced) = 0;
+  virtual void OnBirdsEyeImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                    SVORNColour const& background, int32_t logicalFunction,
+                                    int32_t width, int32_t height, int32_t sourceX,
+                                    int32_t sourceY) = 0;
+  virtual void OnMagnifyGlassImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                        SVORNColour const& background, int32_t logicalFunction,
+                                        int32_t width, int32_t height, int32_t sourceX,
+                                        int32_t sourceY) = 0;
+  virtual void OnMagnifyWindowImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                         SVORNColour const& background, int32_t logicalFunction,
+                                         int32_t width, int32_t height, int32_t sourceX,
+                                         int32_t sourceY) = 0;
+  // Exit hooks, on the ending drawer thread: the owner forgets the thread when it is still its
+  // registered one (the view moves it to its reaper list; the GUI thread joins it later).
+  virtual void OnViewThreadExit(CVORN2DDrawerThread* thread) = 0;
+  virtual void OnBirdsEyeThreadExit(CVORN2DDrawerThread* thread) = 0;
+  virtual void OnMagnifyGlassThreadExit(CVORN2DDrawerThread* thread) = 0;
+  virtual void OnMagnifyWindowThreadExit(CVORN2DDrawerThread* thread) = 0;
+  // Any thread: sets the render-again request and asks for a repaint (carried to the GUI
+  // thread when called elsewhere).
+  virtual void Redraw(bool renderAgain) = 0;
+  // Any thread: queues 1990 on the attached tool window, if there is one.
+  virtual void NotifyToolDrawn() = 0;
+  // Any thread: queue the command on the main frame, when there is one (1660 to 1667).
+  virtual void PostPauseToolEnable() = 0;
+  virtual void PostPauseToolDisable() = 0;
+  virtual void PostPauseToolCheck() = 0;
+  virtual void PostPauseToolUncheck() = 0;
+  virtual void PostStopToolEnable() = 0;
+  virtual void PostStopToolDisable() = 0;
+  virtual void PostStopToolCheck() = 0;
+  virtual void PostStopToolUncheck() = 0;
 };

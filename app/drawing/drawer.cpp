@@ -207,6 +207,10 @@ bool CVORN2DDrawer::Draw(CVORNDrawSurface& surface, int count, SVORNBaseEntity**
   surface.SetBackground(transparentBrush);
   surface.SetBackgroundMode(VORN_BG_TRANSPARENT);
   surface.SetTextForeground(params.drawerColour);
+  // The surface now holds the drawer's pen and no brush: no layer's pen and brush are in place,
+  // whatever an earlier drawing of this context applied last.
+  lastLayer = kNoLayer;
+  penColour = SVORNColour::Empty();
   destroyTestMark = 0;
   progressive = !params.useTransparency;
   drawnCount = 0;

@@ -112,3 +112,7 @@ class CVORN2DDrawerParams {
   SVORN2DPolarSystemTransformation polarTransformation;
   double polarTolerance = 0.0;
 };
+
+// Clips a surface to the area (x0, y0)-(x1, y1) of a drawing grown by one pixel on every side,
+// computed in 64 bits and clamped: what every drawing of an area is limited to.
+void VORNClipToArea(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

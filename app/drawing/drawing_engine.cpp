@@ -10,8 +10,10 @@
 #include "base_drawing_view.h"
 #include "device_value.h"
 #include "drawer.h"
+#include "drawer_thread.h"
 #include "drawing_host.h"
 #include "drawing_range.h"
+#include "printout_link.h"
 #include "raster_surface.h"
 
 namespace {
@@ -37,14 +39,6 @@ int32_t RasterOperationOver(SVORNColour const& bg) {
 // Model value of a device value on one axis; a zero scale maps to 0.
 double Inverse(double device, double scale, double offset) {
   return scale == 0 ? 0.0 : (device - offset) / scale;
-}
-
-// The synchronous clip: the area grown by one pixel on every side, in 64 bits and clamped.
-void ClipToArea(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  const auto width = std::llabs(int64_t(x1) - x0) + 2;
-  const auto height = std::llabs(int64_t(y1) - y0) + 2;
-  dc.SetClippingRegion(VORNDeviceValue(double(x0) - 1), VORNDeviceValue(double(y0) - 1),
-                       VORNDeviceValue(double(width)), VORNDeviceValue(double(height)));
 }
 
 int32_t ClampToInt(int64_t v) { return VORNDeviceValue(double(v)); }
@@ -145,7 +139,7 @@ double CVORNDrawingEngine::GetWorldPerPixel(int32_t w, int32_t h, bool margin) {
 
 // ---- the pipeline
 
-bool CVORNDrawingEngine::Redraw(CVORNDrawSurface& dc, CVORNPrintout* printout, int band) {
+bool CVORNDrawingEngine::Redraw(CVORNDrawSurface& dc, CVORNPrintoutLink* printout, int band) {
   if (document == nullptr || GetDrawingHost() == nullptr || fullWidth == 0 || fullHeight == 0)
     return false;
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -157,7 +151,7 @@ bool CVORNDrawingEngine::Redraw(CVORNDrawSurface& dc, CVORNPrintout* printout, i
 
 bool CVORNDrawingEngine::ComputeVisibleRects(CVORNDrawSurface& dc, int32_t& fw, int32_t& fh,
                                              int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1,
-                                             CVORNPrintout*, int) {
+                                             CVORNPrintoutLink*, int) {
   dc.SetPen({kBlack, 0, VORN_PEN_SOLID});
   dc.SetBrush(SVORNBrush::Transparent());
   dc.SetBackground(SVORNBrush::Transparent());
@@ -267,7 +261,7 @@ void CVORNDrawingEngine::FillFromSettings(CVORN2DDrawerParams& p, CVORNDrawingHo
 }
 
 bool CVORNDrawingEngine::Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int32_t x1,
-                              int32_t y1, CVORNPrintout* printout, int band) {
+                              int32_t y1, CVORNPrintoutLink* printout, int band) {
   SetTopStructures(false, 0, nullptr);
   const SVORNFitTransform fit = ComputeViewTransform(fullWidth, fullHeight, true);
   CVORN2DDrawerParams p;
@@ -393,11 +387,27 @@ void CVORNDrawingEngine::FillDefaultsOfEveryLayer() {
   }
 }
 
-bool CVORNDrawingEngine::StartViewThread(CVORN2DDrawerParams const&, SVORNDrawingArea const&) {
+bool CVORNDrawingEngine::StartViewThread(CVORN2DDrawerParams const& p,
+                                         SVORNDrawingArea const& area) {
   // The view's running drawer thread goes first, whatever follows.
   canvas->StopDrawing();
-  // The view's drawer thread does not exist yet.
-  return false;
+  std::unique_ptr<CVORN2DDrawerThread> made;
+  try {
+    made = std::make_unique<CVORN2DDrawerThread>();
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  CVORN2DDrawerThread* thread = made.get();
+  thread->Setup(canvas, p, area);
+  // Registered before it runs: a quick thread's exit hook must find itself registered.
+  canvas->SetViewThread(std::move(made));
+  if (!thread->Run()) {
+    // No thread could be made: the view forgets it, and the drawing is made here instead.
+    canvas->StopDrawing();
+    return false;
+  }
+  canvas->StartRefreshTimer();
+  return true;
 }
 
 bool CVORNDrawingEngine::StartAttachedWindowThread(CVORN2DDrawerParams const&,
@@ -406,10 +416,18 @@ bool CVORNDrawingEngine::StartAttachedWindowThread(CVORN2DDrawerParams const&,
   return false;
 }
 
-bool CVORNDrawingEngine::StartPrintoutThread(CVORN2DDrawerParams const&,
-                                             SVORNDrawingArea const&, CVORNPrintout*, int) {
-  // The printout's band thread does not exist yet.
-  return false;
+bool CVORNDrawingEngine::StartPrintoutThread(CVORN2DDrawerParams const& p,
+                                             SVORNDrawingArea const& area,
+                                             CVORNPrintoutLink* printout, int band) {
+  // The printout owns the thread; it stopped and joined the one before.
+  CVORN2DDrawerThreadPrintout* thread = printout->StartDrawerThread();
+  if (thread == nullptr) return false;
+  thread->Setup(canvas, p, area);
+  thread->SetPrintout(printout);
+  thread->SetBand(band);
+  if (!thread->Run()) return false;
+  printout->ShowProgress();
+  return true;
 }
 
 void CVORNDrawingEngine::LoadLayerMaps(CVORN2DDrawer& drawer) {
@@ -429,7 +447,7 @@ void CVORNDrawingEngine::DrawDirect(CVORNDrawSurface& dc, CVORN2DDrawerParams co
   CVORN2DDrawer drawer(p);
   LoadLayerMaps(drawer);
   dc.SetLogicalFunction(p.rasterOperation);
-  ClipToArea(dc, x0, y0, x1, y1);
+  VORNClipToArea(dc, x0, y0, x1, y1);
   DrawTopList(drawer, dc, p);
   dc.DestroyClippingRegion();
 }
@@ -460,7 +478,7 @@ void CVORNDrawingEngine::DrawComposited(CVORNDrawSurface& dc, CVORN2DDrawerParam
     a.SetDeviceOrigin(ClampToInt(-int64_t(sx)), ClampToInt(-int64_t(sy)));
   else
     a.SetDeviceOrigin(dcOriginX, dcOriginY);
-  ClipToArea(a, x0, y0, x1, y1);
+  VORNClipToArea(a, x0, y0, x1, y1);
   DrawTopList(drawer, a, p);
   a.DestroyClippingRegion();
   a.SetDeviceOrigin(0, 0);
@@ -520,7 +538,7 @@ bool CVORNDrawingEngine::AfterDraw(CVORNDrawSurface&) {
 // ---- target wrappers
 
 bool CVORNDrawingEngine::RunWrapper(CVORNDrawSurface& dc, int32_t wrapperTarget,
-                                    SVORNViewGeometry const& geometry, CVORNPrintout* printout,
+                                    SVORNViewGeometry const& geometry, CVORNPrintoutLink* printout,
                                     int band) {
   const int32_t savedTarget = target;
   const SVORNViewGeometry savedGeometry = viewGeometry;
@@ -541,7 +559,7 @@ bool CVORNDrawingEngine::DrawToPicture(CVORNDrawSurface& dc, SVORNViewGeometry g
 }
 
 bool CVORNDrawingEngine::DrawPrintBand(CVORNDrawSurface& dc, SVORNViewGeometry geometry,
-                                       CVORNPrintout* printout, int band) {
+                                       CVORNPrintoutLink* printout, int band) {
   return RunWrapper(dc, VORN_TARGET_PRINT_BAND, geometry, printout, band);
 }
 

@@ -13,7 +13,7 @@ class CVORN2DDrawer;
 class CVORNBaseApplicationInterface;
 class CVORNBaseDrawingView;
 class CVORNDrawingHost;
-class CVORNPrintout;
+class CVORNPrintoutLink;
 class CVORNRasterSurface;
 class SVORNBaseEntity;
 
@@ -22,9 +22,11 @@ class SVORNBaseEntity;
 // parameters from the document, the host's settings and the view, and hands the drawing to a
 // drawer context. Keeps the view's layer colours and fills.
 //
-// Every operation runs on the GUI thread, and the engine starts no thread: the targets that
-// later run on drawer threads (the view, the attached windows, printed bands) are drawn here
-// synchronously, by the composited method. The layer-map lock (re-entrant) guards the two layer
+// Every operation runs on the GUI thread. The view's drawing runs on a drawer thread
+// (drawer_thread.h) that the engine makes, sets up and registers in the view, which owns and
+// joins it; a printed band's thread is the printout's. The engine joins nothing itself. A
+// target whose thread cannot start, and the attached windows' targets for now, are drawn here
+// synchronously by the composited method. The layer-map lock (re-entrant) guards the two layer
 // maps and is held through every synchronous drawing.
 class CVORNDrawingEngine {
  public:
@@ -73,21 +75,21 @@ class CVORNDrawingEngine {
   // The pipeline: ComputeVisibleRects, Draw, AfterDraw. False, nothing drawn, without a
   // document, without a host, with a zero full canvas size, or when only the view's buffer was
   // repainted.
-  bool Redraw(CVORNDrawSurface& dc, CVORNPrintout* printout, int band);
+  bool Redraw(CVORNDrawSurface& dc, CVORNPrintoutLink* printout, int band);
   // The area to draw, in the pixels of a fullWidth x fullHeight canvas (the engine's own size
   // fields, replaced for targets 2 to 9 until AfterDraw); sets the surface's state and origin.
   bool ComputeVisibleRects(CVORNDrawSurface& dc, int32_t& fullWidth, int32_t& fullHeight,
                            int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1,
-                           CVORNPrintout* printout, int band);
+                           CVORNPrintoutLink* printout, int band);
   // Fills the parameters and draws (x0, y0)-(x1, y1) of the full canvas for the current
   // target. Always true.
   bool Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-            CVORNPrintout* printout, int band);
+            CVORNPrintoutLink* printout, int band);
   bool AfterDraw(CVORNDrawSurface& dc);
   // The target wrappers: target 2, 4, 3 and 5 for one drawing with the given geometry.
   bool DrawToDeviceContext(CVORNDrawSurface& dc, SVORNViewGeometry geometry);
   bool DrawToPicture(CVORNDrawSurface& dc, SVORNViewGeometry geometry);
-  bool DrawPrintBand(CVORNDrawSurface& dc, SVORNViewGeometry geometry, CVORNPrintout* printout,
+  bool DrawPrintBand(CVORNDrawSurface& dc, SVORNViewGeometry geometry, CVORNPrintoutLink* printout,
                      int band);
   bool DrawWithPolarTransformation(CVORNDrawSurface& dc, SVORNPolarViewGeometry const& request);
 
@@ -137,15 +139,15 @@ class CVORNDrawingEngine {
   // A drawer context from the parameters with the engine's layer maps.
   void LoadLayerMaps(CVORN2DDrawer& drawer);
   bool DrawTopList(CVORN2DDrawer& drawer, CVORNDrawSurface& dc, CVORN2DDrawerParams const& p);
-  // The executors of the threaded targets; none exists yet, so each answers false and the
-  // target is drawn by the composited method.
+  // The executors of the threaded targets: false when no thread was started, and the target
+  // is then drawn by the composited method. No attached window exists yet.
   bool StartViewThread(CVORN2DDrawerParams const& p, SVORNDrawingArea const& area);
   bool StartAttachedWindowThread(CVORN2DDrawerParams const& p, SVORNDrawingArea const& area);
   bool StartPrintoutThread(CVORN2DDrawerParams const& p, SVORNDrawingArea const& area,
-                           CVORNPrintout* printout, int band);
+                           CVORNPrintoutLink* printout, int band);
   // Runs one drawing with another target and geometry, then restores both.
   bool RunWrapper(CVORNDrawSurface& dc, int32_t wrapperTarget, SVORNViewGeometry const& geometry,
-                  CVORNPrintout* printout, int band);
+                  CVORNPrintoutLink* printout, int band);
   void FillDefaultsOfEveryLayer();
 
   CVORNBaseApplicationInterface* document;

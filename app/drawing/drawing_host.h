@@ -21,6 +21,7 @@ struct SVORNDrawingSettings {
   int32_t entityPixelThreshold = 0;  // 0: no size filter
   int32_t maxStructureDepth = 0;     // 0: unlimited
   double magnifyGlassZoomFactor = 5.0;
+  bool gridShown = false;  // the grid is drawn over the views
 };
 
 // What the drawing code asks of the program's main window. The main frame implements it; until

@@ -24,7 +24,11 @@ bool DrawUnderGuard(CVORN2DDrawer& drawer, CVORNDrawSurface& surface, void const
   CVORNContainerGuard guard(container);
   if (!guard.IsOpen()) return false;
   for (int i = 0; i < count; ++i) {
-    if (children[i]) drawer.DrawEntity(surface, children[i], fit, transformation);
+    // A cancelled drawing leaves at its first refused child: every later one would be refused
+    // too, one call each.
+    if (children[i] && !drawer.DrawEntity(surface, children[i], fit, transformation) &&
+        drawer.IsCancelled())
+      break;
   }
   return true;
 }
@@ -209,7 +213,7 @@ bool CVORN2DDrawerLibrary::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* enti
     // Structures placed by references are drawn through them.
     auto* structure = dynamic_cast<SVORN2DBaseStructure*>(child);
     if (structure && structure->referenced) continue;
-    drawer->DrawEntity(surface, child, fit, childPlacement);
+    if (!drawer->DrawEntity(surface, child, fit, childPlacement) && drawer->IsCancelled()) break;
   }
   return true;
 }
@@ -263,13 +267,13 @@ bool CVORN2DDrawerArrayReference::Draw(CVORNDrawSurface& surface, SVORNBaseEntit
   const double widthFactor = WidthFactorOf(transformation);
   for (int32_t c = 0; c < array->numCols; ++c) {
     for (int32_t r = 0; r < array->numRows; ++r) {
-      // A cancelled drawing leaves at once: every further element would answer false anyway,
-      // but a huge array would still cost a call per element.
-      if (drawer->IsCancelled()) return true;
+      // A cancelled drawing leaves at its first refused element: every further element would
+      // answer false anyway, but a huge array would still cost a call per element.
       SVORN2DBaseTransformation placement =
           array->Create2DBaseTransformationForElement(c, r, widthFactor);
       VORNComposePlacement(placement, transformation);
-      drawer->DrawEntity(surface, target, fit, &placement);
+      if (!drawer->DrawEntity(surface, target, fit, &placement) && drawer->IsCancelled())
+        return true;
     }
   }
   return true;

@@ -80,8 +80,13 @@ Handle LoadBesideExecutable(char const* fileName) {
   if (slash == std::string::npos || path[0] != '/') return nullptr;
   path.resize(slash + 1);
   path += fileName;
-  Handle handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) ::dlerror();
+  return LoadAbsolute(path.c_str());
+}
+
+Handle LoadAbsolute(char const* path) {
+  if (!path || path[0] != '/') return nullptr;
+  Handle handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) ::dlerror();  // drop the message
   return handle;
 }
 

@@ -23,6 +23,10 @@ void Free(Handle library);
 // running executable, with RTLD_NOW | RTLD_LOCAL, as a program opens its document library.
 // Null for a name that is empty or holds a '/', or when the library is missing.
 Handle LoadBesideExecutable(char const* fileName);
+// Opens the library at an absolute path (one that starts with '/'), with RTLD_NOW | RTLD_LOCAL.
+// Null for a relative or empty path, or when the library is missing. For callers that have
+// built the path themselves from a directory they trust (the program's tests).
+Handle LoadAbsolute(char const* path);
 
 // True for names of the form lowercase letters + "codec.dll".
 bool IsCodecLibraryName(char const* codecName);

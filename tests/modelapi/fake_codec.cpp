@@ -19,7 +19,10 @@
 //   given=N  the probe writes fileTypeGiven, givenFileType N and fileType N, and the load
 //            refuses the file unless the record still carries them;
 //   unit=N   the probe writes lengthUnitGiven and lengthUnit N;
-//   nodoc    the probe takes the file also from a record without a document.
+//   nodoc    the probe takes the file also from a record without a document;
+//   ask      the probe asks the document's AskForFileFormat with the candidates 2 and 17, the
+//            zero format and the length unit, and logs "<word> ask choice=<c> unit=<u>
+//            zeros=<z>", or "<word> ask no answer" when the question was refused.
 // Example: "dxf:type=4 gerber:given=17:unit=3".
 //
 // Every call appends one line to the file named by QUILLON_FAKE_CODEC_LOG:
@@ -89,6 +92,7 @@ __attribute__((destructor)) void Detached() { AppendLog("detach -"); }
 struct Settings {
   bool take = false;
   bool nodoc = false;
+  bool ask = false;
   int type = -1;
   int given = -1;
   int unit = -1;
@@ -109,6 +113,7 @@ bool ReadSettings(char const* fileName, Settings& settings) {
     settings.take = true;
     for (char* s = strtok_r(nullptr, ":", &part); s != nullptr; s = strtok_r(nullptr, ":", &part)) {
       if (std::strcmp(s, "nodoc") == 0) settings.nodoc = true;
+      else if (std::strcmp(s, "ask") == 0) settings.ask = true;
       else if (std::strncmp(s, "type=", 5) == 0) settings.type = std::atoi(s + 5);
       else if (std::strncmp(s, "given=", 6) == 0) settings.given = std::atoi(s + 6);
       else if (std::strncmp(s, "unit=", 5) == 0) settings.unit = std::atoi(s + 5);
@@ -120,6 +125,18 @@ bool ReadSettings(char const* fileName, Settings& settings) {
 int Probe(SDllLoadOptions* o, Settings const& settings) {
   if (!settings.take) return 0;
   if (o->applicationInterface == nullptr && !settings.nodoc) return 0;
+  if (settings.ask && o->applicationInterface != nullptr) {
+    enumFileLoaderType candidates[] = {FileLoaderTypeGerber, FileLoaderTypeExcellon};
+    int choice = -1;
+    enumLengthUnit unit = LengthUnitDetect;
+    enumCoordsZeroFormat zeros = CoordsZeroFormatDetect;
+    if (o->applicationInterface->AskForFileFormat(choice, unit, zeros, 2, candidates, true, true)) {
+      AppendLog("ask choice=" + std::to_string(choice) + " unit=" + std::to_string(int(unit)) +
+                " zeros=" + std::to_string(int(zeros)));
+    } else {
+      AppendLog("ask no answer");
+    }
+  }
   if (settings.type >= 0) o->fileType = static_cast<enumFileLoaderType>(settings.type);
   if (settings.given >= 0) {
     o->fileTypeGiven = true;

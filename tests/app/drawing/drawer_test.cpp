@@ -292,6 +292,27 @@ TEST(Drawer, PenChangesOnlyWithTheLayer) {
   EXPECT_EQ(surface.Calls().back().args[0], 0xCC7F32);
 }
 
+// A second drawing by one context (a layer pass of transparency) starts with the drawer's pen
+// and no brush on its surface: the first entity's layer is applied again, even when the earlier
+// drawing ended on the same layer.
+TEST(Drawer, EveryDrawAppliesTheFirstLayerAgain) {
+  CVORN2DDrawer drawer;
+  drawer.SetDisplayMode(3);
+  auto renderer = std::make_unique<CFakeRenderer>(&drawer, CVORN2DDrawer::SlotPolygon, nullptr);
+  renderer->applyPen = true;
+  drawer.SetRenderer(CVORN2DDrawer::SlotPolygon, std::move(renderer));
+  CTestEntity polygon(14, 3);
+  SVORNBaseEntity* list[1] = {&polygon};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    CVORNRecordingSurface surface;
+    drawer.Draw(surface, 1, list, nullptr);
+    EXPECT_EQ(surface.CountOf("SetPen"), 2u);
+    EXPECT_EQ(surface.CallsNamed("SetBrush").back().brush.style, VORN_BRUSH_SOLID);
+    EXPECT_EQ(drawer.lastLayer, polygon.qlnLayerId);
+  }
+}
+
 TEST(Drawer, BrushByDisplayMode) {
   struct Case {
     int32_t mode;

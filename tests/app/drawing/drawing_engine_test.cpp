@@ -291,7 +291,7 @@ TEST(DrawingEngine, ViewPipelineOrder) {
   dc.SetDeviceOrigin(-10, -20);
   EXPECT_TRUE(engine.Redraw(dc, nullptr, 1));
   const std::vector<std::string> expected = {
-      "SetBackgroundColour", "BeginBusy",       "StopDrawing",         "ReplaceBuffer",
+      "SetBackgroundColour", "BeginBusy",       "ReplaceBuffer",
       "EndBusy",             "UpdateOverlay(1)", "DrawMarkup(1)",       "SaveViewState",
       "SetRedrawRequest(0)", "SeedSavedViews",  "NotifyBirdsEyeMoved"};
   EXPECT_EQ(view.calls, expected);

@@ -3,13 +3,19 @@
 // Test doubles of the engine tests: a host with settable settings that keeps the documents it
 // is given, and a view that records what the engine asks and does.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base_drawing_view.h"
 #include "document.h"
+#include "drawer.h"
+#include "drawer_thread.h"
+#include "drawer_thread_registry.h"
 #include "drawing_engine.h"
 #include "drawing_host.h"
 #include "raster_surface.h"
@@ -56,10 +62,30 @@ class CHostScope {
   ~CHostScope() { SetDrawingHost(nullptr); }
 };
 
+// One image a drawer thread handed over: which hook, from which thread, and a copy of it.
+struct SHandOver {
+  std::string hook;  // "view", "birdsEye", "glass", "window"
+  CVORN2DDrawerThread* caller = nullptr;
+  std::thread::id threadId;
+  SVORNColour background;
+  int32_t function = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t sourceX = 0;
+  int32_t sourceY = 0;
+  bool forced = false;
+  std::vector<uint32_t> pixels;  // width x height from (sourceX, sourceY), as the source holds it
+  uint64_t drawnCount = 0;       // the caller's drawn entities at the hand-over
+};
+
 // Notes every action by name (with its argument where it has one) and answers the queries from
-// its fields. The layer entries go to the engine, as the canvas's do.
+// its fields. The layer entries go to the engine, as the canvas's do. Its drawer thread lives
+// in a registry, as the canvas's does; the notes are taken under a lock, since drawer threads
+// call the hooks.
 class CRecordingView : public CVORNBaseDrawingView {
  public:
+  ~CRecordingView() override { registry.Stop(); }
+
   SVORNColour GetBackgroundColour() const override { return background; }
   void GetClientSize(int32_t& w, int32_t& h) const override {
     w = clientWidth;
@@ -88,7 +114,10 @@ class CRecordingView : public CVORNBaseDrawingView {
   bool HasSavedViews() const override { return !savedViews.empty(); }
 
   void SetBackgroundColour(SVORNColour const& colour) override {
-    background = colour;
+    {
+      std::lock_guard<std::mutex> lock(noteLock);
+      background = colour;
+    }
     Note("SetBackgroundColour");
   }
   void RepaintBuffer() override { Note("RepaintBuffer"); }
@@ -110,7 +139,10 @@ class CRecordingView : public CVORNBaseDrawingView {
     Note("SeedSavedViews");
   }
   void NotifyBirdsEyeMoved() override { Note("NotifyBirdsEyeMoved"); }
-  void StopDrawing() override { Note("StopDrawing"); }
+  void StopDrawing() override {
+    Note("StopDrawing");
+    registry.Stop();
+  }
   void BeginBusy() override { Note("BeginBusy"); }
   void EndBusy() override { Note("EndBusy"); }
   SVORNColour GetLayerColour(int32_t layer) override {
@@ -128,8 +160,89 @@ class CRecordingView : public CVORNBaseDrawingView {
     engine->SetLayerBrush(layer, brush);
   }
 
-  // The actions noted, in order, leaving out the layer entries.
+  std::map<int32_t, SVORNColour> GetLayerColours() override { return engine->GetLayerColours(); }
+  std::map<int32_t, SVORNBrush> GetLayerBrushes() override { return engine->GetLayerBrushes(); }
+  int GetTopStructureCount() override { return engine->GetTopStructureCount(); }
+  bool GetTopStructures(int count, SVORNBaseEntity** out) override {
+    return engine->GetTopStructures(count, out);
+  }
+  CVORNBaseApplicationInterface* GetApplicationInterface() override {
+    return engine->GetApplicationInterface();
+  }
+
+  void SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) override {
+    Note("SetViewThread");
+    registry.Register(std::move(thread));
+  }
+  CVORN2DDrawerThread* GetViewThread() override { return registry.Get(); }
+  void StartRefreshTimer() override { Note("StartRefreshTimer"); }
+  SVORNColour GetCurrentBackgroundColour() override {
+    std::lock_guard<std::mutex> lock(noteLock);
+    return background;
+  }
+  void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                        SVORNColour const& bg, int32_t function, int32_t w, int32_t h,
+                        int32_t sx, int32_t sy, bool forced) override {
+    Image("view", caller, source, bg, function, w, h, sx, sy, forced);
+  }
+  void OnBirdsEyeImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                            SVORNColour const& bg, int32_t function, int32_t w, int32_t h,
+                            int32_t sx, int32_t sy) override {
+    Image("birdsEye", caller, source, bg, function, w, h, sx, sy, false);
+  }
+  void OnMagnifyGlassImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                SVORNColour const& bg, int32_t function, int32_t w, int32_t h,
+                                int32_t sx, int32_t sy) override {
+    Image("glass", caller, source, bg, function, w, h, sx, sy, false);
+  }
+  void OnMagnifyWindowImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                 SVORNColour const& bg, int32_t function, int32_t w, int32_t h,
+                                 int32_t sx, int32_t sy) override {
+    Image("window", caller, source, bg, function, w, h, sx, sy, false);
+  }
+  void OnViewThreadExit(CVORN2DDrawerThread* thread) override {
+    Note("OnViewThreadExit");
+    registry.OnThreadExit(thread);
+  }
+  void OnBirdsEyeThreadExit(CVORN2DDrawerThread*) override { Note("OnBirdsEyeThreadExit"); }
+  void OnMagnifyGlassThreadExit(CVORN2DDrawerThread*) override {
+    Note("OnMagnifyGlassThreadExit");
+  }
+  void OnMagnifyWindowThreadExit(CVORN2DDrawerThread*) override {
+    Note("OnMagnifyWindowThreadExit");
+  }
+  void Redraw(bool again) override { Note(again ? "Redraw(1)" : "Redraw(0)"); }
+  void NotifyToolDrawn() override { Note("NotifyToolDrawn"); }
+  void PostPauseToolEnable() override { Note("1660"); }
+  void PostPauseToolDisable() override { Note("1661"); }
+  void PostPauseToolCheck() override { Note("1662"); }
+  void PostPauseToolUncheck() override { Note("1663"); }
+  void PostStopToolEnable() override { Note("1664"); }
+  void PostStopToolDisable() override { Note("1665"); }
+  void PostStopToolCheck() override { Note("1666"); }
+  void PostStopToolUncheck() override { Note("1667"); }
+
+  // Copies of what was noted so far; safe while drawer threads run.
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> lock(noteLock);
+    return calls;
+  }
+  std::vector<SHandOver> Images() {
+    std::lock_guard<std::mutex> lock(noteLock);
+    return images;
+  }
+  size_t ImageCount() {
+    std::lock_guard<std::mutex> lock(noteLock);
+    return images.size();
+  }
+  // Whether the hooks keep a copy of every image's pixels.
+  std::atomic<bool> copyPixels{true};
+
+  CVORNDrawerThreadRegistry registry;
+  // The actions noted, in order, leaving out the layer entries. Read directly only when no
+  // drawer thread runs.
   std::vector<std::string> calls;
+  std::vector<SHandOver> images;
   CVORNDrawingEngine* engine = nullptr;
   SVORNColour background{255, 255, 255, true};
   int32_t clientWidth = 100;
@@ -144,7 +257,8 @@ class CRecordingView : public CVORNBaseDrawingView {
   int32_t anchorX = -1;
   int32_t anchorY = -1;
   double magnifyWindowZoom = 5.0;
-  bool threadedDrawing = true;
+  // The engine tests draw synchronously; the thread tests set it.
+  bool threadedDrawing = false;
   int32_t fileType = 1;
   std::vector<SVORNSavedViewSeed> savedViews;
   std::unique_ptr<CVORNRasterSurface> buffer;
@@ -152,7 +266,27 @@ class CRecordingView : public CVORNBaseDrawingView {
   std::vector<int32_t> brushAsked;
 
  private:
-  void Note(char const* name) { calls.emplace_back(name); }
+  void Note(char const* name) {
+    std::lock_guard<std::mutex> lock(noteLock);
+    calls.emplace_back(name);
+  }
+  void Image(char const* hook, CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+             SVORNColour const& bg, int32_t function, int32_t w, int32_t h, int32_t sx,
+             int32_t sy, bool forced) {
+    SHandOver h0{hook, caller, std::this_thread::get_id(), bg, function, w, h, sx, sy, forced,
+                 {}, caller && caller->GetDrawer() ? caller->GetDrawer()->drawnCount : 0};
+    if (copyPixels && source && w > 0 && h > 0) {
+      CVORNRasterSurface copy;
+      if (copy.Create(w, h)) {
+        copy.Blit(0, 0, w, h, source, sx, sy, VORN_COPY);
+        h0.pixels.assign(copy.Pixels(), copy.Pixels() + size_t(w) * h);
+      }
+    }
+    std::lock_guard<std::mutex> lock(noteLock);
+    calls.emplace_back(std::string("image:") + hook + (forced ? "(forced)" : ""));
+    images.push_back(std::move(h0));
+  }
+  std::mutex noteLock;
 };
 
 }  // namespace engine_test

@@ -12,13 +12,6 @@
 
 namespace {
 
-void SaveScreen(const char* name) {
-  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
-  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
-  const std::string command = "import -window root '" + shot + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 TEST_F(CAppRunTest, FileMenuWithRecentFilesExpanded) {
   SVORNAppSettings settings;
   settings.lastLoadedFiles[0] = {"a.gds", "/data/"};

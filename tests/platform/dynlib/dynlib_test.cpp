@@ -86,3 +86,22 @@ TEST(DynamicLibraries, LoadsBesideItsOwnModule) {
   dynlib::SetLibraryDirectory("");
   EXPECT_EQ(dynlib::LibraryDirectory(), exe.substr(0, exe.rfind('/')));
 }
+
+// An absolute path opens that very file; a relative or empty one is refused, even when the
+// file lies in the current directory.
+TEST(DynamicLibraries, LoadsByAbsolutePathOnly) {
+  const std::string probe = dynlib::LibraryDirectory() + "/libprobecodec.so";
+  dynlib::Handle h = dynlib::LoadAbsolute(probe.c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(dynlib::FindSymbol(h, "probe_answer"), nullptr);
+  dynlib::Free(h);
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dynlib::LibraryDirectory());
+  for (char const* refused : {"libprobecodec.so", "./libprobecodec.so", "", static_cast<char const*>(nullptr)}) {
+    SCOPED_TRACE(refused ? refused : "(null)");
+    EXPECT_EQ(dynlib::LoadAbsolute(refused), nullptr);
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(dynlib::LoadAbsolute("/nonexistent/libprobecodec.so"), nullptr);
+}

@@ -1,0 +1,37 @@
+#include "opening_rules.h"
+
+SVORNRecentFile MakeRecentFile(wxFileName const& file) {
+  return {file.GetFullName(), file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR)};
+}
+
+void AddToRecentFiles(SVORNRecentFile (&files)[kRecentFileCount], wxFileName const& file) {
+  SVORNRecentFile updated[kRecentFileCount];
+  updated[0] = MakeRecentFile(file);
+  int count = 1;
+  for (SVORNRecentFile const& old : files) {
+    if (count == kRecentFileCount) break;
+    if (old == updated[0]) continue;
+    updated[count++] = old;
+  }
+  for (int i = 0; i < kRecentFileCount; ++i) files[i] = updated[i];
+}
+
+wxString GetLastFilePathOf(wxFileName const& file) { return file.GetPath(); }
+
+ELayerSettingsKind GetLayerSettingsKind(int fileType) {
+  return fileType >= 2 && fileType <= 5 ? ELayerSettingsKind::ByName : ELayerSettingsKind::ById;
+}
+
+bool ChooseAutoLayerSettingsFile(int fileType, SVORNLiveSettings const& live, wxString& fileName) {
+  const bool byName = GetLayerSettingsKind(fileType) == ELayerSettingsKind::ByName;
+  if (!(byName ? live.loadLayerSettingsAutoByName : live.loadLayerSettingsAutoById)) return false;
+  fileName = byName ? live.layerSettingsFilenameByName : live.layerSettingsFilenameById;
+  return true;
+}
+
+namespace {
+int OneTwoThree(int selection) { return selection >= 0 && selection <= 2 ? selection + 1 : 0; }
+}  // namespace
+
+int LengthUnitOfSelection(int selection) { return OneTwoThree(selection); }
+int CoordinateFormatOfSelection(int selection) { return OneTwoThree(selection); }

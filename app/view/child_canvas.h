@@ -1,0 +1,289 @@
+#pragma once
+
+#include <wx/wx.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "base_drawing_view.h"
+#include "drawer_thread_registry.h"
+#include "drawing_engine.h"
+#include "raster_surface.h"
+#include "redraw_decision.h"
+
+class CVORNBaseApplicationInterface;
+class CVORN2DDrawerThread;
+class CVORNPrintoutLink;
+class SVORN2DBaseGrid;
+class SVORNBaseEntity;
+struct SVORN2DBaseTransformation;
+
+// One entry of a view's zoom history: the full canvas size, the full-canvas position of the
+// client area's top-left corner and the drawn top-level list (the document's entities).
+using SVORNSavedView = SVORNSavedViewSeed;
+
+// The document view: the scrolled window that shows one document through the drawing engine
+// it embeds. A paint either starts a new rendering of the view or repaints the kept buffer;
+// drawer threads hand their images to the buffer, and a 10 ms refresh timer (id 1980) puts each
+// new image on the window.
+//
+// What the window shows is the presentation image, a client-sized raster surface that stands
+// in for the window's own pixels: every "draw onto the window" (the timer's copy of the buffer,
+// the engine's repaint of it, the grid overlay, overlay entities) draws into it and invalidates
+// the window, and the paint handler puts it on the screen through the paint DC's cairo context.
+// Nothing draws through a client DC.
+//
+// Threads: the canvas lives on the GUI thread. The view's drawer thread calls the hand-over
+// (OnViewImageReady), Redraw(false), the exit hook and the posting operations; each takes the
+// lock its table names and touches no toolkit object except queueing events (wxQueueEvent,
+// CallAfter). Every other operation asserts that it runs on the GUI thread. The canvas joins
+// every thread that draws for it before any of its members dies.
+class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
+ public:
+  // A child of the given window, id -1, window name "panel". The creator sets the scroll bars
+  // (10 pixels per unit) and the view id.
+  CVORNChildCanvas(wxWindow* parent, wxPoint const& pos, wxSize const& size);
+  ~CVORNChildCanvas() override;
+  CVORNChildCanvas(CVORNChildCanvas const&) = delete;
+  CVORNChildCanvas& operator=(CVORNChildCanvas const&) = delete;
+
+  // The scrolled window's paint callback, with the DC it prepared.
+  void OnDraw(wxDC& dc) override;
+
+  // --- render-again request and redraw decision
+  void SetRedrawRequest(bool again) override;
+  bool GetRedrawRequest();
+  // Sets the request and invalidates the whole window. From a drawer thread (with false) the
+  // invalidation is carried to the GUI thread.
+  void Redraw(bool again) override;
+  bool IsRedrawNeeded() override;
+  bool SaveViewState() override;
+  void ClearZoomHistory();
+  // How many renderings were started (each records the view state once).
+  int GetRenderCount() const { return renderCount; }
+  // The state that the last rendering depended on.
+  SVORNViewStateRecord GetSavedViewState() const { return saved; }
+  std::list<SVORNSavedView> const& GetSavedViews() const { return savedViews; }
+
+  // --- buffer and presentation
+  // The hand-over of an image of the view, on its drawer thread: composes the source's
+  // (sx, sy, w, h) with the logical function onto a w x h buffer cleared to the background.
+  // An unforced image is dropped while the previous one is not yet shown. The caller is not
+  // looked at: the view joins a thread before it registers the next.
+  void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                        SVORNColour const& background, int32_t function, int32_t w, int32_t h,
+                        int32_t sx, int32_t sy, bool forced) override;
+  // The attached windows' hand-overs: forwarded under that window's lock once their classes
+  // exist; nothing while no window is attached.
+  void OnBirdsEyeImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                            SVORNColour const& background, int32_t function, int32_t w,
+                            int32_t h, int32_t sx, int32_t sy) override;
+  void OnMagnifyGlassImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                SVORNColour const& background, int32_t function, int32_t w,
+                                int32_t h, int32_t sx, int32_t sy) override;
+  void OnMagnifyWindowImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                 SVORNColour const& background, int32_t function, int32_t w,
+                                 int32_t h, int32_t sx, int32_t sy) override;
+  // A copy of the buffer; an empty surface and false when there is none.
+  bool CopyBufferBitmap(CVORNRasterSurface& out);
+  // The teardown's release of the buffer: from then on a hand-over does nothing.
+  void ReleaseBuffer();
+  // -1 no image yet, 1 an image is waiting for the window, 0 shown.
+  int GetImageState();
+  // The image the window shows (GUI thread).
+  CVORNRasterSurface const& GetPresentationImage() const { return presentation; }
+  // Draws the image into the presentation image at client (x, y) and invalidates the window.
+  void PresentImage(CVORNRasterSurface* image, int32_t x, int32_t y, int32_t function);
+  wxTimer& GetRefreshTimer() { return refreshTimer; }
+
+  // --- accessors
+  void SetViewId(int id) { viewId = id; }
+  int GetViewId() const { return viewId; }
+  void SetApplicationInterface(CVORNBaseApplicationInterface* document);
+  // These three are also asked by a drawer thread's Setup, on the GUI thread.
+  CVORNBaseApplicationInterface* GetApplicationInterface() override;
+  bool SetTopStructures(bool replace, int count, SVORNBaseEntity** entities);
+  int GetTopStructureCount() override;
+  bool GetTopStructures(int count, SVORNBaseEntity** out) override;
+  void SetFileType(int type);
+  int32_t GetFileType() const override { return fileType; }
+  void GetCanvasSize(int32_t& w, int32_t& h) const;
+  CVORNDrawingEngine& GetDrawingEngine() { return drawingEngine; }
+  void SetThreadedDrawing(bool threaded) { threadedDrawing = threaded; }
+  bool IsThreadedDrawing() const override { return threadedDrawing; }
+
+  // --- overlays
+  // Draws one entity in one colour over the presentation image; the next repaint of the
+  // buffer removes it.
+  void DrawWorldEntity(SVORNBaseEntity* entity, SVORN2DBaseTransformation* transformation,
+                       SVORNColour const& colour, int32_t function);
+  // Replaces the grid with a copy of the given one (null: no grid).
+  void SetGridEntity(SVORN2DBaseGrid const* grid);
+  // A copy of the grid, or the default grid when there is none; never null.
+  std::unique_ptr<SVORN2DBaseGrid> GetGridEntity();
+  bool HasGridEntity();
+  void DrawGridOverlay();
+  std::recursive_mutex& GetGridLock() { return gridLock; }
+
+  // --- layer colours and brushes (the engine keeps them)
+  SVORNColour GetLayerColour(int32_t layer) override;
+  SVORNBrush GetLayerBrush(int32_t layer) override;
+  void SetLayerColour(int32_t layer, SVORNColour const& colour) override;
+  void SetLayerBrush(int32_t layer, SVORNBrush const& brush) override;
+  // Copies of the entries that hold a colour, and of every brush; for a drawer thread's setup.
+  std::map<int32_t, SVORNColour> GetLayerColours() override;
+  std::map<int32_t, SVORNBrush> GetLayerBrushes() override;
+  bool BuildLayerVisibility(std::map<int32_t, bool>& visibility, bool& anyHidden);
+
+  // --- the view's drawer thread and the posted commands
+  // The registry: pause and resume (a gate the thread waits at), stop (cancel under the lock,
+  // join and delete with it released; also joins the reaped threads), the queries.
+  void PauseDrawing();
+  void ResumeDrawing();
+  void StopDrawing() override;
+  bool IsDrawing();
+  bool IsDrawingPaused();
+  // The engine registers the view's new thread before it starts it; the view owns it.
+  void SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) override;
+  CVORN2DDrawerThread* GetViewThread() override;
+  void StartRefreshTimer() override;
+  // The ending thread: a thread still registered moves to the reaper list, which the GUI
+  // thread joins (at the next tick, before the next thread, when stopping and at the end).
+  void OnViewThreadExit(CVORN2DDrawerThread* thread) override;
+  void OnBirdsEyeThreadExit(CVORN2DDrawerThread* thread) override;
+  void OnMagnifyGlassThreadExit(CVORN2DDrawerThread* thread) override;
+  void OnMagnifyWindowThreadExit(CVORN2DDrawerThread* thread) override;
+  // Joins the threads that ended while registered; GUI thread, no lock held.
+  int JoinEndedThreads();
+  // Queue the command on the main frame, under postLock; nothing without one.
+  void PostPauseToolEnable() override { PostToMainFrame(1660); }
+  void PostPauseToolDisable() override { PostToMainFrame(1661); }
+  void PostPauseToolCheck() override { PostToMainFrame(1662); }
+  void PostPauseToolUncheck() override { PostToMainFrame(1663); }
+  void PostStopToolEnable() override { PostToMainFrame(1664); }
+  void PostStopToolDisable() override { PostToMainFrame(1665); }
+  void PostStopToolCheck() override { PostToMainFrame(1666); }
+  void PostStopToolUncheck() override { PostToMainFrame(1667); }
+  // 1820 (render anew) or 1821 (move the view rectangle) to an attached bird's-eye window.
+  void NotifyBirdsEye(bool renderAgain);
+  // 1990 (a drawing ended) and 1991 (the buffer was shown) to an attached tool window.
+  void NotifyToolDrawn() override;
+  void NotifyToolRepainted();
+
+  // --- attached windows. Until their classes exist they are plain windows that receive the
+  // posted commands.
+  void SetBirdsEyeFrame(wxWindow* frame) { birdsEye = frame; }
+  void SetMagnifyWindowFrame(wxWindow* frame) { magnifyWindow = frame; }
+  void SetMagnifyGlassFrame(wxWindow* frame);
+  void SetTool(wxWindow* window);
+  std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
+  std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
+
+  // --- printouts that render from this view
+  bool RegisterPrintout(CVORNPrintoutLink* printout);
+  bool UnregisterPrintout(CVORNPrintoutLink* printout);
+  // Unregisters and deletes every registered printout (each joins its band thread as it goes).
+  bool DeleteAllPrintouts();
+
+  // --- the drawing engine's view (CVORNBaseDrawingView)
+  SVORNColour GetBackgroundColour() const override;
+  SVORNColour GetCurrentBackgroundColour() override { return GetBackgroundColour(); }
+  void GetClientSize(int32_t& w, int32_t& h) const override;
+  void CalcUnscrolledPosition(int32_t x, int32_t y, int32_t& fx, int32_t& fy) const override;
+  void GetSavedClientSize(int32_t& w, int32_t& h) const override;
+  void GetSavedCanvasSize(int32_t& w, int32_t& h) const override;
+  void GetAnchor(int32_t& x, int32_t& y) const override;
+  double GetMagnifyWindowZoom() const override { return magnifyWindowZoom; }
+  bool HasSavedViews() const override { return !savedViews.empty(); }
+  void SetBackgroundColour(SVORNColour const& colour) override;
+  void RepaintBuffer() override;
+  void ReplaceBuffer(std::unique_ptr<CVORNRasterSurface> image) override;
+  void UpdateToolOverlay(bool afterRendering) override;
+  void DrawMarkup(bool afterRendering) override;
+  void SeedSavedViews(SVORNSavedViewSeed const& seed) override;
+  void NotifyBirdsEyeMoved() override;
+  void BeginBusy() override;
+  void EndBusy() override;
+
+  using wxScrolledWindow::CalcUnscrolledPosition;
+  using wxScrolledWindow::GetClientSize;
+  using wxScrolledWindow::SetBackgroundColour;
+  wxColour GetWindowBackgroundColour() const { return wxScrolledWindow::GetBackgroundColour(); }
+
+ private:
+  void OnRefreshTimer(wxTimerEvent& event);
+  // The main window's active document window is another one, and maximised.
+  bool IsHiddenBehindMaximizedWindow();
+  // Resizes the presentation image to the client size; the new area takes the background.
+  void FitPresentationToClient();
+  // Invalidates the window unless a paint is under way (which shows the image anyway).
+  void InvalidatePresentation();
+  // The state as it is now, for the decision and for SaveViewState.
+  SVORNViewStateRecord CurrentViewState(bool withHostBackground, bool& hasSettings);
+  SVORNSavedView CurrentSavedView();
+  void PostToMainFrame(int id);
+  // Queues a menu command on the window under the lock; nothing without a window.
+  static void PostTo(std::recursive_mutex& lock, wxWindow* const& receiver, int id);
+
+  int viewId = -1;
+  CVORNDrawingEngine drawingEngine;
+  int fileType = 0;
+  std::recursive_mutex viewStateLock;
+  bool renderAgain = true;
+  SVORNViewStateRecord saved;
+  int renderCount = 0;
+  std::recursive_mutex refreshLock;
+  double magnifyWindowZoom = 5.0;
+  std::list<SVORNSavedView> savedViews;
+  std::list<SVORNSavedView>::iterator currentView = savedViews.end();
+  int32_t anchorX = -1;
+  int32_t anchorY = -1;
+  int32_t lastDragX = -1;
+  int32_t lastDragY = -1;
+  // Its lock is viewThreadLock.
+  CVORNDrawerThreadRegistry viewThreads;
+  bool threadedDrawing = true;
+  std::recursive_mutex bufferLock;
+  // Stands for the buffer's memory DC: cleared by the destructor, so a late hand-over does
+  // nothing.
+  bool bufferAlive = true;
+  int imageState = -1;
+  CVORNRasterSurface buffer;
+  int refreshInterval = 10;
+  wxTimer refreshTimer;
+  std::recursive_mutex glassLock;
+  wxWindow* magnifyGlass = nullptr;
+  std::recursive_mutex birdsEyeLock;
+  wxWindow* birdsEye = nullptr;
+  std::recursive_mutex magnifyWindowLock;
+  wxWindow* magnifyWindow = nullptr;
+  std::recursive_mutex toolLock;
+  wxWindow* tool = nullptr;
+  std::recursive_mutex gridLock;
+  std::unique_ptr<SVORN2DBaseGrid> grid;
+  std::recursive_mutex postLock;
+  std::recursive_mutex printoutLock;
+  std::set<CVORNPrintoutLink*> printouts;
+
+  // GUI thread only.
+  CVORNRasterSurface presentation;
+  bool painting = false;
+  // The window's background (0x00RRGGBB) as drawer threads may read it.
+  std::atomic<uint32_t> backgroundPixel{0xFFFFFF};
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Draws the image into the canvas's presentation image at client (x, y) with the logical
+// function and invalidates the canvas; nothing for a null canvas or an empty image.
+void CVORNDrawBitmapOnWindow(CVORNChildCanvas* canvas, CVORNRasterSurface* image, int32_t x,
+                             int32_t y, int32_t function);
+// The toolkit's busy cursor.
+void CVORNBeginBusy();
+void CVORNEndBusy();
