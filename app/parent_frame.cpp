@@ -15,8 +15,6 @@
 #include "program_callback.h"
 #include "quillon_app.h"
 #include "sash_window_top.h"
-#include "document.h"
-#include "vorn_entry_points.h"
 
 namespace {
 
@@ -118,25 +116,6 @@ void CVORNParentFrame::SetStatusMessage(std::string const& text) {
   }
   // A drawer thread may not touch the status bar; the frame outlives every drawing thread.
   CallAfter([this, shown] { SetStatusMessage(shown); });
-}
-
-CVORNBaseApplicationInterface* CVORNParentFrame::CreateApplicationInterface() {
-  if (appInterfaceLibrary == nullptr) return nullptr;
-  auto create = reinterpret_cast<FVORNCreateApplicationInterface2D>(
-      dynlib::FindSymbol(appInterfaceLibrary, "api_create_application_interface_2d"));
-  if (create == nullptr) return nullptr;
-  CVORN2DApplicationInterface* document = nullptr;
-  if (create(&document) != 1) return nullptr;
-  return document;
-}
-
-bool CVORNParentFrame::DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) {
-  if (document == nullptr || appInterfaceLibrary == nullptr) return false;
-  auto release = reinterpret_cast<FVORNDeleteApplicationInterface>(
-      dynlib::FindSymbol(appInterfaceLibrary, "api_delete_application_interface"));
-  if (release == nullptr) return false;
-  release(&document);
-  return true;
 }
 
 int CVORNParentFrame::SetupCanvasGrid(CVORNChildCanvas* canvas) {

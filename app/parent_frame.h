@@ -19,7 +19,6 @@
 #include "settings_record.h"
 
 class CVORNApplicationCallback;
-class CVORNChildCanvas;
 class CVORNBaseApplicationInterface;
 class CVORNChildCanvas;
 class CVORNChildFrame;
@@ -120,8 +119,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
 
   // --- the document library (parent_frame_open.cpp); each fails quietly without the library
   // or its entry point.
-  // A new empty document, or null.
-  CVORNBaseApplicationInterface* CreateApplicationInterface();
+  // (CreateApplicationInterface and the reference form of DeleteApplicationInterface are the
+  // drawing host's, above.)
   // True when the library deleted *document (the pointer is then null); false for none.
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface** document);
   // Loads the file (file-system bytes; null passes as null) into *document, which stays the

@@ -38,6 +38,10 @@ bool CVORNParentFrame::DeleteApplicationInterface(CVORNBaseApplicationInterface*
   return CVORNDocumentLibrary(appInterfaceLibrary).DeleteApplicationInterface(document);
 }
 
+bool CVORNParentFrame::DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) {
+  return DeleteApplicationInterface(&document);
+}
+
 bool CVORNParentFrame::LoadFileInto(int* fileType, char const* fileName,
                                     CVORNBaseApplicationInterface** document) {
   return CVORNDocumentLibrary(appInterfaceLibrary)
@@ -145,7 +149,7 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
   if (window == nullptr) return false;
 
   wxBeginBusyCursor();
-  SetStatusMessage("Loading...");
+  SetStatusMessage(wxString("Loading..."));
   CVORNBaseApplicationInterface* document = nullptr;
   int type = 0;
   const bool loaded =

@@ -11,6 +11,7 @@
 #include "child_frame.h"
 #include "drawing_host.h"
 #include "grid.h"
+#include "markup_controller.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
 
@@ -111,6 +112,7 @@ CVORNChildCanvas::~CVORNChildCanvas() {
     tool = nullptr;
   }
   SetGridEntity(nullptr);
+  CloseMarkup(true);
   ReleaseBuffer();
   // The engine, a member, deletes the document through the host as it goes.
 }

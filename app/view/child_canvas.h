@@ -18,6 +18,7 @@
 #include "redraw_decision.h"
 
 class CVORNBaseApplicationInterface;
+class CVORNMarkupController;
 class CVORN2DDrawerThread;
 class CVORNPrintoutLink;
 class SVORN2DBaseGrid;
@@ -185,6 +186,57 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
 
+  // --- services to the document window and the opener (child_canvas_services.cpp)
+  // Stand-in until navigation: the full canvas becomes the client size, the scroll bars take
+  // 10-pixel units over it at (0, 0); with drawNow a running drawing stops and the view
+  // renders again. The engine fits the drawing to the full canvas.
+  void ZoomFit(bool drawNow);
+  // Always false: the view keeps no zoom history to step through.
+  bool CanZoomPrevious() const { return false; }
+  bool CanZoomNext() const { return false; }
+  // Opens no window.
+  void ShowMeasureToolVariant() {}
+  // Loads the file into the view's document through the main frame, shows the whole document
+  // again and renders; the load's result. False for an empty name or without a main frame.
+  bool AddFile(wxString const& fileName);
+  // Navigation fills these; until then they do nothing.
+  void ZoomX2() {}
+  void ZoomHalf() {}
+  void ZoomByWheel(wxMouseEvent&) {}
+  void ApplyMouseMode() {}
+  // Their windows and dialogs come with their own subsystems (structure selection, layers,
+  // bird's eye, magnifier, measurement, conversion); until then nothing opens.
+  void ShowStructuresWindow() {}
+  void ShowLayersDialog() {}
+  void ShowBirdsEye() {}
+  void ShowMagnifyWindow() {}
+  void ShowDistanceTool() {}
+  void ShowConvertWindow() {}
+  // Printing and export fill these; until then nothing is printed and the answer is false.
+  // params: area code, nine values of the drawing box, two the print replaces, the pages.
+  bool Print(bool, double const*) { return false; }
+  bool PrintPreview() { return false; }
+  bool SavePicture() { return false; }
+
+  // --- markup: each forwards to the view's markup controller, and does nothing (false, tool
+  // type 0) without one. The controller comes from the installed factory.
+  // Makes the controller when there is none; always true.
+  bool CreateMarkup();
+  // With saveFirst the controller saves first; then it is deleted. Always true.
+  bool CloseMarkup(bool saveFirst);
+  bool OpenMarkup(bool add);
+  bool SaveMarkup();
+  void DeleteLastMarkupEntity();
+  void MarkupApply();
+  void MarkupUndo();
+  void MarkupReset();
+  void MarkupFinalize();
+  void MarkupMove();
+  void MarkupEdit();
+  void MarkupDelete();
+  void SetMarkupTool(int type);
+  int GetMarkupToolType() const;
+
   // --- printouts that render from this view
   bool RegisterPrintout(CVORNPrintoutLink* printout);
   bool UnregisterPrintout(CVORNPrintoutLink* printout);
@@ -270,6 +322,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::recursive_mutex postLock;
   std::recursive_mutex printoutLock;
   std::set<CVORNPrintoutLink*> printouts;
+  std::unique_ptr<CVORNMarkupController> markup;
 
   // GUI thread only.
   CVORNRasterSurface presentation;

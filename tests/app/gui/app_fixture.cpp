@@ -86,10 +86,3 @@ std::string SettingsFileBytes(SVORNAppSettings const& settings) {
   std::filesystem::remove_all(dir, ignored);
   return bytes;
 }
-
-void SaveScreen(const char* name) {
-  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
-  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
-  const std::string command = "import -window root '" + shot + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}

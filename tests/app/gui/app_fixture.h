@@ -39,10 +39,6 @@ class CAppRunTest : public testing::Test {
   bool running = false;
 };
 
-// Saves the whole screen as build/screenshots/<name> with ImageMagick's import (the toolkit's
-// screen device context gives stale images here).
-void SaveScreen(const char* name);
-
 // The bytes the settings file holds for a record.
 std::string SettingsFileBytes(SVORNAppSettings const& settings);
 

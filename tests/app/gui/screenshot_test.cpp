@@ -1,6 +1,7 @@
 // Screenshots for a person to look at: the File menu opened by the mouse, with "Recent &Files"
-// expanded from the keyboard, as a user would do it. The screen is saved with ImageMagick's
-// import (the toolkit's screen device context gives stale images here).
+// expanded from the keyboard, as a user would do it; three document windows with the markup
+// toolbar open in the active one; the two questions of opening files. The screen is saved with
+// ImageMagick's import (the toolkit's screen device context gives stale images here).
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,8 +10,16 @@
 #include <wx/uiaction.h>
 
 #include "app_fixture.h"
+#include "open_fixture.h"
 
 namespace {
+
+void SaveScreen(const char* name) {
+  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
+  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
+  const std::string command = "import -window root '" + shot + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
 
 TEST_F(CAppRunTest, FileMenuWithRecentFilesExpanded) {
   SVORNAppSettings settings;
@@ -68,6 +77,40 @@ TEST_F(CAppRunTest, DocumentWindowWithEveryMouseModeToolReleased) {
   }
   quillon_test::PumpFor(std::chrono::milliseconds(300));
   SaveScreen("quillon-document-markup-mode.png");
+}
+
+TEST_F(COpenTest, ScreenThreeTabsWithTheMarkupToolbar) {
+  if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
+  CFakeMarkup::SLog log;
+  SetMarkupControllerFactory(
+      [&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) { return new CFakeMarkup(log); });
+  ASSERT_NE(StartWithChooser(), nullptr);
+  size_t n = 0;
+  for (char const* file : {"synthetic/features.gds", "gdspy/photonics.gds", "klayout/gds/t10.gds"}) {
+    ASSERT_TRUE(OpenByCommand({CorpusFile(file)}, ++n));
+  }
+  Windows().back()->SetMarkupMode();
+  quillon_test::PumpFor(std::chrono::milliseconds(400));
+  SaveScreen("quillon-three-tabs-markup.png");
+  Finish();
+  SetMarkupControllerFactory(nullptr);
+}
+
+TEST_F(COpenTest, ScreenTheOpeningQuestions) {
+  ASSERT_NE(Start(), nullptr);
+  const enumFileLoaderType candidates[] = {FileLoaderTypeGerber, FileLoaderTypeExcellon};
+  {
+    CVORNFileFormatDialog format(frame, 2, candidates, true, true);
+    format.Show();
+    quillon_test::PumpFor(std::chrono::milliseconds(400));
+    SaveScreen("quillon-file-format-dialog.png");
+  }
+  {
+    CVORNOpenSeveralFilesDialog several;
+    several.Show();
+    quillon_test::PumpFor(std::chrono::milliseconds(400));
+    SaveScreen("quillon-open-several-dialog.png");
+  }
 }
 
 }  // namespace

@@ -1,31 +1,35 @@
-#include "child_canvas.h"
+// The canvas's services to the document window and the opener: the fit stand-in, adding a
+// file, and the markup forwards.
 
+#include "child_canvas.h"
 #include "markup_controller.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
 
-CVORNChildCanvas::CVORNChildCanvas(wxWindow* parent, wxPoint const& pos, wxSize const& size)
-    : wxScrolledWindow(parent, wxID_ANY, pos, size,
-                       wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER | wxCLIP_CHILDREN, "panel") {}
-
-CVORNChildCanvas::~CVORNChildCanvas() {
-  CloseMarkup(true);
-  if (CVORNParentFrame* frame = GetMainFrame()) frame->DeleteApplicationInterface(&document);
+void CVORNChildCanvas::ZoomFit(bool drawNow) {
+  int w = 0;
+  int h = 0;
+  wxScrolledWindow::GetClientSize(&w, &h);
+  drawingEngine.SetCanvasSize(w, h);
+  SetScrollbars(10, 10, w / 10, h / 10, 0, 0);
+  if (!drawNow) return;
+  StopDrawing();
+  Redraw(true);
 }
 
-void CVORNChildCanvas::Redraw(bool) { Refresh(true); }
-
-void CVORNChildCanvas::ZoomFit(bool drawNow) {
-  const wxSize client = GetClientSize();
-  SetScrollbars(10, 10, client.x / 10, client.y / 10, 0, 0);
-  if (drawNow) {
-    StopDrawing();
-    Redraw(true);
-  }
+bool CVORNChildCanvas::AddFile(wxString const& fileName) {
+  CVORNParentFrame* frame = GetMainFrame();
+  if (fileName.empty() || frame == nullptr) return false;
+  CVORNBaseApplicationInterface* document = GetApplicationInterface();
+  int type = 0;
+  const bool loaded = frame->LoadFileInto(&type, fileName.fn_str(), &document);
+  SetTopStructures(true, 0, nullptr);
+  Redraw(true);
+  return loaded;
 }
 
 bool CVORNChildCanvas::CreateMarkup() {
-  if (!markup) markup.reset(CreateMarkupController(this, document));
+  if (!markup) markup.reset(CreateMarkupController(this, GetApplicationInterface()));
   return true;
 }
 
@@ -39,6 +43,7 @@ bool CVORNChildCanvas::CloseMarkup(bool saveFirst) {
 
 bool CVORNChildCanvas::OpenMarkup(bool add) { return markup && markup->Open(add); }
 bool CVORNChildCanvas::SaveMarkup() { return markup && markup->Save(); }
+
 void CVORNChildCanvas::DeleteLastMarkupEntity() {
   if (markup) markup->DeleteLastEntity();
 }
