@@ -42,3 +42,5 @@ CVORNStructureViewCalls& StructureViewCalls();
 // Installs a set of calls (the caller keeps it alive while installed); null puts the default
 // set back.
 void SetStructureViewCalls(CVORNStructureViewCalls* calls);
+// Installs the calls on the program's document view (the main frame does, when it is made).
+void InstallCanvasStructureViewCalls();

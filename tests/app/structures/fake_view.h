@@ -1,28 +1,36 @@
 #pragma once
 
-// A stand-in for the document view in the structure windows' window tests: a plain panel that
-// holds a document and a top-entity list the way the drawing engine keeps one, and records what
-// the structure windows ask of it. Installed as the structure windows' view calls for the life
-// of a CFakeViewCalls.
+// A stand-in for the document view in the structure windows' window tests: a real view that
+// draws no document of its own (its engine holds none), beside which it keeps a document built
+// by the test and a top-entity list the way the drawing engine keeps one, and records what the
+// structure windows ask of it. The structure windows reach it through the view calls that a
+// CFakeViewCalls installs for its life.
 
+#include <gtest/gtest.h>
 #include <wx/wx.h>
 #include <wx/testing.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "application_interface.h"
+#include "child_canvas.h"
 #include "structure_view_calls.h"
+#include "wx_test_support.h"
 
-class CFakeView : public wxPanel {
+class CFakeView : public CVORNChildCanvas {
  public:
   CFakeView(wxWindow* parent, int viewId, CVORNBaseApplicationInterface* document)
-      : wxPanel(parent, wxID_ANY), viewId(viewId), document(document) {}
+      : CVORNChildCanvas(parent, wxDefaultPosition, wxDefaultSize),
+        viewId(viewId),
+        document(document) {}
 
-  CVORNChildCanvas* AsCanvas() { return reinterpret_cast<CVORNChildCanvas*>(this); }
-  static CFakeView* Of(CVORNChildCanvas* canvas) { return reinterpret_cast<CFakeView*>(canvas); }
+  CVORNChildCanvas* AsCanvas() { return this; }
+  static CFakeView* Of(CVORNChildCanvas* canvas) { return static_cast<CFakeView*>(canvas); }
 
   // The engine's rule: replace frees the held list; an array is copied, else the main list.
   bool SetTopStructures(bool replace, int count, SVORNBaseEntity** array) {
@@ -60,10 +68,10 @@ class CFakeView : public wxPanel {
 
 class CFakeViewCalls : public CVORNStructureViewCalls {
  public:
-  CFakeViewCalls() { SetStructureViewCalls(this); }
-  ~CFakeViewCalls() override { SetStructureViewCalls(nullptr); }
+  CFakeViewCalls() : previous(&StructureViewCalls()) { SetStructureViewCalls(this); }
+  ~CFakeViewCalls() override { SetStructureViewCalls(previous); }
 
-  wxWindow* GetWindow(CVORNChildCanvas* c) override { return CFakeView::Of(c); }
+  wxWindow* GetWindow(CVORNChildCanvas* c) override { return c; }
   int GetViewId(CVORNChildCanvas* c) override { return c ? CFakeView::Of(c)->viewId : 0; }
   CVORNBaseApplicationInterface* GetApplicationInterface(CVORNChildCanvas* c) override {
     return c ? CFakeView::Of(c)->document : nullptr;
@@ -83,6 +91,9 @@ class CFakeViewCalls : public CVORNStructureViewCalls {
   void ShowChangedTopStructures(CVORNChildCanvas* c) override {
     if (c) CFakeView::Of(c)->calls.push_back("ShowChangedTopStructures");
   }
+
+ private:
+  CVORNStructureViewCalls* previous;
 };
 
 // An expected modal dialog of class T, answered by a function of the dialog.
@@ -119,4 +130,13 @@ inline std::vector<std::string> Entries(wxItemContainerImmutable const* choice) 
   std::vector<std::string> out;
   for (unsigned i = 0; i < choice->GetCount(); ++i) out.push_back(choice->GetString(i).utf8_string());
   return out;
+}
+
+// A picture of the whole screen for a person, as build/screenshots/<name>.png.
+inline void ShootScreen(char const* name) {
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  const std::string dir = QUILLON_SCREENSHOT_DIR;
+  const std::string command = "mkdir -p '" + dir + "' && import -window root '" + dir + "/" +
+                              name + ".png' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << name;
 }

@@ -36,6 +36,7 @@ class FiltersPanel : public CAppRunTest {
   void SetUp() override {
     CAppRunTest::SetUp();
     ASSERT_NE(Start(), nullptr);
+    calls = std::make_unique<CFakeViewCalls>();
     strip = frame->filtersPanel;
     ASSERT_NE(strip, nullptr);
     control = strip->GetStructuresControl();
@@ -87,7 +88,8 @@ class FiltersPanel : public CAppRunTest {
   }
   std::vector<std::string> Entries() const { return ::Entries(choice); }
 
-  CFakeViewCalls calls;
+  // Installed once the frame, which installs the calls on real views, is made.
+  std::unique_ptr<CFakeViewCalls> calls;
   CVORNSashWindowTop* strip = nullptr;
   CVORNStructuresControl* control = nullptr;
   wxOwnerDrawnComboBox* choice = nullptr;

@@ -5,8 +5,9 @@
 
 #include <wx/treectrl.h>
 
-#include <cstdlib>
 #include <string>
+
+#include <memory>
 
 #include "app_fixture.h"
 #include "child_frame.h"
@@ -19,19 +20,11 @@
 
 namespace {
 
-void Shoot(char const* name) {
-  quillon_test::PumpFor(std::chrono::milliseconds(300));
-  const std::string dir = QUILLON_SCREENSHOT_DIR;
-  const std::string command = "mkdir -p '" + dir + "' && import -window root '" + dir + "/" +
-                              name + ".png' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << name;
-}
-
 // Shows a dialog that the test hook holds, takes its picture and hides it again.
 void ShootDialog(wxDialog* dialog, char const* name) {
   dialog->Show();
   dialog->Raise();
-  Shoot(name);
+  ShootScreen(name);
   dialog->Hide();
 }
 
@@ -41,6 +34,7 @@ class StructureScreenshots : public CAppRunTest {
     CAppRunTest::SetUp();
     if (!CorpusAvailable()) GTEST_SKIP() << "no shared corpus beside the project";
     ASSERT_NE(Start(), nullptr);
+    calls = std::make_unique<CFakeViewCalls>();
     frame->SetSize(0, 0, 1400, 900);
     quillon_test::PumpFor(std::chrono::milliseconds(100));
   }
@@ -50,14 +44,12 @@ class StructureScreenshots : public CAppRunTest {
     view->SetBackgroundColour(*wxWHITE);
     view->SetTopStructures(false, 0, nullptr);
     window->SetCanvas(view->AsCanvas());
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(view, 1, wxEXPAND);
-    window->SetSizer(sizer);
     window->Layout();
     frame->UpdateFiltersPanel(false);
     return view;
   }
-  CFakeViewCalls calls;
+  // Installed once the frame, which installs the calls on real views, is made.
+  std::unique_ptr<CFakeViewCalls> calls;
 };
 
 }  // namespace
@@ -66,7 +58,7 @@ TEST_F(StructureScreenshots, SramStructures) {
   CCorpusDocument sram("gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds");
   ASSERT_NE(sram.doc, nullptr);
   CFakeView* view = OpenView(sram.doc, "gf180mcu_fd_ip_sram__sram512x8m8wm1.gds");
-  Shoot("structures-strip");
+  ShootScreen("structures-strip");
 
   wxTEST_DIALOG(
       ShowStructuresWindowOf(view->AsCanvas()),

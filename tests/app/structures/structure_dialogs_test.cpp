@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <memory>
+
 #include "app_fixture.h"
 #include "child_frame.h"
 #include "fake_view.h"
@@ -54,6 +56,7 @@ class StructureDialogs : public CAppRunTest {
   void SetUp() override {
     CAppRunTest::SetUp();
     ASSERT_NE(Start(), nullptr);
+    calls = std::make_unique<CFakeViewCalls>();
   }
   CFakeView* OpenView(CVORNBaseApplicationInterface* document, int viewId) {
     window = MakeDocumentWindow("three.gds");
@@ -63,7 +66,8 @@ class StructureDialogs : public CAppRunTest {
     frame->UpdateFiltersPanel(false);
     return view;
   }
-  CFakeViewCalls calls;
+  // Installed once the frame, which installs the calls on real views, is made.
+  std::unique_ptr<CFakeViewCalls> calls;
   CVORNChildFrame* window = nullptr;
 };
 
