@@ -15,6 +15,8 @@
 #include "program_callback.h"
 #include "quillon_app.h"
 #include "sash_window_top.h"
+#include "select_structure_dialog.h"
+#include "structure_view_calls.h"
 
 namespace {
 
@@ -61,6 +63,9 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   printData = new wxPrintData;
   printData->SetPaperId(wxPAPER_LETTER);
   CreateFiltersPanel();
+  // After a GDSII file opened into a new window: which of several TOP structures to show.
+  InstallCanvasStructureViewCalls();
+  topStructureChooser = [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); };
   CreateSideLayoutWindow();
   applicationCallback = new CVORNApplicationCallback;
   ownFileFormatQuestion = std::make_unique<CVORNFileFormatDialogQuestion>();

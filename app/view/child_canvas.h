@@ -204,9 +204,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void ZoomHalf() {}
   void ZoomByWheel(wxMouseEvent&) {}
   void ApplyMouseMode() {}
-  // Their windows and dialogs come with their own subsystems (structure selection, layers,
-  // bird's eye, magnifier, measurement, conversion); until then nothing opens.
-  void ShowStructuresWindow() {}
+  // The Structures dialog of the view's top structures, modal (app/structures).
+  void ShowStructuresWindow();
+  // Their windows and dialogs come with their own subsystems (layers, bird's eye, magnifier,
+  // measurement, conversion); until then nothing opens.
   void ShowLayersDialog() {}
   void ShowBirdsEye() {}
   void ShowMagnifyWindow() {}

@@ -143,7 +143,7 @@ TEST_F(CAppRunTest, AWindowThatRefusesStopsShutdown) {
   refuse = false;
 }
 
-TEST_F(CAppRunTest, EmptySideWindowsLeaveTheClientAreaToTheDocuments) {
+TEST_F(CAppRunTest, SideWindowsLeaveTheClientAreaBelowTheFiltersToTheDocuments) {
   ASSERT_NE(Start(), nullptr);
   EXPECT_NE(frame->appInterfaceLibrary, nullptr);
   ASSERT_NE(frame->filtersPanel, nullptr);
@@ -156,7 +156,14 @@ TEST_F(CAppRunTest, EmptySideWindowsLeaveTheClientAreaToTheDocuments) {
 
   wxWindow* client = frame->GetClientWindow();
   const wxSize area = frame->GetClientSize();
-  EXPECT_TRUE(Pump([&] { return client->GetRect() == wxRect(wxPoint(0, 0), area); }))
+  // The strip's fitted height, and below it a sideways scroll bar while the frame is narrower
+  // than its controls.
+  int strip = 0;
+  EXPECT_TRUE(Pump([&] {
+    strip = frame->filtersPanel->GetSize().y;
+    return strip >= frame->filtersPanel->GetFittedHeight() &&
+           client->GetRect() == wxRect(0, strip, area.x, area.y - strip);
+  }))
       << "client " << client->GetRect().x << "," << client->GetRect().y << " "
       << client->GetRect().width << "x" << client->GetRect().height;
 
