@@ -16,6 +16,7 @@
 #include "device_value.h"
 #include "drawer_entity.h"
 #include "dynlib.h"
+#include "model_api.h"
 #include "layer_info.h"
 #include "probe_runner.h"
 #include "raster_surface.h"
@@ -29,20 +30,6 @@ using namespace render_test;
 
 namespace {
 
-// The document library, opened once for the test program.
-struct SModelApi {
-  SModelApi() {
-    library = dynlib::LoadBesideExecutable("libmodelapi.so");
-    if (!library) return;
-    load = reinterpret_cast<FVORNLoadFile>(dynlib::FindSymbol(library, "api_load_file"));
-    release = reinterpret_cast<FVORNDeleteApplicationInterface>(
-        dynlib::FindSymbol(library, "api_delete_application_interface"));
-  }
-  ~SModelApi() { dynlib::Free(library); }
-  dynlib::Handle library = nullptr;
-  FVORNLoadFile load = nullptr;
-  FVORNDeleteApplicationInterface release = nullptr;
-};
 
 // One loaded corpus file.
 struct SLoaded {

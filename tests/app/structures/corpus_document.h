@@ -8,30 +8,12 @@
 
 #include "application_interface.h"
 #include "dynlib.h"
+#include "model_api.h"
 #include "probe_runner.h"
 #include "recording_callback.h"
 #include "vorn_entry_points.h"
 #include "vorn_options.h"
 
-// The document library, bound once for the test program.
-struct SModelApi {
-  SModelApi() {
-    library = dynlib::LoadBesideExecutable("libmodelapi.so");
-    if (!library) return;
-    load = reinterpret_cast<FVORNLoadFile>(dynlib::FindSymbol(library, "api_load_file"));
-    release = reinterpret_cast<FVORNDeleteApplicationInterface>(
-        dynlib::FindSymbol(library, "api_delete_application_interface"));
-  }
-  ~SModelApi() { dynlib::Free(library); }
-  bool IsBound() const { return load != nullptr && release != nullptr; }
-  static SModelApi& Get() {
-    static SModelApi api;
-    return api;
-  }
-  dynlib::Handle library = nullptr;
-  FVORNLoadFile load = nullptr;
-  FVORNDeleteApplicationInterface release = nullptr;
-};
 
 inline bool CorpusAvailable() { return !gdsii_test::CorpusDirectory().empty(); }
 
