@@ -9,6 +9,7 @@
 #include "dxf_file.h"
 #include "dxf_record.h"
 #include "layer_info.h"
+#include "save_input.h"
 #include "structure.h"
 #include "vorn_options.h"
 
@@ -43,11 +44,7 @@ bool CDXF_File::OpenWriter(enumCompression compression, long long sizeGuess) {
 }
 
 bool CDXF_File::FetchTopEntities(std::vector<SVORNBaseEntity*>& list) const {
-  if (applicationInterface == nullptr) return false;
-  const int n = applicationInterface->GetNumEntities(VORNEntityCategoryMain);
-  if (n <= 0) return false;
-  list.assign(static_cast<size_t>(n), nullptr);
-  return applicationInterface->GetEntities(n, list.data(), VORNEntityCategoryMain);
+  return DECODERFetchMainList(applicationInterface, list);
 }
 
 bool CDXF_File::CheckSaveInput(SDllSaveOptions* options) {
@@ -62,11 +59,7 @@ bool CDXF_File::CheckSaveInput(SDllSaveOptions* options) {
     return false;
   }
   if (options->savePartially) return true;
-  int libraries = 0;
-  for (SVORNBaseEntity* e : list) {
-    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) ++libraries;
-  }
-  if (libraries == 1) return true;
+  if (DECODEROnlyLibrary(list) != nullptr) return true;
   traverser.Traverse(static_cast<int>(list.size()), list.data(), nullptr);
   traverser.CompleteReport();
   return false;
@@ -99,14 +92,8 @@ bool CDXF_File::WriteFile(SDllSaveOptions* options) {
   std::vector<SVORNBaseEntity*> list;
   if (!FetchTopEntities(list)) return false;
   traverser.Traverse(static_cast<int>(list.size()), list.data(), nullptr);
-  SVORN2DBaseLibrary* library = nullptr;
-  int libraries = 0;
-  for (SVORNBaseEntity* e : list) {
-    if (e == nullptr || e->GetBaseEntityType() != BaseEntityLibrary) continue;
-    ++libraries;
-    library = dynamic_cast<SVORN2DBaseLibrary*>(e);
-  }
-  if (libraries != 1 || library == nullptr) {
+  SVORN2DBaseLibrary* library = DECODEROnlyLibrary(list);
+  if (library == nullptr) {
     traverser.CompleteReport();
     return false;
   }

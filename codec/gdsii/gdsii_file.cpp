@@ -8,6 +8,7 @@
 #include "gdsii_record.h"
 #include "reference.h"
 #include "saturate.h"
+#include "save_input.h"
 #include "structure.h"
 
 // ---- traverser
@@ -338,17 +339,11 @@ bool CGDSII_File::CheckSaveInput(SDllSaveOptions* options) {
       return true;
     return applicationInterface->GetNumEntities(VORNEntityCategoryMain) > 0;
   }
-  const int n = applicationInterface->GetNumEntities(VORNEntityCategoryMain);
-  if (n <= 0) return false;
-  std::vector<SVORNBaseEntity*> list(static_cast<size_t>(n), nullptr);
-  if (!applicationInterface->GetEntities(n, list.data(), VORNEntityCategoryMain)) return false;
-  int libraries = 0;
-  for (SVORNBaseEntity* e : list) {
-    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) ++libraries;
-  }
-  if (libraries == 1) return true;
+  std::vector<SVORNBaseEntity*> list;
+  if (!DECODERFetchMainList(applicationInterface, list)) return false;
+  if (DECODEROnlyLibrary(list) != nullptr) return true;
   traverser.SetReportTool(options->reportContext, options->callback);
-  traverser.Traverse(n, list.data(), nullptr);
+  traverser.Traverse(static_cast<int>(list.size()), list.data(), nullptr);
   traverser.CompleteReport();
   return false;
 }
@@ -358,23 +353,15 @@ bool CGDSII_File::WriteFile(SDllSaveOptions* options) {
   GenerateQLNLayerToLayerMap(options);
   if (options != nullptr && options->savePartially) return WriteFilePartially(options);
   if (options != nullptr) traverser.SetReportTool(options->reportContext, options->callback);
-  const int n = applicationInterface->GetNumEntities(VORNEntityCategoryMain);
-  if (n <= 0) return false;
-  std::vector<SVORNBaseEntity*> list(static_cast<size_t>(n), nullptr);
-  if (!applicationInterface->GetEntities(n, list.data(), VORNEntityCategoryMain)) return false;
+  std::vector<SVORNBaseEntity*> list;
+  if (!DECODERFetchMainList(applicationInterface, list)) return false;
   // A walk that could not reach every structure (nesting cap) fails the save: no partial file.
-  if (!traverser.Traverse(n, list.data(), nullptr)) {
+  if (!traverser.Traverse(static_cast<int>(list.size()), list.data(), nullptr)) {
     traverser.CompleteReport();
     return false;
   }
-  SVORN2DBaseLibrary* library = nullptr;
-  int libraries = 0;
-  for (SVORNBaseEntity* e : list) {
-    if (e == nullptr || e->GetBaseEntityType() != BaseEntityLibrary) continue;
-    ++libraries;
-    library = dynamic_cast<SVORN2DBaseLibrary*>(e);
-  }
-  if (libraries != 1 || library == nullptr) {
+  SVORN2DBaseLibrary* library = DECODEROnlyLibrary(list);
+  if (library == nullptr) {
     traverser.CompleteReport();
     return false;
   }

@@ -15,26 +15,10 @@
 #include "gerber_record.h"
 #include "gerber_writer.h"
 #include "layer_info.h"
+#include "save_input.h"
 #include "structure.h"
 
 namespace {
-
-// The main list of the document; false when it is empty or cannot be fetched.
-bool FetchMainList(CVORNBaseApplicationInterface* document, std::vector<SVORNBaseEntity*>& list) {
-  if (document == nullptr) return false;
-  const int n = document->GetNumEntities(VORNEntityCategoryMain);
-  if (n <= 0) return false;
-  list.assign(static_cast<size_t>(n), nullptr);
-  return document->GetEntities(n, list.data(), VORNEntityCategoryMain);
-}
-
-int CountLibraries(std::vector<SVORNBaseEntity*> const& list) {
-  int libraries = 0;
-  for (SVORNBaseEntity* e : list) {
-    if (e != nullptr && e->GetBaseEntityType() == BaseEntityLibrary) ++libraries;
-  }
-  return libraries;
-}
 
 bool IsContainer(SVORNBaseEntity* e) {
   const int type = e->GetBaseEntityType();
@@ -157,8 +141,8 @@ bool CGERBER_File::CheckSaveInput(SDllSaveOptions* options) {
       options->partialParams.entities != nullptr)
     return true;
   std::vector<SVORNBaseEntity*> list;
-  if (!FetchMainList(applicationInterface, list)) return false;
-  return options->savePartially || CountLibraries(list) == 1;
+  if (!DECODERFetchMainList(applicationInterface, list)) return false;
+  return options->savePartially || DECODEROnlyLibrary(list) != nullptr;
 }
 
 bool CGERBER_File::ApplyFilter(SVORN2DBaseEntity* entity) {
@@ -174,7 +158,8 @@ bool CGERBER_File::WriteFile_GERBER(SDllSaveOptions* options) {
   CreateMapLayerIdsToNames(options->layerNameCount, options->layerIds,
                            const_cast<char const**>(options->layerNames));
   std::vector<SVORNBaseEntity*> list;
-  if (!FetchMainList(applicationInterface, list) || CountLibraries(list) != 1) return false;
+  if (!DECODERFetchMainList(applicationInterface, list) || DECODEROnlyLibrary(list) == nullptr)
+    return false;
   SVORNBaseEntity* library = TheLibrary(list);
   if (traverser == nullptr) {
     traverser = new (std::nothrow) CVORNDecoderTraverser(nullptr, nullptr);
@@ -211,7 +196,7 @@ bool CGERBER_File::WriteFilePartially_GERBER(SDllSaveOptions* options) {
   std::vector<SVORNBaseEntity*> list;
   if (params.entityCount >= 1 && params.entities != nullptr) {
     list.assign(params.entities, params.entities + params.entityCount);
-  } else if (!FetchMainList(applicationInterface, list)) {
+  } else if (!DECODERFetchMainList(applicationInterface, list)) {
     traverser->CompleteReport();
     return false;
   }
@@ -292,7 +277,8 @@ bool CGERBER_File::WriteFile_EXCELLON(SDllSaveOptions* options) {
   CVORNExcellonTraverser* walker = PrepareExcellonTraverser(options);
   if (walker == nullptr) return false;
   std::vector<SVORNBaseEntity*> list;
-  if (!FetchMainList(applicationInterface, list) || CountLibraries(list) != 1) return false;
+  if (!DECODERFetchMainList(applicationInterface, list) || DECODEROnlyLibrary(list) == nullptr)
+    return false;
   SVORNBaseEntity* library = TheLibrary(list);
   CEXCELLON_OutputTypeScope typeScope(options);
   CollectExcellonDrills(*walker, options, list);
@@ -318,7 +304,7 @@ bool CGERBER_File::WriteFilePartially_EXCELLON(SDllSaveOptions* options) {
   std::vector<SVORNBaseEntity*> list;
   if (params.entityCount >= 1 && params.entities != nullptr) {
     list.assign(params.entities, params.entities + params.entityCount);
-  } else if (!FetchMainList(applicationInterface, list)) {
+  } else if (!DECODERFetchMainList(applicationInterface, list)) {
     walker->CompleteReport();
     return false;
   }
