@@ -129,6 +129,19 @@ bool CVORNChildCanvas::IsHiddenBehindMaximizedWindow() {
 
 void CVORNChildCanvas::OnDraw(wxDC& dc) {
   wxASSERT(wxIsMainThread());
+  int cw = 0, ch = 0;
+  wxScrolledWindow::GetClientSize(&cw, &ch);
+  int px = 0, py = 0;
+  wxScrolledWindow::CalcUnscrolledPosition(0, 0, &px, &py);
+  const bool onlyPresent = presentOnly && !fullPaintRequested && presentation.Width() == cw &&
+                           presentation.Height() == ch && px == presentOnlyScrollX &&
+                           py == presentOnlyScrollY;
+  presentOnly = false;
+  fullPaintRequested = false;
+  if (onlyPresent) {
+    PaintSurface(dc, presentation);
+    return;
+  }
   FitPresentationToClient();
   if (!IsHiddenBehindMaximizedWindow()) {
     painting = true;
@@ -160,8 +173,21 @@ void CVORNChildCanvas::FitPresentationToClient() {
   presentation.Blit(0, 0, cw, ch, &resized, 0, 0, VORN_COPY);
 }
 
-void CVORNChildCanvas::InvalidatePresentation() {
-  if (!painting) Refresh(false);
+void CVORNChildCanvas::PresentOnlyRefresh() {
+  wxASSERT(wxIsMainThread());
+  if (painting) return;
+  if (!fullPaintRequested) {
+    presentOnly = true;
+    wxScrolledWindow::CalcUnscrolledPosition(0, 0, &presentOnlyScrollX, &presentOnlyScrollY);
+  }
+  Refresh(false);
+}
+
+void CVORNChildCanvas::RequestFullPaint() {
+  wxASSERT(wxIsMainThread());
+  presentOnly = false;
+  fullPaintRequested = true;
+  Refresh(true);
 }
 
 void CVORNChildCanvas::PresentImage(CVORNRasterSurface* image, int32_t x, int32_t y,
@@ -175,7 +201,7 @@ void CVORNChildCanvas::PresentImage(CVORNRasterSurface* image, int32_t x, int32_
   presentation.DestroyClippingRegion();
   presentation.Blit(x, y, image->Width(), image->Height(), image, 0, 0, function);
   presentation.SetDeviceOrigin(ox, oy);
-  InvalidatePresentation();
+  PresentOnlyRefresh();
 }
 
 void CVORNDrawBitmapOnWindow(CVORNChildCanvas* canvas, CVORNRasterSurface* image, int32_t x,
@@ -199,11 +225,11 @@ void CVORNChildCanvas::Redraw(bool again) {
   SetRedrawRequest(again);
   std::lock_guard<std::recursive_mutex> lock(refreshLock);
   if (wxIsMainThread()) {
-    Refresh(true);
+    RequestFullPaint();
   } else {
     // A drawer thread may not touch the window: the GUI thread invalidates it. The view joins
     // its threads before it goes, and a queued call dies with its handler.
-    CallAfter([this] { Refresh(true); });
+    CallAfter([this] { RequestFullPaint(); });
   }
 }
 

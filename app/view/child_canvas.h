@@ -101,6 +101,13 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   CVORNRasterSurface const& GetPresentationImage() const { return presentation; }
   // Draws the image into the presentation image at client (x, y) and invalidates the window.
   void PresentImage(CVORNRasterSurface* image, int32_t x, int32_t y, int32_t function);
+  // For a figure drawn into the presentation image outside a paint: draws nothing itself,
+  // marks the image to be put on the screen as it is at the next paint and invalidates the
+  // window. Inside a paint it does nothing (the paint shows the image anyway). A full redraw
+  // asked for since the last paint wins: that paint still runs the engine's paint path.
+  void PresentOnlyRefresh();
+  // A present-only paint is pending.
+  bool IsPresentOnlyPending() const { return presentOnly; }
   wxTimer& GetRefreshTimer() { return refreshTimer; }
 
   // --- accessors
@@ -276,8 +283,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   bool IsHiddenBehindMaximizedWindow();
   // Resizes the presentation image to the client size; the new area takes the background.
   void FitPresentationToClient();
-  // Invalidates the window unless a paint is under way (which shows the image anyway).
-  void InvalidatePresentation();
+  // Asks for the whole paint path at the next paint: cancels a present-only request.
+  void RequestFullPaint();
   // The state as it is now, for the decision and for SaveViewState.
   SVORNViewStateRecord CurrentViewState(bool withHostBackground, bool& hasSettings);
   SVORNSavedView CurrentSavedView();
@@ -329,6 +336,12 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // GUI thread only.
   CVORNRasterSurface presentation;
   bool painting = false;
+  // The next paint only presents the image: set by drawings outside a paint, cleared by a
+  // paint and by Redraw. It holds for the scroll position it was asked at.
+  bool presentOnly = false;
+  bool fullPaintRequested = false;
+  int presentOnlyScrollX = 0;
+  int presentOnlyScrollY = 0;
   // The window's background (0x00RRGGBB) as drawer threads may read it.
   std::atomic<uint32_t> backgroundPixel{0xFFFFFF};
 

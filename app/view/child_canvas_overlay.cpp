@@ -78,7 +78,7 @@ void CVORNChildCanvas::DrawWorldEntity(SVORNBaseEntity* entity,
   presentation.SetDeviceOrigin(-sx, -sy);
   drawer.DrawEntity(presentation, entity, &fit, transformation);
   presentation.SetDeviceOrigin(ox, oy);
-  InvalidatePresentation();
+  PresentOnlyRefresh();
 }
 
 // ---- grid

@@ -256,22 +256,53 @@ TEST_F(CCanvasTest, TheGridIsBlackOverALightBackgroundAndWhiteOverADarkOne) {
   }
 }
 
-TEST_F(CCanvasTest, AnOverlayEntityIsGoneAfterTheNextRepaintOfTheBuffer) {
+TEST_F(CCanvasTest, AnOverlayEntityIsPresentedAsDrawnAndGoneAfterTheNextRepaintOfTheBuffer) {
   const std::string file = CorpusFile("synthetic/features.gds");
   if (file.empty()) GTEST_SKIP() << "the shared corpus is absent";
   Show(canvas, host.LoadFile(file));
   ASSERT_TRUE(WaitUntilShown(canvas));
+  // The paint the drawing's end asked for comes first.
+  canvas->Update();
+  quillon_test::PumpFor(std::chrono::milliseconds(40));
   const std::vector<uint32_t> before = Presented(canvas);
   EXPECT_EQ(CountPixels(before, kRed.Pixel()), 0u);
 
   SVORN2DBaseGrid marker;  // any entity will do: a lattice over the view
   marker.SetGridSize(5, 5);
   canvas->DrawWorldEntity(&marker, nullptr, kRed, VORN_COPY);
-  EXPECT_GT(CountPixels(Presented(canvas), kRed.Pixel()), 0u);
+  const std::vector<uint32_t> drawn = Presented(canvas);
+  EXPECT_GT(CountPixels(drawn, kRed.Pixel()), 0u);
+  EXPECT_TRUE(canvas->IsPresentOnlyPending());
 
-  canvas->Refresh();  // nothing changed: the paint repaints the buffer
+  // The paint it asked for only presents the image: the figure survives it.
+  canvas->Update();
+  quillon_test::PumpFor(std::chrono::milliseconds(40));
+  EXPECT_FALSE(canvas->IsPresentOnlyPending());
+  EXPECT_EQ(Presented(canvas), drawn);
+
+  // A redraw without a new rendering repaints the buffer over it.
+  canvas->Redraw(false);
+  EXPECT_FALSE(canvas->IsPresentOnlyPending());
+  canvas->Update();
   quillon_test::PumpFor(std::chrono::milliseconds(40));
   EXPECT_EQ(canvas->GetRenderCount(), 1);
+  EXPECT_EQ(Presented(canvas), before);
+}
+
+TEST_F(CCanvasTest, ARedrawAskedForBeforeAPresentOnlyDrawingStillRepaintsTheBuffer) {
+  const std::string file = CorpusFile("synthetic/features.gds");
+  if (file.empty()) GTEST_SKIP() << "the shared corpus is absent";
+  Show(canvas, host.LoadFile(file));
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  const std::vector<uint32_t> before = Presented(canvas);
+
+  SVORN2DBaseGrid marker;
+  marker.SetGridSize(5, 5);
+  canvas->Redraw(false);
+  canvas->DrawWorldEntity(&marker, nullptr, kRed, VORN_COPY);
+  EXPECT_FALSE(canvas->IsPresentOnlyPending());
+  canvas->Update();
+  quillon_test::PumpFor(std::chrono::milliseconds(40));
   EXPECT_EQ(Presented(canvas), before);
 }
 
