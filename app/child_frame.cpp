@@ -124,7 +124,6 @@ void CVORNChildFrame::SetCanvas(CVORNChildCanvas* view) {
   if (layout != nullptr) layout->Add(canvas, 1, wxEXPAND);
   // GTK gives the wheel to the canvas, and the toolkit does not pass it up to this window.
   canvas->Bind(wxEVT_MOUSEWHEEL, &CVORNChildFrame::OnMouseWheel, this);
-  canvas->Bind(wxEVT_SIZE, &CVORNChildFrame::OnCanvasSize, this);
   Layout();
 }
 
@@ -419,17 +418,6 @@ void CVORNChildFrame::OnActivate(wxActivateEvent&) {
 void CVORNChildFrame::OnCloseWindow(wxCloseEvent&) {
   if (CVORNParentFrame* frame = GetMainFrame()) frame->UpdateFiltersPanel(true);
   Destroy();
-}
-
-void CVORNChildFrame::OnCanvasSize(wxSizeEvent& event) {
-  event.Skip();
-  // GTK gives a new tab its final size only after the opener has fitted the view to the size
-  // it was made with. Until the view keeps a zoom of its own (navigation), the fitted view
-  // follows the window's size.
-  if (canvas == nullptr || fitting) return;
-  fitting = true;
-  canvas->ZoomFit(true);
-  fitting = false;
 }
 
 void CVORNChildFrame::OnMouseWheel(wxMouseEvent& event) {

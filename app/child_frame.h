@@ -106,7 +106,6 @@ class CVORNChildFrame : public wxMDIChildFrame {
   void OnActivate(wxActivateEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
   void OnMouseWheel(wxMouseEvent& event);
-  void OnCanvasSize(wxSizeEvent& event);
   void OnCloseMarkup(wxCommandEvent& event);
   void OnOpenMarkup(wxCommandEvent& event);
   void OnOpenAndAddMarkup(wxCommandEvent& event);
@@ -135,7 +134,6 @@ class CVORNChildFrame : public wxMDIChildFrame {
   bool markupOpen = false;
   wxToolBar* markupToolBar = nullptr;
   wxBoxSizer* layout = nullptr;
-  bool fitting = false;
   // Set once the window is in the main frame's list.
   bool registered = false;
 

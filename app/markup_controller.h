@@ -27,6 +27,15 @@ class CVORNMarkupController {
   // 9 Ellipse, 11 Text.
   virtual void SetTool(int type) = 0;
   virtual int GetToolType() = 0;
+  // The markup mode's mouse: world points (z 0) for the left button and the motion; the right
+  // press gets client pixels and answers whether it used the click (else the view shows its
+  // menu). A controller that does not draw with the mouse keeps these.
+  virtual bool OnLeftDown(double, double, double) { return false; }
+  virtual bool OnMotion(double, double, double) { return false; }
+  virtual bool OnLeftUp(double, double, double) { return false; }
+  virtual bool OnRightDown(double, double, double) { return false; }
+  // Draws the markup over the view; afterRendering after a new rendering of it.
+  virtual bool Draw(bool) { return false; }
 };
 
 // Makes the controller of a view over its document; the canvas owns what it gives. Null when

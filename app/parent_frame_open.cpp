@@ -148,7 +148,7 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
   CVORNChildFrame* window = MakeShownDocumentWindow(file.GetFullName(), canvas);
   if (window == nullptr) return false;
 
-  wxBeginBusyCursor();
+  CVORNBeginBusy();
   SetStatusMessage(wxString("Loading..."));
   CVORNBaseApplicationInterface* document = nullptr;
   int type = 0;
@@ -164,7 +164,7 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
   AddToRecentFiles(file);
   UpdateFileTypeStatus();
   SetStatusMessage(wxString());
-  wxEndBusyCursor();
+  CVORNEndBusy();
   UpdateCommandStates();
   canvas->ZoomFit(true);
   if (window->GetFileType() == 1 && topStructureChooser) topStructureChooser(canvas);

@@ -29,6 +29,7 @@
 #include "drawing_bench_support.h"
 #include "drawing_host.h"
 #include "load_bench_support.h"
+#include "view_bench_support.h"
 #include "raster_surface.h"
 
 namespace {
@@ -38,26 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
-
-void PumpOnce() {
-  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-  wxTheApp->ProcessPendingEvents();
-  if (loop != nullptr) {
-    while (loop->Pending()) loop->Dispatch();
-    loop->DispatchTimeout(1);
-  }
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
-}
-
-bool PumpUntil(std::function<bool()> const& condition, std::chrono::seconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    PumpOnce();
-  }
-  return true;
-}
 
 bool HoldsDrawing(CVORNRasterSurface const& image) {
   uint32_t const* p = image.Pixels();

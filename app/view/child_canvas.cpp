@@ -18,6 +18,14 @@
 
 wxBEGIN_EVENT_TABLE(CVORNChildCanvas, wxScrolledWindow)
   EVT_TIMER(1980, CVORNChildCanvas::OnRefreshTimer)
+  EVT_LEFT_DOWN(CVORNChildCanvas::OnMouseEvent)
+  EVT_LEFT_UP(CVORNChildCanvas::OnMouseEvent)
+  EVT_RIGHT_DOWN(CVORNChildCanvas::OnMouseEvent)
+  EVT_RIGHT_UP(CVORNChildCanvas::OnMouseEvent)
+  EVT_RIGHT_DCLICK(CVORNChildCanvas::OnMouseEvent)
+  EVT_MOTION(CVORNChildCanvas::OnMouseEvent)
+  EVT_MOUSE_CAPTURE_LOST(CVORNChildCanvas::OnMouseCaptureLost)
+  EVT_SIZE(CVORNChildCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -88,6 +96,8 @@ CVORNChildCanvas::CVORNChildCanvas(wxWindow* parent, wxPoint const& pos, wxSize 
 }
 
 CVORNChildCanvas::~CVORNChildCanvas() {
+  // The toolkit asserts when a window dies holding the mouse.
+  ReleaseCaptureIfHeld();
   // The order matters: every thread that draws for this view is joined before any member it
   // reaches goes.
   DeleteAllPrintouts();
@@ -142,18 +152,24 @@ void CVORNChildCanvas::OnDraw(wxDC& dc) {
     PaintSurface(dc, presentation);
     return;
   }
-  FitPresentationToClient();
-  if (!IsHiddenBehindMaximizedWindow()) {
-    painting = true;
-    int sx = 0, sy = 0;
-    wxScrolledWindow::CalcUnscrolledPosition(0, 0, &sx, &sy);
-    presentation.SetDeviceOrigin(-sx, -sy);
-    drawingEngine.Redraw(presentation, nullptr, 1);
-    presentation.DestroyClippingRegion();
-    presentation.SetDeviceOrigin(0, 0);
-    painting = false;
-  }
+  RunPaintPath();
   PaintSurface(dc, presentation);
+}
+
+void CVORNChildCanvas::RunPaintPath() {
+  FitPresentationToClient();
+  // What was asked of the next paint is done here.
+  fullPaintRequested = false;
+  if (IsHiddenBehindMaximizedWindow()) return;
+  const bool nested = painting;
+  painting = true;
+  int sx = 0, sy = 0;
+  wxScrolledWindow::CalcUnscrolledPosition(0, 0, &sx, &sy);
+  presentation.SetDeviceOrigin(-sx, -sy);
+  drawingEngine.Redraw(presentation, nullptr, 1);
+  presentation.DestroyClippingRegion();
+  presentation.SetDeviceOrigin(0, 0);
+  painting = nested;
 }
 
 void CVORNChildCanvas::FitPresentationToClient() {
@@ -264,17 +280,23 @@ bool CVORNChildCanvas::IsRedrawNeeded() {
   return decision.redraw;
 }
 
-SVORNSavedView CVORNChildCanvas::CurrentSavedView() {
-  SVORNSavedView view;
-  drawingEngine.GetCanvasSize(view.canvasWidth, view.canvasHeight);
-  CalcUnscrolledPosition(0, 0, view.scrollX, view.scrollY);
+std::vector<SVORNBaseEntity*> CVORNChildCanvas::TopStructureList() {
+  std::vector<SVORNBaseEntity*> out;
   const int n = drawingEngine.GetTopStructureCount();
   if (n > 0) {
     std::vector<SVORNBaseEntity*> list(size_t(n), nullptr);
     if (drawingEngine.GetTopStructures(n, list.data()))
       for (SVORNBaseEntity* e : list)
-        if (e != nullptr) view.topStructures.push_back(e);
+        if (e != nullptr) out.push_back(e);
   }
+  return out;
+}
+
+SVORNSavedView CVORNChildCanvas::CurrentSavedView() {
+  SVORNSavedView view;
+  drawingEngine.GetCanvasSize(view.canvasWidth, view.canvasHeight);
+  CalcUnscrolledPosition(0, 0, view.scrollX, view.scrollY);
+  view.topStructures = TopStructureList();
   return view;
 }
 
@@ -506,18 +528,22 @@ bool CVORNChildCanvas::UnregisterPrintout(CVORNPrintoutLink* printout) {
 }
 
 bool CVORNChildCanvas::DeleteAllPrintouts() {
-  std::unique_lock<std::recursive_mutex> lock(printoutLock);
-  auto next = printouts.begin();
-  while (next != printouts.end()) {
-    CVORNPrintoutLink* printout = *next;
-    // With the lock released: a printout's destructor unregisters it and joins its thread.
-    lock.unlock();
-    const bool taken = UnregisterPrintout(printout);
-    if (taken) delete printout;
-    lock.lock();
-    // A deletion may have changed the set: start again from its first element.
-    next = taken ? printouts.begin() : printouts.upper_bound(printout);
+  // Each round takes the first element under the lock and unregisters it with the lock
+  // released: a position kept across the release could be stale.
+  for (;;) {
+    CVORNPrintoutLink* printout = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(printoutLock);
+      if (printouts.empty()) break;
+      printout = *printouts.begin();
+    }
+    if (UnregisterPrintout(printout)) {
+      // Its destructor unregisters it again (false now) and joins its band thread.
+      delete printout;
+    } else {
+      std::lock_guard<std::recursive_mutex> lock(printoutLock);
+      printouts.erase(printout);
+    }
   }
-  printouts.clear();
   return true;
 }

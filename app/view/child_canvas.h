@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,11 +17,13 @@
 #include "drawing_engine.h"
 #include "raster_surface.h"
 #include "redraw_decision.h"
+#include "view_arithmetic.h"
 
 class CVORNBaseApplicationInterface;
 class CVORNMarkupController;
 class CVORN2DDrawerThread;
 class CVORNPrintoutLink;
+class wxMemoryDC;
 class SVORN2DBaseGrid;
 class SVORNBaseEntity;
 struct SVORN2DBaseTransformation;
@@ -71,6 +74,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // The state that the last rendering depended on.
   SVORNViewStateRecord GetSavedViewState() const { return saved; }
   std::list<SVORNSavedView> const& GetSavedViews() const { return savedViews; }
+  // The position of currentView in savedViews; -1 at the end.
+  int GetCurrentViewIndex() const;
 
   // --- buffer and presentation
   // The hand-over of an image of the view, on its drawer thread: composes the source's
@@ -184,42 +189,125 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void NotifyToolDrawn() override;
   void NotifyToolRepainted();
 
-  // --- attached windows. Until their classes exist they are plain windows that receive the
-  // posted commands.
-  void SetBirdsEyeFrame(wxWindow* frame) { birdsEye = frame; }
-  void SetMagnifyWindowFrame(wxWindow* frame) { magnifyWindow = frame; }
+  // --- attached windows (the bird's eye and the magnifying window: see their block above)
   void SetMagnifyGlassFrame(wxWindow* frame);
   void SetTool(wxWindow* window);
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
 
-  // --- services to the document window and the opener (child_canvas_services.cpp)
-  // Stand-in until navigation: the full canvas becomes the client size, the scroll bars take
-  // 10-pixel units over it at (0, 0); with drawNow a running drawing stops and the view
-  // renders again. The engine fits the drawing to the full canvas.
-  void ZoomFit(bool drawNow);
-  // Always false: the view keeps no zoom history to step through.
+  // --- view transform and zoom (child_canvas_zoom.cpp). Positions are full-canvas pixels;
+  // every caller passes the full canvas size and withMargin true.
+  // World to full-canvas pixels: the engine's fit of the top-level list's box.
+  SVORNFitTransform GetWorldToDevice(int32_t width, int32_t height, bool withMargin);
+  // Its inverse; an axis of scale 0 gives scale and offset 0.
+  SVORNFitTransform GetDeviceToWorld(int32_t width, int32_t height, bool withMargin);
+  double GetWorldPerPixel(int32_t width, int32_t height, bool withMargin);
+  // The world rectangle the client area shows.
+  void GetVisibleWorldRect(double& xmin, double& ymin, double& xmax, double& ymax);
+  // Shows the box of the full canvas as large as it fits in the client area: a new full
+  // canvas size and a scroll position centring the box. With saveView the zoom history drops
+  // the entries after the current one and appends this view; with redraw the running drawing
+  // stops and the view renders anew. False, nothing changed, for an empty or inverted box, a
+  // client area without pixels, or a new full canvas side outside 1 ... 2^30.
+  bool ApplyZoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool saveView, bool redraw);
+  // Moves the view by (dx, dy) pixels and renders; nothing is recorded.
+  bool PanBy(int32_t dx, int32_t dy);
+  // The pan mode's step: the point grabbed at the anchor comes under the pointer.
+  bool PanByDrag(wxMouseEvent& event);
+  // The whole drawing in the client area. Asked before the view has its final size (before
+  // its first rendering), the fit is applied again at each size event with a new client size.
+  bool ZoomFit(bool redraw);
+  bool ZoomX2();
+  bool ZoomHalf();
+  // One step in (rotation < 0) or out about the pointer; false for a zero rotation.
+  bool ZoomByWheel(wxMouseEvent& event);
+  // Shows the saved view at currentView (nothing when it is the end).
+  void RestoreCurrentView();
+  // Always false: nothing steps through the zoom history.
   bool CanZoomPrevious() const { return false; }
   bool CanZoomNext() const { return false; }
+
+  // --- mouse modes (child_canvas_mouse.cpp)
+  // Every mouse event of the view: the pointer's world position in status field 3 on a plain
+  // motion, then the handler of the main frame's mouse mode.
+  void OnMouseEvent(wxMouseEvent& event);
+  void OnMouseZoom(wxMouseEvent& event);
+  void OnMousePan(wxMouseEvent& event);
+  // Under toolLock; the world point goes to the attached tool, z 0. No capture, no snap.
+  void OnMouseTool(wxMouseEvent& event);
+  void OnMouseMagnifyGlass(wxMouseEvent& event);
+  void OnMouseMagnifyWindow(wxMouseEvent& event);
+  void OnMouseMarkup(wxMouseEvent& event);
+  // The right-button menu at client (x, y).
+  void ShowPopupMenu(int x, int y);
+  // Gives the view the cursor of the main frame's mouse mode and does what the mode needs
+  // (the tool mode without a tool says so in a message box); nothing without a main frame.
+  void ApplyMouseMode();
+  // The mode ApplyMouseMode last applied (-1 before), and the stock cursor the view last set
+  // (wxCURSOR_ARROW for the standard arrow; wxCURSOR_NONE before).
+  int GetAppliedMouseMode() const { return appliedMouseMode; }
+  int GetAppliedCursorId() const { return appliedCursorId; }
+  // Shows the popup menu; the toolkit's PopupMenu unless a test replaces it (empty restores).
+  using FVORNPopupShower = std::function<void(wxMenu& menu, int x, int y)>;
+  void SetPopupShower(FVORNPopupShower shower) { popupShower = std::move(shower); }
+
+  // --- services to the document window and the opener (child_canvas_services.cpp)
   // Opens no window.
   void ShowMeasureToolVariant() {}
-  // Loads the file into the view's document through the main frame, shows the whole document
-  // again and renders; the load's result. False for an empty name or without a main frame.
+  void ShowMeasureToolVariant2() {}
+  // Stops the view's drawing, loads the file into the view's document through the main frame,
+  // shows the whole document again and renders; the load's result. False for an empty name or
+  // without a main frame.
   bool AddFile(wxString const& fileName);
-  // Navigation fills these; until then they do nothing.
-  void ZoomX2() {}
-  void ZoomHalf() {}
-  void ZoomByWheel(wxMouseEvent&) {}
-  void ApplyMouseMode() {}
   // The Structures dialog of the view's top structures, modal (app/structures).
   void ShowStructuresWindow();
-  // Their windows and dialogs come with their own subsystems (layers, bird's eye, magnifier,
-  // measurement, conversion); until then nothing opens.
-  void ShowLayersDialog() {}
-  void ShowBirdsEye() {}
-  void ShowMagnifyWindow() {}
+  // The layer chooser, modal, through the installed runner (true: the user applied changes,
+  // and the view and its bird's eye render anew); nothing without one.
+  void ShowLayersDialog();
+  using FVORNLayersRunner = std::function<bool(
+      CVORNChildCanvas* parent, wxString const& title, CVORNBaseApplicationInterface* document)>;
+  static void SetLayersRunner(FVORNLayersRunner runner);
+  // The title of a window the view opens: prefix + the document window's title + "]" when the
+  // view's parent is a document window, else the given plain title.
+  wxString GetOpenedWindowTitle(wxString const& prefix, wxString const& plain) const;
   void ShowDistanceTool() {}
   void ShowConvertWindow() {}
+  // The box of the drawing (min x, min y, max x, max y); with the margin each side moves out by
+  // 2.5 % of the extent. False, box untouched, unless dimension is 4 and there is a document.
+  bool GetDrawingBoundingBox(int dimension, double* box, bool withMargin);
+  SVORNViewGeometry GetViewGeometry() const { return drawingEngine.GetViewGeometry(); }
+  bool DrawToDeviceContext(CVORNDrawSurface& dc, SVORNViewGeometry geometry);
+  bool DrawToPicture(CVORNDrawSurface& dc, SVORNViewGeometry geometry);
+  bool DrawPrintBand(CVORNDrawSurface& dc, SVORNViewGeometry geometry,
+                     CVORNPrintoutLink* printout, int band);
+  // Draws a copy of the request.
+  bool DrawWithPolarTransformation(CVORNDrawSurface& dc, SVORNPolarViewGeometry const& request);
+  bool GetLayerSettings(std::vector<CVORNLayerDisplaySettings>& out);
+  bool ApplyLayerSettings(std::vector<CVORNLayerDisplaySettings> const& records,
+                          bool clearMapsFirst, bool applyFlag);
+  bool ReservedQuery(int a, int b) const { return drawingEngine.ReservedQuery(a, b); }
+
+  // --- the bird's eye, the magnifying window and the magnifying glass. Their windows come
+  // with their own classes; until then the openers and operations do nothing, and the two
+  // setters attach plain windows that receive the posted commands.
+  // Attaches the bird's-eye frame (the caller holds birdsEyeLock).
+  void SetBirdsEyeFrame(wxWindow* frame) { birdsEye = frame; }
+  // Attaches the magnifying-window frame (the caller holds magnifyWindowLock).
+  void SetMagnifyWindowFrame(wxWindow* frame) { magnifyWindow = frame; }
+  // Opens the bird's-eye window, or raises the one attached.
+  void ShowBirdsEye() {}
+  // Opens the magnifying window, or raises the one attached.
+  void ShowMagnifyWindow() {}
+  // Opens the magnifying glass at the pointer, replacing one still attached.
+  void ShowMagnifyGlass() {}
+  // Removes the attached magnifying glass (the glass mode's release).
+  void RemoveMagnifyGlass() {}
+  // Centres the attached magnifying window on the world point under the pointer.
+  void MoveMagnifyWindow(wxMouseEvent&) {}
+  // Renders the magnifying window's picture around the world point into the DC.
+  void DrawMagnifyWindowView(wxMemoryDC*, double, double) {}
+  // Gives the attached bird's-eye window the cursor of the mouse mode.
+  void UpdateBirdsEyeCursor() {}
   // Printing and export fill these; until then nothing is printed and the answer is false.
   // params: area code, nine values of the drawing box, two the print replaces, the pages.
   bool Print(bool, double const*) { return false; }
@@ -279,15 +367,41 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
 
  private:
   void OnRefreshTimer(wxTimerEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  // Ends a gesture: releases the capture the view holds, anchor (-1, -1).
+  void EndGesture();
+  void ReleaseCaptureIfHeld();
+  void SetStockCursor(wxStockCursor id);
+  // The tool and markup modes' left press ('d'), drag ('m') and release ('u'): the anchor
+  // follows the pointer, the world point goes to hand, and the release ends at (-1, -1).
+  // 0 for any other event.
+  char FollowPointer(wxMouseEvent& event,
+                     std::function<void(char step, double wx, double wy)> const& hand);
+  // The world point of a full-canvas position.
+  void WorldPoint(int32_t ux, int32_t uy, double& wx, double& wy);
+  // The engine repaints the kept picture into the presentation image (no rendering), then the
+  // band or guide goes over it inverted; present-only.
+  void RepaintForBand();
+  void DrawRubberBand(int32_t x, int32_t y);
+  void DrawPanGuide(int32_t x, int32_t y);
+  // Puts the kept picture back over a band or guide still shown.
+  void RemoveBand();
+  SVORNPixelBox VisibleCorners() const;
   // The main window's active document window is another one, and maximised.
   bool IsHiddenBehindMaximizedWindow();
   // Resizes the presentation image to the client size; the new area takes the background.
   void FitPresentationToClient();
   // Asks for the whole paint path at the next paint: cancels a present-only request.
   void RequestFullPaint();
+  // The canvas-core paint path into the presentation image: the engine renders anew or
+  // repaints the kept picture; nothing is invalidated meanwhile.
+  void RunPaintPath();
   // The state as it is now, for the decision and for SaveViewState.
   SVORNViewStateRecord CurrentViewState(bool withHostBackground, bool& hasSettings);
   SVORNSavedView CurrentSavedView();
+  // The engine's top-level list, null entries left out.
+  std::vector<SVORNBaseEntity*> TopStructureList();
   void PostToMainFrame(int id);
   // Queues a menu command on the window under the lock; nothing without a window.
   static void PostTo(std::recursive_mutex& lock, wxWindow* const& receiver, int id);
@@ -334,6 +448,16 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::unique_ptr<CVORNMarkupController> markup;
 
   // GUI thread only.
+  int appliedMouseMode = -1;
+  int appliedCursorId = wxCURSOR_NONE;
+  bool toolBoxShown = false;
+  bool bandShown = false;
+  FVORNPopupShower popupShower;
+  // ZoomFit was asked before the first rendering: each new client size applies it again.
+  bool fitPending = false;
+  bool fitPendingRedraw = false;
+  int32_t fitClientWidth = -1;
+  int32_t fitClientHeight = -1;
   CVORNRasterSurface presentation;
   bool painting = false;
   // The next paint only presents the image: set by drawings outside a paint, cleared by a

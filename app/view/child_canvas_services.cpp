@@ -1,31 +1,93 @@
-// The canvas's services to the document window and the opener: the fit stand-in, adding a
-// file, and the markup forwards.
+// The canvas's services to the document window, the opener and the dialogs: adding a file,
+// the engine's forwards, the openers with their titles, and the markup forwards.
 
+#include "application_interface.h"
 #include "child_canvas.h"
+#include "child_frame.h"
 #include "markup_controller.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
 
-void CVORNChildCanvas::ZoomFit(bool drawNow) {
-  int w = 0;
-  int h = 0;
-  wxScrolledWindow::GetClientSize(&w, &h);
-  drawingEngine.SetCanvasSize(w, h);
-  SetScrollbars(10, 10, w / 10, h / 10, 0, 0);
-  if (!drawNow) return;
-  StopDrawing();
-  Redraw(true);
+namespace {
+
+CVORNChildCanvas::FVORNLayersRunner& LayersRunner() {
+  static CVORNChildCanvas::FVORNLayersRunner runner;
+  return runner;
 }
+
+}  // namespace
 
 bool CVORNChildCanvas::AddFile(wxString const& fileName) {
   CVORNParentFrame* frame = GetMainFrame();
   if (fileName.empty() || frame == nullptr) return false;
+  // The load grows the document's lists, which the view's drawing walks: it stops first.
+  StopDrawing();
   CVORNBaseApplicationInterface* document = GetApplicationInterface();
   int type = 0;
   const bool loaded = frame->LoadFileInto(&type, fileName.fn_str(), &document);
   SetTopStructures(true, 0, nullptr);
   Redraw(true);
   return loaded;
+}
+
+// ---- the engine's forwards
+
+bool CVORNChildCanvas::GetDrawingBoundingBox(int dimension, double* box, bool withMargin) {
+  CVORNBaseApplicationInterface* document = GetApplicationInterface();
+  if (dimension != 4 || box == nullptr || document == nullptr) return false;
+  std::vector<SVORNBaseEntity*> top = TopStructureList();
+  return document->Get2DBoundingBox(4, box, 0.0, int(top.size()),
+                                    top.empty() ? nullptr : top.data(), withMargin);
+}
+
+bool CVORNChildCanvas::DrawToDeviceContext(CVORNDrawSurface& dc, SVORNViewGeometry geometry) {
+  return drawingEngine.DrawToDeviceContext(dc, geometry);
+}
+
+bool CVORNChildCanvas::DrawToPicture(CVORNDrawSurface& dc, SVORNViewGeometry geometry) {
+  return drawingEngine.DrawToPicture(dc, geometry);
+}
+
+bool CVORNChildCanvas::DrawPrintBand(CVORNDrawSurface& dc, SVORNViewGeometry geometry,
+                                     CVORNPrintoutLink* printout, int band) {
+  return drawingEngine.DrawPrintBand(dc, geometry, printout, band);
+}
+
+bool CVORNChildCanvas::DrawWithPolarTransformation(CVORNDrawSurface& dc,
+                                                   SVORNPolarViewGeometry const& request) {
+  const SVORNPolarViewGeometry copy = request;
+  return drawingEngine.DrawWithPolarTransformation(dc, copy);
+}
+
+bool CVORNChildCanvas::GetLayerSettings(std::vector<CVORNLayerDisplaySettings>& out) {
+  return drawingEngine.GetLayerSettings(out);
+}
+
+bool CVORNChildCanvas::ApplyLayerSettings(std::vector<CVORNLayerDisplaySettings> const& records,
+                                          bool clearMapsFirst, bool applyFlag) {
+  return drawingEngine.ApplyLayerSettings(records, clearMapsFirst, applyFlag);
+}
+
+// ---- the openers
+
+wxString CVORNChildCanvas::GetOpenedWindowTitle(wxString const& prefix,
+                                                wxString const& plain) const {
+  if (auto* window = wxDynamicCast(GetParent(), CVORNChildFrame))
+    return prefix + window->GetTitle() + "]";
+  return plain;
+}
+
+void CVORNChildCanvas::SetLayersRunner(FVORNLayersRunner runner) {
+  LayersRunner() = std::move(runner);
+}
+
+void CVORNChildCanvas::ShowLayersDialog() {
+  FVORNLayersRunner const& run = LayersRunner();
+  if (!run) return;
+  if (run(this, "Choose the layers to display", GetApplicationInterface())) {
+    Redraw(true);
+    NotifyBirdsEye(true);
+  }
 }
 
 bool CVORNChildCanvas::CreateMarkup() {

@@ -110,3 +110,16 @@ void VORNVisibleWorldRect(SVORNFitTransform const& deviceToWorld, SVORNPixelBox 
   ymin = deviceToWorld.scaleY * visible.y1 + deviceToWorld.offsetY;
   ymax = deviceToWorld.scaleY * visible.y0 + deviceToWorld.offsetY;
 }
+
+std::vector<SVORNMenuEntry> VORNViewPopupEntries(bool canZoomPrevious, bool canZoomNext) {
+  return {{1100, "Refresh", true},
+          {0, "", true},
+          {1110, "Zoom Fit", true},
+          {1111, "Zoom X2", true},
+          {1112, "Zoom 1/2", true},
+          {0, "", true},
+          {1114, "Zoom Initial", canZoomPrevious},
+          {1115, "Zoom Previous", canZoomPrevious},
+          {1116, "Zoom Next", canZoomNext},
+          {1117, "Zoom Last", canZoomNext}};
+}

@@ -5,6 +5,7 @@
 // visible world rectangle. Positions are full-canvas pixels unless said otherwise.
 
 #include <cstdint>
+#include <vector>
 
 #include "drawer_params.h"
 
@@ -64,3 +65,14 @@ SVORNPixelBox VORNDragBox(int32_t anchorX, int32_t anchorY, int32_t ux, int32_t 
 // edge gives ymin, the top edge ymax.
 void VORNVisibleWorldRect(SVORNFitTransform const& deviceToWorld, SVORNPixelBox const& visible,
                           double& xmin, double& ymin, double& xmax, double& ymax);
+
+// One entry of a menu: id 0 is a separator.
+struct SVORNMenuEntry {
+  int id = 0;
+  char const* label = "";
+  bool enabled = true;
+};
+
+// The view's right-button menu, in order: Refresh, Zoom Fit, Zoom X2, Zoom 1/2 and the four
+// history steps, which follow the two history tests.
+std::vector<SVORNMenuEntry> VORNViewPopupEntries(bool canZoomPrevious, bool canZoomNext);
