@@ -18,6 +18,7 @@
 #include "redraw_decision.h"
 
 class CVORNBaseApplicationInterface;
+class CVORNBaseTool;
 class CVORNMarkupController;
 class CVORN2DDrawerThread;
 class CVORNPrintoutLink;
@@ -189,7 +190,15 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void SetBirdsEyeFrame(wxWindow* frame) { birdsEye = frame; }
   void SetMagnifyWindowFrame(wxWindow* frame) { magnifyWindow = frame; }
   void SetMagnifyGlassFrame(wxWindow* frame);
-  void SetTool(wxWindow* window);
+  // --- the tool window (base_tool.h): registered by its constructor, forgotten by its
+  // destructor, under toolLock.
+  void SetTool(CVORNBaseTool* window);
+  CVORNBaseTool* GetTool();
+  // Forgets the tool only when it is the attached one: a tool replaced while its deferred
+  // destruction was pending does not unregister its successor.
+  void ForgetTool(CVORNBaseTool* window);
+  // The attached tool's Clear, under toolLock.
+  void ClearTool();
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
 
@@ -218,8 +227,12 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void ShowLayersDialog() {}
   void ShowBirdsEye() {}
   void ShowMagnifyWindow() {}
-  void ShowDistanceTool() {}
-  void ShowConvertWindow() {}
+  // The distance and conversion tool windows, from the installed tool factories (nothing
+  // without one or without a main frame). An attached tool of the same kind is raised and
+  // shown; one of the other kind is closed and deleted first. After the distance tool the
+  // canvas takes the focus back.
+  void ShowDistanceTool();
+  void ShowConvertWindow();
   // Printing and export fill these; until then nothing is printed and the answer is false.
   // params: area code, nine values of the drawing box, two the print replaces, the pages.
   bool Print(bool, double const*) { return false; }
@@ -291,6 +304,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void PostToMainFrame(int id);
   // Queues a menu command on the window under the lock; nothing without a window.
   static void PostTo(std::recursive_mutex& lock, wxWindow* const& receiver, int id);
+  // Queues the command on the attached tool under toolLock.
+  void PostToTool(int id);
+  // The tool openers: the factory of the kind, the title prefix, the focus after showing.
+  void ShowToolOfKind(int kind, wxString const& titlePrefix, bool focusAfter);
 
   int viewId = -1;
   CVORNDrawingEngine drawingEngine;
@@ -325,7 +342,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::recursive_mutex magnifyWindowLock;
   wxWindow* magnifyWindow = nullptr;
   std::recursive_mutex toolLock;
-  wxWindow* tool = nullptr;
+  CVORNBaseTool* tool = nullptr;
   std::recursive_mutex gridLock;
   std::unique_ptr<SVORN2DBaseGrid> grid;
   std::recursive_mutex postLock;
