@@ -129,9 +129,35 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
 
   // --- overlays
   // Draws one entity in one colour over the presentation image; the next repaint of the
-  // buffer removes it.
+  // buffer removes it. withViewFilters applies the pixel threshold, the structure depth and the
+  // layer filter of the view's drawings.
   void DrawWorldEntity(SVORNBaseEntity* entity, SVORN2DBaseTransformation* transformation,
-                       SVORNColour const& colour, int32_t function);
+                       SVORNColour const& colour, int32_t function, bool withViewFilters = true);
+
+  // --- world drawing helpers (child_canvas_world.cpp). A simple figure in world coordinates,
+  // drawn into the presentation image over the view's picture and presented as it is; the next
+  // repaint of the buffer removes it, and drawing it again with wxINVERT (2) restores the image.
+  // The transform and the scroll position are read at every call; what falls outside the image
+  // is clipped, and coordinates far out of range (or not numbers) are clamped. GUI thread only;
+  // no lock except the ellipse's (the engine's layer-map lock).
+  void DrawWorldLine(double x1, double y1, double x2, double y2, wxPen const& pen,
+                     int32_t function);
+  // A square outline of side size + 1 pixels about the point.
+  void DrawWorldMarker(double x, double y, int size, wxColour const& colour, int32_t function);
+  // A circle outline of the radius in world units.
+  void DrawWorldCircle(double cx, double cy, double radius, wxPen const& pen, int32_t function);
+  // The arc about the centre that runs counter-clockwise on the screen from the first end
+  // point to the second.
+  void DrawWorldArc(double xc, double yc, double x1, double y1, double x2, double y2,
+                    wxPen const& pen, int32_t function);
+  // An ellipse about the centre, (ex, ey) the end of its half major axis, ratio the minor axis
+  // over the major one; drawn by the engine's ellipse renderer in the colour.
+  void DrawWorldEllipse(double cx, double cy, double ex, double ey, double ratio,
+                        wxColour const& colour, int32_t function);
+  // One line of text with (x, y) its top-left corner, in the toolkit's normal font. With
+  // wxINVERT the text takes the inverse of the window's background, whatever the colour.
+  void DrawWorldText(double x, double y, wxString const& text, wxColour const& colour,
+                     int32_t function);
   // Replaces the grid with a copy of the given one (null: no grid).
   void SetGridEntity(SVORN2DBaseGrid const* grid);
   // A copy of the grid, or the default grid when there is none; never null.

@@ -12,6 +12,7 @@
 #include "application_interface.h"
 #include "base_tool.h"
 #include "canvas_fixture.h"
+#include "rectangles_document.h"
 #include "child_frame.h"
 #include "entity.h"
 #include "transformation.h"
@@ -84,26 +85,6 @@ std::unique_ptr<CVORNRasterSurface> Plain(int32_t w, int32_t h, uint32_t value) 
   image->Create(w, h);
   image->Fill(value);
   return image;
-}
-
-// A document of axis-parallel rectangles (x0, y0, x1, y1) on layer 1, in its main list.
-CVORNBaseApplicationInterface* MakeRectangles(CViewHost& host,
-                                              std::vector<std::array<double, 4>> const& rects,
-                                              std::vector<SVORN2DBaseEntity*>* made = nullptr) {
-  CVORNBaseApplicationInterface* doc = host.CreateApplicationInterface();
-  if (doc == nullptr) return nullptr;
-  doc->StartReadingFile("rectangles");
-  for (auto const& r : rects) {
-    SVORN2DBaseEntity* e = doc->Create2DEntity(BaseEntityPolygon);
-    if (e == nullptr) break;
-    double xy[10] = {r[0], r[1], r[2], r[1], r[2], r[3], r[0], r[3], r[0], r[1]};
-    e->SetXYCoords(10, xy);
-    doc->InsertEntityIntoLayer(1, e, 0, 0);
-    doc->AddEntity(e, VORNEntityCategoryMain);
-    if (made != nullptr) made->push_back(e);
-  }
-  doc->EndReadingFile(false);
-  return doc;
 }
 
 class CBaseToolTest : public CCanvasTest {
