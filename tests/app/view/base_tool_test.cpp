@@ -39,6 +39,7 @@ class CTestTool : public CVORNBaseTool {
     ++storeCalls;
     return true;
   }
+  void Clear() override { ++clearCalls; }
   void SetFlags(bool isClosing, bool wanted, bool shown) {
     closing = isClosing;
     markersWanted = wanted;
@@ -54,6 +55,7 @@ class CTestTool : public CVORNBaseTool {
 
   int markerCalls = 0;
   int storeCalls = 0;
+  int clearCalls = 0;
   wxString kind = "CTestTool";
 
  private:
@@ -262,6 +264,17 @@ TEST_F(CBaseToolTest, SnapToVertexTakesTheNearestVisibleVertexOfAnEntityNotBelow
   EXPECT_FALSE(tool->UpdateOverlay(true));
   // The view still holds the pointer: it forgets it before it deletes the tool.
   canvas->SetTool(nullptr);
+  delete tool;
+}
+
+TEST_F(CBaseToolTest, ClearReachesTheToolFromTheViewAndFromButton1202) {
+  canvas->ClearTool();  // without a tool: nothing
+  auto* tool = new CTestTool(canvas, nullptr, "clear");
+  canvas->ClearTool();
+  wxCommandEvent button(wxEVT_BUTTON, 1202);
+  button.SetEventObject(tool);
+  tool->ProcessWindowEvent(button);
+  EXPECT_EQ(tool->clearCalls, 2);
   delete tool;
 }
 
