@@ -557,7 +557,7 @@ void CVORNChildCanvas::ShowToolOfKind(int kind, wxString const& titlePrefix, boo
     CVORNBaseTool* made = factory.make(this, GetApplicationInterface(), 2);
     if (made != nullptr) tool = made;
     if (tool != nullptr) {
-      if (auto* frame = wxDynamicCast(GetParent(), CVORNChildFrame))
+      if (auto* frame = dynamic_cast<CVORNChildFrame*>(GetParent()))
         tool->SetTitle(titlePrefix + frame->GetTitle() + "]");
     }
   }

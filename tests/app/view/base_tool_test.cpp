@@ -40,6 +40,7 @@ class CTestTool : public CVORNBaseTool {
     return true;
   }
   void Clear() override { ++clearCalls; }
+  bool RequestClose() override { return !refuseClose && CVORNBaseTool::RequestClose(); }
   void SetFlags(bool isClosing, bool wanted, bool shown) {
     closing = isClosing;
     markersWanted = wanted;
@@ -56,6 +57,7 @@ class CTestTool : public CVORNBaseTool {
   int markerCalls = 0;
   int storeCalls = 0;
   int clearCalls = 0;
+  bool refuseClose = false;
   wxString kind = "CTestTool";
 
  private:
@@ -288,6 +290,16 @@ TEST_F(CBaseToolTest, ClosingStoresTheSettingsRepaintsTheViewAndDestroysTheWindo
   EXPECT_FALSE(canvas->GetRedrawRequest());  // Redraw(false)
   ASSERT_TRUE(quillon_test::PumpUntil([&] { return !alive; }));
   EXPECT_EQ(canvas->GetTool(), nullptr);
+
+  // A tool that registers while a closed one waits for its deferred destruction stays the
+  // view's tool when the closed one goes.
+  auto* closed = new CTestTool(canvas, nullptr, "closed");
+  alive = closed;
+  closed->Close();
+  auto* next = new CTestTool(canvas, nullptr, "next");
+  ASSERT_TRUE(quillon_test::PumpUntil([&] { return !alive; }));
+  EXPECT_EQ(canvas->GetTool(), next);
+  delete next;
 }
 
 // ---- lifetimes with the openers, in the program's main frame
@@ -413,6 +425,21 @@ TEST_F(CToolInMainFrame, ClosingInToolModeReturnsToTheZoomModeExceptDuringShutdo
   frame->closing = false;
   frame->mouseMode = 0;
   Finish();
+}
+
+TEST_F(CToolInMainFrame, AToolThatRefusesToCloseIsKeptAndNoSecondOneOpens) {
+  ASSERT_NE(Start(), nullptr);
+  CVORNChildCanvas* view = OpenView("doc");
+  view->ShowDistanceTool();
+  auto* tool = dynamic_cast<CTestTool*>(view->GetTool());
+  ASSERT_NE(tool, nullptr);
+  tool->refuseClose = true;
+  view->ShowConvertWindow();
+  EXPECT_EQ(made["convert"], 0);
+  EXPECT_EQ(view->GetTool(), tool);
+  tool->refuseClose = false;
+  Finish();
+  EXPECT_EQ(Deleted("CTestDistanceTool"), 1);
 }
 
 TEST_F(CToolInMainFrame, TheDistanceToolGivesTheFocusBackToTheView) {
