@@ -4,10 +4,22 @@
 #include "base_tool.h"
 
 #include "application_interface.h"
+#include "entity.h"
 #include "child_canvas.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
 #include "transformation.h"
+#include "view_arithmetic.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace {
+// The most vertices the markers are drawn for: the document's own snapping bound.
+constexpr int kMaxMarkerVertices = 1 << 24;
+}  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVORNBaseTool, wxDialog);
 
@@ -35,9 +47,18 @@ CVORNBaseTool::CVORNBaseTool(CVORNChildCanvas* canvas_, CVORNBaseApplicationInte
       document(document_),
       dimension(dimension_) {
   InitOverlay();
+  if (canvas != nullptr) canvas->SetTool(this);
 }
 
-CVORNBaseTool::~CVORNBaseTool() {}
+CVORNBaseTool::~CVORNBaseTool() {
+  if (canvas != nullptr) canvas->ForgetTool(this);
+  // Back to the zoom mode once the tool window is gone, unless the program is closing.
+  CVORNParentFrame* frame = GetMainFrame();
+  if (frame != nullptr && !frame->closing && frame->mouseMode == 3)
+    wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, 1120));
+}
+
+// ---- the virtual operations
 
 void CVORNBaseTool::DetachCanvas() { canvas = nullptr; }
 
@@ -66,13 +87,62 @@ bool CVORNBaseTool::OnPointDown(double, double, double) { return false; }
 bool CVORNBaseTool::OnPointUp(double, double, double) { return false; }
 bool CVORNBaseTool::OnPointDrag(double, double, double) { return false; }
 
-bool CVORNBaseTool::UpdateOverlay(bool) { return canvas != nullptr; }
+bool CVORNBaseTool::UpdateOverlay(bool viewDrawn) {
+  if (canvas == nullptr) return false;
+  switch (VORNOverlayAction(closing, viewDrawn, markersWanted, markersShown)) {
+    case VORN_OVERLAY_NOTHING:
+      break;
+    case VORN_OVERLAY_RESTORE:
+      RestoreOverlay();
+      break;
+    case VORN_OVERLAY_MARKERS:
+      DrawVertexMarkers();
+      break;
+    case VORN_OVERLAY_RECAPTURE:
+      CaptureView();
+      RestoreOverlay();
+      break;
+  }
+  // Closing leaves the marker state as it was: the window is about to go.
+  if (!closing) RememberMarkerState();
+  return true;
+}
 
-bool CVORNBaseTool::SnapToVertex(double&, double&, double, double) { return false; }
+bool CVORNBaseTool::SnapToVertex(double& x, double& y, double px, double py) {
+  double size = 0.0, box[4] = {0, 0, 0, 0};
+  std::vector<SVORN2DBaseEntity*> entities;
+  if (!GatherSearchSet(size, box, entities)) return false;
+  double rx = x, ry = y;
+  if (!document->SnapToVertex2D(size, rx, ry, int(entities.size()), entities.data(), nullptr, px,
+                                py, box[0], box[1], box[2], box[3], 9, true))
+    return false;
+  x = rx;
+  y = ry;
+  return true;
+}
 
-bool CVORNBaseTool::SnapToEntity(SVORN2DBaseEntity*&, SVORN2DBaseTransformation&, double, double,
-                                 unsigned long) {
-  return false;
+bool CVORNBaseTool::SnapToEntity(SVORN2DBaseEntity*& entity,
+                                 SVORN2DBaseTransformation& transformation, double px, double py,
+                                 unsigned long flags) {
+  double size = 0.0, box[4] = {0, 0, 0, 0};
+  std::vector<SVORN2DBaseEntity*> entities;
+  if (!GatherSearchSet(size, box, entities)) return false;
+  // Each top-level entity is placed as it is, with widths scaled to the view's pixels.
+  SVORN2DBaseTransformation placed;
+  placed.widthScale = WorldPerPixel();
+  std::vector<SVORN2DBaseTransformation> placements(entities.size(), placed);
+  std::vector<SVORN2DBaseTransformation*> transforms;
+  transforms.reserve(placements.size());
+  for (SVORN2DBaseTransformation& t : placements) transforms.push_back(&t);
+  SVORN2DBaseEntity* found = nullptr;
+  SVORN2DBaseTransformation foundTransform;
+  const double d = document->SnapToEntity2D(size, found, foundTransform, int(entities.size()),
+                                            entities.data(), transforms.data(), px, py, box[0],
+                                            box[1], box[2], box[3], flags, true);
+  if (!(d >= 0)) return false;
+  entity = found;
+  transformation = foundTransform;
+  return true;
 }
 
 bool CVORNBaseTool::IsSnapToVertex() { return false; }
@@ -82,15 +152,65 @@ int CVORNBaseTool::GetInputMode() { return 0; }
 void CVORNBaseTool::Close() {
   closing = true;
   StoreSettings();
+  // The repaint's overlay update (closing) puts the view's clean picture back.
+  if (canvas != nullptr) canvas->Redraw(false);
   Destroy();
 }
 
-void CVORNBaseTool::DrawVertexMarkers() {}
+void CVORNBaseTool::DrawVertexMarkers() {
+  if (canvas == nullptr || document == nullptr) return;
+  CaptureView();
+  double size = 0.0, box[4] = {0, 0, 0, 0};
+  std::vector<SVORN2DBaseEntity*> entities;
+  if (!GatherSearchSet(size, box, entities)) return;
+  const int n = int(entities.size());
+  const int count = document->GetNumVerticesInsideRect(size, n, entities.data(), nullptr, box[0],
+                                                       box[1], box[2], box[3], 9, true);
+  // The count comes from the document: as large a buffer as its own snapping takes, at most.
+  if (count <= 0 || count > kMaxMarkerVertices) return;
+  const size_t values = size_t(count) * 2;
+  std::unique_ptr<double[]> points(new (std::nothrow) double[values]());
+  if (points == nullptr) return;
+  double* buffer = points.get();
+  int received = 0;
+  if (!document->GetVerticesInsideRect(size, n, entities.data(), nullptr, received, int(values),
+                                       buffer, box[0], box[1], box[2], box[3], 9, true) ||
+      buffer != points.get())
+    return;
+  const SVORNFitTransform t = WorldToDevice();
+  int32_t ux = 0, uy = 0;
+  canvas->CalcUnscrolledPosition(0, 0, ux, uy);
+  overlay.SetPen({SVORNColour{255, 0, 0, true}, 0, VORN_PEN_SOLID});
+  overlay.SetBrush(SVORNBrush::Transparent());
+  overlay.SetBackground(SVORNBrush::Transparent());
+  overlay.SetBackgroundMode(VORN_BG_TRANSPARENT);
+  overlay.SetLogicalFunction(VORN_COPY);
+  overlay.DestroyClippingRegion();
+  overlay.SetDeviceOrigin(-ux, -uy);
+  for (int i = 0; i < count; ++i) {
+    int32_t X = 0, Y = 0;
+    VORNWorldToFullCanvas(t, points[size_t(2 * i)], points[size_t(2 * i + 1)], false, X, Y);
+    const SVORNPixelRect r = VORNMarkerSquare(X, Y, 5);
+    overlay.DrawRectangle(r.x, r.y, r.w, r.h);
+  }
+  overlay.SetDeviceOrigin(0, 0);
+  RestoreOverlay();
+}
 
 bool CVORNBaseTool::StoreSettings() { return true; }
 
-void CVORNBaseTool::CaptureView() {}
-void CVORNBaseTool::RestoreOverlay() {}
+// ---- overlay helpers
+
+void CVORNBaseTool::CaptureView() {
+  if (canvas != nullptr) canvas->CopyBufferBitmap(overlay);
+}
+
+void CVORNBaseTool::RestoreOverlay() {
+  if (canvas == nullptr || overlay.Width() <= 0 || overlay.Height() <= 0) return;
+  CVORNDrawBitmapOnWindow(canvas, &overlay, 0, 0, VORN_COPY);
+  canvas->DrawGridOverlay();
+}
+
 void CVORNBaseTool::RememberMarkerState() { markersShown = markersWanted; }
 
 void CVORNBaseTool::InitOverlay() {
@@ -100,8 +220,63 @@ void CVORNBaseTool::InitOverlay() {
   RememberMarkerState();
 }
 
-double CVORNBaseTool::SnapSizeWorld() { return 0.0; }
+// ---- the view's geometry
 
-bool CVORNBaseTool::GatherSearchSet(double&, double*, std::vector<SVORN2DBaseEntity*>&) {
-  return false;
+SVORNFitTransform CVORNBaseTool::WorldToDevice() {
+  int32_t w = 0, h = 0;
+  canvas->GetCanvasSize(w, h);
+  return canvas->GetDrawingEngine().ComputeViewTransform(w, h, true);
 }
+
+double CVORNBaseTool::WorldPerPixel() {
+  int32_t w = 0, h = 0;
+  canvas->GetCanvasSize(w, h);
+  return canvas->GetDrawingEngine().GetWorldPerPixel(w, h, true);
+}
+
+double CVORNBaseTool::SnapSizeWorld() {
+  CVORNParentFrame* frame = GetMainFrame();
+  const double r = frame != nullptr
+                       ? VORNSnapSizePixels(true, frame->entityPixelThresholdSnap,
+                                            frame->entityPixelThreshold)
+                       : VORNSnapSizePixels(false, 0, 0);
+  return r * WorldPerPixel();
+}
+
+bool CVORNBaseTool::GatherSearchSet(double& size, double box[4],
+                                    std::vector<SVORN2DBaseEntity*>& entities) {
+  if (canvas == nullptr || document == nullptr) return false;
+  size = SnapSizeWorld();
+  int32_t w = 0, h = 0, cw = 0, ch = 0, ux = 0, uy = 0;
+  canvas->GetCanvasSize(w, h);
+  canvas->GetClientSize(cw, ch);
+  canvas->CalcUnscrolledPosition(0, 0, ux, uy);
+  VORNVisibleWorldRect(canvas->GetDrawingEngine().ComputeInverseViewTransform(w, h, true),
+                       VORNVisibleCorners(ux, uy, cw, ch), box[0], box[1], box[2], box[3]);
+  const int n = canvas->GetTopStructureCount();
+  if (n <= 0) return false;
+  std::vector<SVORNBaseEntity*> top(size_t(n), nullptr);
+  if (!canvas->GetTopStructures(n, top.data())) return false;
+  entities.clear();
+  entities.reserve(top.size());
+  // The document's lists hold planar entities; anything else is left out (the document skips
+  // null entries).
+  for (SVORNBaseEntity* e : top) entities.push_back(dynamic_cast<SVORN2DBaseEntity*>(e));
+  return true;
+}
+
+// ---- the tool factories
+
+namespace {
+// GUI thread only, like the views that open the tools.
+SVORNToolFactory& FactoryOf(eVORNToolKind kind) {
+  static SVORNToolFactory factories[2];
+  return factories[kind == VORN_TOOL_CONVERT ? 1 : 0];
+}
+}  // namespace
+
+void SetToolFactory(eVORNToolKind kind, SVORNToolFactory factory) {
+  FactoryOf(kind) = std::move(factory);
+}
+
+SVORNToolFactory const& GetToolFactory(eVORNToolKind kind) { return FactoryOf(kind); }

@@ -2,8 +2,10 @@
 
 #include <wx/wx.h>
 
+#include <functional>
 #include <vector>
 
+#include "drawer_params.h"
 #include "raster_surface.h"
 
 class CVORNChildCanvas;
@@ -109,6 +111,9 @@ class CVORNBaseTool : public wxDialog {
   bool AreMarkersShown() const { return markersShown; }
 
  protected:
+  // The view's transform onto the full canvas, and its world units per pixel.
+  SVORNFitTransform WorldToDevice();
+  double WorldPerPixel();
   // The snap size in world units: the snap threshold in pixels times the view's world units
   // per pixel.
   double SnapSizeWorld();
@@ -130,3 +135,17 @@ class CVORNBaseTool : public wxDialog {
   wxDECLARE_DYNAMIC_CLASS(CVORNBaseTool);
   wxDECLARE_EVENT_TABLE();
 };
+
+// The kinds of tool window a view opens, and the factory of each: the class information that
+// tells whether an attached tool is of the kind (IsKindOf), and make, which creates the window
+// for a view and its document (the window registers itself with the view). The measurement
+// and conversion subsystems install theirs; without one the view opens nothing. GUI thread.
+enum eVORNToolKind : int { VORN_TOOL_DISTANCE = 0, VORN_TOOL_CONVERT = 1 };
+struct SVORNToolFactory {
+  wxClassInfo* classInfo = nullptr;
+  std::function<CVORNBaseTool*(CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document,
+                               int dimension)>
+      make;
+};
+void SetToolFactory(eVORNToolKind kind, SVORNToolFactory factory);
+SVORNToolFactory const& GetToolFactory(eVORNToolKind kind);

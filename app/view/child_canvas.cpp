@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "application_interface.h"
+#include "base_tool.h"
 #include "child_frame.h"
 #include "drawing_host.h"
 #include "grid.h"
@@ -119,8 +120,20 @@ CVORNChildCanvas::~CVORNChildCanvas() {
     magnifyWindow = nullptr;
   }
   {
-    std::lock_guard<std::recursive_mutex> lock(toolLock);
-    tool = nullptr;
+    // The tool forgets the view first, so that its closing and its destructor leave the view
+    // alone; it is deleted with the lock released.
+    std::unique_lock<std::recursive_mutex> lock(toolLock);
+    if (tool != nullptr) {
+      tool->DetachCanvas();
+      if (tool->RequestClose()) {
+        CVORNBaseTool* closed = tool;
+        tool = nullptr;
+        lock.unlock();
+        delete closed;
+        lock.lock();
+      }
+      tool = nullptr;
+    }
   }
   SetGridEntity(nullptr);
   CloseMarkup(true);
@@ -470,8 +483,13 @@ void CVORNChildCanvas::GetAnchor(int32_t& x, int32_t& y) const {
   y = anchorY;
 }
 
-// The tool window and the markup draw their overlays once their classes exist.
-void CVORNChildCanvas::UpdateToolOverlay(bool) {}
+void CVORNChildCanvas::UpdateToolOverlay(bool afterRendering) {
+  wxASSERT(wxIsMainThread());
+  std::lock_guard<std::recursive_mutex> lock(toolLock);
+  if (tool != nullptr) tool->UpdateOverlay(afterRendering);
+}
+
+// The markup draws its overlay once its class exists.
 void CVORNChildCanvas::DrawMarkup(bool) {}
 
 void CVORNChildCanvas::NotifyBirdsEyeMoved() { NotifyBirdsEye(false); }
@@ -498,8 +516,13 @@ void CVORNChildCanvas::PostToMainFrame(int id) {
 }
 
 void CVORNChildCanvas::NotifyBirdsEye(bool again) { PostTo(birdsEyeLock, birdsEye, again ? 1820 : 1821); }
-void CVORNChildCanvas::NotifyToolDrawn() { PostTo(toolLock, tool, 1990); }
-void CVORNChildCanvas::NotifyToolRepainted() { PostTo(toolLock, tool, 1991); }
+void CVORNChildCanvas::PostToTool(int id) {
+  std::lock_guard<std::recursive_mutex> guard(toolLock);
+  if (tool != nullptr) wxQueueEvent(tool, new wxCommandEvent(wxEVT_MENU, id));
+}
+
+void CVORNChildCanvas::NotifyToolDrawn() { PostToTool(1990); }
+void CVORNChildCanvas::NotifyToolRepainted() { PostToTool(1991); }
 
 // ---- attached windows
 
@@ -508,9 +531,61 @@ void CVORNChildCanvas::SetMagnifyGlassFrame(wxWindow* frame) {
   magnifyGlass = frame;
 }
 
-void CVORNChildCanvas::SetTool(wxWindow* window) {
+void CVORNChildCanvas::SetTool(CVORNBaseTool* window) {
   std::lock_guard<std::recursive_mutex> lock(toolLock);
   tool = window;
+}
+
+CVORNBaseTool* CVORNChildCanvas::GetTool() {
+  std::lock_guard<std::recursive_mutex> lock(toolLock);
+  return tool;
+}
+
+void CVORNChildCanvas::ForgetTool(CVORNBaseTool* window) {
+  std::lock_guard<std::recursive_mutex> lock(toolLock);
+  if (tool == window) tool = nullptr;
+}
+
+void CVORNChildCanvas::ClearTool() {
+  std::lock_guard<std::recursive_mutex> lock(toolLock);
+  if (tool != nullptr) tool->Clear();
+}
+
+void CVORNChildCanvas::ShowDistanceTool() { ShowToolOfKind(VORN_TOOL_DISTANCE, "Distance - [", true); }
+
+void CVORNChildCanvas::ShowConvertWindow() {
+  ShowToolOfKind(VORN_TOOL_CONVERT, "Convert the file - [", false);
+}
+
+void CVORNChildCanvas::ShowToolOfKind(int kind, wxString const& titlePrefix, bool focusAfter) {
+  wxASSERT(wxIsMainThread());
+  SVORNToolFactory const& factory = GetToolFactory(eVORNToolKind(kind));
+  if (GetMainFrame() == nullptr || !factory.make) return;
+  std::unique_lock<std::recursive_mutex> lock(toolLock);
+  if (tool != nullptr && factory.classInfo != nullptr && tool->IsKindOf(factory.classInfo)) {
+    tool->RaiseTool();
+  } else {
+    if (tool != nullptr) {
+      // A tool that refuses to close stays the view's tool: a second one would be left
+      // pointing at this view after it has gone.
+      if (!tool->RequestClose()) return;
+      CVORNBaseTool* old = tool;
+      tool = nullptr;
+      lock.unlock();
+      delete old;
+      lock.lock();
+    }
+    // The new window registers itself; the result is kept as well.
+    CVORNBaseTool* made = factory.make(this, GetApplicationInterface(), 2);
+    if (made != nullptr) tool = made;
+    if (tool != nullptr) {
+      if (auto* frame = dynamic_cast<CVORNChildFrame*>(GetParent()))
+        tool->SetTitle(titlePrefix + frame->GetTitle() + "]");
+    }
+  }
+  if (tool == nullptr) return;
+  tool->ShowTool();
+  if (focusAfter) SetFocus();
 }
 
 // ---- printouts

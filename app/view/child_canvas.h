@@ -20,6 +20,7 @@
 #include "view_arithmetic.h"
 
 class CVORNBaseApplicationInterface;
+class CVORNBaseTool;
 class CVORNMarkupController;
 class CVORN2DDrawerThread;
 class CVORNPrintoutLink;
@@ -133,9 +134,35 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
 
   // --- overlays
   // Draws one entity in one colour over the presentation image; the next repaint of the
-  // buffer removes it.
+  // buffer removes it. withViewFilters applies the pixel threshold, the structure depth and the
+  // layer filter of the view's drawings.
   void DrawWorldEntity(SVORNBaseEntity* entity, SVORN2DBaseTransformation* transformation,
-                       SVORNColour const& colour, int32_t function);
+                       SVORNColour const& colour, int32_t function, bool withViewFilters = true);
+
+  // --- world drawing helpers (child_canvas_world.cpp). A simple figure in world coordinates,
+  // drawn into the presentation image over the view's picture and presented as it is; the next
+  // repaint of the buffer removes it, and drawing it again with wxINVERT (2) restores the image.
+  // The transform and the scroll position are read at every call; what falls outside the image
+  // is clipped, and coordinates far out of range (or not numbers) are clamped. GUI thread only;
+  // no lock except the ellipse's (the engine's layer-map lock).
+  void DrawWorldLine(double x1, double y1, double x2, double y2, wxPen const& pen,
+                     int32_t function);
+  // A square outline of side size + 1 pixels about the point.
+  void DrawWorldMarker(double x, double y, int size, wxColour const& colour, int32_t function);
+  // A circle outline of the radius in world units.
+  void DrawWorldCircle(double cx, double cy, double radius, wxPen const& pen, int32_t function);
+  // The arc about the centre that runs counter-clockwise on the screen from the first end
+  // point to the second.
+  void DrawWorldArc(double xc, double yc, double x1, double y1, double x2, double y2,
+                    wxPen const& pen, int32_t function);
+  // An ellipse about the centre, (ex, ey) the end of its half major axis, ratio the minor axis
+  // over the major one; drawn by the engine's ellipse renderer in the colour.
+  void DrawWorldEllipse(double cx, double cy, double ex, double ey, double ratio,
+                        wxColour const& colour, int32_t function);
+  // One line of text with (x, y) its top-left corner, in the toolkit's normal font. With
+  // wxINVERT the text takes the inverse of the window's background, whatever the colour.
+  void DrawWorldText(double x, double y, wxString const& text, wxColour const& colour,
+                     int32_t function);
   // Replaces the grid with a copy of the given one (null: no grid).
   void SetGridEntity(SVORN2DBaseGrid const* grid);
   // A copy of the grid, or the default grid when there is none; never null.
@@ -191,7 +218,15 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
 
   // --- attached windows (the bird's eye and the magnifying window: see their block above)
   void SetMagnifyGlassFrame(wxWindow* frame);
-  void SetTool(wxWindow* window);
+  // --- the tool window (base_tool.h): registered by its constructor, forgotten by its
+  // destructor, under toolLock.
+  void SetTool(CVORNBaseTool* window);
+  CVORNBaseTool* GetTool();
+  // Forgets the tool only when it is the attached one: a tool replaced while its deferred
+  // destruction was pending does not unregister its successor.
+  void ForgetTool(CVORNBaseTool* window);
+  // The attached tool's Clear, under toolLock.
+  void ClearTool();
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
 
@@ -270,8 +305,6 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // The title of a window the view opens: prefix + the document window's title + "]" when the
   // view's parent is a document window, else the given plain title.
   wxString GetOpenedWindowTitle(wxString const& prefix, wxString const& plain) const;
-  void ShowDistanceTool() {}
-  void ShowConvertWindow() {}
   // The box of the drawing (min x, min y, max x, max y); with the margin each side moves out by
   // 2.5 % of the extent. False, box untouched, unless dimension is 4 and there is a document.
   bool GetDrawingBoundingBox(int dimension, double* box, bool withMargin);
@@ -308,6 +341,12 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void DrawMagnifyWindowView(wxMemoryDC*, double, double) {}
   // Gives the attached bird's-eye window the cursor of the mouse mode.
   void UpdateBirdsEyeCursor() {}
+  // The distance and conversion tool windows, from the installed tool factories (nothing
+  // without one or without a main frame). An attached tool of the same kind is raised and
+  // shown; one of the other kind is closed and deleted first. After the distance tool the
+  // canvas takes the focus back.
+  void ShowDistanceTool();
+  void ShowConvertWindow();
   // Printing and export fill these; until then nothing is printed and the answer is false.
   // params: area code, nine values of the drawing box, two the print replaces, the pages.
   bool Print(bool, double const*) { return false; }
@@ -405,6 +444,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void PostToMainFrame(int id);
   // Queues a menu command on the window under the lock; nothing without a window.
   static void PostTo(std::recursive_mutex& lock, wxWindow* const& receiver, int id);
+  // Queues the command on the attached tool under toolLock.
+  void PostToTool(int id);
+  // The tool openers: the factory of the kind, the title prefix, the focus after showing.
+  void ShowToolOfKind(int kind, wxString const& titlePrefix, bool focusAfter);
 
   int viewId = -1;
   CVORNDrawingEngine drawingEngine;
@@ -439,7 +482,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::recursive_mutex magnifyWindowLock;
   wxWindow* magnifyWindow = nullptr;
   std::recursive_mutex toolLock;
-  wxWindow* tool = nullptr;
+  CVORNBaseTool* tool = nullptr;
   std::recursive_mutex gridLock;
   std::unique_ptr<SVORN2DBaseGrid> grid;
   std::recursive_mutex postLock;

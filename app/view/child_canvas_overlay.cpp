@@ -34,7 +34,8 @@ SVORNColour GridColourOver(SVORNColour const& background) {
 
 void CVORNChildCanvas::DrawWorldEntity(SVORNBaseEntity* entity,
                                        SVORN2DBaseTransformation* transformation,
-                                       SVORNColour const& colour, int32_t function) {
+                                       SVORNColour const& colour, int32_t function,
+                                       bool withViewFilters) {
   wxASSERT(wxIsMainThread());
   if (entity == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(drawingEngine.GetLayerMapLock());
@@ -53,15 +54,18 @@ void CVORNChildCanvas::DrawWorldEntity(SVORNBaseEntity* entity,
   drawer.SetTinyEntitiesAsDots(true);
   if (CVORNBaseApplicationInterface* document = GetApplicationInterface())
     drawer.SetDrawScale(document->GetDrawScale());
-  drawer.SetPixelThreshold(settings.entityPixelThreshold);
-  drawer.SetMaxStructureDepth(settings.maxStructureDepth);
+  if (withViewFilters) {
+    drawer.SetPixelThreshold(settings.entityPixelThreshold);
+    drawer.SetMaxStructureDepth(settings.maxStructureDepth);
+  }
   const int32_t displayMode = drawingEngine.GetViewGeometry().displayMode;
   drawer.SetDisplayMode(displayMode);
   drawer.SetClosedPolylinesFilled(displayMode == 1 ? false : settings.closedPolylinesFilled);
   drawer.SetRasterOperation(function);
   std::map<int32_t, bool> visibility;
   bool anyHidden = false;
-  if (BuildLayerVisibility(visibility, anyHidden)) drawer.SetLayerFilter(visibility, anyHidden);
+  if (withViewFilters && BuildLayerVisibility(visibility, anyHidden))
+    drawer.SetLayerFilter(visibility, anyHidden);
 
   FitPresentationToClient();
   int32_t sx = 0, sy = 0;

@@ -123,3 +123,48 @@ std::vector<SVORNMenuEntry> VORNViewPopupEntries(bool canZoomPrevious, bool canZ
           {1116, "Zoom Next", canZoomNext},
           {1117, "Zoom Last", canZoomNext}};
 }
+
+// ---- the tool window and the world drawing helpers
+
+double VORNSnapSizePixels(bool hasMainFrame, int32_t snapThreshold, int32_t entityThreshold) {
+  double r = 5.0;
+  if (!hasMainFrame) return r;
+  r = snapThreshold;
+  if (entityThreshold > 0 && entityThreshold > r) r = entityThreshold;
+  return r;
+}
+
+eVORNOverlayAction VORNOverlayAction(bool closing, bool viewDrawn, bool markersWanted,
+                                     bool markersShown) {
+  if (closing) return VORN_OVERLAY_RECAPTURE;
+  if (viewDrawn) return markersWanted ? VORN_OVERLAY_MARKERS : VORN_OVERLAY_RECAPTURE;
+  if (markersWanted) return markersShown ? VORN_OVERLAY_RESTORE : VORN_OVERLAY_MARKERS;
+  return markersShown ? VORN_OVERLAY_RECAPTURE : VORN_OVERLAY_NOTHING;
+}
+
+void VORNWorldToFullCanvas(SVORNFitTransform const& t, double x, double y, bool pixelAdded,
+                           int32_t& fx, int32_t& fy) {
+  const double add = pixelAdded ? 1.0 : 0.0;
+  fx = VORNDeviceValue(t.scaleX * x + t.offsetX + add);
+  fy = VORNDeviceValue(t.scaleY * y + t.offsetY + add);
+}
+
+void VORNFullCanvasToClient(int32_t fx, int32_t fy, int32_t scrollX, int32_t scrollY,
+                            int32_t& cx, int32_t& cy) {
+  cx = VORNDeviceValue(double(int64_t(fx) - scrollX));
+  cy = VORNDeviceValue(double(int64_t(fy) - scrollY));
+}
+
+SVORNPixelRect VORNMarkerSquare(int32_t x, int32_t y, int32_t size) {
+  const int32_t s = std::clamp(size, int32_t(-1), int32_t(1) << 29);
+  const int32_t h = s / 2;
+  return {VORNDeviceValue(double(int64_t(x) - h)), VORNDeviceValue(double(int64_t(y) - h)), s + 1,
+          s + 1};
+}
+
+int32_t VORNCircleRadiusPixels(double radius, double sx) {
+  constexpr int32_t kLimit = int32_t(1) << 29;
+  return std::clamp(VORNDeviceValue(radius * sx + 1.0), -kLimit, kLimit);
+}
+
+bool VORNArcStartsAtFirstPoint(double sx, double sy) { return sx * sy < 0; }

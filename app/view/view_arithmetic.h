@@ -76,3 +76,56 @@ struct SVORNMenuEntry {
 // The view's right-button menu, in order: Refresh, Zoom Fit, Zoom X2, Zoom 1/2 and the four
 // history steps, which follow the two history tests.
 std::vector<SVORNMenuEntry> VORNViewPopupEntries(bool canZoomPrevious, bool canZoomNext);
+
+// ---- the tool windows and the world drawing helpers
+
+// The snap size in pixels: 5 without a main frame; otherwise the frame's snap threshold, or its
+// entity threshold (the drawing's minimum entity size) when that is above 0 and above it.
+double VORNSnapSizePixels(bool hasMainFrame, int32_t snapThreshold, int32_t entityThreshold);
+
+// What one overlay update of a tool window does.
+enum eVORNOverlayAction : int32_t {
+  VORN_OVERLAY_NOTHING = 0,
+  // The kept overlay back over the view's picture.
+  VORN_OVERLAY_RESTORE = 1,
+  // A new copy of the view's picture, the vertex markers found anew and drawn on it.
+  VORN_OVERLAY_MARKERS = 2,
+  // A new copy of the view's picture, put back without markers.
+  VORN_OVERLAY_RECAPTURE = 3,
+};
+
+// The update after a new rendering (viewDrawn) or a repaint of the kept picture, from the
+// closing flag and the markers wanted now and shown at the last update.
+eVORNOverlayAction VORNOverlayAction(bool closing, bool viewDrawn, bool markersWanted,
+                                     bool markersShown);
+
+// A world point on the full canvas: (trunc(sx x + ox), trunc(sy y + oy)), each value clamped to
+// +-2^30 and NaN taken as 0. pixelAdded adds one pixel before the cut (the arc's centre).
+void VORNWorldToFullCanvas(SVORNFitTransform const& t, double x, double y, bool pixelAdded,
+                           int32_t& fx, int32_t& fy);
+
+// A full-canvas point on the client area scrolled to full-canvas (scrollX, scrollY), clamped.
+void VORNFullCanvasToClient(int32_t fx, int32_t fy, int32_t scrollX, int32_t scrollY,
+                            int32_t& cx, int32_t& cy);
+
+// The square of a marker of the given size at (x, y): from (x - size / 2, y - size / 2), side
+// size + 1. A negative size gives side 0 (nothing is drawn).
+struct SVORNPixelRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t w = 0;
+  int32_t h = 0;
+  bool operator==(SVORNPixelRect const&) const = default;
+};
+SVORNPixelRect VORNMarkerSquare(int32_t x, int32_t y, int32_t size);
+
+// The circle helper's radius in pixels: trunc(radius sx + 1), kept inside +-2^29 so that the
+// diameter fits the surface's range.
+int32_t VORNCircleRadiusPixels(double radius, double sx);
+
+// Whether the arc helper hands its first end point to the surface as the start (the surface's
+// arc runs counter-clockwise on the device from start to end). With the view's y scale
+// negative (every view with a document) the device turns the other way, so the first point is
+// the start there: on the screen the arc runs counter-clockwise from the first to the second
+// end point.
+bool VORNArcStartsAtFirstPoint(double sx, double sy);

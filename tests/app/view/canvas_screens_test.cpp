@@ -1,8 +1,11 @@
 // Screenshots for a person to look at: features.gds filled on white and on black, and a
-// partial picture of a large document while its drawing is paused.
+// partial picture of a large document while its drawing is paused; a tool's vertex markers
+// under the world drawing helpers' figures.
 
 #include "application_interface.h"
+#include "base_tool.h"
 #include "canvas_fixture.h"
+#include "rectangles_document.h"
 #include "structure.h"
 
 namespace view_test {
@@ -55,6 +58,54 @@ TEST_F(CCanvasScreenshot, FeaturesFilledOnWhiteAndOnBlack) {
   ASSERT_TRUE(RenderAgain(canvas));
   quillon_test::PumpFor(std::chrono::milliseconds(200));
   SaveScreen("view-features-black.png");
+}
+
+// A tool that shows its vertex markers.
+class CMarkerTool : public CVORNBaseTool {
+ public:
+  CMarkerTool(CVORNChildCanvas* view, CVORNBaseApplicationInterface* doc)
+      : CVORNBaseTool(view, doc, 2, wxID_ANY, "markers", wxPoint(1020, 20), wxSize(200, 80)) {
+    markersWanted = true;
+  }
+};
+
+TEST_F(CCanvasScreenshot, ToolMarkersAndEachWorldHelper) {
+  const wxSize client = canvas->GetClientSize();
+  // Rectangles in two rows with room between them for the figures.
+  Show(canvas, MakeRectangles(host, {{0, 0, 20, 10},
+                                     {40, 0, 60, 10},
+                                     {80, 0, 100, 10},
+                                     {0, 50, 20, 60},
+                                     {40, 50, 60, 60},
+                                     {80, 50, 100, 60}}));
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  auto* tool = new CMarkerTool(canvas, canvas->GetApplicationInterface());
+  tool->Show();
+  tool->UpdateOverlay(true);
+  // The tool's queued updates first, so that the figures go over its overlay.
+  quillon_test::PumpFor(std::chrono::milliseconds(100));
+
+  // The figures in the visible world rectangle's own proportions.
+  int32_t w = 0, h = 0, ux = 0, uy = 0;
+  canvas->GetCanvasSize(w, h);
+  canvas->CalcUnscrolledPosition(0, 0, ux, uy);
+  const SVORNFitTransform inv = canvas->GetDrawingEngine().ComputeInverseViewTransform(w, h, true);
+  auto wx = [&](double fx) { return inv.scaleX * (fx * client.x) + inv.offsetX; };
+  auto wy = [&](double fy) { return inv.scaleY * (fy * client.y) + inv.offsetY; };
+  const double unit = inv.scaleX * client.x;
+  wxPen thick(*wxBLUE, 3);
+  canvas->DrawWorldLine(wx(0.05), wy(0.1), wx(0.35), wy(0.3), thick, wxCOPY);
+  canvas->DrawWorldMarker(wx(0.1), wy(0.5), 5, *wxRED, wxCOPY);
+  canvas->DrawWorldMarker(wx(0.15), wy(0.5), 12, *wxGREEN, wxINVERT);
+  canvas->DrawWorldCircle(wx(0.5), wy(0.5), 0.1 * unit, *wxRED_PEN, wxCOPY);
+  canvas->DrawWorldArc(wx(0.75), wy(0.5), wx(0.85), wy(0.5), wx(0.75),
+                       wy(0.5) + 0.1 * unit, thick, wxCOPY);
+  canvas->DrawWorldEllipse(wx(0.5), wy(0.8), wx(0.6), wy(0.75), 0.4, *wxCYAN, wxCOPY);
+  canvas->DrawWorldText(wx(0.05), wy(0.9), "Pt1 (inverted)", *wxRED, wxINVERT);
+  canvas->DrawWorldText(wx(0.3), wy(0.9), "Pt2 (copy)", *wxBLUE, wxCOPY);
+  quillon_test::PumpFor(std::chrono::milliseconds(200));
+  SaveScreen("tool_markers_and_world_helpers.png");
+  delete tool;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base_tool.h"
 #include "canvas_fixture.h"
 #include "grid.h"
 
@@ -147,9 +148,9 @@ TEST_F(CCanvasTest, HandOverDropsAnUnshownPartialImageButNeverAForcedOne) {
 }
 
 TEST_F(CCanvasTest, TheTimerShowsTheImageThenStopsAndTellsTheTool) {
-  wxFrame* tool = new wxFrame(frame, wxID_ANY, "tool");
+  // The tool registers itself with the view.
+  auto* tool = new CVORNBaseTool(canvas, nullptr, 2, wxID_ANY, "tool");
   CCommandRecorder recorder(tool, 1990, 1991, false);
-  canvas->SetTool(tool);
   auto image = Plain(100, 80, 0x123456);
   canvas->OnViewImageReady(nullptr, image.get(), kWhite, VORN_COPY, 100, 80, 0, 0, true);
   EXPECT_EQ(canvas->GetImageState(), 1);
@@ -165,7 +166,8 @@ TEST_F(CCanvasTest, TheTimerShowsTheImageThenStopsAndTellsTheTool) {
   ASSERT_TRUE(quillon_test::PumpUntil([&] { return !canvas->GetRefreshTimer().IsRunning(); }));
   quillon_test::PumpFor(std::chrono::milliseconds(10));
   EXPECT_EQ(recorder.ids, std::vector<int>({1991, 1991}));
-  canvas->SetTool(nullptr);
+  delete tool;
+  EXPECT_EQ(canvas->GetTool(), nullptr);
 }
 
 TEST_F(CCanvasTest, TheAttachedWindowsReceiveTheirCommandsQueued) {
