@@ -225,13 +225,13 @@ void CVORNBaseTool::InitOverlay() {
 SVORNFitTransform CVORNBaseTool::WorldToDevice() {
   int32_t w = 0, h = 0;
   canvas->GetCanvasSize(w, h);
-  return canvas->GetDrawingEngine().ComputeViewTransform(w, h, true);
+  return canvas->GetWorldToDevice(w, h, true);
 }
 
 double CVORNBaseTool::WorldPerPixel() {
   int32_t w = 0, h = 0;
   canvas->GetCanvasSize(w, h);
-  return canvas->GetDrawingEngine().GetWorldPerPixel(w, h, true);
+  return canvas->GetWorldPerPixel(w, h, true);
 }
 
 double CVORNBaseTool::SnapSizeWorld() {
@@ -247,12 +247,7 @@ bool CVORNBaseTool::GatherSearchSet(double& size, double box[4],
                                     std::vector<SVORN2DBaseEntity*>& entities) {
   if (canvas == nullptr || document == nullptr) return false;
   size = SnapSizeWorld();
-  int32_t w = 0, h = 0, cw = 0, ch = 0, ux = 0, uy = 0;
-  canvas->GetCanvasSize(w, h);
-  canvas->GetClientSize(cw, ch);
-  canvas->CalcUnscrolledPosition(0, 0, ux, uy);
-  VORNVisibleWorldRect(canvas->GetDrawingEngine().ComputeInverseViewTransform(w, h, true),
-                       VORNVisibleCorners(ux, uy, cw, ch), box[0], box[1], box[2], box[3]);
+  canvas->GetVisibleWorldRect(box[0], box[1], box[2], box[3]);
   const int n = canvas->GetTopStructureCount();
   if (n <= 0) return false;
   std::vector<SVORNBaseEntity*> top(size_t(n), nullptr);

@@ -578,10 +578,7 @@ void CVORNChildCanvas::ShowToolOfKind(int kind, wxString const& titlePrefix, boo
     // The new window registers itself; the result is kept as well.
     CVORNBaseTool* made = factory.make(this, GetApplicationInterface(), 2);
     if (made != nullptr) tool = made;
-    if (tool != nullptr) {
-      if (auto* frame = dynamic_cast<CVORNChildFrame*>(GetParent()))
-        tool->SetTitle(titlePrefix + frame->GetTitle() + "]");
-    }
+    if (tool != nullptr) tool->SetTitle(GetOpenedWindowTitle(titlePrefix, tool->GetTitle()));
   }
   if (tool == nullptr) return;
   tool->ShowTool();

@@ -209,7 +209,7 @@ void CVORNChildCanvas::OnMouseTool(wxMouseEvent& event) {
   bool popup = false;
   {
     std::lock_guard<std::recursive_mutex> lock(toolLock);
-    CVORNBaseTool* attached = wxDynamicCast(tool, CVORNBaseTool);
+    CVORNBaseTool* attached = tool;
     if (attached == nullptr) return;
     const char kind = FollowPointer(event, [&](char step, double wx, double wy) {
       if (step == 'd') attached->OnPointDown(wx, wy, 0.0);

@@ -72,7 +72,7 @@ bool CVORNChildCanvas::ApplyLayerSettings(std::vector<CVORNLayerDisplaySettings>
 
 wxString CVORNChildCanvas::GetOpenedWindowTitle(wxString const& prefix,
                                                 wxString const& plain) const {
-  if (auto* window = wxDynamicCast(GetParent(), CVORNChildFrame))
+  if (auto* window = dynamic_cast<CVORNChildFrame*>(GetParent()))
     return prefix + window->GetTitle() + "]";
   return plain;
 }

@@ -38,7 +38,7 @@ void ClientPointOf(CVORNChildCanvas& view, SVORNFitTransform const& t, double x,
 SVORNFitTransform TransformOf(CVORNChildCanvas& view) {
   int32_t w = 0, h = 0;
   view.GetCanvasSize(w, h);
-  return view.GetDrawingEngine().ComputeViewTransform(w, h, true);
+  return view.GetWorldToDevice(w, h, true);
 }
 
 // The common set-up of the outline figures: the pen, transparent fill and background, the

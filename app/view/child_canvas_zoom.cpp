@@ -18,7 +18,7 @@ SVORNFitTransform CVORNChildCanvas::GetDeviceToWorld(int32_t width, int32_t heig
 }
 
 double CVORNChildCanvas::GetWorldPerPixel(int32_t width, int32_t height, bool withMargin) {
-  return GetDeviceToWorld(width, height, withMargin).scaleX;
+  return drawingEngine.GetWorldPerPixel(width, height, withMargin);
 }
 
 SVORNPixelBox CVORNChildCanvas::VisibleCorners() const {
