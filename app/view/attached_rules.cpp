@@ -25,7 +25,7 @@ SVORNFitTransform VORNOverviewToView(SVORNFitTransform const& a, SVORNFitTransfo
           b.scaleY * a.offsetY + b.offsetY};
 }
 
-SVORNPixelPoint VORNPanDelta(SVORNFitTransform const& m, int32_t dx, int32_t dy) {
+SVORNCanvasPoint VORNPanDelta(SVORNFitTransform const& m, int32_t dx, int32_t dy) {
   return {VORNDeviceValue(MapX(m, dx) - MapX(m, 0)), VORNDeviceValue(MapY(m, dy) - MapY(m, 0))};
 }
 
@@ -35,7 +35,7 @@ SVORNPixelRect VORNZoomBoxToView(SVORNFitTransform const& m, int32_t x1, int32_t
           VORNDeviceValue(MapY(m, y2))};
 }
 
-SVORNPixelPoint VORNDragStartAfterPan(SVORNPixelPoint start, SVORNPixelRect const& before,
+SVORNCanvasPoint VORNDragStartAfterPan(SVORNCanvasPoint start, SVORNPixelRect const& before,
                                       SVORNPixelRect const& after) {
   return {VORNDeviceValue(double(start.x) + (double(after.x1) - double(before.x1))),
           VORNDeviceValue(double(start.y) + (double(after.y1) - double(before.y1)))};
@@ -48,36 +48,36 @@ eVORNViewRectangleCase VORNViewRectangleCaseOf(SVORNPixelRect const& r) {
   return eVORNViewRectangleCase::Rectangle;
 }
 
-SVORNPixelRect VORNZoomBoxOfDrag(SVORNPixelPoint start, SVORNPixelPoint end) {
+SVORNPixelRect VORNZoomBoxOfDrag(SVORNCanvasPoint start, SVORNCanvasPoint end) {
   return {std::min(start.x, end.x), std::min(start.y, end.y),
           VORNDeviceValue(double(std::max(start.x, end.x)) + 1.0),
           VORNDeviceValue(double(std::max(start.y, end.y)) + 1.0)};
 }
 
-SVORNPixelPoint VORNBirdsEyeOpenerSize(int32_t w, int32_t h) {
+SVORNCanvasPoint VORNBirdsEyeOpenerSize(int32_t w, int32_t h) {
   return {VORNDeviceValue(w / 2.5), VORNDeviceValue(h / 2.5 + 46.0)};
 }
 
-SVORNPixelPoint VORNMagnifyWindowOpenerSize(int32_t w, int32_t h) {
+SVORNCanvasPoint VORNMagnifyWindowOpenerSize(int32_t w, int32_t h) {
   return {VORNDeviceValue(w / 2.5), VORNDeviceValue(h / 2.5 + 20.0)};
 }
 
-SVORNPixelPoint VORNOpenerPosition(bool besideOther, int32_t x, int32_t y, int32_t height) {
+SVORNCanvasPoint VORNOpenerPosition(bool besideOther, int32_t x, int32_t y, int32_t height) {
   if (!besideOther) return {0, 0};
   return {x, VORNDeviceValue(double(y) + double(height))};
 }
 
-SVORNPixelPoint VORNGlassCorner(int32_t px, int32_t py, int32_t side) {
+SVORNCanvasPoint VORNGlassCorner(int32_t px, int32_t py, int32_t side) {
   const int32_t half = side / 2;
   return {VORNDeviceValue(double(px) - half), VORNDeviceValue(double(py) - half)};
 }
 
-SVORNPixelPoint VORNGlassCanvasOffset(int32_t outerWidth, int32_t outerHeight, int32_t clientWidth,
+SVORNCanvasPoint VORNGlassCanvasOffset(int32_t outerWidth, int32_t outerHeight, int32_t clientWidth,
                                       int32_t clientHeight) {
   const int64_t bw = int64_t(outerWidth) - clientWidth, bh = int64_t(outerHeight) - clientHeight;
   return {VORNDeviceValue(-double(bw / 2)), VORNDeviceValue(-double(bh / 2))};
 }
 
-SVORNPixelPoint VORNWorldToCanvasPixel(SVORNFitTransform const& t, double wx, double wy) {
+SVORNCanvasPoint VORNWorldToCanvasPixel(SVORNFitTransform const& t, double wx, double wy) {
   return {VORNDeviceValue(MapX(t, wx)), VORNDeviceValue(MapY(t, wy))};
 }

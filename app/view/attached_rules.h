@@ -18,10 +18,11 @@ struct SVORNPixelRect {
   bool operator==(SVORNPixelRect const&) const = default;
 };
 
-struct SVORNPixelPoint {
+// A point in pixels.
+struct SVORNCanvasPoint {
   int32_t x = 0;
   int32_t y = 0;
-  bool operator==(SVORNPixelPoint const&) const = default;
+  bool operator==(SVORNCanvasPoint const&) const = default;
 };
 
 // The view's visible world rectangle (x0, y0, x1, y1) in overview pixels through the overview's
@@ -36,7 +37,7 @@ SVORNFitTransform VORNOverviewToView(SVORNFitTransform const& overviewToWorld,
 
 // A move of (dx, dy) overview pixels as a move of full-canvas pixels: the mapped point less the
 // mapped origin, each truncated.
-SVORNPixelPoint VORNPanDelta(SVORNFitTransform const& overviewToView, int32_t dx, int32_t dy);
+SVORNCanvasPoint VORNPanDelta(SVORNFitTransform const& overviewToView, int32_t dx, int32_t dy);
 
 // A box of overview pixels mapped corner by corner to full-canvas pixels.
 SVORNPixelRect VORNZoomBoxToView(SVORNFitTransform const& overviewToView, int32_t x1, int32_t y1,
@@ -45,7 +46,7 @@ SVORNPixelRect VORNZoomBoxToView(SVORNFitTransform const& overviewToView, int32_
 // The drag start after an applied drag step: it follows the view rectangle by as far as the
 // rectangle really moved (before: the rectangle before the step, after: after it), so the part
 // of a move that the view could not follow stays for later steps.
-SVORNPixelPoint VORNDragStartAfterPan(SVORNPixelPoint start, SVORNPixelRect const& before,
+SVORNCanvasPoint VORNDragStartAfterPan(SVORNCanvasPoint start, SVORNPixelRect const& before,
                                       SVORNPixelRect const& after);
 
 // How a view rectangle is drawn.
@@ -54,24 +55,24 @@ eVORNViewRectangleCase VORNViewRectangleCaseOf(SVORNPixelRect const& r);
 
 // The zoom box of a zoom-mode drag from start to end: the smaller corner, and the larger one
 // plus one pixel on each axis.
-SVORNPixelRect VORNZoomBoxOfDrag(SVORNPixelPoint start, SVORNPixelPoint end);
+SVORNPixelRect VORNZoomBoxOfDrag(SVORNCanvasPoint start, SVORNCanvasPoint end);
 
 // The openers' first sizes for a view client of w x h: w / 2.5 by h / 2.5 plus the frame's
 // extra height (46 for the bird's eye with its toolbar, 20 for the magnifying window).
-SVORNPixelPoint VORNBirdsEyeOpenerSize(int32_t clientWidth, int32_t clientHeight);
-SVORNPixelPoint VORNMagnifyWindowOpenerSize(int32_t clientWidth, int32_t clientHeight);
+SVORNCanvasPoint VORNBirdsEyeOpenerSize(int32_t clientWidth, int32_t clientHeight);
+SVORNCanvasPoint VORNMagnifyWindowOpenerSize(int32_t clientWidth, int32_t clientHeight);
 // An opener's position: (0, 0), or right below the other attached window when there is one.
-SVORNPixelPoint VORNOpenerPosition(bool besideOther, int32_t otherX, int32_t otherY,
+SVORNCanvasPoint VORNOpenerPosition(bool besideOther, int32_t otherX, int32_t otherY,
                                    int32_t otherHeight);
 
 // The glass's top-left corner for a pointer at (px, py) and a side a: centred, the halving
 // truncating toward zero.
-SVORNPixelPoint VORNGlassCorner(int32_t px, int32_t py, int32_t side);
+SVORNCanvasPoint VORNGlassCorner(int32_t px, int32_t py, int32_t side);
 // The glass canvas's position in its frame: shifted up and left by one border side, from the
 // frame's outer size and client size.
-SVORNPixelPoint VORNGlassCanvasOffset(int32_t outerWidth, int32_t outerHeight,
+SVORNCanvasPoint VORNGlassCanvasOffset(int32_t outerWidth, int32_t outerHeight,
                                       int32_t clientWidth, int32_t clientHeight);
 
 // A world point as a full-canvas pixel of the view (the magnifier centre).
-SVORNPixelPoint VORNWorldToCanvasPixel(SVORNFitTransform const& worldToView, double wx,
+SVORNCanvasPoint VORNWorldToCanvasPixel(SVORNFitTransform const& worldToView, double wx,
                                        double wy);

@@ -23,6 +23,7 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int kRefreshTimerId = 1980;
+constexpr int kReapTimerId = 1984;
 constexpr SVORNColour kWhite{255, 255, 255, true};
 
 wxColour ToWx(SVORNColour const& c) { return wxColour(c.r, c.g, c.b); }
@@ -70,7 +71,9 @@ CVORNChildCanvas::CVORNChildCanvas(wxWindow* parent, wxPoint const& pos, wxSize 
     : wxScrolledWindow(parent, wxID_ANY, pos, size,
                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER | wxCLIP_CHILDREN, "panel"),
       drawingEngine(nullptr, this),
-      refreshTimer(this, kRefreshTimerId) {
+      refreshTimer(this, kRefreshTimerId),
+      reapTimer(this, kReapTimerId) {
+  Bind(wxEVT_TIMER, &CVORNChildCanvas::OnReapTimer, this, kReapTimerId);
   bool hasHost = false;
   const SVORNDrawingSettings settings = HostSettings(hasHost);
   SetBackgroundColour(settings.backgroundColor);
@@ -94,24 +97,15 @@ CVORNChildCanvas::~CVORNChildCanvas() {
   StopDrawing();
   refreshTimer.Stop();
   ClearZoomHistory();
-  // The attached windows are plain windows until their classes exist: the view only forgets
-  // them (their own teardown comes with those classes).
-  {
-    std::lock_guard<std::recursive_mutex> lock(glassLock);
-    magnifyGlass = nullptr;
-  }
-  {
-    std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-    birdsEye = nullptr;
-  }
-  {
-    std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
-    magnifyWindow = nullptr;
-  }
+  CloseAttachedWindows();
   {
     std::lock_guard<std::recursive_mutex> lock(toolLock);
     tool = nullptr;
   }
+  // Every given-up thread of the attached windows, waiting, with no lock held: their hooks
+  // find no window any more.
+  reapTimer.Stop();
+  attachedReaper.JoinAll();
   SetGridEntity(nullptr);
   CloseMarkup(true);
   ReleaseBuffer();
@@ -348,6 +342,7 @@ void CVORNChildCanvas::OnRefreshTimer(wxTimerEvent&) {
     }
   }
   JoinEndedThreads();
+  attachedReaper.ReapFinished();
 }
 
 // ---- accessors
@@ -426,7 +421,6 @@ void CVORNChildCanvas::GetAnchor(int32_t& x, int32_t& y) const {
 void CVORNChildCanvas::UpdateToolOverlay(bool) {}
 void CVORNChildCanvas::DrawMarkup(bool) {}
 
-void CVORNChildCanvas::NotifyBirdsEyeMoved() { NotifyBirdsEye(false); }
 
 void CVORNChildCanvas::BeginBusy() { CVORNBeginBusy(); }
 void CVORNChildCanvas::EndBusy() { CVORNEndBusy(); }
@@ -449,16 +443,10 @@ void CVORNChildCanvas::PostToMainFrame(int id) {
     wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, id));
 }
 
-void CVORNChildCanvas::NotifyBirdsEye(bool again) { PostTo(birdsEyeLock, birdsEye, again ? 1820 : 1821); }
 void CVORNChildCanvas::NotifyToolDrawn() { PostTo(toolLock, tool, 1990); }
 void CVORNChildCanvas::NotifyToolRepainted() { PostTo(toolLock, tool, 1991); }
 
 // ---- attached windows
-
-void CVORNChildCanvas::SetMagnifyGlassFrame(wxWindow* frame) {
-  std::lock_guard<std::recursive_mutex> lock(glassLock);
-  magnifyGlass = frame;
-}
 
 void CVORNChildCanvas::SetTool(wxWindow* window) {
   std::lock_guard<std::recursive_mutex> lock(toolLock);

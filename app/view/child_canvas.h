@@ -16,8 +16,12 @@
 #include "drawing_engine.h"
 #include "raster_surface.h"
 #include "redraw_decision.h"
+#include "thread_reaper.h"
 
 class CVORNBaseApplicationInterface;
+class CVORNBirdsEyeFrame;
+class CVORNMagnifyGlassFrame;
+class CVORNMagnifyWindowFrame;
 class CVORNMarkupController;
 class CVORN2DDrawerThread;
 class CVORNPrintoutLink;
@@ -154,6 +158,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) override;
   CVORN2DDrawerThread* GetViewThread() override;
   void StartRefreshTimer() override;
+  using CVORNBaseDrawingView::StartRefreshTimer;
   // The ending thread: a thread still registered moves to the reaper list, which the GUI
   // thread joins (at the next tick, before the next thread, when stopping and at the end).
   void OnViewThreadExit(CVORN2DDrawerThread* thread) override;
@@ -177,14 +182,52 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void NotifyToolDrawn() override;
   void NotifyToolRepainted();
 
-  // --- attached windows. Until their classes exist they are plain windows that receive the
-  // posted commands.
-  void SetBirdsEyeFrame(wxWindow* frame) { birdsEye = frame; }
-  void SetMagnifyWindowFrame(wxWindow* frame) { magnifyWindow = frame; }
-  void SetMagnifyGlassFrame(wxWindow* frame);
+  // --- attached windows (child_canvas_attached.cpp): the bird's-eye window, the magnifying
+  // window and the magnifying glass. Each is held under the lock of its kind; drawer threads
+  // reach it only through the hooks, which forward to it only while it is attached.
+  // The frames attach and detach themselves; the caller holds the kind's lock.
+  void SetBirdsEyeFrame(CVORNBirdsEyeFrame* frame) { birdsEye = frame; }
+  void SetMagnifyWindowFrame(CVORNMagnifyWindowFrame* frame) { magnifyWindow = frame; }
+  // The glass's own detachment, when something other than the view closed it: the view
+  // forgets it under glassLock.
+  void ForgetMagnifyGlass(CVORNMagnifyGlassFrame* glass);
+  CVORNBirdsEyeFrame* GetBirdsEyeFrame() const { return birdsEye; }
+  CVORNMagnifyWindowFrame* GetMagnifyWindowFrame() const { return magnifyWindow; }
+  CVORNMagnifyGlassFrame* GetMagnifyGlassFrame() const { return magnifyGlass; }
   void SetTool(wxWindow* window);
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
+  std::recursive_mutex& GetGlassLock() { return glassLock; }
+  // The threads the attached windows gave up, joined once finished (at the attached windows'
+  // timer ticks, the view's refresh ticks, before every attached thread starts and on a 20 ms
+  // one-shot timer re-armed while some still run); all joined when the view goes.
+  CVORNThreadReaper& GetAttachedReaper() { return attachedReaper; }
+  // Arms the one-shot reaping timer when given-up threads remain (GUI thread).
+  void ReapAttachedThreadsLater();
+  // The engine's side of targets 6, 8 and 9 (CVORNBaseDrawingView).
+  void LockAttachedWindow(int32_t target) override;
+  void UnlockAttachedWindow(int32_t target) override;
+  bool CanDraw(int32_t target) override;
+  CVORN2DDrawerThread* StartDrawerThread(int32_t target) override;
+  void StartRefreshTimer(int32_t target) override;
+  // Opens the bird's-eye window, or raises the open one; nothing without a main frame.
+  void ShowBirdsEye();
+  // Opens the magnifying window, or raises the open one; nothing without a main frame.
+  void ShowMagnifyWindow();
+  // A new glass centred on the pointer, rendering around the anchor; a glass that exists is
+  // removed first.
+  void ShowMagnifyGlass();
+  // Removes the glass: its drawing is given up, it is asked to close, forgotten and deleted.
+  void RemoveMagnifyGlass();
+  // The magnifying window's new centre: the world point under the event's position.
+  void MoveMagnifyWindow(wxMouseEvent& event);
+  // The bird's-eye overview into the surface: the whole drawing fitted into it, outlined, in
+  // layer colours, on the bird's eye's thread.
+  void DrawBirdsEyeView(CVORNRasterSurface& surface);
+  // The magnifying window's picture around the world centre (wx, wy), on its thread.
+  void DrawMagnifyWindowView(CVORNRasterSurface& surface, double wx, double wy);
+  // Stops the attached windows' drawings: the bird's eye's joined, the magnifiers' given up.
+  void StopAttachedDrawings();
 
   // --- services to the document window and the opener (child_canvas_services.cpp)
   // Stand-in until navigation: the full canvas becomes the client size, the scroll bars take
@@ -199,7 +242,17 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // Loads the file into the view's document through the main frame, shows the whole document
   // again and renders; the load's result. False for an empty name or without a main frame.
   bool AddFile(wxString const& fileName);
-  // Navigation fills these; until then they do nothing.
+  // Navigation fills these; until then they do nothing (the transforms are the engine's fit
+  // of the full canvas, the visible rectangle its client area).
+  SVORNFitTransform GetWorldToDevice(int32_t w, int32_t h, bool margin) {
+    return drawingEngine.ComputeViewTransform(w, h, margin);
+  }
+  SVORNFitTransform GetDeviceToWorld(int32_t w, int32_t h, bool margin) {
+    return drawingEngine.ComputeInverseViewTransform(w, h, margin);
+  }
+  void GetVisibleWorldRect(double& x0, double& y0, double& x1, double& y1);
+  bool ApplyZoom(int32_t, int32_t, int32_t, int32_t, bool, bool) { return false; }
+  bool PanBy(int32_t, int32_t) { return false; }
   void ZoomX2() {}
   void ZoomHalf() {}
   void ZoomByWheel(wxMouseEvent&) {}
@@ -209,8 +262,6 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // Their windows and dialogs come with their own subsystems (layers, bird's eye, magnifier,
   // measurement, conversion); until then nothing opens.
   void ShowLayersDialog() {}
-  void ShowBirdsEye() {}
-  void ShowMagnifyWindow() {}
   void ShowDistanceTool() {}
   void ShowConvertWindow() {}
   // Printing and export fill these; until then nothing is printed and the answer is false.
@@ -272,6 +323,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
 
  private:
   void OnRefreshTimer(wxTimerEvent& event);
+  void OnReapTimer(wxTimerEvent& event);
+  // The destructor's steps for the attached windows: each window's drawing stops, then it is
+  // asked to close, forgotten and deleted.
+  void CloseAttachedWindows();
   // The main window's active document window is another one, and maximised.
   bool IsHiddenBehindMaximizedWindow();
   // Resizes the presentation image to the client size; the new area takes the background.
@@ -312,11 +367,13 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   int refreshInterval = 10;
   wxTimer refreshTimer;
   std::recursive_mutex glassLock;
-  wxWindow* magnifyGlass = nullptr;
+  CVORNMagnifyGlassFrame* magnifyGlass = nullptr;
   std::recursive_mutex birdsEyeLock;
-  wxWindow* birdsEye = nullptr;
+  CVORNBirdsEyeFrame* birdsEye = nullptr;
   std::recursive_mutex magnifyWindowLock;
-  wxWindow* magnifyWindow = nullptr;
+  CVORNMagnifyWindowFrame* magnifyWindow = nullptr;
+  CVORNThreadReaper attachedReaper;
+  wxTimer reapTimer;
   std::recursive_mutex toolLock;
   wxWindow* tool = nullptr;
   std::recursive_mutex gridLock;

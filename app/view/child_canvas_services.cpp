@@ -20,6 +20,8 @@ void CVORNChildCanvas::ZoomFit(bool drawNow) {
 bool CVORNChildCanvas::AddFile(wxString const& fileName) {
   CVORNParentFrame* frame = GetMainFrame();
   if (fileName.empty() || frame == nullptr) return false;
+  // The attached windows draw from the document that the load changes.
+  StopAttachedDrawings();
   CVORNBaseApplicationInterface* document = GetApplicationInterface();
   int type = 0;
   const bool loaded = frame->LoadFileInto(&type, fileName.fn_str(), &document);

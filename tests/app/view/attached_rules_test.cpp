@@ -43,25 +43,25 @@ TEST(AttachedRules, OverviewToViewPanAndZoom) {
   EXPECT_NEAR(kOverviewToView.offsetX, 0.0, 1e-9);
   EXPECT_DOUBLE_EQ(kOverviewToView.scaleY, 4.0);
   EXPECT_NEAR(kOverviewToView.offsetY, 0.0, 1e-9);
-  EXPECT_EQ(VORNPanDelta(kOverviewToView, 10, -5), (SVORNPixelPoint{40, -20}));
+  EXPECT_EQ(VORNPanDelta(kOverviewToView, 10, -5), (SVORNCanvasPoint{40, -20}));
   EXPECT_EQ(VORNZoomBoxToView(kOverviewToView, 40, 40, 124, 124),
             (SVORNPixelRect{160, 160, 496, 496}));
   // A fraction of a full-canvas pixel truncates toward zero on both sides of the origin.
   const SVORNFitTransform m{0.75, 3.0, 0.75, -3.0};
-  EXPECT_EQ(VORNPanDelta(m, 1, -1), (SVORNPixelPoint{0, 0}));
-  EXPECT_EQ(VORNPanDelta(m, 3, -3), (SVORNPixelPoint{2, -2}));
+  EXPECT_EQ(VORNPanDelta(m, 1, -1), (SVORNCanvasPoint{0, 0}));
+  EXPECT_EQ(VORNPanDelta(m, 3, -3), (SVORNCanvasPoint{2, -2}));
   // Absurd values are clamped, not undefined.
   const SVORNFitTransform huge{1e300, 0, 1e300, 0};
-  EXPECT_EQ(VORNPanDelta(huge, 1, -1), (SVORNPixelPoint{1073741824, -1073741824}));
+  EXPECT_EQ(VORNPanDelta(huge, 1, -1), (SVORNCanvasPoint{1073741824, -1073741824}));
 }
 
 TEST(AttachedRules, DragStartFollowsTheRectangleAsFarAsTheViewMoved) {
   // Asked: 10 overview pixels (40 full-canvas pixels); the view stopped after 4, so the
   // rectangle moved by 1 and so does the drag start.
   const SVORNPixelRect before{40, 40, 124, 124}, after{41, 40, 125, 124};
-  EXPECT_EQ(VORNDragStartAfterPan({100, 50}, before, after), (SVORNPixelPoint{101, 50}));
+  EXPECT_EQ(VORNDragStartAfterPan({100, 50}, before, after), (SVORNCanvasPoint{101, 50}));
   // A view that did not move at all keeps the start where it was.
-  EXPECT_EQ(VORNDragStartAfterPan({100, 50}, before, before), (SVORNPixelPoint{100, 50}));
+  EXPECT_EQ(VORNDragStartAfterPan({100, 50}, before, before), (SVORNCanvasPoint{100, 50}));
 }
 
 TEST(AttachedRules, RectangleCasesAndZoomBox) {
@@ -84,12 +84,12 @@ TEST(AttachedRules, RectangleCasesAndZoomBox) {
 }
 
 TEST(AttachedRules, OpenersSizesAndPositions) {
-  EXPECT_EQ(VORNBirdsEyeOpenerSize(500, 300), (SVORNPixelPoint{200, 166}));
-  EXPECT_EQ(VORNMagnifyWindowOpenerSize(500, 300), (SVORNPixelPoint{200, 140}));
+  EXPECT_EQ(VORNBirdsEyeOpenerSize(500, 300), (SVORNCanvasPoint{200, 166}));
+  EXPECT_EQ(VORNMagnifyWindowOpenerSize(500, 300), (SVORNCanvasPoint{200, 140}));
   // Truncated, not rounded.
-  EXPECT_EQ(VORNBirdsEyeOpenerSize(504, 304), (SVORNPixelPoint{201, 167}));
-  EXPECT_EQ(VORNOpenerPosition(true, 10, 20, 150), (SVORNPixelPoint{10, 170}));
-  EXPECT_EQ(VORNOpenerPosition(false, 10, 20, 150), (SVORNPixelPoint{0, 0}));
+  EXPECT_EQ(VORNBirdsEyeOpenerSize(504, 304), (SVORNCanvasPoint{201, 167}));
+  EXPECT_EQ(VORNOpenerPosition(true, 10, 20, 150), (SVORNCanvasPoint{10, 170}));
+  EXPECT_EQ(VORNOpenerPosition(false, 10, 20, 150), (SVORNCanvasPoint{0, 0}));
 }
 
 TEST(AttachedRules, GlassCornerAreaAndCanvasOffset) {
@@ -99,7 +99,7 @@ TEST(AttachedRules, GlassCornerAreaAndCanvasOffset) {
   } const cases[] = {{200, 5.0}, {201, 201.0 / 40.0}};
   for (auto const& c : cases) {
     SCOPED_TRACE(c.side);
-    EXPECT_EQ(VORNGlassCorner(500, 400, c.side), (SVORNPixelPoint{400, 300}));
+    EXPECT_EQ(VORNGlassCorner(500, 400, c.side), (SVORNCanvasPoint{400, 300}));
     // The engine's area for the glass: 20 view pixels either side of the anchor, enlarged.
     SVORNRangeInput in;
     in.target = VORN_TARGET_MAGNIFY_GLASS;
@@ -115,16 +115,16 @@ TEST(AttachedRules, GlassCornerAreaAndCanvasOffset) {
     EXPECT_EQ(r.x0, int32_t(280 * c.scale));
     EXPECT_EQ(r.x1, int32_t(320 * c.scale));
   }
-  EXPECT_EQ(VORNGlassCanvasOffset(202, 202, 200, 200), (SVORNPixelPoint{-1, -1}));
-  EXPECT_EQ(VORNGlassCanvasOffset(200, 200, 200, 200), (SVORNPixelPoint{0, 0}));
+  EXPECT_EQ(VORNGlassCanvasOffset(202, 202, 200, 200), (SVORNCanvasPoint{-1, -1}));
+  EXPECT_EQ(VORNGlassCanvasOffset(200, 200, 200, 200), (SVORNCanvasPoint{0, 0}));
   // An odd border total truncates toward zero.
-  EXPECT_EQ(VORNGlassCanvasOffset(203, 201, 200, 200), (SVORNPixelPoint{-1, 0}));
+  EXPECT_EQ(VORNGlassCanvasOffset(203, 201, 200, 200), (SVORNCanvasPoint{-1, 0}));
 }
 
 TEST(AttachedRules, MagnifierCentreIsTruncatedAndClamped) {
-  EXPECT_EQ(VORNWorldToCanvasPixel(kViewFit, 10.9, 10.9), (SVORNPixelPoint{103, 568}));
+  EXPECT_EQ(VORNWorldToCanvasPixel(kViewFit, 10.9, 10.9), (SVORNCanvasPoint{103, 568}));
   EXPECT_EQ(VORNWorldToCanvasPixel(kViewFit, 1e300, -1e300),
-            (SVORNPixelPoint{1073741824, 1073741824}));
+            (SVORNCanvasPoint{1073741824, 1073741824}));
 }
 
 }  // namespace
