@@ -272,6 +272,12 @@ TEST_F(CAttachedTest, BirdsEyeOpenerToolbarAndCommands) {
     return be->GetCanvas()->GetHandOverCount() > before && Settled(be->GetCanvas());
   }));
   SaveScreenAs("birds-eye-fitted.png");
+  // The toolbar at the default width of a bird's eye over a smaller view, and narrower.
+  for (int width : {380, 150}) {
+    be->SetSize(width, 200);
+    ASSERT_TRUE(PumpLong([&] { return Settled(be->GetCanvas()); }));
+    SaveScreenAs(width == 380 ? "birds-eye-380.png" : "birds-eye-150.png");
+  }
 }
 
 TEST_F(CAttachedTest, MagnifyingWindowBackgroundThenPicture) {
