@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,8 +35,15 @@ class CVORNThreadReaper {
   int GetCount();
   // Whether a held thread is still running.
   bool HasUnfinished();
+  // What the owner does to reap later (for instance arm a timer); the owner's thread calls
+  // RequestReapLater when it leaves threads behind, and nothing happens without a request.
+  void SetReapLater(std::function<void()> request) { reapLater = std::move(request); }
+  void RequestReapLater() {
+    if (reapLater) reapLater();
+  }
 
  private:
   std::mutex lock;
   std::vector<std::unique_ptr<CVORN2DDrawerThread>> threads;
+  std::function<void()> reapLater;
 };

@@ -107,6 +107,7 @@ void CVORNAttachedCanvas::StopDrawing() {
     // A magnifier's opener holds the view's lock of its kind around the whole drawing request:
     // waiting here could deadlock, so the reaper joins the thread once it has finished.
     reaper->Add(std::move(stopping));
+    reaper->RequestReapLater();
   }
 }
 
@@ -197,7 +198,11 @@ void CVORNAttachedCanvas::OnTimer(wxTimerEvent&) {
     std::lock_guard<std::recursive_mutex> threadGuard(threadLock);
     stop = drawerThread == nullptr;
   }
-  if (stop) StopTimer();
+  if (stop) {
+    StopTimer();
+    // The thread that ended may still be finishing in the reaper.
+    if (reaper->GetCount() > 0) reaper->RequestReapLater();
+  }
 }
 
 // ---- painting

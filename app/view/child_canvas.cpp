@@ -74,6 +74,7 @@ CVORNChildCanvas::CVORNChildCanvas(wxWindow* parent, wxPoint const& pos, wxSize 
       refreshTimer(this, kRefreshTimerId),
       reapTimer(this, kReapTimerId) {
   Bind(wxEVT_TIMER, &CVORNChildCanvas::OnReapTimer, this, kReapTimerId);
+  attachedReaper.SetReapLater([this] { ReapAttachedThreadsLater(); });
   bool hasHost = false;
   const SVORNDrawingSettings settings = HostSettings(hasHost);
   SetBackgroundColour(settings.backgroundColor);
