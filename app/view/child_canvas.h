@@ -214,6 +214,11 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void ShowBirdsEye();
   // Opens the magnifying window, or raises the open one; nothing without a main frame.
   void ShowMagnifyWindow();
+  // The magnifier centre in full-canvas pixels, as the glass mode stores it.
+  void SetAnchor(int32_t x, int32_t y) {
+    anchorX = x;
+    anchorY = y;
+  }
   // A new glass centred on the pointer, rendering around the anchor; a glass that exists is
   // removed first.
   void ShowMagnifyGlass();

@@ -43,7 +43,9 @@ size_t CountNot(CVORNRasterSurface const& s, uint32_t value) {
   return size_t(std::count_if(p.begin(), p.end(), [&](uint32_t v) { return v != value; }));
 }
 
+// Only in the plain build: the pictures are for a person, and the sanitizers' runs are slow.
 void SaveScreenAs(const char* name) {
+  if (kVORNAddressSanitizer) return;
   quillon_test::PumpFor(300ms);
   std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
   const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
@@ -361,6 +363,40 @@ TEST_F(CAttachedTest, GlassShowsBackgroundThenThePictureAndRefusesOtherCloses) {
   view->RemoveMagnifyGlass();
   EXPECT_EQ(view->GetMagnifyGlassFrame(), nullptr);
   (void)press;
+}
+
+// A drag in glass mode as the mode drives it: a new glass at every new pixel, from a timer,
+// with a picture of the screen taken on the way.
+TEST_F(CAttachedTest, GlassFollowsADragFromATimer) {
+  int cw = 0, ch = 0;
+  view->wxScrolledWindow::GetClientSize(&cw, &ch);
+  view->WarpPointer(cw / 2, ch / 2);
+  quillon_test::PumpFor(50ms);
+  int32_t ux = 0, uy = 0;
+  view->CalcUnscrolledPosition(cw / 2, ch / 2, ux, uy);
+  int step = 0;
+  bool shot = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    view->SetAnchor(ux + step, uy);
+    view->ShowMagnifyGlass();
+    ++step;
+    if (step == 12) {
+      timer.Stop();
+      CVORNMagnifyGlassCanvas* canvas = view->GetMagnifyGlassFrame()->GetCanvas();
+      quillon_test::PumpUntil([&] { return Settled(canvas); }, 5000ms);
+      SaveScreenAs("magnifying-glass.png");
+      shot = true;
+    }
+  });
+  timer.Start(30);
+  ASSERT_TRUE(PumpLong([&] { return shot; }));
+  CVORNMagnifyGlassCanvas* canvas = view->GetMagnifyGlassFrame()->GetCanvas();
+  CVORNRasterSurface picture;
+  canvas->CopyImage(picture);
+  EXPECT_GT(CountNot(picture, canvas->GetCanvasBackground().Pixel()), 0u);
+  view->RemoveMagnifyGlass();
+  EXPECT_TRUE(PumpLong([&] { return view->GetAttachedReaper().GetCount() == 0; }));
 }
 
 // A late hand-over from a replaced glass's thread reaches no glass.
