@@ -65,6 +65,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   static wxMenuBar* CreateNoDocumentMenuBar();
   // Builds the main toolbar (29 entries); nothing more when the toolkit gives no toolbar.
   void CreateMainToolBar();
+  // Fills a bird's-eye window's toolbar (its zoom and mode tools, with the main toolbar's
+  // pictures) and realizes it; uses nothing of this frame, nothing for a null toolbar.
+  static void CreateBirdsEyeToolBar(wxToolBar* toolbar);
   // The status bar of four fields, each wide enough for its longest text.
   void CreateMainStatusBar();
   bool CreateSideLayoutWindow();

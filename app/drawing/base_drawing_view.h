@@ -100,6 +100,28 @@ class CVORNBaseDrawingView {
   virtual CVORN2DDrawerThread* GetViewThread() = 0;
   // GUI thread: starts the refresh timer, repeating.
   virtual void StartRefreshTimer() = 0;
+
+  // The attached windows' drawings, by target (6 bird's eye, 8 magnifying glass, 9 magnifying
+  // window; any other target has no window), GUI thread. The engine holds the window kind's
+  // lock (re-entrant) while it asks CanDraw and while it sets up and starts the thread and the
+  // window's timer, and releases it around StartDrawerThread, which may wait for the window's
+  // previous thread. A view without attached windows keeps these defaults: nothing to lock,
+  // nothing can draw, so the engine draws such a target synchronously.
+  virtual void LockAttachedWindow(int32_t target) { (void)target; }
+  virtual void UnlockAttachedWindow(int32_t target) { (void)target; }
+  // A window of the target's kind is attached and can draw.
+  virtual bool CanDraw(int32_t target) {
+    (void)target;
+    return false;
+  }
+  // The attached window's new drawer thread, made and registered but not set up or started;
+  // the window owns it, the engine only sets it up and runs it. Null without a window.
+  virtual CVORN2DDrawerThread* StartDrawerThread(int32_t target) {
+    (void)target;
+    return nullptr;
+  }
+  // Starts the attached window's refresh timer, after its thread was started.
+  virtual void StartRefreshTimer(int32_t target) { (void)target; }
   // Any thread: the view's background colour now.
   virtual SVORNColour GetCurrentBackgroundColour() = 0;
 

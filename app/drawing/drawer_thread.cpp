@@ -193,6 +193,8 @@ void CVORN2DDrawerThread::ThreadBody() {
     OnExit();
   } catch (...) {
   }
+  // The last step: an owner that sees it set may join without waiting.
+  finished.store(true);
 }
 
 void CVORN2DDrawerThread::Join() {

@@ -68,6 +68,8 @@ class CVORN2DDrawerThread : public CVORNDrawerThreadLink {
   void Join();
   // Started and not yet joined.
   bool IsJoinable() const;
+  // The thread function has returned (set as its very last step): a join no longer waits.
+  bool HasFinished() const { return finished.load(); }
 
   // The worker's body (the thread function runs Entry, then OnExit).
   virtual int Entry();
@@ -162,6 +164,7 @@ class CVORN2DDrawerThread : public CVORNDrawerThreadLink {
 
   std::thread worker;
   bool started = false;
+  std::atomic<bool> finished{false};
   mutable std::mutex gateLock;
   std::condition_variable gateChanged;
   bool paused = false;

@@ -410,10 +410,27 @@ bool CVORNDrawingEngine::StartViewThread(CVORN2DDrawerParams const& p,
   return true;
 }
 
-bool CVORNDrawingEngine::StartAttachedWindowThread(CVORN2DDrawerParams const&,
-                                                   SVORNDrawingArea const&) {
-  // No bird's-eye or magnifier window can be attached yet.
-  return false;
+bool CVORNDrawingEngine::StartAttachedWindowThread(CVORN2DDrawerParams const& p,
+                                                   SVORNDrawingArea const& area) {
+  // The window kind's lock is held around the question and around the set-up and the start,
+  // but not around StartDrawerThread: making a new thread may wait for the window's previous
+  // one, whose hooks take this lock.
+  canvas->LockAttachedWindow(target);
+  bool started = false;
+  if (canvas->CanDraw(target)) {
+    canvas->UnlockAttachedWindow(target);
+    CVORN2DDrawerThread* thread = canvas->StartDrawerThread(target);
+    canvas->LockAttachedWindow(target);
+    if (thread != nullptr) {
+      thread->Setup(canvas, p, area);
+      // A thread that cannot run stays with its window, which deletes it with its next one;
+      // the drawing is then made here.
+      started = thread->Run();
+      if (started) canvas->StartRefreshTimer(target);
+    }
+  }
+  canvas->UnlockAttachedWindow(target);
+  return started;
 }
 
 bool CVORNDrawingEngine::StartPrintoutThread(CVORN2DDrawerParams const& p,

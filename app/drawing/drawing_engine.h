@@ -25,10 +25,12 @@ class SVORNBaseEntity;
 // Every operation runs on the GUI thread. The view's drawing runs on a drawer thread
 // (drawer_thread.h) that the engine makes, sets up and registers in the view, which owns and
 // joins it (the engine stops the view's running one through the view's StopDrawing first); a
-// printed band's thread is the printout's, which joins it. A target whose thread cannot start,
-// and the attached windows' targets for now, are drawn here synchronously by the composited
-// method. The layer-map lock (re-entrant) guards the two layer maps and is held through every
-// synchronous drawing.
+// printed band's thread is the printout's, which joins it. The attached windows' drawings
+// (bird's eye, magnifying glass, magnifying window) run on drawer threads that the window
+// makes and owns, reached through the view (CVORNBaseDrawingView::StartDrawerThread). A target
+// whose thread cannot start is drawn here synchronously by the composited method. The
+// layer-map lock (re-entrant) guards the two layer maps and is held through every synchronous
+// drawing.
 class CVORNDrawingEngine {
  public:
   // The document is owned (deleted through the host); the view is not and may be null.
@@ -141,7 +143,7 @@ class CVORNDrawingEngine {
   void LoadLayerMaps(CVORN2DDrawer& drawer);
   bool DrawTopList(CVORN2DDrawer& drawer, CVORNDrawSurface& dc, CVORN2DDrawerParams const& p);
   // The executors of the threaded targets: false when no thread was started, and the target
-  // is then drawn by the composited method. No attached window exists yet.
+  // is then drawn by the composited method.
   bool StartViewThread(CVORN2DDrawerParams const& p, SVORNDrawingArea const& area);
   bool StartAttachedWindowThread(CVORN2DDrawerParams const& p, SVORNDrawingArea const& area);
   bool StartPrintoutThread(CVORN2DDrawerParams const& p, SVORNDrawingArea const& area,

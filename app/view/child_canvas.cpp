@@ -32,6 +32,7 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int kRefreshTimerId = 1980;
+constexpr int kReapTimerId = 1984;
 constexpr SVORNColour kWhite{255, 255, 255, true};
 
 wxColour ToWx(SVORNColour const& c) { return wxColour(c.r, c.g, c.b); }
@@ -79,7 +80,10 @@ CVORNChildCanvas::CVORNChildCanvas(wxWindow* parent, wxPoint const& pos, wxSize 
     : wxScrolledWindow(parent, wxID_ANY, pos, size,
                        wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER | wxCLIP_CHILDREN, "panel"),
       drawingEngine(nullptr, this),
-      refreshTimer(this, kRefreshTimerId) {
+      refreshTimer(this, kRefreshTimerId),
+      reapTimer(this, kReapTimerId) {
+  Bind(wxEVT_TIMER, &CVORNChildCanvas::OnReapTimer, this, kReapTimerId);
+  attachedReaper.SetReapLater([this] { ReapAttachedThreadsLater(); });
   bool hasHost = false;
   const SVORNDrawingSettings settings = HostSettings(hasHost);
   SetBackgroundColour(settings.backgroundColor);
@@ -105,20 +109,7 @@ CVORNChildCanvas::~CVORNChildCanvas() {
   StopDrawing();
   refreshTimer.Stop();
   ClearZoomHistory();
-  // The attached windows are plain windows until their classes exist: the view only forgets
-  // them (their own teardown comes with those classes).
-  {
-    std::lock_guard<std::recursive_mutex> lock(glassLock);
-    magnifyGlass = nullptr;
-  }
-  {
-    std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-    birdsEye = nullptr;
-  }
-  {
-    std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
-    magnifyWindow = nullptr;
-  }
+  CloseAttachedWindows();
   {
     // The tool forgets the view first, so that its closing and its destructor leave the view
     // alone; it is deleted with the lock released.
@@ -135,6 +126,10 @@ CVORNChildCanvas::~CVORNChildCanvas() {
       tool = nullptr;
     }
   }
+  // Every given-up thread of the attached windows, waiting, with no lock held: their hooks
+  // find no window any more.
+  reapTimer.Stop();
+  attachedReaper.JoinAll();
   SetGridEntity(nullptr);
   CloseMarkup(true);
   ReleaseBuffer();
@@ -409,6 +404,7 @@ void CVORNChildCanvas::OnRefreshTimer(wxTimerEvent&) {
     }
   }
   JoinEndedThreads();
+  attachedReaper.ReapFinished();
 }
 
 // ---- accessors
@@ -492,7 +488,6 @@ void CVORNChildCanvas::UpdateToolOverlay(bool afterRendering) {
 // The markup draws its overlay once its class exists.
 void CVORNChildCanvas::DrawMarkup(bool) {}
 
-void CVORNChildCanvas::NotifyBirdsEyeMoved() { NotifyBirdsEye(false); }
 
 void CVORNChildCanvas::BeginBusy() { CVORNBeginBusy(); }
 void CVORNChildCanvas::EndBusy() { CVORNEndBusy(); }
@@ -515,7 +510,6 @@ void CVORNChildCanvas::PostToMainFrame(int id) {
     wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, id));
 }
 
-void CVORNChildCanvas::NotifyBirdsEye(bool again) { PostTo(birdsEyeLock, birdsEye, again ? 1820 : 1821); }
 void CVORNChildCanvas::PostToTool(int id) {
   std::lock_guard<std::recursive_mutex> guard(toolLock);
   if (tool != nullptr) wxQueueEvent(tool, new wxCommandEvent(wxEVT_MENU, id));
@@ -524,12 +518,7 @@ void CVORNChildCanvas::PostToTool(int id) {
 void CVORNChildCanvas::NotifyToolDrawn() { PostToTool(1990); }
 void CVORNChildCanvas::NotifyToolRepainted() { PostToTool(1991); }
 
-// ---- attached windows
-
-void CVORNChildCanvas::SetMagnifyGlassFrame(wxWindow* frame) {
-  std::lock_guard<std::recursive_mutex> lock(glassLock);
-  magnifyGlass = frame;
-}
+// ---- the tool window
 
 void CVORNChildCanvas::SetTool(CVORNBaseTool* window) {
   std::lock_guard<std::recursive_mutex> lock(toolLock);

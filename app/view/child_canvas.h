@@ -17,10 +17,14 @@
 #include "drawing_engine.h"
 #include "raster_surface.h"
 #include "redraw_decision.h"
+#include "thread_reaper.h"
 #include "view_arithmetic.h"
 
 class CVORNBaseApplicationInterface;
 class CVORNBaseTool;
+class CVORNBirdsEyeFrame;
+class CVORNMagnifyGlassFrame;
+class CVORNMagnifyWindowFrame;
 class CVORNMarkupController;
 class CVORN2DDrawerThread;
 class CVORNPrintoutLink;
@@ -193,6 +197,7 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) override;
   CVORN2DDrawerThread* GetViewThread() override;
   void StartRefreshTimer() override;
+  using CVORNBaseDrawingView::StartRefreshTimer;
   // The ending thread: a thread still registered moves to the reaper list, which the GUI
   // thread joins (at the next tick, before the next thread, when stopping and at the end).
   void OnViewThreadExit(CVORN2DDrawerThread* thread) override;
@@ -216,8 +221,6 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void NotifyToolDrawn() override;
   void NotifyToolRepainted();
 
-  // --- attached windows (the bird's eye and the magnifying window: see their block above)
-  void SetMagnifyGlassFrame(wxWindow* frame);
   // --- the tool window (base_tool.h): registered by its constructor, forgotten by its
   // destructor, under toolLock.
   void SetTool(CVORNBaseTool* window);
@@ -227,8 +230,56 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void ForgetTool(CVORNBaseTool* window);
   // The attached tool's Clear, under toolLock.
   void ClearTool();
+  // --- attached windows (child_canvas_attached.cpp): the bird's-eye window, the magnifying
+  // window and the magnifying glass. Each is held under the lock of its kind; drawer threads
+  // reach it only through the hooks, which forward to it only while it is attached.
+  // The frames attach and detach themselves; the caller holds the kind's lock.
+  void SetBirdsEyeFrame(CVORNBirdsEyeFrame* frame) { birdsEye = frame; }
+  void SetMagnifyWindowFrame(CVORNMagnifyWindowFrame* frame) { magnifyWindow = frame; }
+  // The glass's own detachment, when something other than the view closed it: the view
+  // forgets it under glassLock.
+  void ForgetMagnifyGlass(CVORNMagnifyGlassFrame* glass);
+  CVORNBirdsEyeFrame* GetBirdsEyeFrame() const { return birdsEye; }
+  CVORNMagnifyWindowFrame* GetMagnifyWindowFrame() const { return magnifyWindow; }
+  CVORNMagnifyGlassFrame* GetMagnifyGlassFrame() const { return magnifyGlass; }
   std::recursive_mutex& GetBirdsEyeLock() { return birdsEyeLock; }
   std::recursive_mutex& GetMagnifyWindowLock() { return magnifyWindowLock; }
+  std::recursive_mutex& GetGlassLock() { return glassLock; }
+  // The threads the attached windows gave up, joined once finished (at the attached windows'
+  // timer ticks, the view's refresh ticks, before every attached thread starts and on a 20 ms
+  // one-shot timer re-armed while some still run); all joined when the view goes.
+  CVORNThreadReaper& GetAttachedReaper() { return attachedReaper; }
+  // Arms the one-shot reaping timer when given-up threads remain (GUI thread).
+  void ReapAttachedThreadsLater();
+  // The engine's side of targets 6, 8 and 9 (CVORNBaseDrawingView).
+  void LockAttachedWindow(int32_t target) override;
+  void UnlockAttachedWindow(int32_t target) override;
+  bool CanDraw(int32_t target) override;
+  CVORN2DDrawerThread* StartDrawerThread(int32_t target) override;
+  void StartRefreshTimer(int32_t target) override;
+  // Opens the bird's-eye window, or raises the open one; nothing without a main frame.
+  void ShowBirdsEye();
+  // Opens the magnifying window, or raises the open one; nothing without a main frame.
+  void ShowMagnifyWindow();
+  // The magnifier centre in full-canvas pixels, as the glass mode stores it.
+  void SetAnchor(int32_t x, int32_t y) {
+    anchorX = x;
+    anchorY = y;
+  }
+  // A new glass centred on the pointer, rendering around the anchor; a glass that exists is
+  // removed first.
+  void ShowMagnifyGlass();
+  // Removes the glass: its drawing is given up, it is asked to close, forgotten and deleted.
+  void RemoveMagnifyGlass();
+  // The magnifying window's new centre: the world point under the event's position.
+  void MoveMagnifyWindow(wxMouseEvent& event);
+  // The bird's-eye overview into the surface: the whole drawing fitted into it, outlined, in
+  // layer colours, on the bird's eye's thread.
+  void DrawBirdsEyeView(CVORNRasterSurface& surface);
+  // The magnifying window's picture around the world centre (wx, wy), on its thread.
+  void DrawMagnifyWindowView(CVORNRasterSurface& surface, double wx, double wy);
+  // Stops the attached windows' drawings: the bird's eye's joined, the magnifiers' given up.
+  void StopAttachedDrawings();
 
   // --- view transform and zoom (child_canvas_zoom.cpp). Positions are full-canvas pixels;
   // every caller passes the full canvas size and withMargin true.
@@ -320,27 +371,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
                           bool clearMapsFirst, bool applyFlag);
   bool ReservedQuery(int a, int b) const { return drawingEngine.ReservedQuery(a, b); }
 
-  // --- the bird's eye, the magnifying window and the magnifying glass. Their windows come
-  // with their own classes; until then the openers and operations do nothing, and the two
-  // setters attach plain windows that receive the posted commands.
-  // Attaches the bird's-eye frame (the caller holds birdsEyeLock).
-  void SetBirdsEyeFrame(wxWindow* frame) { birdsEye = frame; }
-  // Attaches the magnifying-window frame (the caller holds magnifyWindowLock).
-  void SetMagnifyWindowFrame(wxWindow* frame) { magnifyWindow = frame; }
-  // Opens the bird's-eye window, or raises the one attached.
-  void ShowBirdsEye() {}
-  // Opens the magnifying window, or raises the one attached.
-  void ShowMagnifyWindow() {}
-  // Opens the magnifying glass at the pointer, replacing one still attached.
-  void ShowMagnifyGlass() {}
-  // Removes the attached magnifying glass (the glass mode's release).
-  void RemoveMagnifyGlass() {}
-  // Centres the attached magnifying window on the world point under the pointer.
-  void MoveMagnifyWindow(wxMouseEvent&) {}
-  // Renders the magnifying window's picture around the world point into the DC.
-  void DrawMagnifyWindowView(wxMemoryDC*, double, double) {}
   // Gives the attached bird's-eye window the cursor of the mouse mode.
-  void UpdateBirdsEyeCursor() {}
+  void UpdateBirdsEyeCursor();
   // The distance and conversion tool windows, from the installed tool factories (nothing
   // without one or without a main frame). An attached tool of the same kind is raised and
   // shown; one of the other kind is closed and deleted first. After the distance tool the
@@ -427,6 +459,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // Puts the kept picture back over a band or guide still shown.
   void RemoveBand();
   SVORNPixelBox VisibleCorners() const;
+  void OnReapTimer(wxTimerEvent& event);
+  // The destructor's steps for the attached windows: each window's drawing stops, then it is
+  // asked to close, forgotten and deleted.
+  void CloseAttachedWindows();
   // The main window's active document window is another one, and maximised.
   bool IsHiddenBehindMaximizedWindow();
   // Resizes the presentation image to the client size; the new area takes the background.
@@ -476,11 +512,13 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   int refreshInterval = 10;
   wxTimer refreshTimer;
   std::recursive_mutex glassLock;
-  wxWindow* magnifyGlass = nullptr;
+  CVORNMagnifyGlassFrame* magnifyGlass = nullptr;
   std::recursive_mutex birdsEyeLock;
-  wxWindow* birdsEye = nullptr;
+  CVORNBirdsEyeFrame* birdsEye = nullptr;
   std::recursive_mutex magnifyWindowLock;
-  wxWindow* magnifyWindow = nullptr;
+  CVORNMagnifyWindowFrame* magnifyWindow = nullptr;
+  CVORNThreadReaper attachedReaper;
+  wxTimer reapTimer;
   std::recursive_mutex toolLock;
   CVORNBaseTool* tool = nullptr;
   std::recursive_mutex gridLock;

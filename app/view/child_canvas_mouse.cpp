@@ -346,6 +346,5 @@ void CVORNChildCanvas::ApplyMouseMode() {
   }
   appliedMouseMode = mode;
   frame->UpdateCommandStates();
-  std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-  if (birdsEye != nullptr) UpdateBirdsEyeCursor();
+  UpdateBirdsEyeCursor();
 }

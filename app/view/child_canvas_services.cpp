@@ -20,8 +20,10 @@ CVORNChildCanvas::FVORNLayersRunner& LayersRunner() {
 bool CVORNChildCanvas::AddFile(wxString const& fileName) {
   CVORNParentFrame* frame = GetMainFrame();
   if (fileName.empty() || frame == nullptr) return false;
-  // The load grows the document's lists, which the view's drawing walks: it stops first.
+  // The load grows the document's lists, which the view's drawing walks: it stops first,
+  // and so do the attached windows.
   StopDrawing();
+  StopAttachedDrawings();
   CVORNBaseApplicationInterface* document = GetApplicationInterface();
   int type = 0;
   const bool loaded = frame->LoadFileInto(&type, fileName.fn_str(), &document);

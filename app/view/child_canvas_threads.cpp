@@ -1,6 +1,6 @@
 // The document view's drawer threads: the registry of its own thread (pause, resume, stop,
-// the queries, the exit hook and the joining of ended threads) and the hooks of the attached
-// windows' threads.
+// the queries, the exit hook and the joining of ended threads). The attached windows' hooks
+// are in child_canvas_attached.cpp.
 
 #include "child_canvas.h"
 
@@ -36,36 +36,4 @@ void CVORNChildCanvas::OnViewThreadExit(CVORN2DDrawerThread* thread) {
 int CVORNChildCanvas::JoinEndedThreads() {
   wxASSERT(wxIsMainThread());
   return viewThreads.JoinReaped();
-}
-
-// The attached windows' classes forward these under their locks once they exist; until then
-// no window can be attached, and a late thread finds none.
-void CVORNChildCanvas::OnBirdsEyeImageReady(CVORN2DDrawerThread*, CVORNRasterSurface*,
-                                            SVORNColour const&, int32_t, int32_t, int32_t,
-                                            int32_t, int32_t) {
-  std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-}
-
-void CVORNChildCanvas::OnMagnifyGlassImageReady(CVORN2DDrawerThread*, CVORNRasterSurface*,
-                                                SVORNColour const&, int32_t, int32_t, int32_t,
-                                                int32_t, int32_t) {
-  std::lock_guard<std::recursive_mutex> lock(glassLock);
-}
-
-void CVORNChildCanvas::OnMagnifyWindowImageReady(CVORN2DDrawerThread*, CVORNRasterSurface*,
-                                                 SVORNColour const&, int32_t, int32_t, int32_t,
-                                                 int32_t, int32_t) {
-  std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
-}
-
-void CVORNChildCanvas::OnBirdsEyeThreadExit(CVORN2DDrawerThread*) {
-  std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-}
-
-void CVORNChildCanvas::OnMagnifyGlassThreadExit(CVORN2DDrawerThread*) {
-  std::lock_guard<std::recursive_mutex> lock(glassLock);
-}
-
-void CVORNChildCanvas::OnMagnifyWindowThreadExit(CVORN2DDrawerThread*) {
-  std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
 }

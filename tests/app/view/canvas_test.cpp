@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base_tool.h"
+#include "birds_eye_frame.h"
 #include "canvas_fixture.h"
 #include "grid.h"
 
@@ -171,7 +172,9 @@ TEST_F(CCanvasTest, TheTimerShowsTheImageThenStopsAndTellsTheTool) {
 }
 
 TEST_F(CCanvasTest, TheAttachedWindowsReceiveTheirCommandsQueued) {
-  wxFrame* birdsEye = new wxFrame(frame, wxID_ANY, "bird's eye");
+  // A bird's-eye frame of no view: it receives what is posted to it and draws nothing.
+  auto* birdsEye =
+      new CVORNBirdsEyeFrame(nullptr, "bird's eye", wxDefaultPosition, wxDefaultSize);
   CCommandRecorder recorder(birdsEye, 1820, 1821, false);
   canvas->NotifyBirdsEye(true);  // without an attached window: nothing
   canvas->SetBirdsEyeFrame(birdsEye);
@@ -181,6 +184,7 @@ TEST_F(CCanvasTest, TheAttachedWindowsReceiveTheirCommandsQueued) {
   quillon_test::PumpFor(std::chrono::milliseconds(10));
   EXPECT_EQ(recorder.ids, std::vector<int>({1820, 1821}));
   canvas->SetBirdsEyeFrame(nullptr);
+  birdsEye->Destroy();
   // Without a main frame the toolbar commands go nowhere.
   canvas->PostPauseToolEnable();
   canvas->PostStopToolDisable();

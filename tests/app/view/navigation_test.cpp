@@ -13,6 +13,7 @@
 #include "app_fixture.h"
 #include "application_interface.h"
 #include "base_tool.h"
+#include "birds_eye_frame.h"
 #include "canvas_fixture.h"
 #include "child_frame.h"
 #include "drawer_thread.h"
@@ -273,7 +274,8 @@ TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
   EXPECT_EQ(canvas->GetOpenedWindowTitle("Distance - [", "Distance"), "Distance");
 
   Settle();
-  wxWindow* birdsEye = new wxWindow(frame, wxID_ANY);
+  auto* birdsEye =
+      new CVORNBirdsEyeFrame(nullptr, "bird's eye", wxDefaultPosition, wxDefaultSize);
   canvas->SetBirdsEyeFrame(birdsEye);
   CCommandRecorder recorder(birdsEye, 1820, 1821, false);
   for (bool applied : {false, true}) {
@@ -297,6 +299,7 @@ TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
   }
   CVORNChildCanvas::SetLayersRunner(nullptr);
   canvas->SetBirdsEyeFrame(nullptr);
+  birdsEye->Destroy();
 
   EXPECT_TRUE(canvas->CloseMarkup(true));
   EXPECT_EQ(canvas->GetMarkupToolType(), 0);

@@ -1,0 +1,147 @@
+#include "magnify_window.h"
+
+#include "child_canvas.h"
+#include "parent_frame.h"
+#include "quillon_app.h"
+
+namespace {
+
+constexpr int kRefreshTimerId = 1982;
+constexpr int kRedrawCommand = 1830;
+constexpr long kStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxTINY_CAPTION |
+                        wxRESIZE_BORDER | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
+
+}  // namespace
+
+// ---- the canvas
+
+CVORNMagnifyWindowCanvas::CVORNMagnifyWindowCanvas(CVORNMagnifyWindowFrame* owner,
+                                                   CVORNThreadReaper* reaper)
+    : CVORNAttachedCanvas(owner, wxDefaultPosition, wxDefaultSize, kRefreshTimerId, reaper, false),
+      ownerFrame(owner) {
+  Bind(wxEVT_MENU, &CVORNMagnifyWindowCanvas::OnRedraw, this, kRedrawCommand);
+}
+
+bool CVORNMagnifyWindowCanvas::GetDrawState() {
+  std::lock_guard<std::recursive_mutex> guard(threadLock);
+  return canDraw;
+}
+
+void CVORNMagnifyWindowCanvas::SetDrawStateForTest(bool value) {
+  std::lock_guard<std::recursive_mutex> guard(threadLock);
+  canDraw = value;
+}
+
+void CVORNMagnifyWindowCanvas::SetCenter(double x, double y) {
+  wxASSERT(wxIsMainThread());
+  centerX = x;
+  centerY = y;
+  {
+    std::lock_guard<std::recursive_mutex> guard(imageLock);
+    centerChanged = true;
+  }
+  wxCommandEvent event(wxEVT_MENU, kRedrawCommand);
+  GetEventHandler()->AddPendingEvent(event);
+}
+
+void CVORNMagnifyWindowCanvas::OnRedraw(wxCommandEvent&) {
+  FitPresentationToClient();
+  Compose();
+  PresentOnly();
+}
+
+void CVORNMagnifyWindowCanvas::Compose() {
+  if (ownerFrame == nullptr) return;
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  {
+    std::lock_guard<std::recursive_mutex> guard(imageLock);
+    const bool sized = image && image->Width() == w && image->Height() == h;
+    if (!HasCenter() && !sized) {
+      // No centre: the background at the client size, and no rendering.
+      auto blank = std::make_unique<CVORNRasterSurface>();
+      if (blank->Create(w, h)) blank->Fill(background.Pixel());
+      image = std::move(blank);
+    }
+    if (!centerChanged && image && image->Width() > 0 && image->Height() > 0 &&
+        image->Width() == w && image->Height() == h) {
+      PresentImageLocked();
+      return;
+    }
+  }
+  // Holding no lock: the engine takes the view's magnifyWindowLock on this path.
+  auto surface = std::make_unique<CVORNRasterSurface>();
+  if (surface->Create(w, h)) surface->Fill(background.Pixel());
+  const int before = GetHandOverCount();
+  ownerFrame->DrawInto(*surface, centerX, centerY);
+  RunAfterDrawIntoHook();
+  std::lock_guard<std::recursive_mutex> guard(imageLock);
+  InstallUnlessHandedOver(std::move(surface), before);
+  PresentImageLocked();
+  centerChanged = false;
+}
+
+void CVORNMagnifyWindowCanvas::ShowHandedOver() { InvalidateAll(); }
+
+// ---- the frame
+
+CVORNMagnifyWindowFrame::CVORNMagnifyWindowFrame(CVORNChildCanvas* view, wxString const& title,
+                                                 wxPoint const& pos, wxSize const& size)
+    : wxFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"), viewCanvas(view) {
+  magnifierCanvas =
+      new CVORNMagnifyWindowCanvas(this, view != nullptr ? &view->GetAttachedReaper() : nullptr);
+  if (view != nullptr) view->SetMagnifyWindowFrame(this);
+}
+
+CVORNMagnifyWindowFrame::~CVORNMagnifyWindowFrame() {
+  // From now on no drawer-thread hook reaches this window.
+  if (viewCanvas != nullptr) {
+    std::lock_guard<std::recursive_mutex> lock(viewCanvas->GetMagnifyWindowLock());
+    viewCanvas->SetMagnifyWindowFrame(nullptr);
+  }
+  CVORNParentFrame* main = GetMainFrame();
+  if (main != nullptr && !main->closing && main->mouseMode == 5)
+    wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, 1120));
+}
+
+bool CVORNMagnifyWindowFrame::CanDraw() {
+  return magnifierCanvas != nullptr && magnifierCanvas->GetDrawState();
+}
+
+CVORN2DDrawerThread* CVORNMagnifyWindowFrame::StartDrawerThread() {
+  return magnifierCanvas != nullptr ? magnifierCanvas->StartDrawerThread() : nullptr;
+}
+
+void CVORNMagnifyWindowFrame::StartRefreshTimer() {
+  if (magnifierCanvas != nullptr) magnifierCanvas->StartTimer();
+}
+
+void CVORNMagnifyWindowFrame::StopRefreshTimer() {
+  if (magnifierCanvas != nullptr) magnifierCanvas->StopTimer();
+}
+
+void CVORNMagnifyWindowFrame::ReleaseDrawerThread(CVORN2DDrawerThread* thread) {
+  if (magnifierCanvas != nullptr) magnifierCanvas->ReleaseDrawerThread(thread);
+}
+
+void CVORNMagnifyWindowFrame::StopDrawing() {
+  if (magnifierCanvas != nullptr) magnifierCanvas->StopDrawing();
+}
+
+void CVORNMagnifyWindowFrame::DrawInto(CVORNRasterSurface& surface, double x, double y) {
+  if (viewCanvas != nullptr) viewCanvas->DrawMagnifyWindowView(surface, x, y);
+}
+
+void CVORNMagnifyWindowFrame::MoveTo(double x, double y) {
+  if (magnifierCanvas == nullptr) return;
+  magnifierCanvas->SetCenter(x, y);
+  Raise();
+}
+
+void CVORNMagnifyWindowFrame::OnImageReady(CVORN2DDrawerThread* caller,
+                                           CVORNRasterSurface* source,
+                                           SVORNColour const& background, int32_t function,
+                                           int32_t w, int32_t h, int32_t sx, int32_t sy) {
+  if (magnifierCanvas != nullptr)
+    magnifierCanvas->OnImageReady(caller, source, background, function, w, h, sx, sy);
+}
