@@ -52,6 +52,9 @@ class VORN_EXPORT SVORNBaseEntity {
   // was made by new and goes back to the heap.
   static void operator delete(SVORNBaseEntity* e, std::destroying_delete_t) noexcept;
 
+  // The fields are ordered so that no padding lies between them and the small fields of the
+  // derived classes fill the end of this part: a large document holds millions of entities.
+  int32_t* childrenLayers = nullptr;
   int32_t entityType;
   int32_t qlnLayerId = -1;
   int16_t fileId = -1;
@@ -65,7 +68,6 @@ class VORN_EXPORT SVORNBaseEntity {
   // (VORN_POOLED_...): neither static nor dynamic data, never copied, set by the document's
   // factory and the coordinate stores only.
   uint8_t pooledParts = 0;
-  int32_t* childrenLayers = nullptr;
 };
 
 // Base part of every 2D entity: the compact coordinate store and the generic geometry that
@@ -146,14 +148,16 @@ class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
   // Scales (x, y) to length 1; false for the zero vector.
   bool NormalizeVector(double& x, double& y);
 
+  // Ordered without padding (see the base); the last 32-bit field, xyCapacity, ends this part
+  // so that the derived classes' small fields follow it directly.
   int32_t xyStorage = CoordStorageNone;
   int32_t firstX = 0;
   int32_t firstY = 0;
   int32_t firstZ = 0;
   int32_t numXYCoords = 0;
-  void* xyData = nullptr;
   int32_t zStorage = CoordStorageNone;
   int32_t numZCoords = 0;
+  void* xyData = nullptr;
   void* zData = nullptr;
 
  protected:

@@ -1,7 +1,8 @@
 #include "entity_pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
-#include <functional>
 #include <new>
 #include <thread>
 
@@ -51,8 +52,10 @@ uintptr_t& HeaderOf(void const* piece) {
 }
 
 uintptr_t ThisThreadKey() {
-  // Thread ids are pointers here, so the low bit is free to keep the key from being 0.
-  return static_cast<uintptr_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())) | 1;
+  // A thread's handle is the address of its control block here, so the low bit is free to keep
+  // the key from being 0. Taken as it is: this runs for every piece, and hashing the id
+  // through the standard library costs more than the cut itself.
+  return static_cast<uintptr_t>(::pthread_self()) | 1;
 }
 
 }  // namespace
@@ -115,7 +118,8 @@ void* CVORNEntityPool::Stamp(char* piece, uintptr_t sizeClass) noexcept {
 
 CVORNEntityPool::SLane* CVORNEntityPool::LaneOfThisThread() noexcept {
   const uintptr_t key = ThisThreadKey();
-  const uintptr_t home = (key >> 4) ^ (key >> 12);
+  // Handles of threads lie a stack's size apart: a multiplicative hash spreads them.
+  const uintptr_t home = static_cast<uintptr_t>((uint64_t{key} * 0x9E3779B97F4A7C15ull) >> 59);
   for (int i = 0; i < kNumLanes; ++i) {
     SLane& lane = lanes[(home + i) % kNumLanes];
     uintptr_t owner = lane.owner.load(std::memory_order_acquire);

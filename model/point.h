@@ -29,9 +29,11 @@ class VORN_EXPORT SVORN2DBasePoint : public SVORN2DBaseEntity {
   // Translation to the point with the given width factor (the default when it has no point).
   virtual SVORN2DBaseTransformation Create2DBaseTransformation(double widthScale);
 
+  // Small fields first, so that they fill the end of the base part (a board holds a point for
+  // each flash).
   int32_t subType = 0;
-  SVORN2DBaseAperture* flashAperture = nullptr;
   bool aperturePolarity = true;
-  double width = 0.0;
   uint16_t attribute = 0;
+  SVORN2DBaseAperture* flashAperture = nullptr;
+  double width = 0.0;
 };

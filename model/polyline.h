@@ -136,14 +136,15 @@ class VORN_EXPORT SVORN2DBasePolyline : public SVORN2DBaseEntity {
   virtual SVORN2DBasePolyline* CreatePolylineApproximationWithBulge(int arcPoints);
   virtual void DeletePolylineApproximationWithBulge(SVORN2DBasePolyline*& approximation);
 
+  // Small fields first, so that they fill the end of the base part.
   enum2DBasePolylineType subType = Polyline2DTypeNone;
   enumLineStyle lineStyle = LineStyleNone;
-  double width = 0.0;
   uint16_t attribute = 0;
   int16_t dataType = 0;
   int32_t beginExtension = 0;
   int32_t endExtension = 0;
   int32_t numBulges = 0;
+  double width = 0.0;
   double* bulges = nullptr;
   double* endXYNormals = nullptr;
 

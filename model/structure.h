@@ -28,14 +28,16 @@ class VORN_EXPORT SVORN2DBaseStructure : public SVORN2DBaseEntity {
   // not copied.
   virtual void CopyDynamicData(SVORN2DBaseStructure const& other);
 
-  char* name = nullptr;
+  // Small fields first, so that they fill the end of the base part (a board holds a tool for
+  // each aperture select).
   bool referenced = false;
-  int32_t numChildren = 0;
-  SVORN2DBaseEntity** children = nullptr;
+  bool generated = false;
   // Cache state of approxBox (see cache_state.h): 2 means approxBox holds the fast box.
   VORNCacheState approxBoxValid{VORN_CACHE_EMPTY};
+  int32_t numChildren = 0;
+  char* name = nullptr;
+  SVORN2DBaseEntity** children = nullptr;
   double approxBox[4] = {0.0, 0.0, 0.0, 0.0};
-  bool generated = false;
 
  protected:
   // For classes derived from the structure (the tool) with their own type code.

@@ -298,7 +298,9 @@ namespace {
 // worked out, and whether it was worked out, with which answer. One flat table with the
 // entity's address as key (open addressing, linear probing), because a run meets each entity of
 // a large file once and node-based sets would allocate a node for each. Entities are at least
-// 8-aligned, so a slot is the address with the three marks in its low bits.
+// 8-aligned, so a slot is the address with the three marks in its low bits. An entity leaving
+// the path with no other mark leaves the table, so the table holds the path and the kept
+// answers only, not every container the run went through.
 class CEntityMarks {
  public:
   bool IsOnPath(void const* e) const { return (Find(e) & kOnPath) != 0; }
@@ -310,8 +312,12 @@ class CEntityMarks {
     return true;
   }
   void SetOnPath(void const* e, bool on) {
+    if (!on) {
+      LeavePath(e);
+      return;
+    }
     uintptr_t& slot = Insert(e);
-    slot = on ? slot | kOnPath : slot & ~kOnPath;
+    slot |= kOnPath;
   }
   void SetWorked(void const* e, bool answer) {
     uintptr_t& slot = Insert(e);
@@ -339,6 +345,29 @@ class CEntityMarks {
       if ((slots[i] & ~kMarks) == key) return slots[i];
       if (slots[i] == 0) return 0;
     }
+  }
+  // Clears e's path mark, and takes e out of the table when it has no other: the later slots
+  // of its probe run move back (backward-shift deletion), so every lookup still finds its
+  // key before an empty slot.
+  void LeavePath(void const* e) {
+    if (slots.empty()) return;
+    const uintptr_t key = Key(e);
+    const size_t mask = slots.size() - 1;
+    size_t i = Hash(key, mask);
+    for (; (slots[i] & ~kMarks) != key; i = (i + 1) & mask)
+      if (slots[i] == 0) return;
+    slots[i] &= ~kOnPath;
+    if ((slots[i] & kMarks) != 0) return;
+    for (size_t j = (i + 1) & mask; slots[j] != 0; j = (j + 1) & mask) {
+      // The entry at j may fill the hole at i when its home slot does not lie in (i, j].
+      const size_t home = Hash(slots[j] & ~kMarks, mask);
+      if (((j - home) & mask) >= ((j - i) & mask)) {
+        slots[i] = slots[j];
+        i = j;
+      }
+    }
+    slots[i] = 0;
+    --used;
   }
   // The slot of e, made when missing; the table stays at most half full.
   uintptr_t& Insert(void const* e) {

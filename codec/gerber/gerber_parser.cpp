@@ -30,6 +30,22 @@ bool CGERBER_ParserBuffer::SkipEmptyLines() {
   }
 }
 
+namespace {
+
+// The bytes that end a run of block characters in ReadLine: "*", the line ends and zero.
+constexpr struct SRunEnds {
+  bool ends[256] = {};
+  constexpr SRunEnds() {
+    ends[static_cast<unsigned char>('*')] = true;
+    ends[static_cast<unsigned char>('\n')] = true;
+    ends[static_cast<unsigned char>('\r')] = true;
+    ends[0] = true;
+  }
+  constexpr bool operator[](unsigned char c) const { return ends[c]; }
+} kEndsRun;
+
+}  // namespace
+
 int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
   if (out == nullptr || capacity <= 0) return 0;
   out[0] = 0;
@@ -47,7 +63,7 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
       const size_t ahead = static_cast<size_t>(dataEnd - readPointer);
       unsigned char const* const stop = from + std::min(room, ahead);
       unsigned char const* q = from;
-      while (q < stop && *q != '*' && *q != '\n' && *q != '\r' && *q != 0) ++q;
+      while (q < stop && !kEndsRun[*q]) ++q;
       const size_t run = static_cast<size_t>(q - from);
       std::memcpy(out + n, from, run);
       n += static_cast<int>(run);
@@ -301,25 +317,6 @@ long long CGERBER_Parser::GetNextBlockPosition() {
   return lineHandedBack ? handedBackPosition : GetFilePosition();
 }
 
-int CGERBER_Parser::Start(int pos) const {
-  const int at = pos == -1 ? static_cast<int>(GetCurOperBufPosition()) : pos;
-  if (at < 0 || at >= GetCurOperBufferSize()) return -1;
-  return at;
-}
-
-int CGERBER_Parser::SignedStart(int pos, bool& negative) const {
-  int i = Start(pos);
-  if (i < 0) return -1;
-  const int n = GetCurOperBufferSize();
-  while (i < n && At(i) == ' ') ++i;
-  negative = false;
-  if (i < n && (At(i) == '-' || At(i) == '+')) {
-    negative = At(i) == '-';
-    ++i;
-  }
-  return i;
-}
-
 bool CGERBER_Parser::ReadByte(unsigned char& out, int pos, bool consume) {
   int i = Start(pos);
   if (i < 0) return false;
@@ -332,23 +329,30 @@ bool CGERBER_Parser::ReadByte(unsigned char& out, int pos, bool consume) {
 }
 
 bool CGERBER_Parser::ReadInt(int& out, int pos, bool consume) {
+  int end = 0;
+  if (!ScanInt(out, pos, end)) return false;
+  Finish(end, consume);
+  return true;
+}
+
+bool CGERBER_Parser::ScanInt(int& out, int pos, int& end) const {
   bool negative = false;
   int i = SignedStart(pos, negative);
   const int n = GetCurOperBufferSize();
-  if (i < 0 || i >= n || !IsDigit(At(i))) return false;
+  unsigned char const* const block = LineBuffer();
+  if (i < 0 || i >= n || !IsDigit(block[i])) return false;
   // Accumulated in 64 bits and held just above the 32-bit range, so that any longer run of
   // digits fails instead of wrapping.
   constexpr int64_t kCap = int64_t{1} << 32;
   int64_t value = 0;
-  while (i < n && IsDigit(At(i))) {
-    if (value < kCap) value = value * 10 + (At(i) - '0');
-    ++i;
+  for (; i < n && IsDigit(block[i]); ++i) {
+    if (value < kCap) value = value * 10 + (block[i] - '0');
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
     return false;
   out = static_cast<int>(value);
-  Finish(i, consume);
+  end = i;
   return true;
 }
 
@@ -466,10 +470,7 @@ eGERBER_RECORDTYPE CGERBER_Parser::ClassifyGerber(int at, int& end) {
     case 'G':
     case 'M': {
       int value = 0;
-      const unsigned saved = GetCurOperBufPosition();
-      if (!ReadInt(value, at + 1, true)) return GerberRecordNone;
-      end = static_cast<int>(GetCurOperBufPosition());
-      SetCurOperBufPosition(saved);
+      if (!ScanInt(value, at + 1, end)) return GerberRecordNone;
       return c == 'D' ? GerberDCode(value) : c == 'G' ? GerberGCode(value) : GerberMCode(value);
     }
     case 'X': end = at + 1; return GerberRecordX;
@@ -510,10 +511,7 @@ eGERBER_RECORDTYPE CGERBER_Parser::ClassifyExcellon(int at, int& end) {
     case 'G':
     case 'M': {
       int value = 0;
-      const unsigned saved = GetCurOperBufPosition();
-      if (!ReadInt(value, at + 1, true)) return GerberRecordNone;
-      end = static_cast<int>(GetCurOperBufPosition());
-      SetCurOperBufPosition(saved);
+      if (!ScanInt(value, at + 1, end)) return GerberRecordNone;
       return c == 'G' ? ExcellonGCode(value) : ExcellonMCode(value);
     }
     default: return GerberRecordNone;

@@ -84,9 +84,26 @@ class VORN_EXPORT CGERBER_Parser : public CDECODER_TextParser {
 
  private:
   // The position a reader starts at (the cursor for -1); -1 when outside the block.
-  int Start(int pos) const;
+  int Start(int pos) const {
+    const int at = pos == -1 ? static_cast<int>(GetCurOperBufPosition()) : pos;
+    return at >= 0 && at < GetCurOperBufferSize() ? at : -1;
+  }
   // Start, then past spaces and an optional sign; -1 outside the block.
-  int SignedStart(int pos, bool& negative) const;
+  int SignedStart(int pos, bool& negative) const {
+    int i = Start(pos);
+    negative = false;
+    if (i < 0) return -1;
+    const int n = GetCurOperBufferSize();
+    unsigned char const* const block = LineBuffer();
+    while (i < n && block[i] == ' ') ++i;
+    if (i < n && (block[i] == '-' || block[i] == '+')) {
+      negative = block[i] == '-';
+      ++i;
+    }
+    return i;
+  }
+  // ReadInt without moving the cursor: the value, and in end the position after its digits.
+  bool ScanInt(int& out, int pos, int& end) const;
   void Finish(int end, bool consume) {
     if (consume) SetCurOperBufPosition(static_cast<unsigned>(end));
   }

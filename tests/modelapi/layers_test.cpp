@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -198,6 +199,110 @@ TEST(Layers, ChildrenLayersGatherWhatLiesBelow) {
   EXPECT_EQ(library->qlnLayerId, 0);
   EXPECT_EQ(outer->children[1]->qlnLayerId, 0);
   EXPECT_EQ(doc.GetNumLayers(0), 4);
+}
+
+// A deep and wide hierarchy: a chain of 3,000 structures, each placing later ones, some with a
+// shape on a layer and some empty; and a ring of 300 structures placed from the middle of the
+// chain, each placing the next and two leaves of its own. Every chain structure's list is the
+// union of its shape's layer and its placed structures' lists. The ring is walked from its
+// first member, whose placement by the last one is the cycle that is refused, so each member
+// has the layers of the members after it. The run keeps its bookkeeping for the path and the
+// empty answers only: entities leave it while the ring stays on the path, and a member whose
+// mark got lost would be walked again without end.
+TEST(Layers, ChildrenLayersOfADeepSharedHierarchyAreComplete) {
+  Doc doc;
+  doc.StartReadingFile("a");
+  for (short layer : {1, 2, 3})
+    doc.CreateLayer(layer, true, nullptr, nullptr, 0, 0, LayerInfoCodec);
+  constexpr int kCount = 3000;
+  constexpr int kRingFrom = kCount / 2;
+  constexpr int kRing = 300;
+  // Own layer index of chain structure i (0: no shape) and the structures it places.
+  auto ownLayer = [](int i) { return i % 4 == 0 || i >= kCount - 40 ? 0 : i % 3 + 1; };
+  auto placed = [](int i) {
+    std::vector<int> next;
+    if (i >= kCount - 40) return next;  // the last ones are empty leaves
+    for (int step : {1, 2 + i % 5, 37}) {
+      if (i + step < kCount) next.push_back(i + step);
+    }
+    return next;
+  };
+  auto setChildren = [&](E* to, std::vector<E*> const& children) {
+    E** array =
+        doc.CreateArrayOf2DEntityPointers(static_cast<int>(children.size()), BaseEntityNone);
+    for (size_t k = 0; k < children.size(); ++k) array[k] = children[k];
+    if (auto* structure = dynamic_cast<SVORN2DBaseStructure*>(to)) {
+      structure->children = array;
+      structure->numChildren = static_cast<int32_t>(children.size());
+    } else if (auto* library = dynamic_cast<SVORN2DBaseLibrary*>(to)) {
+      library->children = array;
+      library->numChildren = static_cast<int32_t>(children.size());
+    }
+  };
+  auto onLayer = [&](short layer) {
+    E* rect = Rect(doc, 0, 0, 1, 1);
+    doc.InsertEntityIntoLayer(layer, rect, -1, 0);
+    return rect;
+  };
+  std::vector<SVORN2DBaseStructure*> s(kCount);
+  for (auto& each : s) each = Structure(doc, {});
+  // Ring members and their leaves are made in turn, so that their addresses interleave.
+  std::vector<SVORN2DBaseStructure*> ring(kRing);
+  std::vector<E*> all(s.begin(), s.end());
+  for (int j = 0; j < kRing; ++j) {
+    ring[j] = Structure(doc, {});
+    all.push_back(ring[j]);
+    auto* empty = Structure(doc, {});
+    auto* leaf = Structure(doc, {onLayer(j == 0 ? 1 : 2)});
+    all.push_back(empty);
+    all.push_back(leaf);
+    ring[j]->children = ChildArray(doc, {Ref(doc, empty, 0, 0), Ref(doc, leaf, 0, 0)});
+    ring[j]->numChildren = 2;
+  }
+  for (int j = 0; j < kRing; ++j) {
+    std::vector<E*> children(ring[j]->children, ring[j]->children + 2);
+    children.push_back(Ref(doc, ring[(j + 1) % kRing], 0, 0));
+    if (j == kRing - 1) children.push_back(onLayer(3));
+    delete[] ring[j]->children;
+    setChildren(ring[j], children);
+  }
+  for (int i = 0; i < kCount; ++i) {
+    std::vector<E*> children;
+    if (ownLayer(i) != 0) children.push_back(onLayer(static_cast<short>(ownLayer(i))));
+    for (int j : placed(i)) children.push_back(Ref(doc, s[j], 0, 0));
+    if (i == kRingFrom) children.push_back(Ref(doc, ring[0], 0, 0));
+    if (!children.empty()) setChildren(s[i], children);
+  }
+  auto* library = Library(doc, {});
+  setChildren(library, all);
+  doc.AddEntity(library, VORNEntityCategoryMain);
+  // The layer rules alone: the exact boxes of such a lattice of placements take exponential
+  // time, and they are not what this test is about.
+  doc.GetLayerIDsFromChildren(false);
+
+  auto sorted = [](std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (int j = 0; j < kRing; ++j) {
+    const std::vector<int> expected = j == 0 ? std::vector<int>{1, 2, 3} : std::vector<int>{2, 3};
+    ASSERT_EQ(sorted(ChildrenLayersOf(*ring[j])), expected) << "ring member " << j;
+  }
+  // The expected lists, from the last structure to the first (each places later ones only).
+  std::vector<std::vector<int>> expected(kCount);
+  for (int i = kCount - 1; i >= 0; --i) {
+    std::vector<int> set;
+    if (ownLayer(i) != 0) set.push_back(ownLayer(i));
+    for (int j : placed(i)) set.insert(set.end(), expected[j].begin(), expected[j].end());
+    if (i == kRingFrom) set.insert(set.end(), {1, 2, 3});
+    set = sorted(set);
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    expected[i] = set;
+  }
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(sorted(ChildrenLayersOf(*s[i])), expected[i]) << "structure " << i;
+    ASSERT_EQ(s[i]->childrenLayersSet, !expected[i].empty()) << "structure " << i;
+  }
 }
 
 // Inserting remembers the layers it found lately; once the layer maps are emptied, an insert
