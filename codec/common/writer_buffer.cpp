@@ -64,6 +64,7 @@ void CDECODER_WriterBuffer::InitializeVariables() {
   buffer = nullptr;
   bufferLimit = nullptr;
   writePointer = nullptr;
+  reservedIntoBuffer = false;
 }
 
 void CDECODER_WriterBuffer::DeleteVariables() {
@@ -163,6 +164,20 @@ bool CDECODER_WriterBuffer::WriteBytes(unsigned int count, unsigned char const* 
   if (!WriteToSink(count, source)) return false;
   writePointer = buffer;
   return true;
+}
+
+unsigned char* CDECODER_WriterBuffer::ReserveAfterFlush(unsigned int count) {
+  if (fileDescriptor < 0 || count == 0 || count > kMaxReservation || count >= capacity)
+    return nullptr;
+  if (!FlushBuffer()) return nullptr;
+  if (static_cast<size_t>(bufferLimit - writePointer) >= count) {
+    reservedIntoBuffer = true;
+    return writePointer;
+  }
+  // Only the discard sink, whose buffer is never emptied, is still without room.
+  if (streamType != WriterBufferStreamDiscard) return nullptr;
+  reservedIntoBuffer = false;
+  return spareRoom;
 }
 
 int64_t CDECODER_WriterBuffer::GetCurrentBufferedFilePosition() {
