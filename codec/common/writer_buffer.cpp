@@ -112,7 +112,8 @@ bool CDECODER_WriterBuffer::FlushBuffer() {
   switch (streamType) {
     case WriterBufferStreamFile:
       if (n > 0 && lowio::_write(fileDescriptor, buffer, n) != static_cast<int>(n)) return false;
-      streamPosition = lowio::_telli64(fileDescriptor);
+      // Counted rather than asked of the descriptor: one system call less per flush.
+      streamPosition += n;
       writePointer = buffer;
       return true;
     case WriterBufferStreamGzip:
@@ -135,7 +136,7 @@ bool CDECODER_WriterBuffer::WriteToSink(unsigned int count, unsigned char const*
   switch (streamType) {
     case WriterBufferStreamFile:
       if (lowio::_write(fileDescriptor, source, count) != static_cast<int>(count)) return false;
-      streamPosition = lowio::_telli64(fileDescriptor);
+      streamPosition += count;
       return true;
     case WriterBufferStreamGzip:
       if (gzipStream == nullptr) return false;

@@ -143,6 +143,11 @@ TEST(GerberLineWriter, NumbersOfEveryLengthMatchTheirDecimalText) {
       values.push_back(static_cast<int>(-v));
     }
   }
+  // And a spread over the whole range, so that every digit place sees every digit.
+  for (long long v = 7; v <= 2147483647LL; v += 214749) {
+    values.push_back(static_cast<int>(v));
+    values.push_back(static_cast<int>(-v));
+  }
   TempPath path("numbers.gbr");
   CGERBER_Writer writer(path.c_str(), CompressionPlain);
   ASSERT_TRUE(writer.OpenFile());
