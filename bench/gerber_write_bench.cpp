@@ -11,6 +11,9 @@
 // '/usr/bin/time -v gerbv -x rs274x -o build/bench-data/g1m_gerbv.gbr synth_g1m.gbr' in the
 // same run (accepted when its output ends with "M02*": gerbv 2.9.6 may crash after writing it),
 // gerbv_bytes, with save_per_gerbv (target at most 0.3) and peak_per_gerbv (target at most 0.3).
+//
+// Every save, ours and gerbv's, writes a new file: the output of the run before is removed
+// first, untimed, so that no timing includes the freeing of the last run's 700 MB.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -70,6 +73,7 @@ struct LoadedDocument {
   // One save as Gerber with every writer option the bench asks for; its time in milliseconds,
   // -1 when it failed.
   double Save(std::string const& out, enumCompression compression) {
+    std::remove(out.c_str());
     SDllSaveOptions save;
     std::string name = out;
     save.fileName = name.data();
@@ -136,6 +140,7 @@ SGerbvRun GerbvExport(std::string const& source) {
   if (::access(gerbv, X_OK) != 0 || ::access(timer, X_OK) != 0) return run;
   const std::string out = DataDirectory() + "/g1m_gerbv.gbr";
   const std::string report = DataDirectory() + "/g1m_gerbv.time";
+  std::remove(out.c_str());
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return run;

@@ -64,6 +64,7 @@ void CDECODER_WriterBuffer::InitializeVariables() {
   buffer = nullptr;
   bufferLimit = nullptr;
   writePointer = nullptr;
+  reservedIntoBuffer = false;
 }
 
 void CDECODER_WriterBuffer::DeleteVariables() {
@@ -111,7 +112,8 @@ bool CDECODER_WriterBuffer::FlushBuffer() {
   switch (streamType) {
     case WriterBufferStreamFile:
       if (n > 0 && lowio::_write(fileDescriptor, buffer, n) != static_cast<int>(n)) return false;
-      streamPosition = lowio::_telli64(fileDescriptor);
+      // Counted rather than asked of the descriptor: one system call less per flush.
+      streamPosition += n;
       writePointer = buffer;
       return true;
     case WriterBufferStreamGzip:
@@ -134,7 +136,7 @@ bool CDECODER_WriterBuffer::WriteToSink(unsigned int count, unsigned char const*
   switch (streamType) {
     case WriterBufferStreamFile:
       if (lowio::_write(fileDescriptor, source, count) != static_cast<int>(count)) return false;
-      streamPosition = lowio::_telli64(fileDescriptor);
+      streamPosition += count;
       return true;
     case WriterBufferStreamGzip:
       if (gzipStream == nullptr) return false;
@@ -163,6 +165,20 @@ bool CDECODER_WriterBuffer::WriteBytes(unsigned int count, unsigned char const* 
   if (!WriteToSink(count, source)) return false;
   writePointer = buffer;
   return true;
+}
+
+unsigned char* CDECODER_WriterBuffer::ReserveAfterFlush(unsigned int count) {
+  if (fileDescriptor < 0 || count == 0 || count > kMaxReservation || count >= capacity)
+    return nullptr;
+  if (!FlushBuffer()) return nullptr;
+  if (static_cast<size_t>(bufferLimit - writePointer) >= count) {
+    reservedIntoBuffer = true;
+    return writePointer;
+  }
+  // Only the discard sink, whose buffer is never emptied, is still without room.
+  if (streamType != WriterBufferStreamDiscard) return nullptr;
+  reservedIntoBuffer = false;
+  return spareRoom;
 }
 
 int64_t CDECODER_WriterBuffer::GetCurrentBufferedFilePosition() {

@@ -46,6 +46,25 @@ class VORN_EXPORT CDECODER_WriterBuffer {
   // start or when a flush fails.
   virtual bool WriteBytes(unsigned int count, unsigned char const* source);
 
+  // The most a reservation may ask for.
+  static constexpr unsigned int kMaxReservation = 256;
+  // Room for count bytes (1 to kMaxReservation) at the write position, flushing first when the
+  // buffer has less: the caller places its bytes there, then calls CommitBytes with how many
+  // it placed (at most count). Null, nothing changed, where WriteBytes of that many bytes would
+  // fail. The bytes count as WriteBytes of them would: a discard sink whose buffer is full
+  // takes them without keeping them.
+  unsigned char* ReserveBytes(unsigned int count) {
+    if (writePointer != nullptr && count - 1u < kMaxReservation &&
+        count <= static_cast<size_t>(bufferLimit - writePointer)) {
+      reservedIntoBuffer = true;
+      return writePointer;
+    }
+    return ReserveAfterFlush(count);
+  }
+  void CommitBytes(unsigned int count) {
+    if (reservedIntoBuffer) writePointer += count;
+  }
+
   // Every field to its empty value; nothing is freed.
   void InitializeVariables();
   // Frees the buffer, closes the gzip writer (which finishes the gzip data and closes the
@@ -79,8 +98,13 @@ class VORN_EXPORT CDECODER_WriterBuffer {
   unsigned char* buffer;
   unsigned char* bufferLimit;
   unsigned char* writePointer;
+  // Whether the last reservation lies in the buffer (not in the discard sink's spare room).
+  bool reservedIntoBuffer;
+  unsigned char spareRoom[kMaxReservation];
 
   bool HasUsableBuffer() const;
+  // ReserveBytes when the buffer lacks the room.
+  unsigned char* ReserveAfterFlush(unsigned int count);
   // Passes count bytes straight to the sink and records the sink's position.
   bool WriteToSink(unsigned int count, unsigned char const* source);
 };

@@ -13,6 +13,7 @@
 #include "excellon_traverser.h"
 #include "gerber_file.h"
 #include "gerber_record.h"
+#include "gerber_write_support.h"
 #include "gerber_writer.h"
 #include "layer_info.h"
 #include "save_input.h"
@@ -322,33 +323,12 @@ bool CGERBER_File::WriteFilePartially_EXCELLON(SDllSaveOptions* options) {
 // ---- output state
 
 bool CGERBER_File::RoundOutputValue(double value, int& out) {
-  if (!std::isfinite(value)) return false;
-  const double rounded = value >= 0.0 ? value + 0.5 : value - 0.5;
-  if (!(rounded > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0 &&
-        rounded < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0))
-    return false;
-  out = GerberTrunc(rounded);
-  return true;
+  return GerberRoundOutputValue(value, out);
 }
 
 bool CGERBER_File::ConvertOutputPoint(double x, double y, SDllSaveOptions const* options,
                                       int& outX, int& outY) const {
-  if (options != nullptr && options->useTransformation && options->transformation != nullptr)
-    options->transformation->ApplyTransformationToPoint(x, y);
-  if (options != nullptr && options->unitsGiven) {
-    const double u = std::isfinite(options->userUnit) && options->userUnit > 0.0
-                         ? options->userUnit
-                         : 1.0;
-    x /= u;
-    y /= u;
-  }
-  x *= outputScale;
-  y *= outputScale;
-  int rx = 0, ry = 0;
-  if (!RoundOutputValue(x, rx) || !RoundOutputValue(y, ry)) return false;
-  outX = rx;
-  outY = ry;
-  return true;
+  return SGERBER_OutputMap(options, outputScale).Convert(x, y, outX, outY);
 }
 
 bool CGERBER_File::SetOutputPolarity(bool dark) {

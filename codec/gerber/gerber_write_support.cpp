@@ -36,6 +36,16 @@ void CGERBER_SaveTransformationScope::Set(SVORN2DBaseTransformation* t) {
   options->transformation = t;
 }
 
+SGERBER_OutputMap::SGERBER_OutputMap(SDllSaveOptions const* options, double outputScale)
+    : scale(outputScale) {
+  if (options == nullptr) return;
+  if (options->useTransformation) transformation = options->transformation;
+  if (options->unitsGiven) {
+    divideByUnit = true;
+    if (std::isfinite(options->userUnit) && options->userUnit > 0.0) unit = options->userUnit;
+  }
+}
+
 SVORN2DBaseTransformation* GerberTransformationInForce(SDllSaveOptions const* options) {
   if (options == nullptr || !options->useTransformation) return nullptr;
   return options->transformation;
@@ -63,23 +73,18 @@ namespace {
 // Converts every point into the file object's scratch list; false when one cannot be.
 bool ConvertAll(CGERBER_File& file, int numPoints, double const* xy, SDllSaveOptions const* o,
                 std::vector<int>& out) {
+  const SGERBER_OutputMap map(o, file.GetOutputScale());
   out.resize(static_cast<size_t>(numPoints) * 2);
+  int* converted = out.data();
   for (int i = 0; i < numPoints; ++i) {
-    if (!file.ConvertOutputPoint(xy[2 * i], xy[2 * i + 1], o, out[2 * i], out[2 * i + 1]))
+    if (!map.Convert(xy[2 * i], xy[2 * i + 1], converted[2 * i], converted[2 * i + 1]))
       return false;
   }
   return true;
 }
 
 bool WriteConverted(CGERBER_Writer& writer, std::vector<int> const& points) {
-  bool ok = true;
-  const size_t n = points.size() / 2;
-  for (size_t i = 0; i < n; ++i) {
-    ok = writer.WriteCoords(points[2 * i], points[2 * i + 1],
-                            i == 0 ? GerberRecordD02 : GerberRecordD01, false, 6, true, true) &&
-         ok;
-  }
-  return ok;
+  return writer.WriteDrawRun(points.data(), points.size() / 2);
 }
 
 }  // namespace

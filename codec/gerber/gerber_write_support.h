@@ -11,13 +11,53 @@
 #include <vector>
 
 #include "gerber_record.h"
+#include "transformation.h"
 #include "vorn_options.h"
 
 class CGERBER_File;
 class CGERBER_Writer;
 class SVORN2DBaseEntity;
 class SVORN2DBasePolyline;
-struct SVORN2DBaseTransformation;
+
+// A length in output steps rounded half away from zero; false, out untouched, when the value
+// is not finite or the result leaves int32_t.
+inline bool GerberRoundOutputValue(double value, int& out) {
+  const double rounded = value >= 0.0 ? value + 0.5 : value - 0.5;
+  // Also false for NaN and the infinities. Inside this range the truncation is the reader's
+  // GerberTrunc.
+  if (!(rounded > -2147483649.0 && rounded < 2147483648.0)) return false;
+  out = static_cast<int>(rounded);
+  return true;
+}
+
+// How the document points of a save become output coordinates: the save transformation while
+// it is in force, the division by userUnit when unitsGiven (a unit that is not a positive
+// number counts as 1), the output scale, then the rounding. Taken from the options once, for
+// the points of one element.
+struct SGERBER_OutputMap {
+  SGERBER_OutputMap(SDllSaveOptions const* options, double outputScale);
+
+  // False, outputs untouched, when a value cannot be written.
+  bool Convert(double x, double y, int& outX, int& outY) const {
+    if (transformation != nullptr) transformation->ApplyTransformationToPoint(x, y);
+    if (divideByUnit) {
+      x /= unit;
+      y /= unit;
+    }
+    x *= scale;
+    y *= scale;
+    int rx = 0, ry = 0;
+    if (!GerberRoundOutputValue(x, rx) || !GerberRoundOutputValue(y, ry)) return false;
+    outX = rx;
+    outY = ry;
+    return true;
+  }
+
+  SVORN2DBaseTransformation const* transformation = nullptr;
+  bool divideByUnit = false;
+  double unit = 1.0;
+  double scale = 1.0;
+};
 
 // Puts back the options' useTransformation and transformation when it goes.
 class CGERBER_SaveTransformationScope {

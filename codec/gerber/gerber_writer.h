@@ -52,6 +52,9 @@ class VORN_EXPORT CGERBER_Writer : public CDECODER_Writer {
   // D01, D02, D03 and coordinates alone; any other type writes nothing and gives false.
   bool WriteCoords(int x, int y, eGERBER_RECORDTYPE type, bool padToDigits, int digits,
                    bool withStar, bool endLine);
+  // The points (numPoints x, y pairs of output coordinates) as a draw run: the first with D02,
+  // the rest with D01, each as an unpadded line with "*" and CR LF, as WriteCoords writes them.
+  bool WriteDrawRun(int const* xy, size_t numPoints);
 
   // Whether a byte write was refused since the writer was made.
   bool HasFailed() const { return failed; }
@@ -61,6 +64,9 @@ class VORN_EXPORT CGERBER_Writer : public CDECODER_Writer {
 
  private:
   bool Put(char const* text, int length);
+  // One coordinate line (command of commandLength bytes) formatted in the buffer's own room.
+  bool PutCoordsLine(int x, int y, char const* command, size_t commandLength, bool padToDigits,
+                     bool withStar, bool endLine);
 
   bool failed = false;
   char numberText[4096] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,14 @@ class Sink {
   int fd_ = -1;
   std::unique_ptr<CDECODER_WriterBuffer> buffer_;
 };
+
+struct SSinkKind {
+  char const* id;
+  enumWriterBufferStreamType type;
+};
+const SSinkKind kEverySink[] = {{"plain", WriterBufferStreamFile},
+                                {"gzip", WriterBufferStreamGzip},
+                                {"discard", WriterBufferStreamDiscard}};
 
 bool WriteAll(CDECODER_WriterBuffer& b, Bytes const& bytes, std::vector<size_t> const& chunks) {
   size_t at = 0;
@@ -151,15 +160,8 @@ TEST(WriterBuffer, DiscardTakesEverything) {
 
 // After the end, or before the start, writes fail; the position is -1 after the end.
 TEST(WriterBuffer, NothingWorksOutsideWritingPhase) {
-  struct Case {
-    char const* id;
-    enumWriterBufferStreamType type;
-  };
-  const Case cases[] = {{"plain", WriterBufferStreamFile},
-                        {"gzip", WriterBufferStreamGzip},
-                        {"discard", WriterBufferStreamDiscard}};
   const unsigned char byte = 'x';
-  for (Case const& c : cases) {
+  for (SSinkKind const& c : kEverySink) {
     SCOPED_TRACE(c.id);
     Sink sink(c.type);
     EXPECT_FALSE(sink.buffer().WriteBytes(1, &byte)) << "before the start";
@@ -249,4 +251,73 @@ TEST(WriterBuffer, FullDiskFailsTheEnd) {
     }
     lowio::_close(fd);
   }
+}
+
+namespace {
+
+// Writes the bytes through reservations of reserve bytes each, placing used of them.
+bool ReserveAll(CDECODER_WriterBuffer& b, Bytes const& bytes, unsigned reserve, unsigned used) {
+  for (size_t at = 0; at < bytes.size(); at += used) {
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(used, bytes.size() - at));
+    unsigned char* room = b.ReserveBytes(reserve);
+    if (room == nullptr) return false;
+    std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n),
+              room);
+    b.CommitBytes(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Bytes placed in reserved room reach every sink as written bytes do, across flushes and mixed
+// with WriteBytes; the discard sink takes them when its buffer is full.
+TEST(WriterBuffer, ReservedRoomWritesLikeWriteBytes) {
+  const Bytes first = codec_test::PatternBytes(70000, 3), second = codec_test::PatternBytes(9000, 4);
+  for (SSinkKind const& c : kEverySink) {
+    SCOPED_TRACE(c.id);
+    Sink sink(c.type);
+    ASSERT_TRUE(sink.buffer().StartWritingFile());
+    ASSERT_TRUE(ReserveAll(sink.buffer(), first, 30, 23));
+    ASSERT_TRUE(WriteAll(sink.buffer(), second, {5, 17000}));
+    ASSERT_TRUE(ReserveAll(sink.buffer(), first, CDECODER_WriterBuffer::kMaxReservation, 256));
+    if (c.type != WriterBufferStreamDiscard)
+      EXPECT_EQ(sink.buffer().GetCurrentBufferedFilePosition(), 149000);
+    ASSERT_TRUE(sink.buffer().EndWritingFile());
+    Bytes expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), first.begin(), first.end());
+    switch (c.type) {
+      case WriterBufferStreamFile: EXPECT_EQ(codec_test::ReadFile(sink.path()), expected); break;
+      case WriterBufferStreamGzip: EXPECT_EQ(codec_test::GunzipAll(sink.path()), expected); break;
+      default: EXPECT_EQ(sink.OnDisk(), 0);
+    }
+  }
+}
+
+// No room is given before the start, after the end, beyond the largest reservation, or when
+// the flush that would make room fails.
+TEST(WriterBuffer, ReservationsFailWhereWritesFail) {
+  Sink sink(WriterBufferStreamFile);
+  EXPECT_EQ(sink.buffer().ReserveBytes(1), nullptr) << "before the start";
+  ASSERT_TRUE(sink.buffer().StartWritingFile());
+  EXPECT_EQ(sink.buffer().ReserveBytes(0), nullptr);
+  EXPECT_EQ(sink.buffer().ReserveBytes(CDECODER_WriterBuffer::kMaxReservation + 1), nullptr);
+  EXPECT_NE(sink.buffer().ReserveBytes(CDECODER_WriterBuffer::kMaxReservation), nullptr);
+  sink.buffer().CommitBytes(0);
+  EXPECT_TRUE(sink.buffer().EndWritingFile());
+  EXPECT_EQ(sink.buffer().ReserveBytes(1), nullptr) << "after the end";
+
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is missing";
+  const int fd = lowio::_open("/dev/full", lowio::_O_WRONLY);
+  ASSERT_GE(fd, 0);
+  {
+    CDECODER_WriterBuffer b(fd, WriterBufferStreamFile, 0);
+    ASSERT_TRUE(b.StartWritingFile());
+    const Bytes bytes = codec_test::PatternBytes(16383);
+    ASSERT_TRUE(WriteAll(b, bytes, {16383}));
+    EXPECT_EQ(b.ReserveBytes(10), nullptr) << "the flush fails";
+    EXPECT_EQ(b.GetCurrentBufferedFilePosition(), 16383) << "the buffered bytes stay";
+  }
+  lowio::_close(fd);
 }

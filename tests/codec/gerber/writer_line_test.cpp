@@ -132,6 +132,72 @@ TEST(GerberLineWriter, ACommaDecimalLocaleChangesNothing) {
   std::setlocale(LC_NUMERIC, before.c_str());
 }
 
+// Integers at each change of digit count and at both ends of int, written plainly, padded and
+// in coordinate lines, against the standard library's decimal text.
+TEST(GerberLineWriter, NumbersOfEveryLengthMatchTheirDecimalText) {
+  std::vector<int> values = {0, -2147483647 - 1, 2147483647, -2147483647};
+  for (long long p = 1; p <= 1000000000LL; p *= 10) {
+    for (long long v : {p - 1, p, p + 1, 2 * p, 9 * p + (p - 1)}) {
+      if (v > 2147483647LL) continue;
+      values.push_back(static_cast<int>(v));
+      values.push_back(static_cast<int>(-v));
+    }
+  }
+  // And a spread over the whole range, so that every digit place sees every digit.
+  for (long long v = 7; v <= 2147483647LL; v += 214749) {
+    values.push_back(static_cast<int>(v));
+    values.push_back(static_cast<int>(-v));
+  }
+  TempPath path("numbers.gbr");
+  CGERBER_Writer writer(path.c_str(), CompressionPlain);
+  ASSERT_TRUE(writer.OpenFile());
+  std::string expected;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i], w = values[values.size() - 1 - i];
+    ASSERT_TRUE(writer.WriteInt(v, false, 6));
+    ASSERT_TRUE(writer.WriteString(" ", 1));
+    expected += std::to_string(v) + " ";
+    ASSERT_TRUE(writer.WriteCoords(v, w, GerberRecordD02, false, 6, true, true));
+    expected += "X" + std::to_string(v) + "Y" + std::to_string(w) + "D02*\r\n";
+    // Six digits or more stay as they are when padded.
+    if (v >= 100000 || v <= -100000) {
+      ASSERT_TRUE(writer.WriteCoords(v, v, GerberRecordCoordinates, true, 6, false, false));
+      expected += "X" + std::to_string(v) + "Y" + std::to_string(v);
+    }
+  }
+  ASSERT_TRUE(writer.CloseFile());
+  EXPECT_EQ(ReadAll(path.str()), expected);
+}
+
+// Draw runs long enough to cross many buffer flushes: D02 first, D01 after, and every line
+// whole on both sides of a flush.
+TEST(GerberLineWriter, DrawRunsAcrossBufferFlushesKeepEveryLine) {
+  std::vector<int> xy;
+  for (int i = 0; i < 5000; ++i) {
+    xy.push_back(i * 7919 - 20000000);
+    xy.push_back(-i * 104729);
+  }
+  TempPath path("runs.gbr");
+  CGERBER_Writer writer(path.c_str(), CompressionPlain);
+  ASSERT_TRUE(writer.OpenFile());
+  std::string expected;
+  for (int run = 0; run < 3; ++run) {
+    ASSERT_TRUE(writer.WriteDrawRun(xy.data(), xy.size() / 2));
+    for (size_t i = 0; i < xy.size() / 2; ++i) {
+      expected += "X" + std::to_string(xy[2 * i]) + "Y" + std::to_string(xy[2 * i + 1]) +
+                  (i == 0 ? "D02*\r\n" : "D01*\r\n");
+    }
+    ASSERT_TRUE(writer.WriteCommand(GerberRecordG37, true, true));
+    expected += "G37*\r\n";
+  }
+  EXPECT_TRUE(writer.WriteDrawRun(xy.data(), 0));
+  EXPECT_FALSE(writer.HasFailed());
+  ASSERT_TRUE(writer.CloseFile());
+  ASSERT_GT(expected.size(), 4u * 16384u);
+  EXPECT_EQ(ReadAll(path.str()), expected);
+  EXPECT_FALSE(writer.WriteDrawRun(xy.data(), 1)) << "after the close";
+}
+
 TEST(GerberLineWriter, TheDiscardStreamCreatesAnEmptyFile) {
   TempPath path("discard.gbr");
   CGERBER_Writer writer(path.c_str(), CompressionDiscard);
@@ -139,6 +205,10 @@ TEST(GerberLineWriter, TheDiscardStreamCreatesAnEmptyFile) {
   EXPECT_TRUE(writer.WriteLine("%FSLAX24Y24*%"));
   EXPECT_TRUE(writer.WriteCoords(1, 2, GerberRecordD01, false, 6, true, true));
   EXPECT_TRUE(writer.WriteDouble(0.5, true, 2, 4));
+  // Far more than the buffer holds, which the discard sink never empties.
+  const std::vector<int> xy(2 * 2000, -123456789);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(writer.WriteDrawRun(xy.data(), xy.size() / 2));
+  EXPECT_FALSE(writer.HasFailed());
   EXPECT_TRUE(writer.CloseFile());
   std::ifstream in(path.str(), std::ios::binary);
   EXPECT_TRUE(in.good());
