@@ -49,6 +49,8 @@ wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
   EVT_MENU(1666, CVORNParentFrame::OnPressStopTool)
   EVT_MENU(1667, CVORNParentFrame::OnReleaseStopTool)
   EVT_MENU(1650, CVORNParentFrame::OnUpdateCommandStates)
+  EVT_MENU(1137, CVORNParentFrame::OnGridOptions)
+  EVT_MENU(1155, CVORNParentFrame::OnOptions)
   EVT_DROP_FILES(CVORNParentFrame::OnDropFiles)
 wxEND_EVENT_TABLE()
 

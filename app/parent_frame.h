@@ -212,6 +212,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   void OnDisableStopTool(wxCommandEvent& event);
   void OnPressStopTool(wxCommandEvent& event);
   void OnReleaseStopTool(wxCommandEvent& event);
+  // parent_frame_options.cpp
+  void OnOptions(wxCommandEvent& event);
+  void OnGridOptions(wxCommandEvent& event);
 
   void LayOut();
   void TrackNormalRect();
