@@ -47,7 +47,7 @@ CVORNGridOptionsDialog::CVORNGridOptionsDialog(SVORN2DBaseGrid const* given, wxW
   SetSizer(top);
   top->Fit(this);
   top->SetSizeHints(this);
-  Centre(wxBOTH);
+  CentreOnScreen(wxBOTH);
 }
 
 CVORNGridOptionsDialog::~CVORNGridOptionsDialog() = default;

@@ -112,7 +112,7 @@ void CVORNOptionsDialog::BuildPages() {
   SetSizer(top);
   top->Fit(this);
   top->SetSizeHints(this);
-  Centre(wxBOTH);
+  CentreOnScreen(wxBOTH);
 }
 
 wxWindow* CVORNOptionsDialog::BuildGeneralPage(wxNotebook* notebook) {
@@ -134,7 +134,7 @@ wxWindow* CVORNOptionsDialog::BuildGeneralPage(wxNotebook* notebook) {
   c.inverseMouseWheelZoom =
       AddCheckBox(page, sizer, "Inverse the mouse wheel zoom", shown.inverseMouseWheelZoom);
   c.printForceToBlack = AddCheckBox(page, sizer, "Print in black only", shown.printForceToBlack);
-  page->SetSizer(sizer);
+  page->SetSizerAndFit(sizer);
   return page;
 }
 
@@ -190,7 +190,7 @@ wxWindow* CVORNOptionsDialog::BuildDisplayPage(wxNotebook* notebook) {
   transparencyControl = new CVORNCheckBoxSliderControl(
       page, shown.useTransparency, shown.transparencyPosition, 0, 100, wxSL_HORIZONTAL);
   sizer->Add(transparencyControl, 0, wxALL, 5);
-  page->SetSizer(sizer);
+  page->SetSizerAndFit(sizer);
   return page;
 }
 
@@ -207,7 +207,7 @@ wxWindow* CVORNOptionsDialog::BuildFilesPage(wxNotebook* notebook) {
   apertures.Add("Oval");
   controls.gerberApertures = AddRadioBox(page, sizer, "Gerber Obround/Oval Apertures", apertures,
                                          shown.gerberApertureSelection);
-  page->SetSizer(sizer);
+  page->SetSizerAndFit(sizer);
   return page;
 }
 
