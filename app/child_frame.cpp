@@ -3,6 +3,7 @@
 #include <wx/weakref.h>
 
 #include "child_canvas.h"
+#include "command_states.h"
 #include "markup_pictures.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
@@ -12,14 +13,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CVORNChildFrame, wxMDIChildFrame);
 namespace {
 
 constexpr long kNoWindowMenu = wxFRAME_NO_WINDOW_MENU;
-
-// Mouse modes of the main frame.
-constexpr int kZoomMode = 1;
-constexpr int kPanMode = 2;
-constexpr int kToolMode = 3;
-constexpr int kMagnifyingGlassMode = 4;
-constexpr int kMagnifyingWindowMode = 5;
-constexpr int kMarkupMode = 6;
 
 constexpr int kFirstRadioTool = 1380;  // tool type 1
 constexpr int kRadioToolBase = 1379;   // a radio tool's id is this plus its tool type
@@ -260,21 +253,21 @@ void CVORNChildFrame::SetMouseMode(int mode) {
   ApplyMouseMode();
 }
 
-void CVORNChildFrame::SetZoomMode() { SetMouseMode(kZoomMode); }
-void CVORNChildFrame::SetPanMode() { SetMouseMode(kPanMode); }
-void CVORNChildFrame::SetToolMode() { SetMouseMode(kToolMode); }
-void CVORNChildFrame::SetMagnifyingGlassMode() { SetMouseMode(kMagnifyingGlassMode); }
+void CVORNChildFrame::SetZoomMode() { SetMouseMode(kZoomMouseMode); }
+void CVORNChildFrame::SetPanMode() { SetMouseMode(kPanMouseMode); }
+void CVORNChildFrame::SetToolMode() { SetMouseMode(kToolMouseMode); }
+void CVORNChildFrame::SetMagnifyingGlassMode() { SetMouseMode(kMagnifyingGlassMouseMode); }
 
 void CVORNChildFrame::SetMagnifyingWindowMode() {
   CVORNParentFrame* frame = GetMainFrame();
   if (frame == nullptr) return;
-  SetMouseMode(kMagnifyingWindowMode);
+  SetMouseMode(kMagnifyingWindowMouseMode);
   if (canvas != nullptr) canvas->ShowMagnifyWindow();
 }
 
 void CVORNChildFrame::SetMarkupMode() {
   if (!markupOpen) OpenMarkupTools();
-  SetMouseMode(kMarkupMode);
+  SetMouseMode(kMarkupMouseMode);
 }
 
 void CVORNChildFrame::StartMarkup() { SetMarkupMode(); }
@@ -337,7 +330,7 @@ void CVORNChildFrame::OnCloseMarkup(wxCommandEvent&) {
     Layout();
   }
   markupOpen = false;
-  if (CVORNParentFrame* frame = GetMainFrame()) frame->mouseMode = kZoomMode;
+  if (CVORNParentFrame* frame = GetMainFrame()) frame->mouseMode = kZoomMouseMode;
   if (canvas != nullptr) {
     canvas->Redraw(false);
     canvas->ApplyMouseMode();

@@ -100,6 +100,11 @@ class CVORNChildFrame : public wxMDIChildFrame {
   // Reads the file into the window's view through the installed loader; false at once without
   // a canvas, and false (nothing shown) while no loader is installed.
   bool LoadLayerSettingsFile(wxString const& fileName);
+  // Load, save and edit (the layer-settings wizard) the window's layer settings. The layers
+  // subsystem provides them; until then each answers false and shows nothing.
+  bool LoadLayerSettings() { return false; }
+  bool SaveLayerSettings() { return false; }
+  bool EditLayerSettings() { return false; }
   static void SetLayerSettingsLoader(CVORNLayerSettingsLoader* loader);
 
  private:

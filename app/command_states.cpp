@@ -77,18 +77,18 @@ int DisplayModeTool(int displayMode) {
   return kFilled;
 }
 
-int MouseModeTool(int mouseMode) {
+}  // namespace
+
+int GetMouseModeTool(int mouseMode) {
   switch (mouseMode) {
-    case 2: return kPanMode;
-    case 3: return kToolMode;
-    case 4: return kMagnifyingGlassMode;
-    case 5: return kMagnifyingWindowMode;
-    case 6: return kMarkupMode;
+    case kPanMouseMode: return kPanMode;
+    case kToolMouseMode: return kToolMode;
+    case kMagnifyingGlassMouseMode: return kMagnifyingGlassMode;
+    case kMagnifyingWindowMouseMode: return kMagnifyingWindowMode;
+    case kMarkupMouseMode: return kMarkupMode;
     default: return kZoomMode;
   }
 }
-
-}  // namespace
 
 SVORNToolState const* SVORNCommandStates::FindTool(int id) const {
   auto found = std::find_if(tools.begin(), tools.end(), [id](auto const& s) { return s.id == id; });
@@ -109,7 +109,7 @@ SVORNCommandStates ComputeCommandStates(SVORNCommandStateInput const& input) {
                input.displayForceToBlack ? kBlackDisplay : kColorDisplay);
   b.PressOneOf({kZoomMode, kPanMode, kMagnifyingGlassMode, kMagnifyingWindowMode, kMarkupMode,
                 kToolMode},
-               MouseModeTool(input.mouseMode));
+               GetMouseModeTool(input.mouseMode));
 
   const bool active = input.documentWindowActive;
   b.Enable({kPrint, kPrintPreview, kShowGrid, kZoomFit, kZoomX2, kZoomHalf}, active);

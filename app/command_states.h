@@ -53,3 +53,19 @@ struct SVORNCommandStates {
 
 // The wanted states for the given inputs.
 SVORNCommandStates ComputeCommandStates(SVORNCommandStateInput const& input);
+
+// The mouse modes of the main frame.
+enum : int {
+  kZoomMouseMode = 1,
+  kPanMouseMode = 2,
+  kToolMouseMode = 3,
+  kMagnifyingGlassMouseMode = 4,
+  kMagnifyingWindowMouseMode = 5,
+  kMarkupMouseMode = 6,
+};
+
+// The toolbar tools of the mouse modes, and the one that shows a mode: 1120 zoom (also for
+// any unknown mode), 1121 pan, 1126 tool, 1122 magnifying glass, 1124 magnifying window,
+// 1125 markup (which the main toolbar does not have).
+inline constexpr int kMouseModeTools[] = {1120, 1121, 1122, 1124, 1125, 1126};
+int GetMouseModeTool(int mouseMode);

@@ -54,6 +54,10 @@ struct SVORNPolarView {
 // It is the drawing host (CVORNDrawingHost) while it lives: it installs itself when it is made
 // and removes itself in Shutdown, after every document window (and with it every drawing
 // thread) has gone and before the document library is given back.
+// The menu items of tools the program does not have (Angle, Fill Ratio, Entity Info, Entity
+// Counter, GDS Boolean, GDS Compare): disabled in every menu bar, their commands do nothing.
+inline constexpr int kUnspecifiedTools[] = {1240, 1260, 1270, 1275, 1360, 1361};
+
 class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, public CVORNDrawingHost {
  public:
   CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title, wxPoint const& pos,
@@ -164,6 +168,22 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   // The rectangle the frame last had while neither maximised nor minimised.
   wxRect GetLastNormalRect() const { return lastNormalRect; }
 
+  // --- commands (parent_frame_commands.cpp)
+  // Mouse mode 3 (tool), then the active document window applies it.
+  void SetToolMode();
+  // Mouse mode 6 (markup), then the active document window opens markup and applies it.
+  void SetMarkupMode();
+  // Closes the document windows as the shutdown does: the active one first, else the oldest.
+  // False as soon as one refuses, true when none is left.
+  bool CloseAllDocuments();
+  // The pop-up menu of the Text Parameters tool: the two text flags (checked by the live
+  // settings; Ignore Rotation only while text is shown), a separator and Restore Default.
+  // The caller owns it.
+  wxMenu* CreateTextParametersMenu() const;
+  // Shows the Text Parameters menu at the pointer; the toolkit's PopupMenu, which runs a loop
+  // of its own until the menu closes, unless a test puts another step in its place.
+  std::function<void(wxMenu& menu)> textParametersPopup;
+
   // --- members other parts of the program use
   wxCriticalSection layerInfoLock;  // re-entrant
   bool closing = false;
@@ -212,6 +232,57 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   void OnDisableStopTool(wxCommandEvent& event);
   void OnPressStopTool(wxCommandEvent& event);
   void OnReleaseStopTool(wxCommandEvent& event);
+  void OnAddFiles(wxCommandEvent& event);
+  void OnLoadLayerSettings(wxCommandEvent& event);
+  void OnSaveLayerSettings(wxCommandEvent& event);
+  void OnEditLayerSettings(wxCommandEvent& event);
+  void OnSavePicture(wxCommandEvent& event);
+  void OnOutlined(wxCommandEvent& event);
+  void OnFilled(wxCommandEvent& event);
+  void OnSolid(wxCommandEvent& event);
+  void OnColorDisplay(wxCommandEvent& event);
+  void OnBlackDisplay(wxCommandEvent& event);
+  void OnHideText(wxCommandEvent& event);
+  void OnIgnoreRotation(wxCommandEvent& event);
+  void OnRestoreTextDefault(wxCommandEvent& event);
+  void OnTextParameters(wxCommandEvent& event);
+  void OnGridEnable(wxCommandEvent& event);
+  void OnWindowClose(wxCommandEvent& event);
+  void OnWindowCloseAll(wxCommandEvent& event);
+  void OnWindowNext(wxCommandEvent& event);
+  void OnWindowPrevious(wxCommandEvent& event);
+  void OnWindowList(wxCommandEvent& event);
+  void OnEmptyCommand(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnPrint(wxCommandEvent& event);
+  void OnPrintSetup(wxCommandEvent& event);
+  void OnPrintPreview(wxCommandEvent& event);
+  void OnStructures(wxCommandEvent& event);
+  void OnLayers(wxCommandEvent& event);
+  void OnMeasureToolVariant(wxCommandEvent& event);
+  void OnDistance(wxCommandEvent& event);
+  void OnUnspecifiedTool(wxCommandEvent& event);
+  void OnConvert(wxCommandEvent& event);
+  void OnStartMarkup(wxCommandEvent& event);
+  void OnRefresh(wxCommandEvent& event);
+  void OnPauseRefreshing(wxCommandEvent& event);
+  void OnStopRefreshing(wxCommandEvent& event);
+  void OnZoomFit(wxCommandEvent& event);
+  void OnZoomX2(wxCommandEvent& event);
+  void OnZoomHalf(wxCommandEvent& event);
+  void OnZoomInitial(wxCommandEvent& event);
+  void OnZoomPrevious(wxCommandEvent& event);
+  void OnZoomNext(wxCommandEvent& event);
+  void OnZoomLast(wxCommandEvent& event);
+  void OnZoomMode(wxCommandEvent& event);
+  void OnPanMode(wxCommandEvent& event);
+  void OnMagnifyingGlassMode(wxCommandEvent& event);
+  void OnToolMode(wxCommandEvent& event);
+  void OnBirdsEye(wxCommandEvent& event);
+  void OnMagnifyingWindowMode(wxCommandEvent& event);
+  void OnMarkupMode(wxCommandEvent& event);
+  void OnShowHideFilters(wxCommandEvent& event);
+  void OnMeasureToolChoice(wxCommandEvent& event);
   // parent_frame_options.cpp
   void OnOptions(wxCommandEvent& event);
   void OnGridOptions(wxCommandEvent& event);
@@ -224,6 +295,19 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   void LoadAutoLayerSettings(CVORNChildFrame* window);
   void RelabelRecentFiles();
   bool ReplaceActiveDocumentWindow();
+  // The display settings changed: the tools follow, and the active view renders again.
+  void ApplyDisplayChange();
+  // Presses the toolbar tool of the current mouse mode.
+  void ShowMouseModeTool();
+  // Opens the tool of a measure-combo selection in the document window: 0 the distance tool,
+  // any other value nothing.
+  void OpenMeasureTool(CVORNChildFrame* window, int selection);
+  // "Distance" in the measure combo, the distance tool (or, with variant, its variant, which
+  // opens no window) in the document window, the tool mode, and 1126 posted to this frame.
+  void StartDistanceTool(bool variant);
+  // Activates the document window one step after (or before) the active one in creation order,
+  // round from the last to the first, then lets it apply the mouse mode.
+  void ActivateNeighbour(int step);
   // A document window with its canvas, shown and active; null (and no window) when either
   // cannot be made.
   CVORNChildFrame* MakeShownDocumentWindow(wxString const& title, CVORNChildCanvas*& canvas);

@@ -136,6 +136,9 @@ wxMenuBar* CVORNParentFrame::CreateNoDocumentMenuBar() {
   tools->AppendSeparator();
   tools->Append(1360, "GDS Boo&lean...");
   tools->Append(1361, "GDS Com&pare...");
+  for (int id : kUnspecifiedTools) {
+    if (tools->FindItem(id) != nullptr) tools->Enable(id, false);
+  }
 
   auto* help = new wxMenu;
   help->Append(5014, "&About...\tF1");

@@ -120,6 +120,9 @@ wxMenuBar* CVORNParentFrame::CreateDocumentMenuBar() {
                              {1360, "GDS Boo&lean..."},
                              {1361, "GDS Com&pare..."}},
                             *this);
+  // The view keeps no zoom history, and the program has no tools of these kinds.
+  for (int id : {1114, 1115, 1116, 1117}) view->Enable(id, false);
+  for (int id : kUnspecifiedTools) tools->Enable(id, false);
   wxMenu* window = BuildMenu({{1500, "Cl&ose"},
                               {1501, "Close &All"},
                               {kSeparator, nullptr},

@@ -4,6 +4,7 @@
 
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/prntbase.h>
 
 #include "compact_toolbar.h"
 #include "ini_file.h"
@@ -37,6 +38,15 @@ bool CVORNApp::OnInit() {
   delete appSettings;
   appSettings = new SVORNAppSettings;
   CVORNIniFile(GetSettingsFilePath()).Read(appSettings, ScreenSize());
+
+  // The toolkit's own PostScript printing and page setup: GTK's print path hangs without a
+  // print service. Installed before the main frame makes its print data, which takes its
+  // native part from the factory.
+  static bool printFactoryInstalled = false;
+  if (!printFactoryInstalled) {
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    printFactoryInstalled = true;
+  }
 
   // Before the first toolbar exists: the theme's padding would push the last tools into the
   // overflow arrow.

@@ -244,7 +244,8 @@ TEST_F(CAppRunTest, MenuBarWithoutDocuments) {
     // Items have no help text of their own; the toolkit gives its stock commands (open, exit,
     // about) one, and keeps it whatever the program sets.
     EXPECT_EQ(item->GetHelp(), wxIsStockID(want.id) ? wxGetStockHelpString(want.id) : wxString());
-    EXPECT_EQ(item->IsEnabled(), want.id != 1005);
+    // The wizard needs a document; GDS Boolean and Compare are tools the program does not have.
+    EXPECT_EQ(item->IsEnabled(), want.id != 1005 && want.id != 1360 && want.id != 1361);
     EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
   }
   for (size_t m = 0; m < 3; ++m) EXPECT_EQ(position[m], bar->GetMenu(m)->GetMenuItemCount());

@@ -207,9 +207,16 @@ TEST_F(CGridCommandTest, OkSetsTheActiveViewsGridAndSwitchesTheGridOn) {
     EXPECT_DOUBLE_EQ(grid->gridSizeX, 500);
     EXPECT_DOUBLE_EQ(grid->gridSizeY, 250);
     EXPECT_FALSE(first->GetCanvas()->HasGridEntity());
-    // Off until the posted toggle switches it on.
+    // Off until the posted toggle switches it on, with its tool and both windows' items.
     EXPECT_FALSE(GridShown());
     EXPECT_TRUE(Pump([&] { return gridToggles == 1; }));
+    EXPECT_TRUE(GridShown());
+    EXPECT_TRUE(frame->GetToolBar()->GetToolState(1136));
+    for (CVORNChildFrame* window : {first, second}) {
+      wxMenuItem* item = window->GetMenuBar()->FindItem(1136);
+      ASSERT_NE(item, nullptr);
+      EXPECT_TRUE(item->IsChecked()) << window->GetTitle();
+    }
   }
 }
 
