@@ -104,9 +104,10 @@ void CVORNOptionsDialog::BuildPages() {
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL | wxALIGN_BOTTOM, 10);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
 
-  notebook->AddPage(BuildGeneralPage(notebook), "General", false);
-  notebook->AddPage(BuildDisplayPage(notebook), "Display", false);
-  notebook->AddPage(BuildFilesPage(notebook), "Files", false);
+  const SVORNOptionsControls shown = GetOptionsControls(*mainFrame);
+  notebook->AddPage(BuildGeneralPage(notebook, shown), "General", false);
+  notebook->AddPage(BuildDisplayPage(notebook, shown), "Display", false);
+  notebook->AddPage(BuildFilesPage(notebook, shown), "Files", false);
 
   SetAutoLayout(true);
   SetSizer(top);
@@ -115,13 +116,13 @@ void CVORNOptionsDialog::BuildPages() {
   CentreOnScreen(wxBOTH);
 }
 
-wxWindow* CVORNOptionsDialog::BuildGeneralPage(wxNotebook* notebook) {
-  const SVORNOptionsControls shown = GetOptionsControls(*mainFrame);
+wxWindow* CVORNOptionsDialog::BuildGeneralPage(wxNotebook* notebook,
+                                              SVORNOptionsControls const& shown) {
   wxPanel* page = MakePage(notebook);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   SControls& c = controls;
-  c.closeActiveWindow = AddCheckBox(page, sizer, "Close the active window before opening a new file",
-                                    shown.closeActiveWindow);
+  c.closeActiveWindow = AddCheckBox(
+      page, sizer, "Close the active window before opening a new file", shown.closeActiveWindow);
   c.panModeDynamic = AddCheckBox(page, sizer, "\"Pan\" Mode is dynamic", shown.panModeDynamic);
   c.magnifyGlassSize =
       AddSpinRow(page, sizer, "\"Magnifying Glass\" size", 0, 500, shown.magnifyGlassSize);
@@ -138,8 +139,8 @@ wxWindow* CVORNOptionsDialog::BuildGeneralPage(wxNotebook* notebook) {
   return page;
 }
 
-wxWindow* CVORNOptionsDialog::BuildDisplayPage(wxNotebook* notebook) {
-  const SVORNOptionsControls shown = GetOptionsControls(*mainFrame);
+wxWindow* CVORNOptionsDialog::BuildDisplayPage(wxNotebook* notebook,
+                                              SVORNOptionsControls const& shown) {
   wxPanel* page = MakePage(notebook);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   SControls& c = controls;
@@ -194,8 +195,8 @@ wxWindow* CVORNOptionsDialog::BuildDisplayPage(wxNotebook* notebook) {
   return page;
 }
 
-wxWindow* CVORNOptionsDialog::BuildFilesPage(wxNotebook* notebook) {
-  const SVORNOptionsControls shown = GetOptionsControls(*mainFrame);
+wxWindow* CVORNOptionsDialog::BuildFilesPage(wxNotebook* notebook,
+                                              SVORNOptionsControls const& shown) {
   wxPanel* page = MakePage(notebook);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(page, wxID_ANY,

@@ -7,6 +7,7 @@ class CVORNColorBitmapButton;
 class CVORNParentFrame;
 class wxSpinCtrl;
 class wxNotebook;
+struct SVORNOptionsControls;
 
 // "Options": the main frame's live settings on three pages, "General", "Display" and "Files".
 // Run builds the pages from the frame's current values (options_values.h gives what each
@@ -37,9 +38,9 @@ class CVORNOptionsDialog : public wxDialog {
   void OnBrowseLayerSettingsByName(wxCommandEvent& event);
   void Browse(wxTextCtrl* field);
   void BuildPages();
-  wxWindow* BuildGeneralPage(wxNotebook* notebook);
-  wxWindow* BuildDisplayPage(wxNotebook* notebook);
-  wxWindow* BuildFilesPage(wxNotebook* notebook);
+  wxWindow* BuildGeneralPage(wxNotebook* notebook, SVORNOptionsControls const& shown);
+  wxWindow* BuildDisplayPage(wxNotebook* notebook, SVORNOptionsControls const& shown);
+  wxWindow* BuildFilesPage(wxNotebook* notebook, SVORNOptionsControls const& shown);
   void ApplyOk();
   void ApplyBackgroundColour(bool& redraw);
 

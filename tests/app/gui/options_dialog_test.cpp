@@ -108,6 +108,15 @@ TEST_F(COptionsTest, PagesAndControls) {
   EXPECT_EQ(labels, expected);
 }
 
+// Without a main frame nothing is shown (the test main would refuse a modal dialog).
+TEST_F(COptionsTest, WithoutMainFrameRunShowsNothing) {
+  const int refusedBefore = quillon_test::RefusedDialogCount();
+  CVORNOptionsDialog dialog(nullptr);
+  EXPECT_FALSE(dialog.Run());
+  EXPECT_EQ(dialog.GetColorButton(), nullptr);
+  EXPECT_EQ(quillon_test::RefusedDialogCount(), refusedBefore);
+}
+
 // The controls show the mapped values, and an untouched OK stores them back as mapped;
 // the transparency settings stay exactly as they were.
 TEST_F(COptionsTest, UntouchedOkStoresTheShownValues) {
