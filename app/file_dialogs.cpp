@@ -175,3 +175,14 @@ bool CVORNFileDialogChooser::ChooseFiles(wxWindow* parent, wxString const& messa
   paths = chosen;
   return true;
 }
+
+bool CVORNFileDialogChooser::ChooseFile(wxWindow* parent, wxString const& message,
+                                        wxString const& directory, wxString const& wildcard,
+                                        wxString& path) {
+  wxFileDialog dialog(parent, message, directory, wxString(), wildcard,
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  return true;
+}

@@ -69,6 +69,10 @@ class CVORNFileChooser {
   // The chosen full paths in order; false (paths untouched) when the user did not accept.
   virtual bool ChooseFiles(wxWindow* parent, wxString const& message,
                            wxString const& directory, wxArrayString& paths) = 0;
+  // One existing file with the given filters; false (path untouched) when the user did not
+  // accept. The chosen path may be empty.
+  virtual bool ChooseFile(wxWindow* parent, wxString const& message, wxString const& directory,
+                          wxString const& wildcard, wxString& path) = 0;
 };
 
 // The toolkit's open dialog: several existing files, the three filters of the program.
@@ -76,6 +80,8 @@ class CVORNFileDialogChooser : public CVORNFileChooser {
  public:
   bool ChooseFiles(wxWindow* parent, wxString const& message, wxString const& directory,
                    wxArrayString& paths) override;
+  bool ChooseFile(wxWindow* parent, wxString const& message, wxString const& directory,
+                  wxString const& wildcard, wxString& path) override;
 };
 
 // The filters of the open dialogs, as the toolkit's wildcard text.

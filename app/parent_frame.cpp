@@ -105,6 +105,8 @@ wxBEGIN_EVENT_TABLE(CVORNParentFrame, wxMDIParentFrame)
   EVT_MENU(1905, CVORNParentFrame::OnShowHideFilters)
   EVT_COMBOBOX(1127, CVORNParentFrame::OnMeasureToolChoice)
   EVT_MENU(1650, CVORNParentFrame::OnUpdateCommandStates)
+  EVT_MENU(1137, CVORNParentFrame::OnGridOptions)
+  EVT_MENU(1155, CVORNParentFrame::OnOptions)
   EVT_DROP_FILES(CVORNParentFrame::OnDropFiles)
 wxEND_EVENT_TABLE()
 

@@ -286,6 +286,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   void OnMarkupMode(wxCommandEvent& event);
   void OnShowHideFilters(wxCommandEvent& event);
   void OnMeasureToolChoice(wxCommandEvent& event);
+  // parent_frame_options.cpp
+  void OnOptions(wxCommandEvent& event);
+  void OnGridOptions(wxCommandEvent& event);
 
   void LayOut();
   void TrackNormalRect();

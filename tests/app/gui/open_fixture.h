@@ -29,11 +29,22 @@ class CFakeChooser : public CVORNFileChooser {
     paths = answer;
     return true;
   }
+  bool ChooseFile(wxWindow*, wxString const& message, wxString const& directory,
+                  wxString const& wildcard, wxString& path) override {
+    ++calls;
+    seenMessage = message;
+    seenDirectory = directory;
+    seenWildcard = wildcard;
+    if (!accept) return false;
+    path = answer.empty() ? wxString() : answer[0];
+    return true;
+  }
   wxArrayString answer;
   bool accept = true;
   int calls = 0;
   wxString seenMessage;
   wxString seenDirectory;
+  wxString seenWildcard;
 };
 
 // Answers a modal dialog of type T under wxTEST_DIALOG with what act returns.

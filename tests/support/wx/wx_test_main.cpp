@@ -13,6 +13,7 @@ namespace {
 
 AppFactory appFactory = nullptr;
 int refusedDialogs = 0;
+int realModalDialogsAllowed = 0;
 
 void FailOnAssert(wxString const& file, int line, wxString const& func, wxString const& cond,
                   wxString const& msg) {
@@ -26,6 +27,7 @@ void FailOnAssert(wxString const& file, int line, wxString const& func, wxString
 class CRefuseModalHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
+    if (realModalDialogsAllowed > 0) return wxID_NONE;
     ++refusedDialogs;
     ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_str().data()
                   << "\" (" << dialog->GetClassInfo()->GetClassName() << ")";
@@ -65,6 +67,9 @@ void PumpOnce() {
 void SetAppFactory(AppFactory factory) { appFactory = factory; }
 
 int RefusedDialogCount() { return refusedDialogs; }
+
+CRealModalDialogs::CRealModalDialogs() { ++realModalDialogsAllowed; }
+CRealModalDialogs::~CRealModalDialogs() { --realModalDialogsAllowed; }
 
 bool PumpUntil(std::function<bool()> const& condition, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;

@@ -32,6 +32,17 @@ void PumpFor(std::chrono::milliseconds duration);
 // Counts the unexpected modal dialogs that were refused so far.
 int RefusedDialogCount();
 
+// While one lives, a modal dialog that no expectation answers is shown for real instead of
+// being refused: for screenshots of dialogs in their own modal loop, where the test ends each
+// dialog itself (from a timer). Never for a dialog a test does not end.
+class CRealModalDialogs {
+ public:
+  CRealModalDialogs();
+  ~CRealModalDialogs();
+  CRealModalDialogs(CRealModalDialogs const&) = delete;
+  CRealModalDialogs& operator=(CRealModalDialogs const&) = delete;
+};
+
 }  // namespace quillon_test
 
 // Names the application class the test main installs, at namespace scope of one test source:
