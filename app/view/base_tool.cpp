@@ -190,7 +190,7 @@ void CVORNBaseTool::DrawVertexMarkers() {
   for (int i = 0; i < count; ++i) {
     int32_t X = 0, Y = 0;
     VORNWorldToFullCanvas(t, points[size_t(2 * i)], points[size_t(2 * i + 1)], false, X, Y);
-    const SVORNPixelRect r = VORNMarkerSquare(X, Y, 5);
+    const SVORNMarkerRect r = VORNMarkerSquare(X, Y, 5);
     overlay.DrawRectangle(r.x, r.y, r.w, r.h);
   }
   overlay.SetDeviceOrigin(0, 0);

@@ -72,7 +72,7 @@ void CVORNChildCanvas::DrawWorldMarker(double x, double y, int size, wxColour co
   wxASSERT(wxIsMainThread());
   int32_t px = 0, py = 0;
   ClientPointOf(*this, TransformOf(*this), x, y, false, px, py);
-  const SVORNPixelRect r = VORNMarkerSquare(px, py, size);
+  const SVORNMarkerRect r = VORNMarkerSquare(px, py, size);
   FitPresentationToClient();
   PrepareOutline(presentation, {ToColour(colour), 0, VORN_PEN_SOLID}, function);
   presentation.DrawRectangle(r.x, r.y, r.w, r.h);

@@ -155,7 +155,7 @@ void VORNFullCanvasToClient(int32_t fx, int32_t fy, int32_t scrollX, int32_t scr
   cy = VORNDeviceValue(double(int64_t(fy) - scrollY));
 }
 
-SVORNPixelRect VORNMarkerSquare(int32_t x, int32_t y, int32_t size) {
+SVORNMarkerRect VORNMarkerSquare(int32_t x, int32_t y, int32_t size) {
   const int32_t s = std::clamp(size, int32_t(-1), int32_t(1) << 29);
   const int32_t h = s / 2;
   return {VORNDeviceValue(double(int64_t(x) - h)), VORNDeviceValue(double(int64_t(y) - h)), s + 1,

@@ -110,14 +110,14 @@ void VORNFullCanvasToClient(int32_t fx, int32_t fy, int32_t scrollX, int32_t scr
 
 // The square of a marker of the given size at (x, y): from (x - size / 2, y - size / 2), side
 // size + 1. A negative size gives side 0 (nothing is drawn).
-struct SVORNPixelRect {
+struct SVORNMarkerRect {
   int32_t x = 0;
   int32_t y = 0;
   int32_t w = 0;
   int32_t h = 0;
-  bool operator==(SVORNPixelRect const&) const = default;
+  bool operator==(SVORNMarkerRect const&) const = default;
 };
-SVORNPixelRect VORNMarkerSquare(int32_t x, int32_t y, int32_t size);
+SVORNMarkerRect VORNMarkerSquare(int32_t x, int32_t y, int32_t size);
 
 // The circle helper's radius in pixels: trunc(radius sx + 1), kept inside +-2^29 so that the
 // diameter fits the surface's range.

@@ -98,7 +98,7 @@ TEST(ToolArithmetic, ClientPointsSubtractTheScrollPositionWithinTheRange) {
 TEST(ToolArithmetic, MarkerSquareAndCircleRadius) {
   struct SMarker {
     int32_t size;
-    SVORNPixelRect expected;
+    SVORNMarkerRect expected;
   };
   const std::vector<SMarker> markers = {
       {5, {98, 48, 6, 6}}, {0, {100, 50, 1, 1}}, {4, {98, 48, 5, 5}}, {-1, {100, 50, 0, 0}},
