@@ -6,6 +6,7 @@
 #include <wx/choicdlg.h>
 #include <wx/cmndata.h>
 #include <wx/generic/prntdlgg.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
@@ -36,6 +37,24 @@ wxMenuItem* ViewItem(CVORNChildFrame* window, int id) {
   wxMenu* view = bar->GetMenu(static_cast<size_t>(bar->FindMenu("&View")));
   return view->FindItem(id);
 }
+
+// Answers the tool mode's "No measurement tool" box with OK while it lives and counts it: the
+// view shows it at every activation in tool mode while no tool is open. Other dialogs go on to
+// the test main's refusal.
+class CToolBoxAnswerer : public wxModalDialogHook {
+ public:
+  CToolBoxAnswerer() { Register(); }
+  ~CToolBoxAnswerer() override { Unregister(); }
+  int boxes = 0;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (dialog->GetTitle() != "No measurement tool") return wxID_NONE;
+    ++boxes;
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
 
 // Two document windows, each with a whole file; the second is active.
 class CCommandsTest : public COpenTest {
@@ -236,6 +255,8 @@ TEST_F(CCommandsTest, DistanceAndTheToolCombo) {
   ASSERT_NE(combo, nullptr);
   int toolModes = 0;
   frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { ++toolModes; event.Skip(); }, 1126);
+  // No distance tool can open here (no tool factory), so the tool mode says so.
+  CToolBoxAnswerer answerer;
 
   combo->SetSelection(2);
   SendCommand(frame, 1210);
@@ -254,6 +275,7 @@ TEST_F(CCommandsTest, DistanceAndTheToolCombo) {
   EXPECT_EQ(frame->mouseMode, 3);
   EXPECT_TRUE(Pump([&] { return toolModes == 2; }));
   EXPECT_EQ(combo->GetSelection(), 2);
+  EXPECT_GE(answerer.boxes, 2);
   EXPECT_EQ(quillon_test::RefusedDialogCount(), 0);
 }
 

@@ -240,8 +240,7 @@ TEST_F(CNavigationFrameTest, ToolModeWithoutAToolSaysSoAndIgnoresTheMouse) {
 }
 
 TEST_F(CNavigationFrameTest, ToolModeHandsWorldPointsToTheToolWithoutCapture) {
-  auto* tool = new CFakeTool(view);
-  view->SetTool(tool);
+  auto* tool = new CFakeTool(view);  // registers itself with the view
   SetMode(3);  // no box: a tool is attached
   EXPECT_EQ(view->GetAppliedCursorId(), wxCURSOR_CROSS);
   Press(view, 100, 50);
@@ -263,13 +262,12 @@ TEST_F(CNavigationFrameTest, ToolModeHandsWorldPointsToTheToolWithoutCapture) {
   }
   Send(view, wxEVT_RIGHT_DOWN, 30, 20);
   EXPECT_EQ(popups, std::vector<wxPoint>{wxPoint(30, 20)});
-  view->SetTool(nullptr);
-  tool->Destroy();
+  // The tool forgets the view as it goes.
+  delete tool;
 }
 
 TEST_F(CNavigationFrameTest, TheMenuOfAToolModeViewRunsZoomFitWhileADrawingWaitsForTheToolLock) {
-  auto* tool = new CFakeTool(view);
-  view->SetTool(tool);
+  auto* tool = new CFakeTool(view);  // registers itself with the view
   SetMode(3);
   ASSERT_TRUE(view->ZoomX2());
   ASSERT_TRUE(Settle());
@@ -305,8 +303,8 @@ TEST_F(CNavigationFrameTest, TheMenuOfAToolModeViewRunsZoomFitWhileADrawingWaits
   EXPECT_EQ(popups.size(), 1u);
   EXPECT_EQ(CanvasSize(view), fitClient);  // Zoom Fit ran
   ASSERT_TRUE(Settle());
-  view->SetTool(nullptr);
-  tool->Destroy();
+  // The tool forgets the view as it goes.
+  delete tool;
 }
 
 TEST_F(CNavigationFrameTest, ThePopupMenuHoldsTheViewEntriesAndItsCommandsReachTheMainFrame) {
@@ -595,8 +593,7 @@ TEST_F(CNavigationFrameTest, RealPointerGesturesInEveryMode) {
   ASSERT_TRUE(view->ZoomX2());
   ASSERT_TRUE(Settle());
   frame->panModeDynamic = true;
-  auto* tool = new CFakeTool(view);
-  view->SetTool(tool);
+  auto* tool = new CFakeTool(view);  // registers itself with the view
   CFakeMarkup::SLog log;
   CMouseMarkup* markup = nullptr;
   SetMarkupControllerFactory([&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) {
@@ -652,8 +649,8 @@ TEST_F(CNavigationFrameTest, RealPointerGesturesInEveryMode) {
     ASSERT_TRUE(Settle());
   }
   view->CloseMarkup(false);
-  view->SetTool(nullptr);
-  tool->Destroy();
+  // The tool forgets the view as it goes.
+  delete tool;
 }
 
 }  // namespace
