@@ -102,6 +102,10 @@ TEST_F(CCanvasTest, OnlyAChangeThatAffectsThePictureRendersAnew) {
       {"background", [&] { host.settings.backgroundColor = {10, 20, 30, true}; }},
   };
   for (SCase const& c : cases) {
+    // A figure still waiting to be presented as drawn takes the next paint as it is: the
+    // exposure below is to reach the redraw decision.
+    ASSERT_TRUE(quillon_test::PumpUntil([&] { return !canvas->IsPresentOnlyPending(); }))
+        << c.name;
     const int before = canvas->GetRenderCount();
     c.change();
     canvas->Refresh();
