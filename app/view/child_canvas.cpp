@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "application_interface.h"
+#include "attached_canvas.h"
 #include "base_tool.h"
 #include "child_frame.h"
 #include "drawing_host.h"
@@ -41,35 +42,6 @@ SVORNDrawingSettings HostSettings(bool& hasHost) {
   CVORNDrawingHost* host = GetDrawingHost();
   hasHost = host != nullptr;
   return hasHost ? host->GetDrawingSettings() : SVORNDrawingSettings{};
-}
-
-// Puts a raster surface on a paint DC through its cairo context, with its top-left pixel at
-// the DC's device (0, 0): the scrolled window has already translated the DC by the scroll
-// position, so the image goes to the logical position of the client origin.
-void PaintSurface(wxDC& dc, CVORNRasterSurface const& image) {
-  const int w = image.Width(), h = image.Height();
-  if (w <= 0 || h <= 0) return;
-  wxGraphicsContext* gc = dc.GetGraphicsContext();
-  if (gc == nullptr) return;
-  auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
-  if (cr == nullptr) return;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-  if (stride != w * 4) return;
-  // The pixels are 0x00RRGGBB words, cairo's RGB24 layout; cairo only reads them here.
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.Pixels())), CAIRO_FORMAT_RGB24,
-      w, h, stride);
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    const double x = dc.DeviceToLogicalX(0), y = dc.DeviceToLogicalY(0);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, x, y);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace
@@ -157,11 +129,11 @@ void CVORNChildCanvas::OnDraw(wxDC& dc) {
   presentOnly = false;
   fullPaintRequested = false;
   if (onlyPresent) {
-    PaintSurface(dc, presentation);
+    VORNPaintSurface(dc, presentation);
     return;
   }
   RunPaintPath();
-  PaintSurface(dc, presentation);
+  VORNPaintSurface(dc, presentation);
 }
 
 void CVORNChildCanvas::RunPaintPath() {
