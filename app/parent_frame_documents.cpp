@@ -89,7 +89,11 @@ wxMenuBar* CVORNParentFrame::CreateDocumentMenuBar() {
                            *this);
   view->Check(1131, hideText);
   view->Check(1132, displayIgnoreTextTransformations);
-  view->Check(1136, false);
+  {
+    // The grid switch is program-wide: a window made while the grid shows starts checked.
+    wxCriticalSectionLocker lock(gridLock);
+    view->Check(1136, gridShown);
+  }
   wxMenu* tools = BuildMenu({{1155, "&Options...\tCtrl-O"},
                              {kSeparator, nullptr},
                              {1150, "&Structures/Blocks...\tCtrl-S"},

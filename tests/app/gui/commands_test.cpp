@@ -10,12 +10,14 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "application_interface.h"
 #include "child_canvas.h"
 #include "drawer_thread.h"
 #include "open_fixture.h"
+#include "program_callback.h"
 #include "quillon_version.h"
 #include "sash_window_top.h"
 #include "structures_dialog.h"
@@ -89,6 +91,20 @@ class CCommandsTest : public COpenTest {
   wxToolBar* ToolBar() const { return frame->GetToolBar(); }
   bool Pressed(int id) const { return ToolBar()->GetToolState(id); }
 };
+
+struct SWorldRect {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  double Width() const { return xmax - xmin; }
+  double Height() const { return ymax - ymin; }
+  double CentreX() const { return (xmin + xmax) / 2; }
+  double CentreY() const { return (ymin + ymax) / 2; }
+};
+
+SWorldRect VisibleWorld(CVORNChildCanvas* view) {
+  SWorldRect r;
+  view->GetVisibleWorldRect(r.xmin, r.ymin, r.xmax, r.ymax);
+  return r;
+}
 
 // --- display changes and text options
 
@@ -231,10 +247,47 @@ TEST_F(CCommandsTest, GridSwitchShowsInTheToolAndInEveryWindowsMenu) {
   }
 }
 
+TEST_F(CCommandsTest, AWindowOpenedWhileTheGridShowsHasItsGridItemChecked) {
+  OpenWindows({kT10});
+  SendCommand(frame, 1136);
+  OpenWindows({kT10});
+  ASSERT_EQ(Windows().size(), 2u);
+  EXPECT_TRUE(Pressed(1136));
+  for (CVORNChildFrame* window : Windows()) EXPECT_TRUE(ViewItem(window, 1136)->IsChecked());
+
+  SendCommand(frame, 1136);
+  OpenWindows({kT10});
+  EXPECT_FALSE(Pressed(1136));
+  for (CVORNChildFrame* window : Windows()) EXPECT_FALSE(ViewItem(window, 1136)->IsChecked());
+}
+
 // --- mouse modes and measure tools
 
 TEST_F(CCommandsTest, MouseModes) {
   OpenWindows({kT10, kT10});
+  CVORNChildCanvas* first = Windows()[0]->GetCanvas();
+  CVORNChildCanvas* second = Windows()[1]->GetCanvas();
+  ASSERT_EQ(frame->GetActiveDocumentWindow(), Windows()[1]);
+
+  // Pan changes only the active view.
+  const int firstBefore = first->GetAppliedMouseMode();
+  ASSERT_NE(firstBefore, 2);
+  SendCommand(frame, 1121);
+  EXPECT_EQ(second->GetAppliedMouseMode(), 2);
+  EXPECT_EQ(second->GetAppliedCursorId(), wxCURSOR_HAND);
+  EXPECT_EQ(first->GetAppliedMouseMode(), firstBefore);
+
+  // The next window takes the mode as it becomes active; then zoom reaches both views, the
+  // one left behind too.
+  SendCommand(frame, 1502);
+  ASSERT_TRUE(Pump([&] { return frame->GetActiveDocumentWindow() == Windows()[0]; }));
+  EXPECT_EQ(first->GetAppliedMouseMode(), 2);
+  SendCommand(frame, 1120);
+  for (CVORNChildCanvas* view : {first, second}) {
+    EXPECT_EQ(view->GetAppliedMouseMode(), 1);
+    EXPECT_EQ(view->GetAppliedCursorId(), wxCURSOR_ARROW);
+  }
+
   struct SCase {
     int id;
     int mode;
@@ -284,12 +337,20 @@ TEST_F(CCommandsTest, DistanceAndTheToolCombo) {
 TEST_F(CCommandsTest, CloseTheActiveWindowAndThenAll) {
   OpenWindows({kT10, kT10, kT10, kT10});
   std::vector<CVORNChildFrame*> windows = Windows();
+  // Pan reaches only the active view: the window that follows it has not applied it yet.
+  SendCommand(frame, 1121);
+  ASSERT_EQ(windows[3]->GetCanvas()->GetAppliedMouseMode(), 2);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(windows[i]->GetCanvas()->GetAppliedMouseMode(), 2) << i;
+
   wxWeakRef<CVORNChildFrame> closed(windows[3]);
   SendCommand(frame, 1500);
   EXPECT_FALSE(closed);
   ASSERT_EQ(Windows().size(), 3u);
   EXPECT_EQ(Windows(), (std::vector<CVORNChildFrame*>{windows[0], windows[1], windows[2]}));
-  EXPECT_NE(frame->GetActiveDocumentWindow(), nullptr);
+  CVORNChildFrame* next = frame->GetActiveDocumentWindow();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetCanvas()->GetAppliedMouseMode(), 2);
+  EXPECT_EQ(next->GetCanvas()->GetAppliedCursorId(), wxCURSOR_HAND);
   quillon_test::PumpFor(std::chrono::milliseconds(30));
 
   SendCommand(frame, 1501);
@@ -391,6 +452,57 @@ TEST_F(CCommandsTest, AddFilesLoadsEachGoodFileAndRemembersTheLastDirectory) {
   EXPECT_EQ(chooser->calls, 3);
 }
 
+// Notes, as each load reports the type of its file, whether the view is still drawing.
+class CLoadWatch : public CVORNApplicationCallback {
+ public:
+  explicit CLoadWatch(CVORNChildCanvas* view) : view(view) {}
+  bool SetFileType(int type) override {
+    drawingAtLoad.push_back(view->IsDrawing() || CVORN2DDrawerThread::GetHeldCount() > 0);
+    return CVORNApplicationCallback::SetFileType(type);
+  }
+  std::vector<bool> drawingAtLoad;
+
+ private:
+  CVORNChildCanvas* view;
+};
+
+TEST_F(CCommandsTest, AddFilesWhileTheViewDraws) {
+  CVORN2DDrawerThread::SetTestHold(true);
+  ASSERT_TRUE(OpenByCommand({CorpusFile(kFeatures)}, 1));
+  CVORNChildCanvas* view = Windows()[0]->GetCanvas();
+  ASSERT_TRUE(Pump([&] { return CVORN2DDrawerThread::GetHeldCount() == 1 && view->IsDrawing(); }));
+
+  // The frame's own callback comes back, and the windows go, before the watch does: the
+  // document keeps the callback of its last load.
+  CLoadWatch watch(view);
+  CVORNApplicationCallback* own = frame->applicationCallback;
+  frame->applicationCallback = &watch;
+  struct SRestore {
+    CVORNParentFrame* frame;
+    CVORNApplicationCallback* own;
+    ~SRestore() {
+      CVORN2DDrawerThread::SetTestHold(false);
+      frame->applicationCallback = own;
+      SendCommand(frame, 1501);
+    }
+  } restore{frame, own};
+
+  const int before = view->GetRenderCount();
+  chooser->answer.clear();
+  chooser->answer.Add(CorpusFile(kT10));
+  SendCommand(frame, 1060);
+  ASSERT_FALSE(watch.drawingAtLoad.empty());
+  EXPECT_EQ(std::count(watch.drawingAtLoad.begin(), watch.drawingAtLoad.end(), true), 0);
+  EXPECT_EQ(view->GetApplicationInterface()->GetNumFiles(), 2);
+
+  // The view draws the grown document.
+  EXPECT_TRUE(Pump([&] { return CVORN2DDrawerThread::GetHeldCount() == 1; }));
+  CVORN2DDrawerThread::SetTestHold(false);
+  EXPECT_TRUE(WaitUntilQuiet(view));
+  EXPECT_GT(view->GetRenderCount(), before);
+  EXPECT_EQ(view->GetImageState(), 0);
+}
+
 // --- drawing control
 
 TEST_F(CCommandsTest, PauseResumeAndStopARunningDrawing) {
@@ -428,6 +540,32 @@ TEST_F(CCommandsTest, ForwardedCommands) {
     const int before = view->GetRenderCount();
     SendCommand(frame, id);
     EXPECT_TRUE(Pump([&] { return view->GetRenderCount() > before; }));
+    ASSERT_TRUE(WaitUntilQuiet(view));
+  }
+
+  // The zooms about the centre of the view: each step's visible world rectangle, as a part of
+  // the fitted one. The scroll unit and the scroll bars that come and go shift it by a few
+  // pixels.
+  const SWorldRect fit = VisibleWorld(view);
+  ASSERT_GT(fit.Width(), 0.0);
+  ASSERT_GT(fit.Height(), 0.0);
+  struct SStep {
+    int id;
+    double part;
+  };
+  const SStep steps[] = {{1111, 0.5},  {1112, 1.0}, {1111, 0.5},
+                         {1111, 0.25}, {1112, 0.5}, {1110, 1.0}};
+  const double dx = 0.02 * fit.Width();
+  const double dy = 0.02 * fit.Height();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SStep const& step = steps[i];
+    SCOPED_TRACE(testing::Message() << "step " << i << ": " << step.id);
+    SendCommand(frame, step.id);
+    const SWorldRect seen = VisibleWorld(view);
+    EXPECT_NEAR(seen.Width(), step.part * fit.Width(), dx);
+    EXPECT_NEAR(seen.Height(), step.part * fit.Height(), dy);
+    EXPECT_NEAR(seen.CentreX(), fit.CentreX(), dx);
+    EXPECT_NEAR(seen.CentreY(), fit.CentreY(), dy);
     ASSERT_TRUE(WaitUntilQuiet(view));
   }
 
