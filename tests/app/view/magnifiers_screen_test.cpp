@@ -222,6 +222,14 @@ TEST_F(CMagnifierTest, ModeFiveOpensMovesRaisesAndZoomsTheWindow) {
     ASSERT_TRUE(PumpLong([&] { return Settled(canvas); }));
   }
   frame->magnifyWindowZoomFactor = 5.0;
+  // Beside the view, over its middle.
+  mw->Move(frame->GetRect().GetRight() - 60, 160);
+  const int before = renders;
+  Press(view, px, py);
+  Release(view, px, py);
+  ASSERT_TRUE(Rendered(before));
+  ASSERT_TRUE(PumpLong([&] { return Settled(canvas); }));
+  SaveScreenAs("magnifying-window-beside.png");
 
   // Closed in zoom mode, and in mode 5 while the main frame shuts down: nothing is posted.
   std::vector<int> posted;
