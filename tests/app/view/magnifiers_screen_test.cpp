@@ -400,6 +400,36 @@ TEST_F(CMagnifierTest, CancelledBirdsEyeThreadLeavesTheNewOverview) {
   EXPECT_EQ(PixelsOf(shown), PixelsOf(unheld));
 }
 
+// A picture the timer shows after the window took a new size, before its next paint: that
+// paint still renders the overview anew, at the new size. The window is hidden meanwhile, so
+// that no paint comes between.
+TEST_F(CMagnifierTest, BirdsEyePaintAfterATimerPictureAtANewSizeRendersAgain) {
+  CVORNBirdsEyeFrame* be = OpenBirdsEye();
+  ASSERT_NE(be, nullptr);
+  CVORNBirdsEyeCanvas* canvas = be->GetCanvas();
+  CountRenders();
+  CVORN2DDrawerThread::SetTestHold(true);
+  be->RedrawNow(true);
+  ASSERT_TRUE(PumpLong([&] {
+    return CVORN2DDrawerThread::GetHeldCount() == 1 && canvas->GetImageState() == 0;
+  }));
+  be->Hide();
+  const wxSize before = canvas->GetClientSize();
+  be->SetSize(be->GetSize() + wxSize(60, 40));
+  ASSERT_TRUE(PumpLong([&] { return canvas->GetClientSize() != before; }));
+  const wxSize after = canvas->GetClientSize();
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(PumpLong([&] { return Settled(canvas); }));
+  const int rendered = renders;
+  be->Show();
+  ASSERT_TRUE(PumpLong([&] { return renders > rendered; }));
+  ASSERT_TRUE(PumpLong([&] { return Settled(canvas); }));
+  CVORNRasterSurface overview;
+  canvas->CopyImage(overview);
+  EXPECT_EQ(overview.Width(), after.x);
+  EXPECT_EQ(overview.Height(), after.y);
+}
+
 // ---- over a larger document
 
 // Opens the three windows over the document, each of them drawing: their threads wait before
