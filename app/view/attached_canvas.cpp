@@ -221,6 +221,9 @@ void CVORNAttachedCanvas::FitPresentationToClient() {
   if (cw == presentation.Width() && ch == presentation.Height()) return;
   if (!presentation.Create(cw, ch)) return;
   presentation.Fill(background.Pixel());
+  // Fitted outside a paint's composition (a timer's picture after a resize): the picture at
+  // the new size is still to be composed.
+  if (!painting) resizedSinceComposed = true;
 }
 
 void CVORNAttachedCanvas::PresentImageLocked() {
@@ -231,7 +234,7 @@ void CVORNAttachedCanvas::PresentImageLocked() {
 
 void CVORNAttachedCanvas::PresentOnly() {
   if (painting) return;
-  presentOnly = true;
+  presentOnly = !resizedSinceComposed;
   Refresh(false);
 }
 
@@ -253,6 +256,7 @@ void CVORNAttachedCanvas::OnDraw(wxDC& dc) {
     painting = true;
     Compose();
     painting = false;
+    resizedSinceComposed = false;
   }
   VORNPaintSurface(dc, presentation);
 }

@@ -127,6 +127,8 @@ class CVORNAttachedCanvas : public wxScrolledWindow {
   int refreshInterval = 20;
   bool presentOnly = false;
   bool painting = false;
+  // The presentation image took a new client size since the last paint's composition.
+  bool resizedSinceComposed = false;
 };
 
 // Puts a raster surface on a DC through its cairo context, with the surface's top-left pixel at

@@ -54,15 +54,23 @@ void CVORNMagnifyWindowCanvas::Compose() {
   if (ownerFrame == nullptr) return;
   int w = 0, h = 0;
   GetClientSize(&w, &h);
-  {
+  if (!HasCenter()) {
+    // No centre, also one set as (-999, -999): the background at the client size and no
+    // rendering; a rendering for an earlier centre is given up.
+    StopDrawing();
     std::lock_guard<std::recursive_mutex> guard(imageLock);
     const bool sized = image && image->Width() == w && image->Height() == h;
-    if (!HasCenter() && !sized) {
-      // No centre: the background at the client size, and no rendering.
+    if (!sized || centerChanged) {
       auto blank = std::make_unique<CVORNRasterSurface>();
       if (blank->Create(w, h)) blank->Fill(background.Pixel());
       image = std::move(blank);
     }
+    centerChanged = false;
+    PresentImageLocked();
+    return;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> guard(imageLock);
     if (!centerChanged && image && image->Width() > 0 && image->Height() > 0 &&
         image->Width() == w && image->Height() == h) {
       PresentImageLocked();

@@ -120,4 +120,39 @@ class CAttachedTest : public COpenTest {
   CVORNChildCanvas* view = nullptr;
 };
 
+// The same over a larger document, whose drawings take long enough to be caught running.
+class CAttachedLargeTest : public CAttachedTest {
+ protected:
+  CAttachedLargeTest() { file = "synthetic/synth_10k.gds"; }
+};
+
+// Pumps until no drawer thread is left: the view's reaper is empty and every thread is deleted.
+inline bool NoThreadLeft(CVORNChildCanvas* view) {
+  return PumpLong([view] {
+    return view->GetAttachedReaper().GetCount() == 0 && CVORN2DDrawerThread::GetLiveCount() == 0;
+  });
+}
+
+// A glass drag from a 30 ms timer, as the pointer would make it: step(i) for i = 0 .. steps - 1,
+// then, once the last glass has its picture, a picture of the screen; the last glass's picture.
+inline void DragGlassFromATimer(CVORNChildCanvas* view, int steps,
+                                std::function<void(int)> const& step, char const* shot,
+                                CVORNRasterSurface& picture) {
+  int done = 0;
+  bool shown = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    step(done);
+    if (++done < steps) return;
+    timer.Stop();
+    CVORNMagnifyGlassCanvas* canvas = view->GetMagnifyGlassFrame()->GetCanvas();
+    quillon_test::PumpUntil([&] { return Settled(canvas); }, 10000ms);
+    SaveScreenAs(shot);
+    shown = true;
+  });
+  timer.Start(30);
+  ASSERT_TRUE(PumpLong([&] { return shown; }));
+  view->GetMagnifyGlassFrame()->GetCanvas()->CopyImage(picture);
+}
+
 }  // namespace quillon_attached

@@ -264,27 +264,16 @@ TEST_F(CAttachedTest, GlassFollowsADragFromATimer) {
   quillon_test::PumpFor(50ms);
   int32_t ux = 0, uy = 0;
   view->CalcUnscrolledPosition(cw / 2, ch / 2, ux, uy);
-  int step = 0;
-  bool shot = false;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    view->SetAnchor(ux + step, uy);
-    view->ShowMagnifyGlass();
-    ++step;
-    if (step == 12) {
-      timer.Stop();
-      CVORNMagnifyGlassCanvas* canvas = view->GetMagnifyGlassFrame()->GetCanvas();
-      quillon_test::PumpUntil([&] { return Settled(canvas); }, 5000ms);
-      SaveScreenAs("magnifying-glass.png");
-      shot = true;
-    }
-  });
-  timer.Start(30);
-  ASSERT_TRUE(PumpLong([&] { return shot; }));
-  CVORNMagnifyGlassCanvas* canvas = view->GetMagnifyGlassFrame()->GetCanvas();
   CVORNRasterSurface picture;
-  canvas->CopyImage(picture);
-  EXPECT_GT(CountNot(picture, canvas->GetCanvasBackground().Pixel()), 0u);
+  ASSERT_NO_FATAL_FAILURE(DragGlassFromATimer(
+      view, 12,
+      [&](int step) {
+        view->SetAnchor(ux + step, uy);
+        view->ShowMagnifyGlass();
+      },
+      "magnifying-glass.png", picture));
+  const SVORNColour bg = view->GetMagnifyGlassFrame()->GetCanvas()->GetCanvasBackground();
+  EXPECT_GT(CountNot(picture, bg.Pixel()), 0u);
   view->RemoveMagnifyGlass();
   EXPECT_TRUE(PumpLong([&] { return view->GetAttachedReaper().GetCount() == 0; }));
 }
