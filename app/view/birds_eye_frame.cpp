@@ -143,7 +143,8 @@ bool CVORNBirdsEyeFrame::CanZoomNext() { return view != nullptr && view->CanZoom
 
 void CVORNBirdsEyeFrame::ActivateDocumentWindow() {
   if (view == nullptr) return;
-  if (auto* window = wxDynamicCast(view->GetParent(), CVORNChildFrame)) {
+  // Not wxDynamicCast: it casts statically before it checks the class.
+  if (auto* window = dynamic_cast<CVORNChildFrame*>(view->GetParent())) {
     window->Activate();
     window->ApplyMouseMode();
   }

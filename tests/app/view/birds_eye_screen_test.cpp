@@ -562,6 +562,11 @@ TEST_F(CBirdsEyeScreenTest, PlainTitlesOutsideADocumentWindow) {
   EXPECT_EQ(bare->GetBirdsEyeFrame()->GetTitle(), "Bird's Eye");
   EXPECT_EQ(bare->GetMagnifyWindowFrame()->GetTitle(), "Magnifying Window");
   quillon_test::PumpFor(50ms);
+  // A click in its bird's eye has no document window to activate.
+  CVORNBirdsEyeCanvas* plainCanvas = bare->GetBirdsEyeFrame()->GetCanvas();
+  Press(plainCanvas, wxPoint(10, 10));
+  Release(plainCanvas, wxPoint(10, 10));
+  EXPECT_EQ(plainCanvas->GetDragStart(), (SVORNCanvasPoint{-1, -1}));
   wxWeakRef<wxFrame> alive(plain);
   plain->Destroy();
   ASSERT_TRUE(PumpLong([&] { return !alive; }));
