@@ -495,8 +495,7 @@ TEST_F(CBirdsEyeScreenTest, TwoDocumentsActivationAndModeTools) {
     for (int mode : {3, 4, 5, 6}) {
       SCOPED_TRACE(mode);
       Windows()[1]->Activate();
-      quillon_test::PumpFor(20ms);
-      ASSERT_EQ(frame->GetActiveDocumentWindow(), Windows()[1]);
+      ASSERT_TRUE(Pump([&] { return frame->GetActiveDocumentWindow() == Windows()[1]; }));
       frame->mouseMode = mode;
       Press(canvas, p);
       EXPECT_EQ(frame->GetActiveDocumentWindow(), Windows()[0]);
