@@ -220,13 +220,18 @@ void CVORNBirdsEyeCanvas::UpdateCursor() {
   if (GetMainFrame() != nullptr) {
     const int mode = MouseMode();
     if (mode == 2)
-      SetCursor(wxCursor(wxCURSOR_HAND));
+      SetStockCursor(wxCURSOR_HAND);
     else if (mode >= 3 && mode <= 6)
-      SetCursor(wxCursor(wxCURSOR_NO_ENTRY));
+      SetStockCursor(wxCURSOR_NO_ENTRY);
     else
-      SetCursor(*wxSTANDARD_CURSOR);
+      SetStockCursor(wxCURSOR_ARROW);
   }
   if (frame != nullptr) frame->UpdateModeTools();
+}
+
+void CVORNBirdsEyeCanvas::SetStockCursor(wxStockCursor id) {
+  SetCursor(id == wxCURSOR_ARROW ? *wxSTANDARD_CURSOR : wxCursor(id));
+  appliedCursorId = id;
 }
 
 bool CVORNBirdsEyeCanvas::IsButtonEvent(wxMouseEvent const& event) const {
@@ -266,7 +271,7 @@ void CVORNBirdsEyeCanvas::OnMousePanMode(wxMouseEvent& event) {
       DragViewRectangle(at, main != nullptr && main->panModeDynamic);
     } else {
       // The view shows its whole canvas: nothing to pan.
-      SetCursor(wxCursor(wxCURSOR_NO_ENTRY));
+      SetStockCursor(wxCURSOR_NO_ENTRY);
     }
   } else if (event.RightDown()) {
     ShowZoomMenu(at);

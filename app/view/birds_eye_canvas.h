@@ -48,6 +48,9 @@ class CVORNBirdsEyeCanvas : public CVORNAttachedCanvas {
 
   SVORNCanvasPoint GetDragStart() const { return {dragStartX, dragStartY}; }
   bool GetRenderAgain() const { return renderAgain; }
+  // The stock cursor the canvas last set (wxCURSOR_ARROW for the standard arrow; wxCURSOR_NONE
+  // before the first).
+  wxStockCursor GetAppliedCursorId() const { return appliedCursorId; }
 
   // How the zoom menu is shown: by default as a popup menu at the position; tests replace it
   // (an empty function restores the default).
@@ -66,6 +69,7 @@ class CVORNBirdsEyeCanvas : public CVORNAttachedCanvas {
   void ComposeNow();
   bool IsButtonEvent(wxMouseEvent const& event) const;
   void ReleaseCaptureIfHeld();
+  void SetStockCursor(wxStockCursor id);
 
   CVORNBirdsEyeFrame* frame;
   bool renderAgain = true;
@@ -73,6 +77,7 @@ class CVORNBirdsEyeCanvas : public CVORNAttachedCanvas {
   int32_t dragStartY = -1;
   int32_t lastBoxX = -1;
   int32_t lastBoxY = -1;
+  wxStockCursor appliedCursorId = wxCURSOR_NONE;
 };
 
 // The zoom menu of the bird's eye: Zoom Fit, X2, 1/2, then the four history steps, enabled by

@@ -18,9 +18,10 @@ namespace {
 constexpr int kReapInterval = 20;
 
 // The title of an attached window: its own, and the document window's in brackets when the
-// view sits in one.
+// view sits in one. (wxDynamicCast casts statically before it checks, which is undefined for
+// a parent of another class.)
 wxString AttachedTitle(wxWindow* viewParent, wxString const& own) {
-  if (auto* window = wxDynamicCast(viewParent, CVORNChildFrame))
+  if (auto* window = dynamic_cast<CVORNChildFrame*>(viewParent))
     return own + " - [" + window->GetTitle() + "]";
   return own;
 }
