@@ -138,6 +138,10 @@ bool CapsuleRow(double px, double py, double qx, double qy, double r, double y, 
 
 }  // namespace
 
+// Integer coordinates name pixel centres; each centre is sampled this far down and right, so
+// that one on the border of a stroke belongs to its top and left sides only.
+constexpr double kCentreBias = 1.0 / 1024;
+
 void CVORNRasterSurface::WideStroke(bool closed, Paint const& paint) {
   const size_t n = pathPoints.size();
   const double r = pen.width * 0.5;
@@ -150,14 +154,14 @@ void CVORNRasterSurface::WideStroke(bool closed, Paint const& paint) {
     const int64_t yb = std::min(std::max(p.y, q.y) + reach, clipY1 - 1);
     for (int64_t y = ya; y <= yb; ++y) {
       double lo = 0, hi = 0;
-      if (!CapsuleRow(double(p.x), double(p.y), double(q.x), double(q.y), r, double(y) + 0.5, lo,
-                      hi))
+      if (!CapsuleRow(double(p.x), double(p.y), double(q.x), double(q.y), r,
+                      double(y) + kCentreBias, lo, hi))
         continue;
-      // Pixel centres x + 1/2 within [lo, hi], kept near the clip.
+      // Pixel centres x + bias within [lo, hi], kept near the clip.
       lo = std::max(lo, double(clipX0) - 1.0);
       hi = std::min(hi, double(clipX1) + 1.0);
-      const int64_t x0 = int64_t(std::ceil(lo - 0.5));
-      const int64_t x1 = int64_t(std::floor(hi - 0.5)) + 1;
+      const int64_t x0 = int64_t(std::ceil(lo - kCentreBias));
+      const int64_t x1 = int64_t(std::floor(hi - kCentreBias)) + 1;
       if (x0 < x1) spans.push_back({y, x0, x1});
     }
   }

@@ -27,7 +27,11 @@
 //   pixel once, except thin lines, where a pixel shared by two segments of one call gets both.
 //   DrawPoint honours the function too.
 // - Pens: width 0 or 1 is the one-pixel pen. Width >= 2 covers the pixels whose centres lie
-//   within width / 2 of the path (round caps and joins), one union per call.
+//   within width / 2 of the path (round caps and joins), one union per call, integer
+//   coordinates naming pixel centres as for the thin lines. A centre exactly on the border
+//   counts on the top and left sides only, as for the polygons (each centre is taken 1/1024
+//   pixel down and right), so a horizontal or vertical stroke of width w is w pixels across:
+//   x-1..x+1 for 3, x-1..x for 2.
 // - Brushes: solid fills every covered pixel; a stipple only the pixels whose bit is set for
 //   their logical position (anchored at logical (0, 0)), in the brush colour.
 // - Thin lines run from P to Q with Q excluded. When |dx| >= |dy| every column x gets

@@ -127,6 +127,38 @@ TEST(RasterGolden, ThinLinesExcludeTheLastPixel) {
                               ".........", ".........", "........."}));
 }
 
+// A wide pen is its width across, centred on the pixels its points name, as thin lines are:
+// width 3 on x = 4 covers columns 3 to 5, and a zero-length stroke of width 5 is a disc of
+// five pixels across on its point.
+TEST(RasterGolden, WidePensAreTheirWidthAcrossOnThePixelsTheyName) {
+  CVORNRasterSurface s;
+  struct SCase {
+    int width;
+    int first, last;  // the columns of a vertical stroke on x = 4, the rows of one on y = 4
+  } const cases[] = {{2, 3, 4}, {3, 3, 5}, {4, 2, 5}, {5, 2, 6}};
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.width);
+    Prepare(s, 9, 9);
+    WithPen(s, c.width);
+    const SVORNPoint vertical[2] = {{4, 2}, {4, 6}};
+    s.DrawLines(2, vertical);
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(s.Pixel(x, 4) == kPen, x >= c.first && x <= c.last) << x << "\n" << Picture(s);
+    Prepare(s, 9, 9);
+    WithPen(s, c.width);
+    const SVORNPoint horizontal[2] = {{2, 4}, {6, 4}};
+    s.DrawLines(2, horizontal);
+    for (int y = 0; y < 9; ++y)
+      EXPECT_EQ(s.Pixel(4, y) == kPen, y >= c.first && y <= c.last) << y << "\n" << Picture(s);
+  }
+  Prepare(s, 9, 9);
+  WithPen(s, 5);
+  const SVORNPoint dot[2] = {{4, 4}, {4, 4}};
+  s.DrawLines(2, dot);
+  EXPECT_EQ(Picture(s), Rows({".........", ".........", "...ooo...", "..ooooo..", "..ooooo..",
+                              "..ooooo..", "...ooo...", ".........", "........."}));
+}
+
 TEST(RasterGolden, EllipsesAndRectangles) {
   CVORNRasterSurface s;
   Prepare(s, 8, 7);
