@@ -1,8 +1,5 @@
 #include "birds_eye_frame.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "birds_eye_canvas.h"
 #include "child_canvas.h"
 #include "child_frame.h"
@@ -13,16 +10,6 @@ namespace {
 
 constexpr long kStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxTINY_CAPTION |
                         wxRESIZE_BORDER | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
-
-// A pan offset on one axis limited so that the client area (at scroll, of the given side)
-// stays on the full canvas: wxGTK's scrolled window lets a scroll position run up to the whole
-// scrollable extent, past the last position that still fills the client area.
-int32_t WithinCanvas(int32_t delta, int32_t scroll, int32_t client, int32_t canvas) {
-  const int64_t last = std::max<int64_t>(0, int64_t(canvas) - client);
-  const int64_t to =
-      std::clamp<int64_t>(int64_t(scroll) + delta, 0, std::max<int64_t>(last, scroll));
-  return int32_t(std::clamp<int64_t>(to - scroll, INT32_MIN, INT32_MAX));
-}
 
 }  // namespace
 
@@ -129,13 +116,7 @@ bool CVORNBirdsEyeFrame::ZoomViewTo(int32_t x0, int32_t y0, int32_t x1, int32_t 
 }
 
 bool CVORNBirdsEyeFrame::PanViewBy(int32_t dx, int32_t dy) {
-  if (view == nullptr) return false;
-  // The view stops at the edge of its canvas; the drag keeps the rest of the offset.
-  int32_t sx = 0, sy = 0, cw = 0, ch = 0, fw = 0, fh = 0;
-  view->CalcUnscrolledPosition(0, 0, sx, sy);
-  view->GetClientSize(cw, ch);
-  view->GetCanvasSize(fw, fh);
-  return view->PanBy(WithinCanvas(dx, sx, cw, fw), WithinCanvas(dy, sy, ch, fh));
+  return view != nullptr && view->PanBy(dx, dy);
 }
 
 bool CVORNBirdsEyeFrame::CanZoomPrevious() { return view != nullptr && view->CanZoomPrevious(); }

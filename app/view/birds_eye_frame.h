@@ -55,7 +55,6 @@ class CVORNBirdsEyeFrame : public wxFrame {
   SVORNFitTransform GetWorldToDevice(int32_t w, int32_t h);
   SVORNFitTransform GetDeviceToWorld(int32_t w, int32_t h);
   bool ZoomViewTo(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-  // The view's pan, the offset limited so that its client area stays on its full canvas.
   bool PanViewBy(int32_t dx, int32_t dy);
   bool CanZoomPrevious();
   bool CanZoomNext();

@@ -53,11 +53,14 @@ bool CVORNChildCanvas::ApplyZoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   GetScrollPixelsPerUnit(&ux, &uy);
   if (ux <= 0) ux = 1;
   if (uy <= 0) uy = 1;
-  const int px = step.scrollX / ux, py = step.scrollY / uy;
+  const int px = VORNScrollWithinRange(step.scrollX, step.canvasWidth, cw) / ux;
+  const int py = VORNScrollWithinRange(step.scrollY, step.canvasHeight, ch) / uy;
+  SetScrollbars(ux, uy, step.canvasWidth / ux, step.canvasHeight / uy, px, py, !redraw);
+  // The toolkit's scroll bars keep their thumbs where they were when the range changes, and
+  // would hold a position set before it to the old range: the thumbs go to the new position
+  // once the new range is in force.
   SetScrollPos(wxHORIZONTAL, px, redraw);
   SetScrollPos(wxVERTICAL, py, redraw);
-  Scroll(px, py);
-  SetScrollbars(ux, uy, step.canvasWidth / ux, step.canvasHeight / uy, px, py, !redraw);
 
   if (saveView) {
     if (currentView != savedViews.end()) savedViews.erase(std::next(currentView), savedViews.end());

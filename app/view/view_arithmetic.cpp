@@ -55,6 +55,11 @@ bool VORNComputeZoom(SVORNPixelBox const& box, int32_t canvasWidth, int32_t canv
   return true;
 }
 
+int32_t VORNScrollWithinRange(int32_t scroll, int32_t canvasSide, int32_t clientSide) {
+  const int64_t last = std::max<int64_t>(int64_t(canvasSide) - clientSide, 0);
+  return int32_t(std::clamp<int64_t>(scroll, 0, last));
+}
+
 SVORNPixelBox VORNVisibleCorners(int32_t scrollX, int32_t scrollY, int32_t clientWidth,
                                  int32_t clientHeight) {
   return {scrollX, scrollY, Pixel(int64_t(scrollX) + clientWidth),

@@ -39,6 +39,11 @@ constexpr double kVORNMaxCanvasSide = 1073741824.0;
 bool VORNComputeZoom(SVORNPixelBox const& box, int32_t canvasWidth, int32_t canvasHeight,
                      int32_t clientWidth, int32_t clientHeight, SVORNZoomStep& out);
 
+// The scroll position, in pixels on one axis, that the scrolled window keeps: at most the last
+// one at which the client area still lies on the full canvas, and never below 0. (The toolkit
+// lets a position run on to the whole scrollable extent.)
+int32_t VORNScrollWithinRange(int32_t scroll, int32_t canvasSide, int32_t clientSide);
+
 // The visible corners of the client area: (ax, ay) the full-canvas position of client (0, 0),
 // (bx, by) that of client (cw, ch), the corner just outside.
 SVORNPixelBox VORNVisibleCorners(int32_t scrollX, int32_t scrollY, int32_t clientWidth,

@@ -204,6 +204,40 @@ TEST_F(CNavigationFrameTest, AWheelEventThroughTheWindowMakesOneStepAboutThePoin
   EXPECT_LE(std::abs(py - at.y), 11.0);
 }
 
+// The scroll bars follow every zoom and pan: their thumbs stand where the view is, and a pan
+// towards the far corner stops where the client area still lies on the canvas.
+TEST_F(CNavigationFrameTest, TheScrollBarsFollowTheZoomsAndThePanStaysOnTheCanvas) {
+  int ux = 0, uy = 0;
+  view->GetScrollPixelsPerUnit(&ux, &uy);
+  ASSERT_GT(ux, 0);
+  ASSERT_GT(uy, 0);
+  auto thumbsFollow = [&] {
+    const wxPoint at = ScrollPixels(view);
+    EXPECT_EQ(view->GetScrollPos(wxHORIZONTAL), at.x / ux);
+    EXPECT_EQ(view->GetScrollPos(wxVERTICAL), at.y / uy);
+  };
+  ASSERT_TRUE(view->ZoomX2());
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(ScrollPixels(view), wxPoint(0, 0));
+  thumbsFollow();
+  ASSERT_TRUE(view->ZoomX2());
+  ASSERT_TRUE(Settle());
+  thumbsFollow();
+  ASSERT_TRUE(view->PanBy(1 << 20, 1 << 20));
+  ASSERT_TRUE(Settle());
+  thumbsFollow();
+  const wxPoint at = ScrollPixels(view);
+  const wxSize canvas = CanvasSize(view);
+  const wxSize client = view->GetClientSize();
+  EXPECT_LE(at.x + client.x, canvas.x);
+  EXPECT_LE(at.y + client.y, canvas.y);
+  EXPECT_GT(at.x + client.x, canvas.x - ux);
+  EXPECT_GT(at.y + client.y, canvas.y - uy);
+  ASSERT_TRUE(view->ZoomHalf());
+  ASSERT_TRUE(Settle());
+  thumbsFollow();
+}
+
 // ---- the mouse modes
 
 TEST_F(CNavigationFrameTest, ApplyingAModeSetsItsCursor) {

@@ -145,6 +145,42 @@ TEST(ViewArithmetic, ACanvasOutOfRangeChangesNothing) {
   EXPECT_FALSE(VORNComputeZoom({0, 0, 1, 1}, 0, kCh, kCw, kCh, out));  // W' < 1
 }
 
+// The client area stays on the canvas: the scroll position the window keeps after a pan or a
+// box near the far edges is the last one that still fills the client, never past it (the
+// toolkit would let it run on); the zoom's own step keeps the position as computed.
+TEST(ViewArithmetic, TheScrollPositionStopsWhereTheClientStillFillsTheCanvas) {
+  struct SCase {
+    const char* name;
+    SVORNPixelBox box;
+    int32_t canvasWidth, canvasHeight;
+    int32_t computedX, computedY;
+    int32_t keptX, keptY;
+  } const cases[] = {
+      // Panned by 300 past the right edge of a 2000 x 1600 canvas, and by 100 past the bottom.
+      {"pan past the far edges", VORNPanBox({1400, 1100, 1900, 1500}, 300, 200), 2000, 1600, 1700,
+       1300, 1500, 1200},
+      {"pan inside", VORNPanBox({1400, 1100, 1900, 1500}, 50, 50), 2000, 1600, 1450, 1150, 1450,
+       1150},
+      // A tall box at the right edge: the new canvas is the client's size, so nothing scrolls.
+      {"box at the edge", {950, 0, 1000, 800}, 1000, 800, 238, 0, 0, 0},
+      {"pan before the near edges", VORNPanBox({100, 100, 600, 500}, -300, -300), 2000, 1600, 0, 0,
+       0, 0},
+  };
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SVORNZoomStep step;
+    ASSERT_TRUE(VORNComputeZoom(c.box, c.canvasWidth, c.canvasHeight, 500, 400, step));
+    EXPECT_EQ(step.scrollX, c.computedX);
+    EXPECT_EQ(step.scrollY, c.computedY);
+    EXPECT_EQ(VORNScrollWithinRange(step.scrollX, step.canvasWidth, 500), c.keptX);
+    EXPECT_EQ(VORNScrollWithinRange(step.scrollY, step.canvasHeight, 400), c.keptY);
+  }
+  // A canvas smaller than the client keeps position 0; extreme values stay in range.
+  EXPECT_EQ(VORNScrollWithinRange(50, 300, 500), 0);
+  EXPECT_EQ(VORNScrollWithinRange(-7, 3000, 500), 0);
+  EXPECT_EQ(VORNScrollWithinRange(INT32_MAX, INT32_MAX, INT32_MIN + 1), INT32_MAX);
+}
+
 TEST(ViewArithmetic, TheVisibleWorldRectangleTakesTheBottomEdgeAsYmin) {
   // Device to world of a view with 2 px per unit, y up, the world origin at device (10, 400).
   const SVORNFitTransform toWorld{0.5, -5.0, -0.5, 200.0};
