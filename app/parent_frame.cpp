@@ -269,7 +269,8 @@ void CVORNParentFrame::SetLayerSettingsAutoLoad(bool enable, wxString const& fil
 // --- document windows
 
 CVORNChildFrame* CVORNParentFrame::GetActiveDocumentWindow() {
-  return wxDynamicCast(GetActiveChild(), CVORNChildFrame);
+  // A checked cast: wxDynamicCast converts before it checks the class.
+  return dynamic_cast<CVORNChildFrame*>(GetActiveChild());
 }
 
 void CVORNParentFrame::RegisterDocumentWindow(CVORNChildFrame* window) {

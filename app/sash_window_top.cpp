@@ -199,7 +199,7 @@ bool CVORNSashWindowTop::ClearStructures() {
 
 bool CVORNSashWindowTop::HasActiveDocumentWindow() const {
   CVORNParentFrame* frame = MainFrame();
-  return frame != nullptr && wxDynamicCast(frame->GetActiveChild(), CVORNChildFrame) != nullptr;
+  return frame != nullptr && frame->GetActiveDocumentWindow() != nullptr;
 }
 
 void CVORNSashWindowTop::OnMinEntitySize(wxSpinEvent&) {

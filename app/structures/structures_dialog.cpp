@@ -218,7 +218,7 @@ void ShowStructuresWindowOf(CVORNChildCanvas* canvas) {
   if (!top.empty() && !view.GetTopStructures(canvas, count, top.data())) top.clear();
   CVORNStructuresDialog dialog(window, view.GetApplicationInterface(canvas),
                                static_cast<int>(top.size()), top.empty() ? nullptr : top.data());
-  if (auto* frame = wxDynamicCast(window->GetParent(), CVORNChildFrame))
+  if (auto* frame = dynamic_cast<CVORNChildFrame*>(window->GetParent()))
     dialog.SetTitle("Structures - [" + frame->GetTitle() + "]");
   dialog.CreateControls();
 }
