@@ -539,6 +539,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   bool fitPendingRedraw = false;
   int32_t fitClientWidth = -1;
   int32_t fitClientHeight = -1;
+  // A later ZoomFit made while scroll bars were shown: they go once the canvas fits, and the
+  // client area grows by their width at the next size event, which fits the view again once.
+  bool refitPending = false;
+  bool refitRedraw = false;
   CVORNRasterSurface presentation;
   bool painting = false;
   // The next paint only presents the image: set by drawings outside a paint, cleared by a

@@ -2,6 +2,9 @@
 // history it keeps, Zoom Fit, Zoom X2, Zoom 1/2, the wheel and the two pans.
 
 #include "child_canvas.h"
+
+#include <wx/settings.h>
+
 #include "parent_frame.h"
 #include "quillon_app.h"
 
@@ -47,6 +50,7 @@ bool CVORNChildCanvas::ApplyZoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   if (!VORNComputeZoom({x0, y0, x1, y1}, w, h, cw, ch, step)) return false;
   // Another zoom replaces a fit still waiting for the view's size.
   fitPending = false;
+  refitPending = false;
   drawingEngine.SetCanvasSize(step.canvasWidth, step.canvasHeight);
 
   int ux = 0, uy = 0;
@@ -91,23 +95,46 @@ int CVORNChildCanvas::GetCurrentViewIndex() const {
 
 bool CVORNChildCanvas::ZoomFit(bool redraw) {
   wxASSERT(wxIsMainThread());
-  int32_t cw = 0, ch = 0;
+  int32_t cw = 0, ch = 0, w = 0, h = 0;
   GetClientSize(cw, ch);
+  drawingEngine.GetCanvasSize(w, h);
+  const bool scrolled = w > cw || h > ch;
   drawingEngine.SetCanvasSize(cw, ch);
   const bool applied = ApplyZoom(0, 0, cw, ch, true, redraw);
+  fitClientWidth = cw;
+  fitClientHeight = ch;
   // A new window's view has its final size only once the event loop has run; until the view
   // first renders or zooms otherwise, each new client size fits it again (OnSize).
   if (renderCount == 0) {
     fitPending = true;
     fitPendingRedraw = redraw;
-    fitClientWidth = cw;
-    fitClientHeight = ch;
+  } else if (applied && scrolled) {
+    refitPending = true;
+    refitRedraw = redraw;
   }
   return applied;
 }
 
 void CVORNChildCanvas::OnSize(wxSizeEvent& event) {
   event.Skip();
+  if (refitPending) {
+    refitPending = false;
+    int32_t cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    const int32_t gx = cw - fitClientWidth, gy = ch - fitClientHeight;
+    const int32_t barX = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const int32_t barY = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+    // Only the room of scroll bars that went away, not a window the user resized.
+    if (gx >= 0 && gy >= 0 && (gx > 0 || gy > 0) && gx <= barX + 2 && gy <= barY + 2 &&
+        !savedViews.empty() && currentView == std::prev(savedViews.end())) {
+      // The fit for the smaller client gives way to the fit for the whole one.
+      savedViews.pop_back();
+      currentView = savedViews.empty() ? savedViews.end() : std::prev(savedViews.end());
+      ZoomFit(refitRedraw);
+      refitPending = false;
+    }
+    return;
+  }
   if (!fitPending) return;
   if (renderCount > 0) {
     fitPending = false;

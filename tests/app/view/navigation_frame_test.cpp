@@ -236,6 +236,20 @@ TEST_F(CNavigationFrameTest, TheScrollBarsFollowTheZoomsAndThePanStaysOnTheCanva
   ASSERT_TRUE(view->ZoomHalf());
   ASSERT_TRUE(Settle());
   thumbsFollow();
+
+  // Zoom Fit from a zoomed view: the scroll bars go, and the fit is made again for the whole
+  // client area they leave, replacing the first fit in the history.
+  const size_t views = view->GetSavedViews().size();
+  ASSERT_TRUE(view->ZoomFit(true));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(CanvasSize(view), view->GetClientSize());
+  EXPECT_EQ(ScrollPixels(view), wxPoint(0, 0));
+  EXPECT_EQ(view->GetSavedViews().size(), views + 1);
+  // A window the user then makes larger keeps the canvas as it was.
+  const wxSize fitted = CanvasSize(view);
+  window->SetSize(window->GetSize() + wxSize(40, 30));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(CanvasSize(view), fitted);
 }
 
 // ---- the mouse modes
