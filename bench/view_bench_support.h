@@ -1,11 +1,14 @@
 #pragma once
 
-// The window benchmarks' event pumping, with the toolkit's event loop active.
+// The window benchmarks' main and event pumping, with the toolkit's event loop active.
 
 #include <wx/wx.h>
 #include <wx/evtloop.h>
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 namespace bench {
@@ -28,6 +31,33 @@ inline bool PumpUntil(std::function<bool()> const& condition, std::chrono::secon
     PumpOnce();
   }
   return true;
+}
+
+// The main of a window benchmark: starts the toolkit (it needs a display), runs the benchmarks
+// inside an active event loop between the optional set-up and tear-down, and ends the toolkit.
+inline int RunWindowBenchmarks(int argc, char** argv, char const* name,
+                               std::function<void()> const& setUp = {},
+                               std::function<void()> const& tearDown = {}) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  wxApp::SetInstance(new wxApp);
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  if (!wxEntryStart(wxArgc, wxArgv)) {
+    std::fprintf(stderr, "%s needs a display (make bench runs it under Xvfb)\n", name);
+    return 1;
+  }
+  wxTheApp->CallOnInit();
+  {
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    if (setUp) setUp();
+    benchmark::RunSpecifiedBenchmarks();
+    if (tearDown) tearDown();
+  }
+  benchmark::Shutdown();
+  wxEntryCleanup();
+  return 0;
 }
 
 }  // namespace bench

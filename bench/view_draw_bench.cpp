@@ -195,25 +195,10 @@ BENCHMARK(BM_ViewStopDrawing)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  wxApp::SetInstance(new wxApp);
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv)) {
-    std::fprintf(stderr, "view_draw_bench needs a display (make bench runs it under Xvfb)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  {
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    TheView() = new SView;
-    benchmark::RunSpecifiedBenchmarks();
-    delete TheView();
-    TheView() = nullptr;
-  }
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return bench::RunWindowBenchmarks(
+      argc, argv, "view_draw_bench", [] { TheView() = new SView; },
+      [] {
+        delete TheView();
+        TheView() = nullptr;
+      });
 }

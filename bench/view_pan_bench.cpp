@@ -97,22 +97,5 @@ BENCHMARK(BM_DynamicPanStep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseR
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  wxApp::SetInstance(new wxApp);
-  int wxArgc = 1;
-  char* wxArgv[] = {argv[0], nullptr};
-  if (!wxEntryStart(wxArgc, wxArgv)) {
-    std::fprintf(stderr, "view_pan_bench needs a display (make bench runs it under Xvfb)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  {
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  return 0;
+  return bench::RunWindowBenchmarks(argc, argv, "view_pan_bench");
 }

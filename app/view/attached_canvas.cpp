@@ -260,3 +260,32 @@ void CVORNAttachedCanvas::OnDraw(wxDC& dc) {
   }
   VORNPaintSurface(dc, presentation);
 }
+
+// ---- the frame
+
+CVORN2DDrawerThread* CVORNAttachedFrame::StartDrawerThread() {
+  return attachedCanvas != nullptr ? attachedCanvas->StartDrawerThread() : nullptr;
+}
+
+void CVORNAttachedFrame::StartRefreshTimer() {
+  if (attachedCanvas != nullptr) attachedCanvas->StartTimer();
+}
+
+void CVORNAttachedFrame::StopRefreshTimer() {
+  if (attachedCanvas != nullptr) attachedCanvas->StopTimer();
+}
+
+void CVORNAttachedFrame::ReleaseDrawerThread(CVORN2DDrawerThread* thread) {
+  if (attachedCanvas != nullptr) attachedCanvas->ReleaseDrawerThread(thread);
+}
+
+void CVORNAttachedFrame::StopDrawing() {
+  if (attachedCanvas != nullptr) attachedCanvas->StopDrawing();
+}
+
+void CVORNAttachedFrame::OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                                      SVORNColour const& background, int32_t function, int32_t w,
+                                      int32_t h, int32_t sx, int32_t sy) {
+  if (attachedCanvas != nullptr)
+    attachedCanvas->OnImageReady(caller, source, background, function, w, h, sx, sy);
+}

@@ -56,7 +56,6 @@ class CVORNAttachedCanvas : public wxScrolledWindow {
   void ReleaseDrawerThread(CVORN2DDrawerThread* thread);
   // A thread is registered.
   bool IsDrawing();
-  bool CanDraw() { return true; }
 
   // --- the hand-over, on the drawer thread named as caller: under the image lock, when the
   // caller is the registered thread, a w x h image cleared to the background gets the
@@ -129,6 +128,31 @@ class CVORNAttachedCanvas : public wxScrolledWindow {
   bool painting = false;
   // The presentation image took a new client size since the last paint's composition.
   bool resizedSinceComposed = false;
+};
+
+// The frame of a window attached to a document view. What the view and its engine ask of the
+// window's drawing goes to the window's canvas, which the frame makes in its constructor;
+// before that each is nothing, or null. OnImageReady and ReleaseDrawerThread run on the drawer
+// thread, under the view's lock of the window's kind; they read only the canvas pointer, which
+// does not change after construction. Everything else runs on the GUI thread.
+class CVORNAttachedFrame : public wxFrame {
+ public:
+  using wxFrame::wxFrame;
+
+  // The window can draw on a thread: it has its canvas.
+  virtual bool CanDraw() { return attachedCanvas != nullptr; }
+  CVORN2DDrawerThread* StartDrawerThread();
+  void StartRefreshTimer();
+  void StopRefreshTimer();
+  void ReleaseDrawerThread(CVORN2DDrawerThread* thread);
+  // The canvas's StopDrawing: joined or handed to the reaper, as the window's kind asks.
+  void StopDrawing();
+  void OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                    SVORNColour const& background, int32_t function, int32_t w, int32_t h,
+                    int32_t sx, int32_t sy);
+
+ protected:
+  CVORNAttachedCanvas* attachedCanvas = nullptr;
 };
 
 // Puts a raster surface on a DC through its cairo context, with the surface's top-left pixel at

@@ -21,7 +21,6 @@ class CVORNBirdsEyeCanvas : public CVORNAttachedCanvas {
   CVORNBirdsEyeCanvas(CVORNBirdsEyeFrame* frame, CVORNThreadReaper* reaper);
   ~CVORNBirdsEyeCanvas() override;
 
-  void StartRefreshTimer() { StartTimer(); }
   // Sets the render-again flag, composes the picture at once and shows it.
   void RedrawNow(bool rerender);
   // The cursor of the main frame's mouse mode; then the frame's mode tools.

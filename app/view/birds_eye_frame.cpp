@@ -15,8 +15,9 @@ constexpr long kStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxTINY_CAPTION
 
 CVORNBirdsEyeFrame::CVORNBirdsEyeFrame(CVORNChildCanvas* view, wxString const& title,
                                        wxPoint const& pos, wxSize const& size)
-    : wxFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"), view(view) {
-  canvas = new CVORNBirdsEyeCanvas(this, view != nullptr ? &view->GetAttachedReaper() : nullptr);
+    : CVORNAttachedFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"), view(view) {
+  attachedCanvas =
+      new CVORNBirdsEyeCanvas(this, view != nullptr ? &view->GetAttachedReaper() : nullptr);
   if (view != nullptr) view->SetBirdsEyeFrame(this);
   Bind(wxEVT_MENU, &CVORNBirdsEyeFrame::OnRefresh, this, 1100);
   Bind(wxEVT_MENU, &CVORNBirdsEyeFrame::OnZoomCommand, this, 1110, 1117);
@@ -36,36 +37,16 @@ CVORNBirdsEyeFrame::~CVORNBirdsEyeFrame() {
 
 // ---- engine and hooks
 
-bool CVORNBirdsEyeFrame::CanDraw() { return canvas != nullptr; }
-
-CVORN2DDrawerThread* CVORNBirdsEyeFrame::StartDrawerThread() {
-  return canvas != nullptr ? canvas->StartDrawerThread() : nullptr;
-}
-
-void CVORNBirdsEyeFrame::StartRefreshTimer() {
-  if (canvas != nullptr) canvas->StartRefreshTimer();
-}
-
-void CVORNBirdsEyeFrame::OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
-                                      SVORNColour const& background, int32_t function, int32_t w,
-                                      int32_t h, int32_t sx, int32_t sy) {
-  if (canvas != nullptr) canvas->OnImageReady(caller, source, background, function, w, h, sx, sy);
-}
-
-void CVORNBirdsEyeFrame::ReleaseDrawerThread(CVORN2DDrawerThread* thread) {
-  if (canvas != nullptr) canvas->ReleaseDrawerThread(thread);
-}
-
-void CVORNBirdsEyeFrame::StopDrawing() {
-  if (canvas != nullptr) canvas->StopDrawing();
+CVORNBirdsEyeCanvas* CVORNBirdsEyeFrame::GetCanvas() const {
+  return static_cast<CVORNBirdsEyeCanvas*>(attachedCanvas);
 }
 
 void CVORNBirdsEyeFrame::UpdateCursor() {
-  if (canvas != nullptr) canvas->UpdateCursor();
+  if (CVORNBirdsEyeCanvas* canvas = GetCanvas()) canvas->UpdateCursor();
 }
 
 void CVORNBirdsEyeFrame::RedrawNow(bool rerender) {
-  if (canvas != nullptr) canvas->RedrawNow(rerender);
+  if (CVORNBirdsEyeCanvas* canvas = GetCanvas()) canvas->RedrawNow(rerender);
 }
 
 void CVORNBirdsEyeFrame::UpdateModeTools() {

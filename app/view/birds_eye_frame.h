@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "attached_canvas.h"
 #include "attached_rules.h"
 #include "draw_surface.h"
 
@@ -18,28 +19,18 @@ class CVORNRasterSurface;
 // the view. It answers the engine's questions for target 6 and passes the view's hooks on to
 // its canvas.
 //
-// Threads: everything runs on the GUI thread except OnImageReady and ReleaseDrawerThread, which
-// the drawer thread calls while it holds the view's bird's-eye lock; they read only the canvas
-// pointer, which does not change after construction. The frame attaches itself to the view in
-// its constructor (inside the opener, which holds the lock) and detaches under the lock in its
-// destructor; the canvas, a child window, joins its thread when it goes.
-class CVORNBirdsEyeFrame : public wxFrame {
+// Threads: as for every attached frame; the drawer thread's hooks come under the view's
+// bird's-eye lock. The frame attaches itself to the view in its constructor (inside the opener,
+// which holds the lock) and detaches under the lock in its destructor; the canvas, a child
+// window, joins its thread when it goes, and StopDrawing joins it too.
+class CVORNBirdsEyeFrame : public CVORNAttachedFrame {
  public:
   // Parent the main frame, id -1, name "frame"; attaches itself to the view when one is given.
   CVORNBirdsEyeFrame(CVORNChildCanvas* view, wxString const& title, wxPoint const& pos,
                      wxSize const& size);
   ~CVORNBirdsEyeFrame() override;
 
-  // --- for the engine and the view's hooks (each nothing, false or null without a canvas)
-  bool CanDraw();
-  CVORN2DDrawerThread* StartDrawerThread();
-  void StartRefreshTimer();
-  void OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
-                    SVORNColour const& background, int32_t function, int32_t w, int32_t h,
-                    int32_t sx, int32_t sy);
-  void ReleaseDrawerThread(CVORN2DDrawerThread* thread);
-  // Joins the canvas's running thread.
-  void StopDrawing();
+  // --- for the engine and the view's hooks (each nothing without a canvas)
   void DetachView() { view = nullptr; }
   void UpdateCursor();
   // The toggles of the mode tools by the main frame's mouse mode and the enabled states of the
@@ -61,7 +52,7 @@ class CVORNBirdsEyeFrame : public wxFrame {
   // Makes the view's document window the active one and re-applies the mouse mode to it.
   void ActivateDocumentWindow();
 
-  CVORNBirdsEyeCanvas* GetCanvas() const { return canvas; }
+  CVORNBirdsEyeCanvas* GetCanvas() const;
   CVORNChildCanvas* GetView() const { return view; }
 
  private:
@@ -71,6 +62,5 @@ class CVORNBirdsEyeFrame : public wxFrame {
   void OnRenderAgain(wxCommandEvent& event);
   void OnMoveRectangle(wxCommandEvent& event);
 
-  CVORNBirdsEyeCanvas* canvas = nullptr;
   CVORNChildCanvas* view;
 };

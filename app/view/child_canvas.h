@@ -21,6 +21,7 @@
 #include "view_arithmetic.h"
 
 class CVORNBaseApplicationInterface;
+class CVORNAttachedFrame;
 class CVORNBaseTool;
 class CVORNBirdsEyeFrame;
 class CVORNMagnifyGlassFrame;
@@ -437,6 +438,15 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   wxColour GetWindowBackgroundColour() const { return wxScrolledWindow::GetBackgroundColour(); }
 
  private:
+  // The lock and the frame of the attached window of a target (6, 8, 9); null for any other.
+  std::recursive_mutex* AttachedLockOf(int32_t target);
+  CVORNAttachedFrame* AttachedFrameOf(int32_t target);
+  // The drawer thread's hooks of the attached windows, under the lock of the target's kind.
+  void ForwardAttachedImage(int32_t target, CVORN2DDrawerThread* caller,
+                            CVORNRasterSurface* source, SVORNColour const& background,
+                            int32_t function, int32_t w, int32_t h, int32_t sx, int32_t sy);
+  void ReleaseAttachedThread(int32_t target, CVORN2DDrawerThread* thread);
+
   void OnRefreshTimer(wxTimerEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);

@@ -30,123 +30,113 @@ wxString AttachedTitle(wxWindow* viewParent, wxString const& own) {
 
 // ---- the engine's side
 
-void CVORNChildCanvas::LockAttachedWindow(int32_t target) {
+std::recursive_mutex* CVORNChildCanvas::AttachedLockOf(int32_t target) {
   switch (target) {
     case VORN_TARGET_BIRDS_EYE:
-      birdsEyeLock.lock();
-      break;
+      return &birdsEyeLock;
     case VORN_TARGET_MAGNIFY_GLASS:
-      glassLock.lock();
-      break;
+      return &glassLock;
     case VORN_TARGET_MAGNIFY_WINDOW:
-      magnifyWindowLock.lock();
-      break;
+      return &magnifyWindowLock;
     default:
-      break;
+      return nullptr;
   }
+}
+
+CVORNAttachedFrame* CVORNChildCanvas::AttachedFrameOf(int32_t target) {
+  switch (target) {
+    case VORN_TARGET_BIRDS_EYE:
+      return birdsEye;
+    case VORN_TARGET_MAGNIFY_GLASS:
+      return magnifyGlass;
+    case VORN_TARGET_MAGNIFY_WINDOW:
+      return magnifyWindow;
+    default:
+      return nullptr;
+  }
+}
+
+void CVORNChildCanvas::LockAttachedWindow(int32_t target) {
+  if (std::recursive_mutex* lock = AttachedLockOf(target)) lock->lock();
 }
 
 void CVORNChildCanvas::UnlockAttachedWindow(int32_t target) {
-  switch (target) {
-    case VORN_TARGET_BIRDS_EYE:
-      birdsEyeLock.unlock();
-      break;
-    case VORN_TARGET_MAGNIFY_GLASS:
-      glassLock.unlock();
-      break;
-    case VORN_TARGET_MAGNIFY_WINDOW:
-      magnifyWindowLock.unlock();
-      break;
-    default:
-      break;
-  }
+  if (std::recursive_mutex* lock = AttachedLockOf(target)) lock->unlock();
 }
 
 bool CVORNChildCanvas::CanDraw(int32_t target) {
-  switch (target) {
-    case VORN_TARGET_BIRDS_EYE: {
-      std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-      return birdsEye != nullptr && birdsEye->CanDraw();
-    }
-    case VORN_TARGET_MAGNIFY_GLASS: {
-      std::lock_guard<std::recursive_mutex> lock(glassLock);
-      return magnifyGlass != nullptr && magnifyGlass->CanDraw();
-    }
-    case VORN_TARGET_MAGNIFY_WINDOW: {
-      std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
-      return magnifyWindow != nullptr && magnifyWindow->CanDraw();
-    }
-    default:
-      return false;
-  }
+  std::recursive_mutex* lock = AttachedLockOf(target);
+  if (lock == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> guard(*lock);
+  CVORNAttachedFrame* frame = AttachedFrameOf(target);
+  return frame != nullptr && frame->CanDraw();
 }
 
 CVORN2DDrawerThread* CVORNChildCanvas::StartDrawerThread(int32_t target) {
   wxASSERT(wxIsMainThread());
   // Only the GUI thread changes the window pointers: reading them here needs no lock, and the
   // bird's eye's start may wait for its previous thread, whose hooks take birdsEyeLock.
-  CVORN2DDrawerThread* thread = nullptr;
-  if (target == VORN_TARGET_BIRDS_EYE && birdsEye != nullptr)
-    thread = birdsEye->StartDrawerThread();
-  else if (target == VORN_TARGET_MAGNIFY_GLASS && magnifyGlass != nullptr)
-    thread = magnifyGlass->StartDrawerThread();
-  else if (target == VORN_TARGET_MAGNIFY_WINDOW && magnifyWindow != nullptr)
-    thread = magnifyWindow->StartDrawerThread();
+  CVORNAttachedFrame* frame = AttachedFrameOf(target);
+  CVORN2DDrawerThread* thread = frame != nullptr ? frame->StartDrawerThread() : nullptr;
   ReapAttachedThreadsLater();
   return thread;
 }
 
 void CVORNChildCanvas::StartRefreshTimer(int32_t target) {
   wxASSERT(wxIsMainThread());
-  if (target == VORN_TARGET_BIRDS_EYE && birdsEye != nullptr)
-    birdsEye->StartRefreshTimer();
-  else if (target == VORN_TARGET_MAGNIFY_GLASS && magnifyGlass != nullptr)
-    magnifyGlass->StartRefreshTimer();
-  else if (target == VORN_TARGET_MAGNIFY_WINDOW && magnifyWindow != nullptr)
-    magnifyWindow->StartRefreshTimer();
+  if (CVORNAttachedFrame* frame = AttachedFrameOf(target)) frame->StartRefreshTimer();
 }
 
 // ---- the hooks: each forwards under the lock of its kind, to an attached window only
+
+void CVORNChildCanvas::ForwardAttachedImage(int32_t target, CVORN2DDrawerThread* caller,
+                                            CVORNRasterSurface* source,
+                                            SVORNColour const& background, int32_t function,
+                                            int32_t w, int32_t h, int32_t sx, int32_t sy) {
+  std::lock_guard<std::recursive_mutex> lock(*AttachedLockOf(target));
+  if (CVORNAttachedFrame* frame = AttachedFrameOf(target))
+    frame->OnImageReady(caller, source, background, function, w, h, sx, sy);
+}
+
+void CVORNChildCanvas::ReleaseAttachedThread(int32_t target, CVORN2DDrawerThread* thread) {
+  std::lock_guard<std::recursive_mutex> lock(*AttachedLockOf(target));
+  if (CVORNAttachedFrame* frame = AttachedFrameOf(target)) frame->ReleaseDrawerThread(thread);
+}
 
 void CVORNChildCanvas::OnBirdsEyeImageReady(CVORN2DDrawerThread* caller,
                                             CVORNRasterSurface* source,
                                             SVORNColour const& background, int32_t function,
                                             int32_t w, int32_t h, int32_t sx, int32_t sy) {
-  std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-  if (birdsEye != nullptr) birdsEye->OnImageReady(caller, source, background, function, w, h, sx, sy);
+  ForwardAttachedImage(VORN_TARGET_BIRDS_EYE, caller, source, background, function, w, h, sx,
+                       sy);
 }
 
 void CVORNChildCanvas::OnMagnifyGlassImageReady(CVORN2DDrawerThread* caller,
                                                 CVORNRasterSurface* source,
                                                 SVORNColour const& background, int32_t function,
                                                 int32_t w, int32_t h, int32_t sx, int32_t sy) {
-  std::lock_guard<std::recursive_mutex> lock(glassLock);
-  if (magnifyGlass != nullptr)
-    magnifyGlass->OnImageReady(caller, source, background, function, w, h, sx, sy);
+  ForwardAttachedImage(VORN_TARGET_MAGNIFY_GLASS, caller, source, background, function, w, h,
+                       sx, sy);
 }
 
 void CVORNChildCanvas::OnMagnifyWindowImageReady(CVORN2DDrawerThread* caller,
                                                  CVORNRasterSurface* source,
                                                  SVORNColour const& background, int32_t function,
                                                  int32_t w, int32_t h, int32_t sx, int32_t sy) {
-  std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
-  if (magnifyWindow != nullptr)
-    magnifyWindow->OnImageReady(caller, source, background, function, w, h, sx, sy);
+  ForwardAttachedImage(VORN_TARGET_MAGNIFY_WINDOW, caller, source, background, function, w, h,
+                       sx, sy);
 }
 
 void CVORNChildCanvas::OnBirdsEyeThreadExit(CVORN2DDrawerThread* thread) {
-  std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
-  if (birdsEye != nullptr) birdsEye->ReleaseDrawerThread(thread);
+  ReleaseAttachedThread(VORN_TARGET_BIRDS_EYE, thread);
 }
 
 void CVORNChildCanvas::OnMagnifyGlassThreadExit(CVORN2DDrawerThread* thread) {
-  std::lock_guard<std::recursive_mutex> lock(glassLock);
-  if (magnifyGlass != nullptr) magnifyGlass->ReleaseDrawerThread(thread);
+  ReleaseAttachedThread(VORN_TARGET_MAGNIFY_GLASS, thread);
 }
 
 void CVORNChildCanvas::OnMagnifyWindowThreadExit(CVORN2DDrawerThread* thread) {
-  std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
-  if (magnifyWindow != nullptr) magnifyWindow->ReleaseDrawerThread(thread);
+  ReleaseAttachedThread(VORN_TARGET_MAGNIFY_WINDOW, thread);
 }
 
 void CVORNChildCanvas::NotifyBirdsEye(bool renderAgain) {

@@ -88,7 +88,8 @@ bool CVORNChildCanvas::ApplyZoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 
 int CVORNChildCanvas::GetCurrentViewIndex() const {
   if (currentView == savedViews.end()) return -1;
-  return int(std::distance(savedViews.begin(), std::list<SVORNSavedView>::const_iterator(currentView)));
+  const std::list<SVORNSavedView>::const_iterator current = currentView;
+  return int(std::distance(savedViews.cbegin(), current));
 }
 
 // ---- the zoom steps

@@ -42,56 +42,30 @@ void CVORNMagnifyGlassCanvas::ShowHandedOver() { InvalidateAll(); }
 
 CVORNMagnifyGlassFrame::CVORNMagnifyGlassFrame(CVORNChildCanvas* view, wxPoint const& pos,
                                                wxSize const& size)
-    : wxFrame(view, wxID_ANY, "Magnifying Glass", pos, size, kStyle, "frame") {
+    : CVORNAttachedFrame(view, wxID_ANY, "Magnifying Glass", pos, size, kStyle, "frame") {
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
   const wxSize outer = GetSize();
   const SVORNCanvasPoint at = VORNGlassCanvasOffset(outer.x, outer.y, cw, ch);
-  magnifierCanvas = new CVORNMagnifyGlassCanvas(
+  attachedCanvas = new CVORNMagnifyGlassCanvas(
       this, wxPoint(at.x, at.y), wxSize(cw, ch),
       view != nullptr ? &view->GetAttachedReaper() : nullptr);
   Bind(wxEVT_CLOSE_WINDOW, &CVORNMagnifyGlassFrame::OnClose, this);
 }
 
 bool CVORNMagnifyGlassFrame::CanDraw() {
-  return magnifierCanvas != nullptr && magnifierCanvas->GetDrawState();
-}
-
-CVORN2DDrawerThread* CVORNMagnifyGlassFrame::StartDrawerThread() {
-  return magnifierCanvas != nullptr ? magnifierCanvas->StartDrawerThread() : nullptr;
-}
-
-void CVORNMagnifyGlassFrame::StartRefreshTimer() {
-  if (magnifierCanvas != nullptr) magnifierCanvas->StartTimer();
-}
-
-void CVORNMagnifyGlassFrame::StopRefreshTimer() {
-  if (magnifierCanvas != nullptr) magnifierCanvas->StopTimer();
-}
-
-void CVORNMagnifyGlassFrame::ReleaseDrawerThread(CVORN2DDrawerThread* thread) {
-  if (magnifierCanvas != nullptr) magnifierCanvas->ReleaseDrawerThread(thread);
-}
-
-void CVORNMagnifyGlassFrame::StopDrawing() {
-  if (magnifierCanvas != nullptr) magnifierCanvas->StopDrawing();
+  CVORNMagnifyGlassCanvas* canvas = GetCanvas();
+  return canvas != nullptr && canvas->GetDrawState();
 }
 
 void CVORNMagnifyGlassFrame::SetImage(std::unique_ptr<CVORNRasterSurface> surface) {
-  if (magnifierCanvas != nullptr) magnifierCanvas->SetImage(std::move(surface));
+  if (CVORNMagnifyGlassCanvas* canvas = GetCanvas()) canvas->SetImage(std::move(surface));
 }
 
 void CVORNMagnifyGlassFrame::Repaint() {
-  if (magnifierCanvas == nullptr) return;
-  magnifierCanvas->Update();
-  magnifierCanvas->Refresh(true);
-}
-
-void CVORNMagnifyGlassFrame::OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
-                                          SVORNColour const& background, int32_t function,
-                                          int32_t w, int32_t h, int32_t sx, int32_t sy) {
-  if (magnifierCanvas != nullptr)
-    magnifierCanvas->OnImageReady(caller, source, background, function, w, h, sx, sy);
+  if (attachedCanvas == nullptr) return;
+  attachedCanvas->Update();
+  attachedCanvas->Refresh(true);
 }
 
 bool CVORNMagnifyGlassFrame::CloseByView() {

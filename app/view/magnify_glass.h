@@ -34,32 +34,24 @@ class CVORNMagnifyGlassCanvas : public CVORNAttachedCanvas {
 // Only the view closes it: a close that can be vetoed and that the view did not ask for is
 // refused; one that cannot be vetoed tells the view, under glassLock, to forget the glass.
 // OnImageReady and ReleaseDrawerThread run on the drawer thread under the view's glassLock.
-class CVORNMagnifyGlassFrame : public wxFrame {
+class CVORNMagnifyGlassFrame : public CVORNAttachedFrame {
  public:
   // Parent the view, title "Magnifying Glass", name "frame", at the screen position.
   CVORNMagnifyGlassFrame(CVORNChildCanvas* view, wxPoint const& pos, wxSize const& size);
 
-  bool CanDraw();
-  CVORN2DDrawerThread* StartDrawerThread();
-  void StartRefreshTimer();
-  void StopRefreshTimer();
-  void ReleaseDrawerThread(CVORN2DDrawerThread* thread);
-  // Gives the running thread up (not waited for).
-  void StopDrawing();
+  bool CanDraw() override;
   void SetImage(std::unique_ptr<CVORNRasterSurface> surface);
   // Processes a pending paint at once, then invalidates the canvas.
   void Repaint();
-  void OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
-                    SVORNColour const& background, int32_t function, int32_t w, int32_t h,
-                    int32_t sx, int32_t sy);
   // The view's own close request, which the glass always accepts.
   bool CloseByView();
 
-  CVORNMagnifyGlassCanvas* GetCanvas() const { return magnifierCanvas; }
+  CVORNMagnifyGlassCanvas* GetCanvas() const {
+    return static_cast<CVORNMagnifyGlassCanvas*>(attachedCanvas);
+  }
 
  private:
   void OnClose(wxCloseEvent& event);
 
-  CVORNMagnifyGlassCanvas* magnifierCanvas = nullptr;
   bool closedByView = false;
 };

@@ -95,8 +95,9 @@ void CVORNMagnifyWindowCanvas::ShowHandedOver() { InvalidateAll(); }
 
 CVORNMagnifyWindowFrame::CVORNMagnifyWindowFrame(CVORNChildCanvas* view, wxString const& title,
                                                  wxPoint const& pos, wxSize const& size)
-    : wxFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"), viewCanvas(view) {
-  magnifierCanvas =
+    : CVORNAttachedFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"),
+      viewCanvas(view) {
+  attachedCanvas =
       new CVORNMagnifyWindowCanvas(this, view != nullptr ? &view->GetAttachedReaper() : nullptr);
   if (view != nullptr) view->SetMagnifyWindowFrame(this);
 }
@@ -113,27 +114,8 @@ CVORNMagnifyWindowFrame::~CVORNMagnifyWindowFrame() {
 }
 
 bool CVORNMagnifyWindowFrame::CanDraw() {
-  return magnifierCanvas != nullptr && magnifierCanvas->GetDrawState();
-}
-
-CVORN2DDrawerThread* CVORNMagnifyWindowFrame::StartDrawerThread() {
-  return magnifierCanvas != nullptr ? magnifierCanvas->StartDrawerThread() : nullptr;
-}
-
-void CVORNMagnifyWindowFrame::StartRefreshTimer() {
-  if (magnifierCanvas != nullptr) magnifierCanvas->StartTimer();
-}
-
-void CVORNMagnifyWindowFrame::StopRefreshTimer() {
-  if (magnifierCanvas != nullptr) magnifierCanvas->StopTimer();
-}
-
-void CVORNMagnifyWindowFrame::ReleaseDrawerThread(CVORN2DDrawerThread* thread) {
-  if (magnifierCanvas != nullptr) magnifierCanvas->ReleaseDrawerThread(thread);
-}
-
-void CVORNMagnifyWindowFrame::StopDrawing() {
-  if (magnifierCanvas != nullptr) magnifierCanvas->StopDrawing();
+  CVORNMagnifyWindowCanvas* canvas = GetCanvas();
+  return canvas != nullptr && canvas->GetDrawState();
 }
 
 void CVORNMagnifyWindowFrame::DrawInto(CVORNRasterSurface& surface, double x, double y) {
@@ -141,15 +123,8 @@ void CVORNMagnifyWindowFrame::DrawInto(CVORNRasterSurface& surface, double x, do
 }
 
 void CVORNMagnifyWindowFrame::MoveTo(double x, double y) {
-  if (magnifierCanvas == nullptr) return;
-  magnifierCanvas->SetCenter(x, y);
+  CVORNMagnifyWindowCanvas* canvas = GetCanvas();
+  if (canvas == nullptr) return;
+  canvas->SetCenter(x, y);
   Raise();
-}
-
-void CVORNMagnifyWindowFrame::OnImageReady(CVORN2DDrawerThread* caller,
-                                           CVORNRasterSurface* source,
-                                           SVORNColour const& background, int32_t function,
-                                           int32_t w, int32_t h, int32_t sx, int32_t sy) {
-  if (magnifierCanvas != nullptr)
-    magnifierCanvas->OnImageReady(caller, source, background, function, w, h, sx, sy);
 }

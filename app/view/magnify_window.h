@@ -48,32 +48,24 @@ class CVORNMagnifyWindowCanvas : public CVORNAttachedCanvas {
 // under that lock in its destructor; closed while the mouse mode is 5, it switches the main
 // frame to zoom mode (1120, queued). OnImageReady and ReleaseDrawerThread run on the drawer
 // thread under the view's magnifyWindowLock; everything else on the GUI thread.
-class CVORNMagnifyWindowFrame : public wxFrame {
+class CVORNMagnifyWindowFrame : public CVORNAttachedFrame {
  public:
   CVORNMagnifyWindowFrame(CVORNChildCanvas* view, wxString const& title, wxPoint const& pos,
                           wxSize const& size);
   ~CVORNMagnifyWindowFrame() override;
 
-  bool CanDraw();
-  CVORN2DDrawerThread* StartDrawerThread();
-  void StartRefreshTimer();
-  void StopRefreshTimer();
-  void ReleaseDrawerThread(CVORN2DDrawerThread* thread);
-  // Gives the running thread up (not waited for).
-  void StopDrawing();
+  bool CanDraw() override;
   void DetachView() { viewCanvas = nullptr; }
   // The view's picture around the world centre into the surface; nothing without a view.
   void DrawInto(CVORNRasterSurface& surface, double x, double y);
   // The new centre, and the window to the front.
   void MoveTo(double x, double y);
-  void OnImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
-                    SVORNColour const& background, int32_t function, int32_t w, int32_t h,
-                    int32_t sx, int32_t sy);
 
-  CVORNMagnifyWindowCanvas* GetCanvas() const { return magnifierCanvas; }
+  CVORNMagnifyWindowCanvas* GetCanvas() const {
+    return static_cast<CVORNMagnifyWindowCanvas*>(attachedCanvas);
+  }
   CVORNChildCanvas* GetView() const { return viewCanvas; }
 
  private:
-  CVORNMagnifyWindowCanvas* magnifierCanvas = nullptr;
   CVORNChildCanvas* viewCanvas;
 };

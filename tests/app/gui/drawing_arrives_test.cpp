@@ -30,10 +30,7 @@ std::vector<uint32_t> Presented(CVORNChildCanvas* view) {
 // After the toolkit's idle handling has put the active tab's menu bar in place.
 void SaveScreenAs(const char* name) {
   quillon_test::PumpFor(std::chrono::milliseconds(300));
-  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
-  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
-  const std::string command = "import -window root '" + shot + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name)) << name;
 }
 
 class CDrawingTest : public COpenTest {

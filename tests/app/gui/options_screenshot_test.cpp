@@ -17,10 +17,7 @@
 namespace {
 
 void SaveScreen(std::string const& name) {
-  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
-  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
-  const std::string command = "import -window root '" + shot + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name)) << name;
 }
 
 // Runs the steps from a timer while the dialog's modal loop runs, one step per tick, then

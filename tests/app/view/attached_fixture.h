@@ -48,10 +48,7 @@ inline size_t CountNot(CVORNRasterSurface const& s, uint32_t value) {
 inline void SaveScreenAs(const char* name) {
   if (kVORNAddressSanitizer) return;
   quillon_test::PumpFor(300ms);
-  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
-  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
-  const std::string command = "import -window root '" + shot + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name)) << name;
 }
 
 class CAttachedTest : public COpenTest {

@@ -153,10 +153,7 @@ std::vector<uint32_t> CCanvasTest::Presented(CVORNChildCanvas* view) {
 }
 
 void SaveScreen(char const* name) {
-  std::filesystem::create_directories(QUILLON_SCREENSHOT_DIR);
-  const std::string shot = (std::filesystem::path(QUILLON_SCREENSHOT_DIR) / name).string();
-  const std::string command = "import -window root '" + shot + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name)) << name;
 }
 
 }  // namespace view_test

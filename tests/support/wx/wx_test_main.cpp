@@ -6,6 +6,8 @@
 #include <wx/modalhook.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace quillon_test {
@@ -67,6 +69,14 @@ void PumpOnce() {
 void SetAppFactory(AppFactory factory) { appFactory = factory; }
 
 int RefusedDialogCount() { return refusedDialogs; }
+
+bool SaveScreen(std::string const& directory, std::string const& name) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  const std::string shot = (std::filesystem::path(directory) / name).string();
+  const std::string command = "import -window root '" + shot + "'";
+  return std::system(command.c_str()) == 0;
+}
 
 CRealModalDialogs::CRealModalDialogs() { ++realModalDialogsAllowed; }
 CRealModalDialogs::~CRealModalDialogs() { --realModalDialogsAllowed; }

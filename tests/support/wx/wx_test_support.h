@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 class wxApp;
 
@@ -31,6 +32,10 @@ void PumpFor(std::chrono::milliseconds duration);
 
 // Counts the unexpected modal dialogs that were refused so far.
 int RefusedDialogCount();
+
+// Saves the whole screen as directory/name with ImageMagick's import, making the directory
+// first; false when the picture could not be taken.
+bool SaveScreen(std::string const& directory, std::string const& name);
 
 // While one lives, a modal dialog that no expectation answers is shown for real instead of
 // being refused: for screenshots of dialogs in their own modal loop, where the test ends each
