@@ -4,11 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+#include "file_contents.h"
 
 namespace {
 
@@ -247,8 +250,8 @@ bool CVORNIniFile::Write(SVORNAppSettings const* settings) {
   if (settings == nullptr) return false;
   // Failures are answered by the result only: the toolkit's own file messages stay unshown.
   wxLogNull quiet;
-  if (!TruncateFile()) return false;
-  if (!(wxFileExists(fileName) ? Open(wxConvUTF8) : Create())) return false;
+  if (IsOpened()) Close();
+  Clear();
   AddDosLine(kHeader);
   for (SSettingsKey const& k : SettingsKeys()) {
     wxString value;
@@ -263,10 +266,15 @@ bool CVORNIniFile::Write(SVORNAppSettings const* settings) {
     AddDosLine(wxString(k.key) + "=" + value);
   }
   AddDosLine("END_OF_FILE");
-  // Each line keeps its own ending. A failed write is a failure even when closing succeeds.
-  const bool written = wxTextFile::Write(wxTextFileType_None, wxConvUTF8);
-  const bool closed = Close();
-  return written && closed;
+  // The whole file is formatted first and replaces the old one only once it is written, so a
+  // full disk or an unwritable directory keeps the settings the file held.
+  std::string bytes;
+  for (size_t i = 0; i < GetLineCount(); ++i) {
+    bytes += GetLine(i).utf8_string();
+    bytes += wxString(GetEOL(GetLineType(i))).utf8_string();
+  }
+  Clear();
+  return lowio::ReplaceFileContents(fileName.fn_str(), bytes.data(), bytes.size());
 }
 
 bool CVORNIniFile::WriteRecentFiles(SVORNAppSettings const& settings) {

@@ -31,7 +31,8 @@ class CVORNIniFile : public CVORNTextFile {
   // be opened, holds no line or has a foreign header (the record is then unchanged), else the
   // result of closing the file. screen is the screen's size in pixels, for the window keys.
   bool Read(SVORNAppSettings* settings, SVORNPixelSize screen);
-  // Replaces the file's contents with the record. False for a null record or a failed write.
+  // Replaces the file's contents with the record. False for a null record or a failed write,
+  // which leaves the file as it was.
   bool Write(SVORNAppSettings const* settings);
 
   // Readers of the compound keys: each takes the value text (after "=") and the record, and

@@ -13,6 +13,7 @@
 #include <wx/log.h>
 
 #include "app_test_support.h"
+#include "file_size_limit.h"
 #include "ini_file.h"
 #include "settings_fixtures.h"
 
@@ -225,6 +226,26 @@ class CCountingLog : public wxLog {
  private:
   wxLog* previous;
 };
+
+// A write that fails half-way (a full disk: the file may not grow past 64 bytes) or that
+// cannot happen at all keeps the file as it was, and leaves nothing beside it.
+TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFile) {
+  SVORNAppSettings settings;
+  settings.lastFilePath = "/data/boards";
+  const std::string before = Written(settings);
+  ASSERT_GT(before.size(), 64u);
+  settings.lastFilePath = "/data/chips";
+  EXPECT_EQ(test_support::RunWithFileSizeLimit(64, [&] {
+              CVORNIniFile file(Path());
+              return file.Write(&settings);
+            }),
+            0);
+  EXPECT_EQ(ReadBytes(Path()), before);
+  EXPECT_EQ(test_support::DirectoryEntries(dir.Path()), std::vector<std::string>{"quillon.ini"});
+  // Without the limit the same write replaces the file.
+  EXPECT_NE(Written(settings), before);
+  EXPECT_EQ(test_support::DirectoryEntries(dir.Path()), std::vector<std::string>{"quillon.ini"});
+}
 
 TEST_F(SettingsFileTest, AFileThatCannotBeWrittenFailsSilently) {
   const std::string path = dir.File("missing-directory/quillon.ini");
