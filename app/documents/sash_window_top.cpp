@@ -34,8 +34,9 @@ class CControlChooser : public CVORNStructureChooser {
 wxSpinCtrl* MakeSpin(wxWindow* parent, int id) {
   auto* spin = new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                               wxSP_ARROW_KEYS, 0, 100, 0, "wxSpinCtrl");
-  // The toolkit's spin controls need more than a fixed pixel width for four digits.
-  spin->SetInitialSize(spin->GetSizeFromText("9999"));
+  // The toolkit's spin controls need more than a fixed pixel width for four digits; the height
+  // stays the toolkit's own, which it never lets go below its minimum.
+  spin->SetInitialSize(wxSize(spin->GetSizeFromText("9999").x, -1));
   spin->SetRange(0, kSpinMaximum);
   return spin;
 }
@@ -65,7 +66,9 @@ CVORNSashWindowTop::CVORNSashWindowTop(CVORNParentFrame* frame)
       new wxStaticBox(panel, wxID_ANY, "Filters", wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
       wxHORIZONTAL);
   wxStaticBox* box = filters->GetStaticBox();
-  auto addToFilters = [&](wxWindow* w) { filters->Add(w, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5); };
+  // A border of 3 and an Apply button as wide as its text keep the whole strip within a main
+  // window of the default width (960 pixels).
+  auto addToFilters = [&](wxWindow* w) { filters->Add(w, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3); };
   addToFilters(new wxStaticText(box, wxID_ANY, "Min Entity Size:", wxDefaultPosition,
                                 wxDefaultSize, 0, "staticText"));
   minEntitySizeSpin = MakeSpin(box, kMinEntitySizeId);
@@ -74,7 +77,7 @@ CVORNSashWindowTop::CVORNSashWindowTop(CVORNParentFrame* frame)
                                 wxDefaultSize, 0, "staticText"));
   maxDepthSpin = MakeSpin(box, kMaxDepthId);
   addToFilters(maxDepthSpin);
-  applyButton = new wxButton(box, kApplyId, "Apply", wxDefaultPosition, wxDefaultSize, 0,
+  applyButton = new wxButton(box, kApplyId, "Apply", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                              wxDefaultValidator, "button");
   addToFilters(applyButton);
   row->Add(filters, 0, wxALIGN_CENTER_VERTICAL);

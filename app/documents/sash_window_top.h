@@ -47,6 +47,7 @@ class CVORNSashWindowTop : public wxSashLayoutWindow {
 
   CVORNStructuresControl* GetStructuresControl() const { return structuresControl; }
   CVORNStructureChoiceMemory const& GetChoiceMemory() const { return memory; }
+  int GetFittedWidth() const { return fittedWidth; }
   int GetFittedHeight() const { return fittedHeight; }
 
  private:

@@ -4,7 +4,8 @@
 # 1. Without a display it ends at once with exit status 1 and one line on stderr.
 # 2. On the display of this test run (Xvfb), with a fresh home directory, it writes
 #    quillon.ini within 10 s and shows its main window; the screen is then saved as
-#    quillon-start.png in the screenshot folder, and the program is ended.
+#    quillon-start.png in the screenshot folder, and the program is ended. It has printed
+#    nothing on stderr (no toolkit warning about the sizes of its controls).
 set -u
 program=$1
 shots=$2
@@ -24,7 +25,7 @@ echo "without a display: exit 1, stderr: $errors"
 [ -n "${DISPLAY:-}" ] || fail "this part needs the display of the test run (Xvfb)"
 home=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
-HOME=$home "$program" &
+HOME=$home "$program" 2>"$home/stderr.txt" &
 pid=$!
 
 waited=0
@@ -50,4 +51,5 @@ import -window root "$shots/quillon-start.png" || fail "import could not take th
 kill -0 "$pid" 2>/dev/null || fail "the program ended while it should be running"
 kill "$pid"
 wait "$pid" 2>/dev/null
+[ ! -s "$home/stderr.txt" ] || fail "the start printed on stderr: $(cat "$home/stderr.txt")"
 echo "screenshot: $shots/quillon-start.png"

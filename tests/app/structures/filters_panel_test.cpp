@@ -146,14 +146,24 @@ TEST_F(FiltersPanel, StripLiesAcrossTheTopWithItsControls) {
   // Left to right: the structures, then the filters.
   EXPECT_LT(control->GetScreenPosition().x, filters->GetScreenPosition().x);
   // Nothing is clipped: every control lies inside the strip of a frame wide enough.
-  for (wxWindow* w : {static_cast<wxWindow*>(choice), static_cast<wxWindow*>(maxDepth),
-                      strip->FindWindow(1904)}) {
-    const wxRect r(w->GetScreenPosition(), w->GetSize());
-    const wxRect s(strip->GetScreenPosition(), strip->GetSize());
-    EXPECT_TRUE(s.Contains(r)) << w->GetName() << " at " << r.x << "," << r.y << " " << r.width
-                               << "x" << r.height << " strip " << s.x << "," << s.y << " "
-                               << s.width << "x" << s.height;
-  }
+  auto expectAllInside = [&] {
+    for (wxWindow* w : {static_cast<wxWindow*>(choice), static_cast<wxWindow*>(topOnly),
+                        static_cast<wxWindow*>(minSize), static_cast<wxWindow*>(maxDepth),
+                        strip->FindWindow(1904)}) {
+      const wxRect r(w->GetScreenPosition(), w->GetSize());
+      const wxRect s(strip->GetScreenPosition(), strip->GetSize());
+      EXPECT_TRUE(s.Contains(r)) << w->GetName() << " at " << r.x << "," << r.y << " "
+                                 << r.width << "x" << r.height << " strip " << s.x << ","
+                                 << s.y << " " << s.width << "x" << s.height;
+    }
+  };
+  expectAllInside();
+  // At the main window's default size every control shows whole, with no scroll bar.
+  frame->SetSize(960, 720);
+  ASSERT_TRUE(Pump([&] { return strip->GetSize().x == frame->GetClientSize().x; }));
+  EXPECT_LE(strip->GetFittedWidth(), frame->GetClientSize().x);
+  EXPECT_TRUE(Pump([&] { return strip->GetSize().y == strip->GetFittedHeight(); }));
+  expectAllInside();
   // A frame narrower than the controls scrolls them sideways, below them the scroll bar.
   frame->SetSize(700, 600);
   EXPECT_TRUE(Pump([&] { return strip->GetSize().y > strip->GetFittedHeight(); }));
