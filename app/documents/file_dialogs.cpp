@@ -1,5 +1,6 @@
 #include "file_dialogs.h"
 
+#include "dialog_buttons.h"
 #include "opening_rules.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
@@ -85,8 +86,8 @@ CVORNFileFormatDialog::CVORNFileFormatDialog(wxWindow* parent, int count,
                      Choices({"Detect Automatically", "Leading Zeros", "Trailing Zeros"}));
     sizer->Add(coordinateFormatRadio, 0, flags, kBorder);
   }
-  sizer->Add(new wxButton(this, wxID_OK, "Ok", wxDefaultPosition, wxDefaultSize, 0,
-                          wxDefaultValidator, "button"),
+  sizer->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "Ok", wxDefaultPosition,
+                                                wxDefaultSize, 0, wxDefaultValidator, "button")),
              0, flags, kBorder);
   Finish(this, sizer);
 }
@@ -142,8 +143,9 @@ CVORNOpenSeveralFilesDialog::CVORNOpenSeveralFilesDialog()
                                Choices({"Each file in its own window", "All files in one window"}));
   sizer->Add(openModeRadio, 0, flags, kBorder);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, wxID_OK, "OK", wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "button"),
+  buttons->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "OK", wxDefaultPosition,
+                                                  wxDefaultSize, 0, wxDefaultValidator,
+                                                  "button")),
                0, flags, kBorder);
   sizer->Add(buttons, 0, flags, kBorder);
   Finish(this, sizer);

@@ -1,5 +1,6 @@
 #include "grid_options_dialog.h"
 
+#include "dialog_buttons.h"
 #include "application_interface.h"
 #include "grid_spacing.h"
 
@@ -37,7 +38,7 @@ CVORNGridOptionsDialog::CVORNGridOptionsDialog(SVORN2DBaseGrid const* given, wxW
   sizes->Add(ySizeText, 0, wxALIGN_CENTER | wxALL, 5);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, kOkId, "OK"), 0, wxALIGN_CENTER | wxALL, 5);
+  buttons->Add(VORNMakeDefaultButton(new wxButton(this, kOkId, "OK"), false), 0, wxALIGN_CENTER | wxALL, 5);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_CENTER | wxALL, 5);
 
   auto* top = new wxBoxSizer(wxVERTICAL);

@@ -1,5 +1,6 @@
 #include "options_dialog.h"
 
+#include "dialog_buttons.h"
 #include <wx/colordlg.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
@@ -100,7 +101,7 @@ void CVORNOptionsDialog::BuildPages() {
   top->Add(notebook, 1, wxEXPAND, 10);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL | wxALIGN_BOTTOM, 10);
+  buttons->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "OK")), 0, wxALL | wxALIGN_BOTTOM, 10);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL | wxALIGN_BOTTOM, 10);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
 

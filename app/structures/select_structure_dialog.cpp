@@ -1,5 +1,6 @@
 #include "select_structure_dialog.h"
 
+#include "dialog_buttons.h"
 #include <wx/radiobox.h>
 
 #include "parent_frame.h"
@@ -39,7 +40,8 @@ CVORNSelectStructureDialog::CVORNSelectStructureDialog(wxWindow* parent, CVORNCh
   sizer->Add(row, 0, wxALL, 5);
   structuresControl = new CVORNStructuresControl(this, canvas, document, VORN_STRUCTURES_ENABLED);
   sizer->Add(structuresControl, 0, wxALL | wxEXPAND, 5);
-  sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+  sizer->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "OK")), 0,
+             wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
   structuresControl->SetTopOnly(true);
   structuresControl->Fill(structuresControl->IsTopOnly());
@@ -92,7 +94,8 @@ CVORNSelectStructureOptionsDialog::CVORNSelectStructureOptionsDialog(wxWindow* p
   radioBox = new wxRadioBox(this, wxID_ANY, "Preselection", wxDefaultPosition, wxDefaultSize,
                             WXSIZEOF(choices), choices, WXSIZEOF(choices), wxRA_SPECIFY_COLS);
   sizer->Add(radioBox, 0, wxALL | wxEXPAND, 5);
-  sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+  sizer->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "OK")), 0,
+             wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
   initialPreselection = CurrentPreselection();
   radioBox->SetSelection(initialPreselection);
   SetSizerAndFit(sizer);

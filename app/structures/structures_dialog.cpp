@@ -1,5 +1,6 @@
 #include "structures_dialog.h"
 
+#include "dialog_buttons.h"
 #include "child_frame.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
@@ -76,7 +77,7 @@ int CVORNStructuresDialog::CreateControls() {
   tools->Add(new wxButton(this, kTreeId, "Tree..."), 0, wxALL, 5);
   sizer->Add(tools, 0, wxALIGN_CENTER_HORIZONTAL);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 5);
+  buttons->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "OK")), 0, wxALL, 5);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
   sizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL);
   if (!labels.IsEmpty()) listBox->SetSelection(0);
@@ -141,7 +142,8 @@ void ShowStructureInfo(wxWindow* parent, CVORNBaseApplicationInterface* document
   }
   elements->Add(grid, 0, wxALL | wxEXPAND, 5);
   sizer->Add(elements, 0, wxALL | wxEXPAND, 5);
-  sizer->Add(new wxButton(&dialog, wxID_OK, "Close"), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+  sizer->Add(VORNMakeDefaultButton(new wxButton(&dialog, wxID_OK, "Close")), 0,
+             wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
   dialog.SetSizerAndFit(sizer);
   dialog.Centre(wxBOTH);
   dialog.ShowModal();
@@ -162,7 +164,8 @@ CVORNStructuresTreeDialog::CVORNStructuresTreeDialog(wxWindow* parent,
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT);
   treeCtrl->SetMinSize(wxSize(400, 400));
   sizer->Add(treeCtrl, 1, wxALL | wxEXPAND, 10);
-  sizer->Add(new wxButton(this, wxID_OK, "Close"), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+  sizer->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "Close")), 0,
+             wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
   SetSizerAndFit(sizer);
   Centre(wxBOTH);
 }

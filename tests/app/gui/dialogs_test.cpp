@@ -2,7 +2,10 @@
 
 #include <wx/stattext.h>
 
+#include "dialog_keys.h"
+#include "grid_options_dialog.h"
 #include "open_fixture.h"
+#include "options_dialog.h"
 
 namespace {
 
@@ -136,3 +139,25 @@ TEST_F(COpenTest, OpenSeveralFilesDialogAnswers) {
 }
 
 }  // namespace
+
+// Every dialog of the shell and of the opening answers Enter with its OK and Escape with its
+// Cancel, or with its OK where it has no Cancel. (The structure dialogs: structure_dialogs_test.)
+TEST_F(COpenTest, EveryDialogAnswersEnterAndEscape) {
+  ASSERT_NE(Start(), nullptr);
+  const enumFileLoaderType both[] = {FileLoaderTypeGerber, FileLoaderTypeExcellon};
+  CVORNFileFormatDialog format(frame, 2, both, true, true);
+  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(&format, wxID_OK));
+  CVORNOpenSeveralFilesDialog several;
+  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(&several, wxID_OK));
+  CVORNGridOptionsDialog grid(nullptr, frame, nullptr);
+  // The grid dialog's OK (1138) checks the two entries before it ends the dialog.
+  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(&grid, 1138));
+  bool optionsSeen = false;
+  wxTEST_DIALOG(CVORNOptionsDialog(frame).Run(),
+                CAnswer<CVORNOptionsDialog>([&](CVORNOptionsDialog* options) {
+                  optionsSeen = true;
+                  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(options, wxID_OK));
+                  return wxID_CANCEL;
+                }));
+  EXPECT_TRUE(optionsSeen);
+}

@@ -11,6 +11,7 @@
 
 #include "app_fixture.h"
 #include "child_frame.h"
+#include "dialog_keys.h"
 #include "fake_view.h"
 #include "sash_window_top.h"
 #include "select_structure_dialog.h"
@@ -125,12 +126,15 @@ TEST_F(StructureDialogs, OptionsChangeThePreselection) {
   frame->selectStructuresPreselection = 0;
   CVORNSelectStructureDialog chooser(view, view->AsCanvas(), &f.doc);
   wxOwnerDrawnComboBox* list = ChoiceOf(&chooser);
+  // Enter answers OK, not the Options button before it; Escape too, as there is no Cancel.
+  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(&chooser, wxID_OK));
 
   // B, then Options and OK on "First TOP structure": the list jumps to A.
   chooser.GetStructuresControl()->SelectStructure(2);
   wxTEST_DIALOG(ClickButton(&chooser, 2520),
                 CExpectDo<CVORNSelectStructureOptionsDialog>([](CVORNSelectStructureOptionsDialog* d) {
                   EXPECT_EQ(d->GetTitle(), "Preselection");
+                  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(d, wxID_OK));
                   auto* radio = dynamic_cast<wxRadioBox*>(d->FindWindow("radioBox"));
                   for (wxWindow* w : d->GetChildren())
                     if (auto* r = dynamic_cast<wxRadioBox*>(w)) radio = r;
@@ -209,6 +213,7 @@ TEST_F(StructureDialogs, StructuresInfoAndTree) {
                 CExpectDo<CVORNStructuresDialog>([&](CVORNStructuresDialog* d) {
                   seen = true;
                   EXPECT_EQ(d->GetTitle(), "Structures - [three.gds]");
+                  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(d, wxID_OK));
                   wxListBox* list = d->GetListBox();
                   EXPECT_EQ(list->GetCount(), 4u);
                   EXPECT_EQ(list->GetString(0), "A (TOP)");
@@ -221,6 +226,7 @@ TEST_F(StructureDialogs, StructuresInfoAndTree) {
                 }),
                 CExpectDo<CVORNStructuresTreeDialog>([](CVORNStructuresTreeDialog* t) {
                   EXPECT_EQ(t->GetTitle(), "Structure Tree");
+                  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(t, wxID_OK));
                   wxTreeCtrl* tree = t->GetTreeCtrl();
                   wxTreeItemId root = tree->GetRootItem();
                   EXPECT_EQ(tree->GetItemText(root), "A");
@@ -240,6 +246,7 @@ TEST_F(StructureDialogs, StructuresInfoAndTree) {
                 }),
                 CExpectDo<wxDialog>([](wxDialog* info) {
                   EXPECT_EQ(info->GetTitle(), "Structure: R");
+                  EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(info, wxID_OK));
                   const std::vector<std::string> values = FieldValues(info);
                   // Min, max, then Arc ... Reference/Insertion.
                   EXPECT_EQ(values, (Strings{"(0.000000, 0.000000)", "(1.000000, 1.000000)", "0",
