@@ -5,11 +5,14 @@
 # an event loop active) in place of gtest_main, and registers the executable as one CTest test.
 # ONE_PROCESS lists test suites whose tests share costly suite set-up (SetUpTestSuite): each runs
 # as one CTest test of its name, all its tests in one process, and is left out of the discovery.
+# SCREENSHOTS (with WXMAIN) lists the GoogleTest patterns of the tests that also leave a picture
+# for a person to look at: they run as the CTest test <name>_screenshots, labelled screenshot as
+# well, and the executable's own CTest test leaves them out.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(quillon_add_gtest name)
-  cmake_parse_arguments(ARG "WXMAIN" "" "SOURCES;LIBS;LABELS;ONE_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "WXMAIN" "" "SOURCES;LIBS;LABELS;ONE_PROCESS;SCREENSHOTS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "quillon_add_gtest(${name}): SOURCES is required")
   endif()
@@ -26,9 +29,19 @@ function(quillon_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillon_wx_test_main)
     # One CTest test for the whole executable: each process starts the toolkit and the window
     # system connection once, which costs about a second; the tests inside take milliseconds.
-    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_SCREENSHOTS)
+      list(JOIN ARG_SCREENSHOTS ":" shots)
+      add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${shots})
+      add_test(NAME ${name}_screenshots COMMAND ${name} --gtest_filter=${shots})
+      set_tests_properties(${name}_screenshots PROPERTIES LABELS "${ARG_LABELS};screenshot")
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     return()
+  endif()
+  if(ARG_SCREENSHOTS)
+    message(FATAL_ERROR "quillon_add_gtest(${name}): SCREENSHOTS needs WXMAIN")
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   set(one_process "")

@@ -61,6 +61,7 @@ void CVORNRasterSurface::DrawArc(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
   const int64_t ya = std::max<int64_t>(int64_t(cy - outer), clipY0);
   const int64_t yb = std::min<int64_t>(int64_t(cy + outer) + 1, clipY1);
   for (int64_t py = ya; py < yb; ++py) {
+    ++scanWork;
     const i128 dy = py - cy;
     const i128 dy2 = dy * dy;
     if (dy2 > outer * outer) continue;
@@ -72,6 +73,7 @@ void CVORNRasterSurface::DrawArc(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
       if (side && loAbs == 0) a = 1;  // dx = 0 belongs to the first side
       a = std::max<i128>(a, clipX0 - cx);
       b = std::min<i128>(b, clipX1 - 1 - cx);
+      if (b >= a) scanWork += uint64_t(b - a + 1);
       for (i128 dx = a; dx <= b; ++dx) {
         const i128 d2 = dx * dx + dy2;
         bool on;

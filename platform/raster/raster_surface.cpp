@@ -31,6 +31,7 @@ bool CVORNRasterSurface::Create(int32_t w, int32_t h) {
   function = VORN_COPY;
   originX = originY = 0;
   clipX0 = clipY0 = clipX1 = clipY1 = 0;
+  scanWork = 0;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
   const uint64_t count = uint64_t(w) * uint64_t(h);
   if (count * sizeof(uint32_t) > kMaxBytes) return false;
@@ -173,6 +174,7 @@ void CVORNRasterSurface::DrawBoxFigure(int32_t x, int32_t y, int32_t w, int32_t 
   const Paint brushPaint = BrushPaint();
   const int64_t ya = std::max(y0, clipY0), yb = std::min(y1, clipY1);
   for (int64_t py = ya; py < yb; ++py) {
+    ++scanWork;
     int64_t a = x0, b = x1;
     if (ellipse && !EllipseRow(x0, y0, W, H, py, a, b)) continue;
     if (!withPen) {

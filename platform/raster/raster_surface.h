@@ -87,6 +87,9 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void Fill(uint32_t value);
   // Writes the surface as an RGB PNG; false on failure or for an inert surface.
   bool WritePNG(std::string const& path) const;
+  // The rows and pixels the rectangle, ellipse and arc calls have stepped through since Create:
+  // a count of their work for tests, which the clip bounds whatever the coordinates.
+  uint64_t ScanWork() const { return scanWork; }
 
   void SetPen(SVORNPen const& pen) override;
   SVORNPen GetPen() const override { return pen; }
@@ -225,4 +228,5 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   std::vector<Edge*> active;
   std::vector<Span> spans;
   std::vector<uint32_t> blitScratch;
+  uint64_t scanWork = 0;
 };

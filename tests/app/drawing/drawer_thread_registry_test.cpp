@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 #include "drawer_thread.h"
@@ -74,15 +75,41 @@ TEST(DrawerThreadRegistry, PauseAndResumeOnlyChangeWhatDiffers) {
   EXPECT_FALSE(registry.IsPaused());
 }
 
+// A drawer thread that tells when its worker has come to a destroy test, and whether it ever
+// came out of one while still paused and not stopping.
+class CGateWatchedThread : public CVORN2DDrawerThread {
+ public:
+  ~CGateWatchedThread() override {
+    // Before this part goes: the worker calls this class's TestDestroy.
+    Cancel();
+    Join();
+  }
+  bool TestDestroy() override {
+    arrivals.fetch_add(1);
+    const bool stop = CVORN2DDrawerThread::TestDestroy();
+    if (!stop && IsPaused()) passedWhilePaused.store(true);
+    return stop;
+  }
+  std::atomic<int> arrivals{0};
+  std::atomic<bool> passedWhilePaused{false};
+};
+
+// Turns the drawer threads' test hold on for the length of a scope.
+class CTestHoldScope {
+ public:
+  CTestHoldScope() { CVORN2DDrawerThread::SetTestHold(true); }
+  ~CTestHoldScope() { CVORN2DDrawerThread::SetTestHold(false); }
+};
+
 // A view drawing of 25,000 squares paused before it runs: it hands over the cleared image, then
 // waits at its first destroy test.
 struct SPausedDrawing {
   SViewHarness h{250, 200};
-  CVORN2DDrawerThread* thread = nullptr;
+  CGateWatchedThread* thread = nullptr;
   SPausedDrawing() {
     AddSquares(h.doc, 25000, 250, -2);
     const CVORN2DDrawerParams p = h.ViewParams();
-    auto made = std::make_unique<CVORN2DDrawerThread>();
+    auto made = std::make_unique<CGateWatchedThread>();
     thread = made.get();
     thread->Setup(&h.view, p, h.WholeArea());
     h.view.SetViewThread(std::move(made));
@@ -95,12 +122,20 @@ struct SPausedDrawing {
 };
 
 TEST(DrawerThreadRegistry, PausedDrawingHandsNothingOverUntilResumed) {
+  CTestHoldScope hold;
   SPausedDrawing d;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The worker is at its first destroy test, paused: the cleared image is all it handed over.
+  ASSERT_TRUE(WaitFor([&] { return d.thread->arrivals.load() > 0; }));
   EXPECT_EQ(d.h.view.ImageCount(), d.imagesBefore + 1);
   EXPECT_TRUE(d.h.view.registry.IsDrawing());
   EXPECT_TRUE(d.h.view.registry.IsPaused());
+  EXPECT_EQ(CVORN2DDrawerThread::GetHeldCount(), 0);
   d.h.view.registry.Resume();
+  // Held before its final hand-over: every destroy test it passed came after the resume.
+  ASSERT_TRUE(WaitFor([] { return CVORN2DDrawerThread::GetHeldCount() == 1; }));
+  EXPECT_FALSE(d.thread->passedWhilePaused.load());
+  EXPECT_EQ(d.h.view.ImageCount(), d.imagesBefore + 5);
+  CVORN2DDrawerThread::SetTestHold(false);
   ASSERT_TRUE(d.h.WaitForEnd());
   const auto images = d.h.view.Images();
   ASSERT_EQ(images.size(), d.imagesBefore + 6);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "raster_surface.h"
 #include "render_fixture.h"
@@ -15,9 +17,31 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Draws the entity in every display mode, thin and wide fits, plain and polar, into a small
-// raster surface; only a clean return is asked for.
-void DrawEverywhere(SVORNBaseEntity* e) {
+// The surface of the hostile cases: 64 x 48 pixels of a colour no drawing here uses, clipped
+// to [16, 48) x [12, 36); the fits put the model origin at the clip's centre.
+constexpr uint32_t kUntouched = 0x123456;
+constexpr int32_t kClipX = 16, kClipY = 12, kClipW = 32, kClipH = 24;
+constexpr double kOriginX = 32, kOriginY = 24;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A model rectangle (bounds may be infinite).
+struct SReach {
+  double x0, y0, x1, y1;
+};
+
+// Whether the pixel lies in the rectangle's device box under the fit, grown by two pixels.
+bool InDeviceBox(SReach const& r, SVORNFitTransform const& fit, int x, int y) {
+  constexpr double kMargin = 2;
+  const double ax = fit.scaleX * r.x0 + fit.offsetX, bx = fit.scaleX * r.x1 + fit.offsetX;
+  const double ay = fit.scaleY * r.y0 + fit.offsetY, by = fit.scaleY * r.y1 + fit.offsetY;
+  return x >= std::min(ax, bx) - kMargin && x <= std::max(ax, bx) + kMargin &&
+         y >= std::min(ay, by) - kMargin && y <= std::max(ay, by) + kMargin;
+}
+
+// Draws the entity in every display mode, thin and wide fits, plain and polar, into the
+// clipped surface: every call returns and nothing lands outside the clip; with a reach, the
+// plain drawings change no pixel away from the model rectangle the entity can cover.
+void DrawEverywhere(SVORNBaseEntity* e, std::optional<SReach> reach = std::nullopt) {
   CDocumentHost host;
   CHostScope scope(&host);
   CVORNRasterSurface raster;
@@ -25,14 +49,30 @@ void DrawEverywhere(SVORNBaseEntity* e) {
   for (bool polar : {false, true}) {
     for (int32_t mode : {1, 2, 3}) {
       for (double scale : {1e-3, 1.0, 1e3}) {
+        SCOPED_TRACE(testing::Message() << "polar " << polar << ", mode " << mode << ", scale "
+                                        << scale);
+        raster.DestroyClippingRegion();
+        raster.Fill(kUntouched);
+        raster.SetClippingRegion(kClipX, kClipY, kClipW, kClipH);
         CVORN2DDrawer drawer;
         drawer.SetDisplayMode(mode);
         drawer.SetClosedPolylinesFilled(true);
         drawer.params.polarView = polar;
         drawer.params.polarTransformation.angleRange = PolarAngleRangeUpTo2Pi;
         drawer.params.polarTolerance = 1;
-        const SVORNFitTransform fit{scale, 10, -scale, 40};
+        const SVORNFitTransform fit{scale, kOriginX, -scale, kOriginY};
         drawer.DrawEntity(raster, e, &fit, nullptr);
+        int outside = 0, away = 0;
+        for (int y = 0; y < raster.Height(); ++y) {
+          for (int x = 0; x < raster.Width(); ++x) {
+            if (raster.Pixel(x, y) == kUntouched) continue;
+            if (x < kClipX || x >= kClipX + kClipW || y < kClipY || y >= kClipY + kClipH)
+              ++outside;
+            if (reach && !polar && !InDeviceBox(*reach, fit, x, y)) ++away;
+          }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(away, 0);
       }
     }
   }
@@ -41,19 +81,24 @@ void DrawEverywhere(SVORNBaseEntity* e) {
 }  // namespace
 
 TEST(RenderExtremes, HostileCoordinates) {
-  const std::vector<std::vector<double>> rings = {
-      {kNaN, 0, 10, 0, 10, 10, 0, 10},
-      {0, 0, kNaN, kNaN, 10, 10, 0, 0},
-      {-1e300, -1e300, 1e300, -1e300, 1e300, 1e300, -1e300, 1e300},
-      {0, 0, 1e300, 0, 0, 1e300},
-      {-1e300, 0, 1e300, 0, 0, 1e-300},
+  struct SRing {
+    std::vector<double> xy;
+    std::optional<SReach> polygonReach;  // none where a NaN vertex lands on device 0
   };
-  for (auto const& xy : rings) {
-    auto polygon = MakePolygon(xy);
-    DrawEverywhere(polygon.get());
+  const std::vector<SRing> rings = {
+      {{kNaN, 0, 10, 0, 10, 10, 0, 10}, std::nullopt},
+      {{0, 0, kNaN, kNaN, 10, 10, 0, 0}, std::nullopt},
+      {{-1e300, -1e300, 1e300, -1e300, 1e300, 1e300, -1e300, 1e300}, SReach{-kInf, -kInf, kInf, kInf}},
+      {{0, 0, 1e300, 0, 0, 1e300}, SReach{0, 0, kInf, kInf}},
+      {{-1e300, 0, 1e300, 0, 0, 1e-300}, SReach{-kInf, 0, kInf, 0}},
+  };
+  for (SRing const& ring : rings) {
+    auto polygon = MakePolygon(ring.xy);
+    DrawEverywhere(polygon.get(), ring.polygonReach);
     for (unsigned short ends : {0x0, 0x2, 0x4, 0x8}) {
       for (double width : {0.0, 2.0}) {
-        auto line = MakePolyline(xy, width, ends);
+        // The extensions reach far beyond the vertices: no reach to check.
+        auto line = MakePolyline(ring.xy, width, ends);
         line->beginExtension = INT32_MAX;
         line->endExtension = INT32_MIN;
         DrawEverywhere(line.get());
@@ -71,23 +116,28 @@ TEST(RenderExtremes, HostileCoordinates) {
 }
 
 TEST(RenderExtremes, HostileWidthsAndRadii) {
+  // A width that is no number draws no wider than the path; the others may cover everything.
   for (double width : {1e300, -1e300, kNaN, double(INFINITY)}) {
+    const bool bounded = std::isnan(width);
+    auto within = [&](SReach r) { return bounded ? std::optional<SReach>(r) : std::nullopt; };
     for (unsigned short ends : {0x0, 0x2, 0x4, 0x8, 0x200}) {
       auto line = MakePolyline({0, 0, 10, 0, 10, 10}, width, ends);
-      DrawEverywhere(line.get());
+      DrawEverywhere(line.get(), within({0, 0, 10, 10}));
       auto dot = MakePolyline({5, 5, 5, 5}, width, ends);
-      DrawEverywhere(dot.get());
+      DrawEverywhere(dot.get(), within({5, 5, 5, 5}));
     }
     for (unsigned short a : {0x0, 0x1, 0x2, 0x200, 0x201}) {
       auto arc = MakeArc({0, 0, 10, 0, 0, 10}, 10, width, a);
-      DrawEverywhere(arc.get());
+      DrawEverywhere(arc.get(), within({-10, -10, 10, 10}));
       arc->subType = 1;
-      DrawEverywhere(arc.get());
+      DrawEverywhere(arc.get(), within({-10, -10, 10, 10}));
     }
   }
+  // A radius that is no number, negative or beyond the numbers: the arc stays about its points
+  // with its pen of 2.
   for (double radius : {kNaN, -5.0, 1e300, -double(INFINITY)}) {
     auto arc = MakeArc({0, 0, 10, 0, 0, 10}, radius, 2, 0x1);
-    DrawEverywhere(arc.get());
+    DrawEverywhere(arc.get(), SReach{-12, -12, 12, 12});
   }
 }
 

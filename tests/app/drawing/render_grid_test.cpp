@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -201,26 +200,34 @@ TEST(GridRenderer, NotAGrid) {
 
 TEST(GridRenderer, BoundedWork) {
   // 1 x 1e-9 at 4 pixels per unit: the y step covers no pixel.
+  // The lattice walk draws one point per lattice point it visits, so the points drawn on the
+  // recording surface count the work.
   SVORN2DBaseGrid thin;
   thin.SetGridSize(1, 1e-9);
-  const auto start = std::chrono::steady_clock::now();
   SGridDrawing g(thin, {4, 0, -4, 100});
   EXPECT_TRUE(g.answer);
   EXPECT_EQ(g.calls, 0u);
   EXPECT_EQ(thin.displayedStepX, 0.0);
-  // Nothing proportional to the lattice was done (a loose guard, not a speed target).
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // More than 4,194,304 lattice points inside the surface: nothing drawn.
   SVORN2DBaseGrid dense;
   dense.SetGridSize(1, 20);
   SGridDrawing big(dense, {1, 0, -1, 0}, 30000, 30000);
   EXPECT_TRUE(big.answer);
   EXPECT_EQ(big.calls, 0u);
-  // A size so small that the coarsening loop runs long still ends.
+  EXPECT_EQ(dense.displayedStepX, 0.0);
+  // A size so small that the coarsening loop runs long still ends, in cells some tens of
+  // pixels across, and walks only the lattice inside the surface.
   SVORN2DBaseGrid tiny;
   tiny.SetGridSize(1e-300, 1e-300);
   SGridDrawing t(tiny, {4, 0, -4, 100});
   EXPECT_TRUE(t.answer);
+  const double cell = tiny.displayedStepX * 4;
+  EXPECT_GE(cell, 10);
+  EXPECT_LE(cell, 50);
+  const double perSide = 100 / cell + 2;
+  EXPECT_GT(t.calls, 0u);
+  EXPECT_LE(double(t.calls), perSide * perSide);
+  EXPECT_EQ(t.points.size(), t.calls);
 }
 
 TEST(GridQueries, BeforeAndAfterDrawing) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A drawer thread that draws nothing: it sleeps for its given time, or until it is let go,
 // and counts how often it was joined and deleted.
 class CFakeDrawerThread : public CVORN2DDrawerThread {
@@ -75,9 +73,11 @@ TEST(ThreadReaper, NeverJoinsARunningThread) {
   reaper.Add(std::make_unique<CFakeDrawerThread>(std::chrono::microseconds(0), deletions));
   reaper.Add(nullptr);
   EXPECT_EQ(reaper.GetCount(), 2);
-  const auto before = Clock::now();
+  // The held thread ends only when it is let go, which happens below: a reap that joined it
+  // would never return.
   EXPECT_EQ(reaper.ReapFinished(), 1);
-  EXPECT_LT(Clock::now() - before, std::chrono::seconds(5));
+  EXPECT_FALSE(held->HasFinished());
+  EXPECT_EQ(deletions.load(), 1);
   EXPECT_EQ(reaper.GetCount(), 1);
   EXPECT_TRUE(reaper.HasUnfinished());
   EXPECT_EQ(reaper.ReapFinished(), 0);

@@ -84,8 +84,17 @@ TEST_F(CDocumentWindowTest, ScreenGridParameters) {
   {
     // Gone before the canvas, its parent, goes.
     CVORNGridOptionsDialog dialog(grid.get(), canvas, canvas->GetApplicationInterface());
+    bool shot = false;
     ShootWhileModal(dialog, [&] { return dialog.ShowModal(); },
-                    {[&] { SaveScreen("quillon-grid-parameters.png"); }});
+                    {[&] {
+                      // What the picture shows: the sizes in the file's unit of 0.001.
+                      EXPECT_EQ(dialog.GetTitle(), "Grid parameters");
+                      EXPECT_EQ(dialog.GetXSizeText()->GetValue(), "2.500000");
+                      EXPECT_EQ(dialog.GetYSizeText()->GetValue(), "1.250000");
+                      SaveScreen("quillon-grid-parameters.png");
+                      shot = true;
+                    }});
+    EXPECT_TRUE(shot);
   }
   Finish();
 }

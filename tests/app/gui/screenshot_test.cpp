@@ -90,6 +90,17 @@ TEST_F(COpenTest, ScreenThreeTabsWithTheMarkupToolbar) {
   }
   Windows().back()->SetMarkupMode();
   quillon_test::PumpFor(std::chrono::milliseconds(400));
+  // What the picture shows: three windows, the markup tools open beside the last one only,
+  // with Free Style pressed, and the markup mouse mode.
+  const std::vector<CVORNChildFrame*> windows = Windows();
+  ASSERT_EQ(windows.size(), 3u);
+  EXPECT_EQ(windows[0]->GetMarkupToolBar(), nullptr);
+  EXPECT_EQ(windows[1]->GetMarkupToolBar(), nullptr);
+  wxToolBar* bar = windows[2]->GetMarkupToolBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsShown());
+  EXPECT_TRUE(bar->GetToolState(1381));
+  EXPECT_EQ(frame->mouseMode, 6);
   SaveScreen("quillon-three-tabs-markup.png");
   Finish();
   SetMarkupControllerFactory(nullptr);
@@ -102,12 +113,31 @@ TEST_F(COpenTest, ScreenTheOpeningQuestions) {
     CVORNFileFormatDialog format(frame, 2, candidates, true, true);
     format.Show();
     quillon_test::PumpFor(std::chrono::milliseconds(400));
+    // The two candidates, the first chosen, and both questions at "Detect Automatically".
+    EXPECT_TRUE(format.IsShown());
+    wxRadioBox* formats = FindRadio(&format, "File Format");
+    ASSERT_NE(formats, nullptr);
+    ASSERT_EQ(formats->GetCount(), 2u);
+    EXPECT_EQ(formats->GetString(0), CVORNParentFrame::GetFileTypeName(FileLoaderTypeGerber));
+    EXPECT_EQ(formats->GetString(1), "Excellon drill");
+    EXPECT_EQ(formats->GetSelection(), 0);
+    for (char const* label : {"Length Unit", "Coordinate Format"}) {
+      wxRadioBox* radio = FindRadio(&format, label);
+      ASSERT_NE(radio, nullptr) << label;
+      EXPECT_EQ(radio->GetStringSelection(), "Detect Automatically") << label;
+    }
     SaveScreen("quillon-file-format-dialog.png");
   }
   {
     CVORNOpenSeveralFilesDialog several;
     several.Show();
     quillon_test::PumpFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(several.IsShown());
+    wxRadioBox* mode = FindRadio(&several, "");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->GetCount(), 2u);
+    EXPECT_EQ(mode->GetStringSelection(), "Each file in its own window");
+    EXPECT_EQ(several.GetSelection(), 0);
     SaveScreen("quillon-open-several-dialog.png");
   }
 }

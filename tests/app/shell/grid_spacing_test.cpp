@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <limits>
 #include <string>
 
+#include "comma_locale.h"
 #include "grid_spacing.h"
 
 namespace {
@@ -76,16 +76,16 @@ TEST(GridSpacing, RefusedEntries) {
 
 // A user locale with a decimal comma changes neither the text shown nor what is read.
 TEST(GridSpacing, IndependentOfTheUserLocale) {
-  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-      std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma";
-  }
-  const wxString shown = FormatGridSpacing(1.5, 1.0);
+  wxString shown;
   double spacing = 0, comma = 7;
-  const bool read = ReadGridSpacing("0.25", 1.0, spacing);
-  const bool commaRead = ReadGridSpacing("0,25", 1.0, comma);
-  std::setlocale(LC_NUMERIC, before.c_str());
+  bool read = false, commaRead = true;
+  {
+    test_support::CCommaDecimalLocale locale;
+    ASSERT_TRUE(locale.Entered()) << locale.Why();
+    shown = FormatGridSpacing(1.5, 1.0);
+    read = ReadGridSpacing("0.25", 1.0, spacing);
+    commaRead = ReadGridSpacing("0,25", 1.0, comma);
+  }
   EXPECT_EQ(shown, "1.500000");
   EXPECT_TRUE(read);
   EXPECT_EQ(spacing, 0.25);

@@ -1,4 +1,3 @@
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <wx/log.h>
 
 #include "app_test_support.h"
+#include "comma_locale.h"
 #include "file_size_limit.h"
 #include "ini_file.h"
 #include "settings_fixtures.h"
@@ -418,49 +418,9 @@ TEST_F(SettingsFileTest, TextIsWrittenAsUtf8AndLatin1IsRead) {
   EXPECT_TRUE(latin1.hideText);
 }
 
-// Restores the numeric locale when it goes.
-class CNumericLocale {
- public:
-  CNumericLocale() : previous(std::setlocale(LC_NUMERIC, nullptr)) {}
-  ~CNumericLocale() { std::setlocale(LC_NUMERIC, previous.c_str()); }
-
-  // Switches to a locale whose decimal separator is a comma: an installed one, else one made
-  // with localedef in the directory. False when neither can be had.
-  bool UseCommaDecimals(CTempDirectory const& dir) {
-    for (char const* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-      if (Use(name)) return true;
-    }
-    const std::string source = dir.File("comma.src");
-    if (!WriteBytes(source,
-                    "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
-                    "grouping 3;3\nEND LC_NUMERIC\n")) {
-      return false;
-    }
-    const std::string command = "localedef -c -i '" + source + "' -f ISO-8859-1 '" +
-                                dir.File("xx_COMMA") + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1) return false;
-    locationPath = std::make_unique<CScopedEnvironment>("LOCPATH", dir.Path().c_str());
-    return Use("xx_COMMA");
-  }
-
- private:
-  bool Use(char const* name) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr &&
-        std::localeconv()->decimal_point[0] == ',') {
-      return true;
-    }
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    return false;
-  }
-
-  std::string previous;
-  std::unique_ptr<CScopedEnvironment> locationPath;
-};
-
 TEST_F(SettingsFileTest, NumbersIgnoreTheUsersLocale) {
-  CTempDirectory localeDir;
-  CNumericLocale locale;
-  if (!locale.UseCommaDecimals(localeDir)) GTEST_SKIP() << "no locale with a decimal comma here";
+  test_support::CCommaDecimalLocale locale;
+  ASSERT_TRUE(locale.Entered()) << locale.Why();
   char printed[16];
   std::snprintf(printed, sizeof printed, "%f", 0.5);
   ASSERT_STREQ(printed, "0,500000");

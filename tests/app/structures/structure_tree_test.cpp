@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "structure_fixtures.h"
 #include "structure_lists.h"
 
@@ -145,10 +143,14 @@ TEST(StructureTree, PathExplosionStopsAtTheBudget) {
   }
   ReadFile(doc, {LibraryOf(doc, all)});
 
-  const auto started = std::chrono::steady_clock::now();
   CVORNStructureTree tree;
   tree.SetRoot(next[0]);
-  ExpandEverything(tree);
+  // Every item expanded in order, but no more than a tree within its budget can hold (real
+  // items, and a marker at most per expanded item): an unfolding without end stops here.
+  constexpr int kMostItems = 2 * CVORNStructureTree::kDefaultBudget + 1;
+  int expanded = 0;
+  for (; expanded < tree.ItemCount() && expanded < kMostItems; ++expanded) tree.Expand(expanded);
+  ASSERT_EQ(expanded, tree.ItemCount());
   int real = 0, markers = 0;
   for (int i = 0; i < tree.ItemCount(); ++i)
     (tree.Item(i).text == CVORNStructureTree::kTooManyItems ? markers : real)++;
@@ -156,8 +158,6 @@ TEST(StructureTree, PathExplosionStopsAtTheBudget) {
   EXPECT_GT(real, CVORNStructureTree::kDefaultBudget - 3);
   EXPECT_GE(markers, 1);
   EXPECT_LE(markers, real);
-  // Bounded: not a timing target, only a guard against an unfolding without end.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST(StructureTree, SmallBudgetGivesTheMarkerInsteadOfChildren) {

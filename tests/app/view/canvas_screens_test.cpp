@@ -2,6 +2,9 @@
 // partial picture of a large document while its drawing is paused; a tool's vertex markers
 // under the world drawing helpers' figures.
 
+#include <algorithm>
+#include <utility>
+
 #include "application_interface.h"
 #include "base_tool.h"
 #include "canvas_fixture.h"
@@ -25,6 +28,28 @@ SVORNBaseEntity* FindStructure(CVORNBaseApplicationInterface* doc, std::string c
     }
   }
   return nullptr;
+}
+
+// Whether a pixel of the presentation image within two pixels of (x, y) has the value.
+bool PresentedNear(CVORNChildCanvas* canvas, int x, int y, uint32_t value) {
+  CVORNRasterSurface const& image = canvas->GetPresentationImage();
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = x + dx, py = y + dy;
+      if (px >= 0 && py >= 0 && px < image.Width() && py < image.Height() &&
+          image.Pixel(px, py) == value)
+        return true;
+    }
+  }
+  return false;
+}
+
+// How many pixels of the presentation image have the value, and how many another.
+std::pair<size_t, size_t> PresentedSplit(CVORNChildCanvas* canvas, uint32_t value) {
+  CVORNRasterSurface const& image = canvas->GetPresentationImage();
+  const size_t all = size_t(image.Width()) * size_t(image.Height());
+  const size_t same = size_t(std::count(image.Pixels(), image.Pixels() + all, value));
+  return {same, all - same};
 }
 
 class CCanvasScreenshot : public CCanvasTest {
@@ -53,10 +78,17 @@ TEST_F(CCanvasScreenshot, FeaturesFilledOnWhiteAndOnBlack) {
   canvas->Redraw(true);
   ASSERT_TRUE(WaitUntilShown(canvas));
   quillon_test::PumpFor(std::chrono::milliseconds(200));
+  // The features and the background around them.
+  auto [white, drawnOnWhite] = PresentedSplit(canvas, 0xFFFFFF);
+  EXPECT_GT(white, 0u);
+  EXPECT_GT(drawnOnWhite, 0u);
   SaveScreen("view-features-white.png");
   host.settings.backgroundColor = {0, 0, 0, true};
   ASSERT_TRUE(RenderAgain(canvas));
   quillon_test::PumpFor(std::chrono::milliseconds(200));
+  auto [black, drawnOnBlack] = PresentedSplit(canvas, 0x000000);
+  EXPECT_GT(black, 0u);
+  EXPECT_GT(drawnOnBlack, 0u);
   SaveScreen("view-features-black.png");
 }
 
@@ -104,6 +136,10 @@ TEST_F(CCanvasScreenshot, ToolMarkersAndEachWorldHelper) {
   canvas->DrawWorldText(wx(0.05), wy(0.9), "Pt1 (inverted)", *wxRED, wxINVERT);
   canvas->DrawWorldText(wx(0.3), wy(0.9), "Pt2 (copy)", *wxBLUE, wxCOPY);
   quillon_test::PumpFor(std::chrono::milliseconds(200));
+  // What the picture shows: the thick blue line through its middle, the red circle through its
+  // rightmost point.
+  EXPECT_TRUE(PresentedNear(canvas, int(0.2 * client.x), int(0.2 * client.y), 0x0000FF));
+  EXPECT_TRUE(PresentedNear(canvas, int(0.6 * client.x), int(0.5 * client.y), 0xFF0000));
   SaveScreen("tool_markers_and_world_helpers.png");
   delete tool;
 }

@@ -2,10 +2,9 @@
 // under a locale whose decimal point is a comma gives the same geometry as under "C".
 
 #include <charconv>
-#include <clocale>
-#include <cstdlib>
 #include <sstream>
 
+#include "comma_locale.h"
 #include "dxf_test_support.h"
 #include "dxf_writer_support.h"
 #include "file_loader.h"
@@ -46,24 +45,6 @@ std::string Geometry(Loaded& loaded) {
   return out;
 }
 
-bool DecimalComma() {
-  std::lconv const* c = std::localeconv();
-  return c != nullptr && c->decimal_point != nullptr && std::string(c->decimal_point) == ",";
-}
-
-// The process's locale from the environment (LOCPATH and LC_ALL set by the CTest fixture);
-// when that gives no decimal comma, any installed locale with one for LC_NUMERIC.
-bool EnterCommaLocale() {
-  std::setlocale(LC_ALL, "");
-  if (DecimalComma()) return true;
-  for (char const* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
-                           "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"}) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr && DecimalComma()) return true;
-  }
-  std::setlocale(LC_ALL, "C");
-  return false;
-}
-
 TEST(DxfLocale, CommaLocaleReadsLikeC) {
   std::vector<std::string> texts = {InEntities(Dxf()
                                                    .Zero("ARC")
@@ -90,13 +71,12 @@ TEST(DxfLocale, CommaLocaleReadsLikeC) {
   if (FileExists(corpus)) texts.push_back(ReadText(corpus));
   std::vector<std::string> inC;
   for (std::string const& t : texts) inC.push_back(Geometry(*LoadText(t)));
-  if (!EnterCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  test_support::CCommaDecimalLocale comma;
+  ASSERT_TRUE(comma.Entered()) << comma.Why();
   for (size_t i = 0; i < texts.size(); ++i) {
     auto loaded = LoadText(texts[i]);
     EXPECT_EQ(Geometry(*loaded), inC[i]) << i;
   }
-  EXPECT_TRUE(DecimalComma());
-  std::setlocale(LC_ALL, "C");
 }
 
 // The DXF text of a save of the document: the fixture, or a GDSII file loaded through the
@@ -138,12 +118,12 @@ TEST(DxfLocale, CommaLocaleWritesLikeC) {
     gdsC = SavedText(gds, gdsSave);
     ASSERT_NE(gdsC, "failed");
   }
-  if (!EnterCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  test_support::CCommaDecimalLocale comma;
+  ASSERT_TRUE(comma.Entered()) << comma.Why();
   EXPECT_TRUE(SavedText(fixture.doc, FixtureSetup().options) == fixtureC);
   if (!gdsC.empty()) {
     EXPECT_TRUE(SavedText(gds, gdsSave) == gdsC);
   }
-  std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

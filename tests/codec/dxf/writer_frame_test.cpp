@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "file_size_limit.h"
@@ -393,15 +392,29 @@ TEST(DxfWriterMends, FlatteningIsBounded) {
   }
 }
 
+// A polyline that counts how often it is asked for its type: a writer asks once each time it
+// visits the element, so the count is the work done on it.
+struct SCountedPolyline : SVORN2DBasePolyline {
+  explicit SCountedPolyline(std::vector<double> xy) {
+    SetXYCoords(static_cast<int>(xy.size()), xy.data());
+  }
+  enumBaseEntityType GetBaseEntityType() const override {
+    ++visits;
+    return SVORN2DBasePolyline::GetBaseEntityType();
+  }
+  mutable long long visits = 0;
+};
+
 TEST(DxfWriterMends, ExpansionBudget) {
   Doc d;
-  SVORN2DBaseStructure* cell =
-      d.Structure("C", {d.Polyline({0, 0, 1, 0}), d.Polyline({0, 1, 1, 1})}, true);
+  // The structure owns them and deletes them with itself.
+  auto* first = new SCountedPolyline({0, 0, 1, 0});
+  auto* second = new SCountedPolyline({0, 1, 1, 1});
+  SVORN2DBaseStructure* cell = d.Structure("C", {first, second}, true);
   SVORN2DBaseArrayReference* turned = d.Array(cell, 32767, 32767, 0, 0, 0, 32767, -32767, 0);
   turned->angle = kPi / 2;
   SVORN2DBaseArrayReference* big = d.Array(cell, 10000, 10000, 0, 0, 1e5, 0, 0, 1e5);
   d.Library({cell, d.Structure("TOP", {turned}, false), d.Structure("TOP2", {big}, false)});
-  const auto start = std::chrono::steady_clock::now();
   Saved s = SaveWith(d.doc, Plain());
   EXPECT_EQ(s.result, 0);
   EXPECT_EQ(Count(Section(s.pairs, "ENTITIES"), "0", "INSERT"), 1);  // the regular array
@@ -410,7 +423,9 @@ TEST(DxfWriterMends, ExpansionBudget) {
   Saved f = SaveWith(d.doc, flatten);
   EXPECT_EQ(f.result, 0);
   EXPECT_EQ(Count(Section(f.pairs, "ENTITIES"), "0", "LINE"), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  // The arrays over the budget were refused before any of their elements was walked: the
+  // cell's entities were visited a few times for the two saves, not once per copy.
+  EXPECT_LT(first->visits + second->visits, 100);
 }
 
 TEST(DxfWriterMends, PartialSaveFiltersLayers) {

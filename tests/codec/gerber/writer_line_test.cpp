@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "comma_locale.h"
 #include "excellon_tool.h"
 #include "gerber_file.h"
 #include "gerber_test_support.h"
@@ -118,18 +118,9 @@ void RunCases() {
 TEST(GerberLineWriter, EachWriteGivesItsBytes) { RunCases(); }
 
 TEST(GerberLineWriter, ACommaDecimalLocaleChangesNothing) {
-  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  char const* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-  char const* chosen = nullptr;
-  for (char const* n : names) {
-    if (std::setlocale(LC_NUMERIC, n) != nullptr) {
-      chosen = n;
-      break;
-    }
-  }
-  if (chosen == nullptr) GTEST_SKIP() << "no comma-decimal locale installed";
+  test_support::CCommaDecimalLocale comma;
+  ASSERT_TRUE(comma.Entered()) << comma.Why();
   RunCases();
-  std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 // Integers at each change of digit count and at both ends of int, written plainly, padded and

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "raster_test_util.h"
@@ -87,18 +86,19 @@ TEST(RasterClip, ExtremeCoordinates) {
   s.DrawLine(3, -k30, 3, k30);
   EXPECT_EQ(Count(s, kPen), 16 + 4 * 12 - 4);
 
-  const auto start = std::chrono::steady_clock::now();
   Prepare(s, 40, 30);
   WithPen(s, 1);
   s.SetClippingRegion(5, 5, 20, 10);
+  const uint64_t before = s.ScanWork();
   s.DrawEllipse(-k30 / 2, 8, k30, k30);
   s.DrawArc(10, 10, 10, 10, 10, k30);
   WithPen(s, 9);
   s.DrawArc(10, 10, 10, 10, 10, k30);
   s.DrawEllipse(-k30, -k30, 2147483647, 2147483647);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 5.0);
+  // Figures a billion pixels across cost what the 20 x 10 clip holds: a row and its pixels
+  // (both halves of an arc's row) per call, not a walk along the figure.
+  EXPECT_GT(s.ScanWork(), before);
+  EXPECT_LE(s.ScanWork() - before, uint64_t(4 * (10 + 2 * 10 * 20)));
   ASSERT_TRUE(ChangedBox(s, x0, y0, x1, y1));
   EXPECT_GE(x0, 5);
   EXPECT_GE(y0, 5);
