@@ -126,9 +126,6 @@ class CVORNDrawingEngine {
   std::map<int32_t, SVORNBrush> GetLayerBrushes();
   std::recursive_mutex& GetLayerMapLock() { return layerMapLock; }
 
-  // The value a layer-number key stands for: decimal digits only, 0 to 32767; else -1.
-  static int32_t LayerNumberOfKey(std::string const& key);
-
  private:
   // Raster operation and colours of the parameters for the current target over background bg.
   void ChooseColours(CVORN2DDrawerParams& p, SVORNColour const& bg) const;

@@ -47,17 +47,6 @@ SVORNBrush KeptFill(SVORNBrush const& brush) {
 
 }  // namespace
 
-int32_t CVORNDrawingEngine::LayerNumberOfKey(std::string const& key) {
-  if (key.empty()) return -1;
-  int32_t value = 0;
-  for (char c : key) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
-    value = value * 10 + (c - '0');
-    if (value > 32767) return -1;
-  }
-  return value;
-}
-
 bool CVORNDrawingEngine::BuildLayerVisibility(std::map<int32_t, bool>& visibility,
                                               bool& anyHidden) {
   CVORNDrawingHost* host = GetDrawingHost();
@@ -116,11 +105,15 @@ bool CVORNDrawingEngine::ApplyLayerSettings(std::vector<CVORNLayerDisplaySetting
   }
   for (CVORNLayerDisplaySettings const& r : records) {
     int index = -1;
+    // A record whose key names no layer finds none: by number it would reach the per-file
+    // layer -1, by name the layer-number road with an empty name.
     if (r.keyType == CVORNLayerDisplaySettings::kByNumber) {
-      const SVORNCompositeLayerId id{r.fileId, int16_t(LayerNumberOfKey(r.layerKey)), r.dataType};
+      if (!r.HasNumberKey()) continue;
+      const SVORNCompositeLayerId id{r.fileId, r.GetLayerNumber(), r.dataType};
       index = document->SetLayerStatus(createMissingLayers, id, r.visible, true,
                                        r.displayName.c_str(), false, nullptr);
     } else if (r.keyType == CVORNLayerDisplaySettings::kByName) {
+      if (r.layerKey.empty()) continue;
       const SVORNCompositeLayerId id{r.fileId, -2, r.dataType};
       index = document->SetLayerStatus(createMissingLayers, id, r.visible, false, nullptr, true,
                                        r.layerKey.c_str());

@@ -1,6 +1,5 @@
 #include "options_dialog.h"
 
-#include "dialog_buttons.h"
 #include <wx/colordlg.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
@@ -9,7 +8,9 @@
 #include "child_canvas.h"
 #include "child_frame.h"
 #include "colour_swatch.h"
+#include "dialog_buttons.h"
 #include "file_dialogs.h"
+#include "layer_settings_file.h"
 #include "opening_rules.h"
 #include "options_values.h"
 #include "parent_frame.h"
@@ -22,10 +23,6 @@ constexpr int kSwatchId = 1600;
 constexpr int kSwatchWidth = 42;
 constexpr int kSwatchHeight = 18;
 constexpr int kFileNameWidth = 150;
-
-// On GTK any file is "*", and the upper-case extension is listed beside the lower-case one.
-const char kLayerSettingsWildcard[] =
-    "Layer settings file(*.lsm)|*.lsm;*.LSM|Any file (*.*)|*";
 
 wxColour ToWxColour(SVORNColorRGB const& c) { return wxColour(c.red, c.green, c.blue); }
 

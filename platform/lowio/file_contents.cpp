@@ -1,6 +1,12 @@
 #include "file_contents.h"
 
-#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "lowio.h"
@@ -36,6 +42,44 @@ bool ReplaceFileContents(char const* name, void const* bytes, size_t size) {
   if (written && ReplaceFile(target, temporary)) return true;
   RemoveFile(temporary);
   return false;
+}
+
+bool ReadRegularFile(char const* name, size_t maxSize, std::string& bytes) {
+  bytes.clear();
+  if (name == nullptr || name[0] == '\0') return false;
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= maxSize;
+  if (ok) {
+    // The file may grow while it is read: never more than maxSize bytes are taken.
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (;;) {
+      if (done == bytes.size()) {
+        if (bytes.size() >= maxSize) break;
+        bytes.resize(std::min(maxSize, bytes.size() + 4096));
+      }
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (ok) {
+      // A file that kept growing past the limit is refused.
+      char extra;
+      if (done == maxSize && ::read(fd, &extra, 1) > 0) ok = false;
+    }
+    bytes.resize(ok ? done : 0);
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 }  // namespace lowio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace lowio {
 
@@ -10,5 +11,10 @@ namespace lowio {
 // written and the file closed. A target that exists and is not a regular file is never
 // written. False, with nothing left behind, when any step fails.
 bool ReplaceFileContents(char const* name, void const* bytes, size_t size);
+
+// Reads the whole file name into bytes when it is a regular file (after following links) of at
+// most maxSize bytes. It is opened without blocking, so a FIFO or a device is refused at once,
+// never waited on. False, with bytes empty, otherwise.
+bool ReadRegularFile(char const* name, size_t maxSize, std::string& bytes);
 
 }  // namespace lowio

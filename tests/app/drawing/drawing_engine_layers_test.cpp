@@ -128,16 +128,25 @@ TEST(EngineLayers, NegativeIndexLeftOut) {
   EXPECT_EQ(visibility, (std::map<int32_t, bool>{{3, true}}));
 }
 
+// A record's layer number: an optional sign and decimal digits, saturated at 32 bits, taken as
+// its low 16 bits; anything else -1; a record by name -1 whatever its key.
 TEST(EngineLayers, KeyOfALayerNumber) {
   struct Case {
     char const* key;
     int32_t number;
-  } const cases[] = {{"", -1},     {"12a", -1},    {"-3", -1},   {"40000", -1}, {"65536", -1},
-                     {"007", 7},   {"0", 0},       {"32767", 32767}, {"32768", -1},
-                     {"99999999999999999999", -1}, {" 7", -1}};
+  } const cases[] = {{"", -1},     {"12a", -1},    {"-3", -3},   {"40000", -25536}, {"65536", 0},
+                     {"007", 7},   {"0", 0},       {"32767", 32767}, {"32768", -32768},
+                     {"99999999999999999999", -1}, {" 7", -1},
+                     {"7", 7},     {"+7", 7},      {"+", 0},     {"-", 0},      {"7a", -1},
+                     {"65535", -1}, {"-5", -5},    {"-99999999999999999999", 0}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(CVORNDrawingEngine::LayerNumberOfKey(c.key), c.number);
+    CVORNLayerDisplaySettings byNumber;
+    byNumber.layerKey = c.key;
+    EXPECT_EQ(byNumber.GetLayerNumber(), c.number);
+    CVORNLayerDisplaySettings byName = byNumber;
+    byName.keyType = CVORNLayerDisplaySettings::kByName;
+    EXPECT_EQ(byName.GetLayerNumber(), -1);
   }
 }
 
@@ -160,7 +169,7 @@ TEST(EngineLayers, RecordsOfTheDocument) {
 }
 
 // Applying by number and by name: the layer found (or made) gets its visibility, shown name,
-// colour and fill; an unusable number means layer -1; key type 2 changes nothing.
+// colour and fill; a key that names no layer and key type 2 change nothing.
 TEST(EngineLayers, ApplyRecords) {
   LayeredDoc d;
   Harness h(&d.doc);
@@ -202,8 +211,9 @@ TEST(EngineLayers, ApplyRecords) {
   }
   EXPECT_TRUE(sawFive);
   EXPECT_TRUE(sawVia);
-  // Unusable numbers name layer -1: the file's own layer ("FILE_1"), which records of
-  // other file types than GDSII and DXF show.
+  // The file's own layer -1 ("FILE_1", which records of other file types than GDSII and DXF
+  // show) is reached by no key that names no number, by no number that no layer has, and by no
+  // record by name without a name.
   h.view.fileType = 2;
   records.clear();
   ASSERT_TRUE(h.engine.GetLayerSettings(records));
@@ -211,15 +221,42 @@ TEST(EngineLayers, ApplyRecords) {
   for (auto const& r : records)
     if (r.layerKey == "FILE_1") fileLayer = r.qlnLayerId;
   ASSERT_GE(fileLayer, 0);
+  const SVORNColour fileColour = h.engine.GetLayerColour(fileLayer);
   uint8_t shade = 1;
   for (char const* key : {"", "12a", "-3", "40000"}) {
+    for (int32_t keyType : {CVORNLayerDisplaySettings::kByNumber, CVORNLayerDisplaySettings::kByName}) {
+      if (keyType == CVORNLayerDisplaySettings::kByName && key[0] != '\0') continue;
+      SCOPED_TRACE(std::string(key) + (keyType == 0 ? " by number" : " by name"));
+      CVORNLayerDisplaySettings r;
+      r.keyType = keyType;
+      r.layerKey = key;
+      r.visible = false;
+      r.colour = {shade, shade, shade, true};
+      ++shade;
+      ASSERT_TRUE(h.engine.ApplyLayerSettings({r}, false, false));
+      EXPECT_EQ(h.engine.GetLayerColour(fileLayer), fileColour);
+      records.clear();
+      ASSERT_TRUE(h.engine.GetLayerSettings(records));
+      for (auto const& record : records) {
+        if (record.qlnLayerId != fileLayer) continue;
+        EXPECT_TRUE(record.visible);
+        EXPECT_EQ(record.layerKey, "FILE_1");
+      }
+    }
+  }
+  // "+1", "001" and "65537" reach layer 1.
+  int32_t one = -1;
+  for (auto const& r : records)
+    if (r.layerKey == "1") one = r.qlnLayerId;
+  ASSERT_GE(one, 0);
+  for (char const* key : {"+1", "001", "65537"}) {
     SCOPED_TRACE(key);
     CVORNLayerDisplaySettings r;
     r.layerKey = key;
     r.colour = {shade, shade, shade, true};
-    ASSERT_TRUE(h.engine.ApplyLayerSettings({r}, false, false));
-    EXPECT_EQ(h.engine.GetLayerColour(fileLayer), r.colour);
     ++shade;
+    ASSERT_TRUE(h.engine.ApplyLayerSettings({r}, false, false));
+    EXPECT_EQ(h.engine.GetLayerColour(one), r.colour);
   }
   CVORNDrawingEngine noDocument(nullptr, nullptr);
   EXPECT_FALSE(noDocument.ApplyLayerSettings({five}, true, true));

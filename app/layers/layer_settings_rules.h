@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layer_display_settings.h"
+
+// Merges records into list: each record replaces the record of list that denotes the same layer
+// (SameLayer), keeping its place, or is appended when there is none. The list thus holds one
+// record per layer identity, in the order of first appearance, with the values of the last.
+// Linear in the number of records.
+void VORNMergeLayerSettings(std::vector<CVORNLayerDisplaySettings>& list,
+                            std::vector<CVORNLayerDisplaySettings> const& records);
+
+// The file name the layer-settings file dialogs offer for a document window's title: the
+// title's last path component up to, and without, its last "." (the whole component when it has
+// no "." or only one at its start), then ".lsm".
+std::string VORNDefaultLayerSettingsFileName(std::string const& title);
