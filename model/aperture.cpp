@@ -1,8 +1,12 @@
 #include "aperture.h"
 
+#include <cmath>
+
+#include "arc.h"
 #include "box.h"
 #include "children_box.h"
 #include "container_guard.h"
+#include "polygon.h"
 
 void VORNDeleteEntityArray(SVORN2DBaseEntity**& children, int32_t& count) {
   if (children && count > 0) {
@@ -11,6 +15,47 @@ void VORNDeleteEntityArray(SVORN2DBaseEntity**& children, int32_t& count) {
   delete[] children;
   children = nullptr;
   count = 0;
+}
+
+bool VORNApertureStroke(SVORN2DBaseAperture& aperture, SVORN2DBaseEntity& draw,
+                        SVORNApertureStroke& stroke) {
+  stroke = SVORNApertureStroke{};
+  const enumBaseEntityType drawType = draw.GetBaseEntityType();
+  if (drawType != BaseEntityArc && drawType != BaseEntityPolyline) return true;
+  if (aperture.numShapes != 1 || aperture.shapes == nullptr || aperture.shapes[0] == nullptr)
+    return true;
+  SVORN2DBaseEntity* shape = aperture.shapes[0];
+  switch (shape->GetBaseEntityType()) {
+    case BaseEntityCircle: {
+      auto* circle = dynamic_cast<SVORN2DBaseCircle*>(shape);
+      if (circle == nullptr) return false;
+      // A whole number for a polyline, cut toward zero in double: a radius of 12.7 gives 25.
+      stroke.width = drawType == BaseEntityArc ? 2 * circle->radius : std::trunc(2 * circle->radius);
+      stroke.attribute = 2;
+      stroke.stroked = true;
+      return true;
+    }
+    case BaseEntityPolygon: {
+      auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(shape);
+      if (polygon == nullptr || drawType == BaseEntityArc) return false;
+      double x0, y0, x1, y1;
+      if (!polygon->GetBoundingBox(x0, y0, x1, y1, 0, nullptr)) return false;
+      const double w = x1 - x0;
+      const double h = y1 - y0;
+      stroke.width = (w + h) / 2;
+      if (draw.numXYCoords == 4) {
+        if (draw.GetXYCoord(0) == draw.GetXYCoord(2)) {
+          stroke.width = w;  // a vertical segment
+        } else if (draw.GetXYCoord(1) == draw.GetXYCoord(3)) {
+          stroke.width = h;  // a horizontal segment
+        }
+      }
+      stroke.attribute = 4;
+      stroke.stroked = true;
+      return true;
+    }
+    default: return true;
+  }
 }
 
 SVORN2DBaseAperture::SVORN2DBaseAperture() : SVORN2DBaseEntity(BaseEntityAperture) {}

@@ -62,5 +62,20 @@ class VORN_EXPORT SVORN2DBaseFont : public SVORN2DBaseEntity {
   int32_t underlined = 0;  // 0 or 1
 };
 
+// The line a tool's aperture draws one of the tool's segments or arcs with (the document gives
+// the draws of a tool this width when a file has been read). A sole circle gives its diameter
+// (cut toward zero to a whole number for a polyline) and round ends, attribute 2; a sole polygon
+// gives a polyline the mean of its box's width and height (the width across a lone vertical
+// segment, the height across a lone horizontal one) and square ends extended by half the width,
+// attribute 4. stroked stays false for any other aperture and draw. False when a shape's class
+// is not that of its type code, and for an arc drawn with a polygon.
+struct SVORNApertureStroke {
+  bool stroked = false;
+  double width = 0.0;
+  unsigned short attribute = 0;
+};
+VORN_EXPORT bool VORNApertureStroke(SVORN2DBaseAperture& aperture, SVORN2DBaseEntity& draw,
+                                    SVORNApertureStroke& stroke);
+
 // Deletes every non-null entity of an owned child array and the array itself.
 VORN_EXPORT void VORNDeleteEntityArray(SVORN2DBaseEntity**& children, int32_t& count);

@@ -307,3 +307,27 @@ bool SVORN2DBaseEllipticArc::GetVerticesInsideRect(T* t, int& fill, int capacity
   return SVORN2DBaseEntity::GetVerticesInsideRect(nullptr, fill, capacity, buffer, xmin, ymin,
                                                   xmax, ymax, n, values, 0);
 }
+
+double VORNCounterClockwiseEndParameter(double start, double end) {
+  if (!std::isfinite(start) || !std::isfinite(end) || !(end < start)) return end;
+  const double raised = end + kTwoPi;
+  if (raised >= start) return raised;
+  double sweep = std::fmod(end - start, kTwoPi);
+  if (sweep <= 0.0) sweep += kTwoPi;
+  return start + sweep;
+}
+
+bool VORNCounterClockwiseApproximation(SVORN2DBaseEllipse& ellipse, int n, double* out,
+                                       SVORN2DBaseTransformation* t) {
+  if (ellipse.GetBaseEntityType() != BaseEntityEllipticArc)
+    return ellipse.GetPolylineApproximation(n, out, t);
+  auto& arc = static_cast<SVORN2DBaseEllipticArc&>(ellipse);
+  const double start = arc.GetStartParameter(), end = arc.GetEndParameter();
+  const double sweepEnd = VORNCounterClockwiseEndParameter(start, end);
+  if (sweepEnd == end) return arc.GetPolylineApproximation(n, out, t);
+  SVORN2DBaseEllipticArc turned;
+  turned.CopyStaticData(arc);
+  turned.CopyDynamicData(arc);
+  turned.SetEndParameter(sweepEnd);
+  return turned.GetPolylineApproximation(n, out, t);
+}

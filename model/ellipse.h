@@ -121,3 +121,13 @@ class VORN_EXPORT SVORN2DBaseEllipticArc : public SVORN2DBaseEllipse {
   // Centre, start point and end point (untransformed) as three x, y pairs.
   bool GetArcVertices(double (&points)[6]);
 };
+
+// The end parameter of an arc that runs counter-clockwise from start, as DXF sweeps its
+// elliptic arcs: end raised by 2 pi when it lies below start, and by whole turns to within one
+// turn above start when that is not enough; end itself otherwise (and when either is not finite).
+VORN_EXPORT double VORNCounterClockwiseEndParameter(double start, double end);
+
+// GetPolylineApproximation of the ellipse, for an elliptic arc swept counter-clockwise from its
+// start parameter to VORNCounterClockwiseEndParameter of its end.
+VORN_EXPORT bool VORNCounterClockwiseApproximation(SVORN2DBaseEllipse& ellipse, int n, double* out,
+                                                   SVORN2DBaseTransformation* t);

@@ -119,72 +119,30 @@ bool CVORN2DApplicationInterface::ApplyApertureToPoint(E* e, SVORN2DBaseAperture
   return true;
 }
 
-namespace {
-// The aperture's one shape, or null when it has not exactly one.
-SVORN2DBaseEntity* SoleShapeOf(SVORN2DBaseAperture* a) {
-  if (a->numShapes != 1 || a->shapes == nullptr) return nullptr;
-  return a->shapes[0];
-}
-}  // namespace
-
 bool CVORN2DApplicationInterface::ApplyApertureToArc(E* e, SVORN2DBaseAperture* a) {
   auto* arc = dynamic_cast<SVORN2DBaseArc*>(e);
   if (arc == nullptr) return false;
   if (a == nullptr || arc->penWidth != 0.0) return true;
-  E* shape = SoleShapeOf(a);
-  if (shape == nullptr) return true;
-  switch (shape->GetBaseEntityType()) {
-    case BaseEntityCircle: {
-      auto* circle = dynamic_cast<SVORN2DBaseCircle*>(shape);
-      if (circle == nullptr) return false;
-      arc->SetPenWidth(2 * circle->radius);
-      arc->SetAttribute(2);
-      return true;
-    }
-    case BaseEntityPolygon:
-      return false;
-    default:
-      return true;
+  SVORNApertureStroke stroke;
+  if (!VORNApertureStroke(*a, *arc, stroke)) return false;
+  if (stroke.stroked) {
+    arc->SetPenWidth(stroke.width);
+    arc->SetAttribute(stroke.attribute);
   }
+  return true;
 }
 
 bool CVORN2DApplicationInterface::ApplyApertureToPolyline(E* e, SVORN2DBaseAperture* a) {
   auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(e);
   if (polyline == nullptr) return false;
   if (a == nullptr || polyline->width != 0.0) return true;
-  E* shape = SoleShapeOf(a);
-  if (shape == nullptr) return true;
-  switch (shape->GetBaseEntityType()) {
-    case BaseEntityCircle: {
-      auto* circle = dynamic_cast<SVORN2DBaseCircle*>(shape);
-      if (circle == nullptr) return false;
-      // A whole number, cut toward zero in double: a radius of 12.7 gives 25.
-      polyline->SetWidth(std::trunc(2 * circle->radius));
-      polyline->SetAttribute(2);
-      return true;
-    }
-    case BaseEntityPolygon: {
-      auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(shape);
-      if (polygon == nullptr) return false;
-      double x0, y0, x1, y1;
-      if (!polygon->GetBoundingBox(x0, y0, x1, y1, 0, nullptr)) return false;
-      const double w = x1 - x0;
-      const double h = y1 - y0;
-      double width = (w + h) / 2;
-      if (polyline->numXYCoords == 4) {
-        if (polyline->GetXYCoord(0) == polyline->GetXYCoord(2)) {
-          width = w;  // a vertical segment
-        } else if (polyline->GetXYCoord(1) == polyline->GetXYCoord(3)) {
-          width = h;  // a horizontal segment
-        }
-      }
-      polyline->SetWidth(width);
-      polyline->SetAttribute(4);
-      return true;
-    }
-    default:
-      return true;
+  SVORNApertureStroke stroke;
+  if (!VORNApertureStroke(*a, *polyline, stroke)) return false;
+  if (stroke.stroked) {
+    polyline->SetWidth(stroke.width);
+    polyline->SetAttribute(stroke.attribute);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

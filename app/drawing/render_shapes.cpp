@@ -132,7 +132,8 @@ bool CVORN2DDrawerEllipticArc::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* 
   const int n =
       VORNShapeVertexCount(arc->halfMajorAxis, arc->halfMinorAxis, transformation, fit, 5, 33);
   double values[2 * 33] = {};
-  if (!arc->GetPolylineApproximation(2 * n, values, nullptr)) return false;
+  // DXF sweeps an arc counter-clockwise: an end below the start lies a turn further on.
+  if (!VORNCounterClockwiseApproximation(*arc, 2 * n, values, nullptr)) return false;
   SVORN2DBasePolyline polyline;
   TakeStaticData(polyline, *arc);
   polyline.width = 0;

@@ -134,6 +134,7 @@ bool CDXF_Record_VERTEX::AddChild(CDXF_Record* child) {
   if (child == nullptr) return false;
   if (TakeDoubles(child, {{10, &locationX}, {20, &locationY}, {30, &locationZ}, {42, &bulge}}))
     return false;
+  if (TakeInts(child, {{70, &vertexFlagsSet, &vertexFlags}})) return false;
   if (child->groupCode == 40 || child->groupCode == 41 || child->groupCode == 70) return false;
   return CDXF_Record_Entity::AddChild(child);
 }
@@ -265,6 +266,8 @@ bool CDXF_Record_POLYLINE::CollectVertices(std::vector<double>& xy, std::vector<
   for (CDXF_Record_VERTEX const* v : vertexRecords) {
     double x = 0.0, y = 0.0, vz = 0.0;
     if (v == nullptr) return false;
+    // The face record of a polyface mesh names vertices; it is no point of the line.
+    if (v->IsFaceRecord()) continue;
     if (!v->GetLocationPoint3D(x, y, vz) && !v->GetLocationPoint2D(x, y)) return false;
     xy.push_back(x);
     xy.push_back(y);
@@ -276,11 +279,15 @@ bool CDXF_Record_POLYLINE::CollectVertices(std::vector<double>& xy, std::vector<
 
 SVORN2DBaseEntity* CDXF_Record_POLYLINE::CreateBaseEntity() {
   if (file == nullptr) return nullptr;
+  // A polygon mesh or a polyface mesh is a surface, no 2-D line: it is left out, as the
+  // entities that are not converted are.
+  if (!IsLightweight() && (polylineFlags & (kPolygonMesh | kPolyfaceMesh)) != 0) return nullptr;
   if (!lwBulges.empty()) {
     while (lwBulges.size() < lwCoordinates.size() / 2) lwBulges.push_back(0.0);
   }
+  // A closed outline drawn with a constant width (a drawing's frame) stays a wide line.
   const bool polygon = (polylineFlags & 1) != 0 && startWidth.value == 0.0 &&
-                       endWidth.value == 0.0 && !IsBulges(false);
+                       endWidth.value == 0.0 && constantWidth.value == 0.0 && !IsBulges(false);
   SVORN2DBaseEntity* entity = polygon ? CreatePolygon() : CreatePolyline();
   PlaceOnLayer(entity);
   return entity;
@@ -450,11 +457,14 @@ SVORN2DBaseEntity* CDXF_Record_ELLIPSE::CreateBaseEntity() {
   if (std::fabs(startParameter.value) < 0.001 && std::fabs(endParameter.value - kTwoPi) < 0.001) {
     ellipse = NewEntity<SVORN2DBaseEllipse>(BaseEntityEllipse);
     if (ellipse == nullptr) return nullptr;
+    // An ELLIPSE is a curve: its outline, not an area.
+    ellipse->SetFilled(false);
   } else {
     auto* arc = NewEntity<SVORN2DBaseEllipticArc>(BaseEntityEllipticArc);
     if (arc == nullptr) return nullptr;
     arc->SetStartParameter(startParameter.value);
-    arc->SetEndParameter(endParameter.value);
+    // The arc runs counter-clockwise from its start: an end below the start lies a turn on.
+    arc->SetEndParameter(VORNCounterClockwiseEndParameter(startParameter.value, endParameter.value));
     ellipse = arc;
   }
   const double cx = centerX.value, cy = centerY.value;

@@ -94,8 +94,15 @@ class VORN_EXPORT CDXF_Record_VERTEX : public CDXF_Record_SimpleEntity {
   bool GetLocationPoint2D(double& x, double& y) const;
   bool IsBulgeSet() const { return bulge.set; }
   double GetBulge() const { return bulge.value; }
+  // Group 70 with flag 128 (a polyface mesh vertex) and without 64 (a vertex of its mesh): the
+  // record of a face, which holds vertex indices.
+  bool IsFaceRecord() const {
+    return vertexFlagsSet && (vertexFlags & 128) != 0 && (vertexFlags & 64) == 0;
+  }
 
   SDXF_First locationX, locationY, locationZ, bulge;
+  bool vertexFlagsSet = false;
+  int vertexFlags = 0;
 };
 
 // POLYLINE (with VERTEX children and a SEQEND) and LWPOLYLINE (vertices as repeated groups);
@@ -114,6 +121,10 @@ class VORN_EXPORT CDXF_Record_POLYLINE : public CDXF_Record_Entity {
   bool IsBulges(bool nonZero) const;
 
   bool IsLightweight() const { return recordType == eDXF_LWPOLYLINE; }
+
+  // Group 70 of a POLYLINE: a 3-D polygon mesh (16) and a polyface mesh (64).
+  static constexpr int kPolygonMesh = 16;
+  static constexpr int kPolyfaceMesh = 64;
 
   std::vector<double> lwCoordinates;
   bool polylineFlagsSet = false;

@@ -133,8 +133,13 @@ struct SLineForm {
     PointOf(e, n - 1, xn, yn);
     closedByRepeat = n >= 2 && x0 == xn && y0 == yn;
     zPerPoint = n > 0 && e.numZCoords == n;
-    // A polygon is closed whether or not its last point repeats its first.
-    closed = (closedByRepeat || !polyline) && !endsExtended;
+    // A polygon is closed whether or not its last point repeats its first. A polyline that
+    // ends on its start is closed when it is wide or has bulges (a frame, a contour of arcs);
+    // a plain line that does so stays an open line, not an area.
+    const bool closesAnOutline =
+        polyline && closedByRepeat &&
+        (NotZero(w) || static_cast<SVORN2DBasePolyline&>(e).IsBulges(true));
+    closed = (!polyline || closesAnOutline) && !endsExtended;
   }
 };
 
@@ -177,7 +182,7 @@ void ForEachVertex(SVORN2DBaseEntity& e, SLineForm const& f, CDXF_Out const& out
     if (f.endsExtended && (first || last)) {
       ExtendedEnd(static_cast<SVORN2DBasePolyline&>(e), f, out, last, x, y, z);
     } else {
-      if (last && f.closedByRepeat && !closingVertex) continue;
+      if (last && f.closed && f.closedByRepeat && !closingVertex) continue;
       PointOf(e, i, x, y);
       out.Place(x, y);
     }
@@ -520,9 +525,16 @@ bool CDXF_Record_CIRCLE::WriteDataPolyline(SVORN2DBaseCircle* circle, SDllSaveOp
   if (circle == nullptr || writer == nullptr) return false;
   std::vector<double> values(66, 0.0);
   if (!circle->GetPolylineApproximation(66, values.data(), nullptr)) return false;
+  const bool pen = circle->penWidth > 0.0;
+  if (!pen && circle->filled) {
+    // A disc is an area: the closed polygon of its outline.
+    SVORN2DBasePolygon disc;
+    DXFCopyIdentity(disc, *circle);
+    disc.SetPolarity(true);
+    return WriteTemporary(*this, disc, values, options);
+  }
   SVORN2DBasePolyline line;
   DXFCopyIdentity(line, *circle);
-  const bool pen = circle->penWidth > 0.0;
   line.SetWidth(pen ? circle->penWidth : 0.0);
   line.SetAttribute(pen ? 2 : 0);
   return WriteTemporary(*this, line, values, options);
@@ -536,9 +548,10 @@ bool CDXF_Record_ELLIPSE::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* 
   if (type != BaseEntityEllipse && type != BaseEntityEllipticArc) return false;
   auto* ellipse = dynamic_cast<SVORN2DBaseEllipse*>(entity);
   if (ellipse == nullptr || ellipse->numXYCoords != 4) return false;
-  // DXF R12 has no ELLIPSE entity.
-  return type == BaseEntityEllipse ? WriteDataPolygon(ellipse, options)
-                                   : WriteDataPolyline(ellipse, options);
+  // DXF R12 has no ELLIPSE entity: a filled ellipse is a polygon, an outline one the polyline
+  // of its outline.
+  return type == BaseEntityEllipse && ellipse->filled ? WriteDataPolygon(ellipse, options)
+                                                      : WriteDataPolyline(ellipse, options);
 }
 
 bool CDXF_Record_ELLIPSE::WriteDataPolygon(SVORN2DBaseEllipse* ellipse, SDllSaveOptions* options) {
@@ -559,7 +572,8 @@ bool CDXF_Record_ELLIPSE::WriteDataPolyline(SVORN2DBaseEllipse* ellipse,
   const int n = SweepPoints(sweep);
   std::vector<double> values(static_cast<size_t>(2 * n), 0.0);
   if (std::isfinite(sweep) || !std::isfinite(start)) {
-    if (!ellipse->GetPolylineApproximation(2 * n, values.data(), nullptr)) return false;
+    // Counter-clockwise from the start, as DXF sweeps it, also when the end lies below it.
+    if (!VORNCounterClockwiseApproximation(*ellipse, 2 * n, values.data(), nullptr)) return false;
   } else {
     // A sweep that is not finite counts as a full turn from the start.
     SVORN2DBaseEllipticArc turn;

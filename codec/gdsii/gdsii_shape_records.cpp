@@ -182,8 +182,10 @@ bool CGDSII_Record_Ellipse::WriteDataPolyline(SVORN2DBaseEllipse* ellipse,
   if (!AcceptPointCount(points, ellipse, options)) return false;
   SVORN2DBasePolyline path;
   TakeSourceFields(path, *ellipse);
-  if (!FillPoints(path, points,
-                  [ellipse](int n, double* b) { return ellipse->GetPolylineApproximation(n, b, nullptr); }))
+  // Counter-clockwise from the start, also when the end parameter lies below it.
+  if (!FillPoints(path, points, [ellipse](int n, double* b) {
+        return VORNCounterClockwiseApproximation(*ellipse, n, b, nullptr);
+      }))
     return false;
   return WriteTemporary(path, ellipse, options);
 }

@@ -1,6 +1,9 @@
 #include "excellon_records.h"
 
 #include <cmath>
+
+#include "aperture.h"
+#include "arc.h"
 #include <limits>
 #include <memory>
 #include <new>
@@ -14,6 +17,7 @@
 #include "gerber_parser.h"
 #include "gerber_step_repeat.h"
 #include "gerber_writer.h"
+#include "obround.h"
 #include "reference.h"
 #include "structure.h"
 
@@ -145,6 +149,49 @@ CGERBER_Record* Make(SGERBER_RecordInfo const& info, CGERBER_Parser* p, CGERBER_
 
 // ---- coordinates
 
+namespace {
+
+// G85 at the cursor (after blanks): consumed, true; otherwise the cursor stays.
+bool AtDrilledSlot(CGERBER_Parser& p) {
+  const unsigned before = p.GetCurOperBufPosition();
+  SkipBlanks(p);
+  const int at = static_cast<int>(p.GetCurOperBufPosition());
+  if (p.At(at) == 'G' && p.At(at + 1) == '8' && p.At(at + 2) == '5' && !IsDigit(p.At(at + 3))) {
+    p.SetCurOperBufPosition(static_cast<unsigned>(at + 3));
+    return true;
+  }
+  p.SetCurOperBufPosition(before);
+  return false;
+}
+
+}  // namespace
+
+SVORN2DBaseEntity* CGERBER_Record_XYCoord::CreateBaseEntity_DrilledSlot() {
+  if (file == nullptr || !drilledSlot) return nullptr;
+  SVORN2DBaseAperture* tool = slotToolId >= 0 ? file->GetBaseAperture(slotToolId) : nullptr;
+  auto* drill = tool != nullptr && tool->numShapes == 1 && tool->shapes != nullptr
+                    ? dynamic_cast<SVORN2DBaseCircle*>(tool->shapes[0])
+                    : nullptr;
+  const double dx = double(endX) - slotX, dy = double(endY) - slotY;
+  const double length = std::hypot(dx, dy);
+  // A slot of no length, or of a tool without a drill, is a hit at its first point.
+  if (drill == nullptr || !(drill->radius > 0.0) || length == 0.0)
+    return CreateFlashPoint(slotX, slotY, layerPolarity);
+  SVORN2DBaseEntity* entity = file->CreateBaseEntity(BaseEntityObround);
+  auto* slot = dynamic_cast<SVORN2DBaseObround*>(entity);
+  double points[4] = {slotX + dx / 2, slotY + dy / 2, double(endX), double(endY)};
+  if (slot == nullptr || !slot->SetXYCoords(4, points)) {
+    if (entity != nullptr) file->DeleteBaseEntity(entity);
+    return nullptr;
+  }
+  slot->SetHalfMajorAxis(length / 2 + drill->radius);
+  slot->SetHalfMinorAxis(drill->radius);
+  slot->SetFilled(true);
+  slot->SetLayer(layerId);
+  file->InsertEntityIntoLayer(slot);
+  return slot;
+}
+
 bool ExcellonCurCoordWithWorkZero(CGERBER_File const& file, int& x, int& y) {
   int cx = 0, cy = 0, zx = 0, zy = 0;
   file.GetCurCoord(cx, cy, false);
@@ -220,6 +267,18 @@ bool CGERBER_Record_XYCoord::ReadData_EXCELLON() {
   if (!ExcellonReadCoords(*file, *parser, true)) return false;
   // A point beyond the 32-bit range once the work zero is added fails the line: no hit.
   if (!ExcellonCurCoordWithWorkZero(*file, endX, endY)) return false;
+  drilledSlot = false;
+  if (file->GetExcellonToolMode() < 2 && AtDrilledSlot(*parser)) {
+    // 'X..Y..G85X..Y..': a slot from the first point to the second, which is the current point
+    // afterwards.
+    slotToolId = file->GetCurToolID();
+    slotX = endX;
+    slotY = endY;
+    if (!ExcellonReadCoords(*file, *parser, true) ||
+        !ExcellonCurCoordWithWorkZero(*file, endX, endY))
+      return false;
+    drilledSlot = true;
+  }
   file->GetCurShift(shiftI, shiftJ);
   switch (file->GetExcellonToolMode()) {
     case 2:
@@ -646,10 +705,19 @@ bool CEXCELLON_RecordCreator::CreateRecordAndWriteRecordData(SVORN2DBaseEntity* 
   CGERBER_File* f = file;
   switch (entity->GetBaseEntityType()) {
     case BaseEntityStructure:
-    case BaseEntityTool:
+    case BaseEntityTool: {
       // The tools of a pattern, and the structures references place, are written as their
-      // children (through this creator) under the container guard.
-      return CGERBER_RecordCreator::CreateRecordAndWriteRecordData(entity, options);
+      // children (through this creator) under the container guard; the obrounds of a drill
+      // tool are its slots.
+      const bool outer = inDrillTool;
+      SetContainer(entity);
+      const bool ok = CGERBER_RecordCreator::CreateRecordAndWriteRecordData(entity, options);
+      inDrillTool = outer;
+      return ok;
+    }
+    case BaseEntityObround:
+      if (!inDrillTool) return false;
+      return WriteWith<CEXCELLON_Record_Tool>(ExcellonRecordT, p, w, f, entity, options);
     case BaseEntityCircle:
     case BaseEntityPolygon:
       return WriteWith<CEXCELLON_Record_Tool>(ExcellonRecordT, p, w, f, entity, options);

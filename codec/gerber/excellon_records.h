@@ -18,6 +18,10 @@
 
 class SVORN2DBaseStructure;
 
+// Whether the entity is a tool whose aperture is a drill tool's (excellon_traverser.cpp): its
+// obrounds are slots.
+bool ExcellonIsDrillTool(SVORN2DBaseEntity const* entity);
+
 // Reads the X, Y, I, J and A words of the current Excellon line from the cursor into the file
 // object's state. A word without a point is an integer whose omitted trailing zeros are
 // restored by the axis format; a word with a point is a length in the file's unit, rounded to
@@ -37,11 +41,12 @@ bool ExcellonSetChildren(CGERBER_File& file, SVORN2DBaseStructure& container,
 // Hands every entity of the list to the document for deletion and empties the list.
 void ExcellonDeleteEntities(CGERBER_File* file, std::vector<SVORN2DBaseEntity*>& entities);
 
-// The write side: by entity, a circle or polygon is a tool activation and
-// hit (CEXCELLON_Record_Tool), a point the drills of its aperture (CEXCELLON_Point), a library
-// its structures, an array or entity reference the hits of what it places (written only with
-// referenceMode, never as a pattern), a structure or tool its non-null children under the
-// container guard with the AND of their results; any other entity writes nothing and fails.
+// The write side: by entity, a circle or polygon is a tool activation and hit
+// (CEXCELLON_Record_Tool), an obround on a drill tool a slot, a point the drills of its aperture
+// (CEXCELLON_Point), a library its structures, an array or entity reference the hits of what it
+// places (written only with referenceMode, never as a pattern), a structure or tool its non-null
+// children under the container guard with the AND of their results; any other entity (an
+// obround elsewhere too) writes nothing and fails.
 // By type: M30 (59), M48 (60), % (61), M71 (62), M72 (63) and the tool table (72).
 class CEXCELLON_RecordCreator : public CGERBER_RecordCreator {
  public:
@@ -51,10 +56,18 @@ class CEXCELLON_RecordCreator : public CGERBER_RecordCreator {
   bool CreateRecordAndWriteRecordData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
   bool CreateRecordAndWriteRecordData(eGERBER_RECORDTYPE type, SVORN2DBaseEntity* entity,
                                       SDllSaveOptions* options) override;
+  // The children that follow are those of the container (a drill tool's obrounds are slots).
+  void SetContainer(SVORN2DBaseEntity const* container) {
+    inDrillTool = ExcellonIsDrillTool(container);
+  }
 
  protected:
   // The record of an Excellon line's type, or null for the types that make none.
   CGERBER_Record* MakeReadRecord(SGERBER_RecordInfo const& info) override;
+
+ private:
+  // While the children of a drill tool are written.
+  bool inDrillTool = false;
 };
 
 #define EXCELLON_SIMPLE_RECORD(Class)     \

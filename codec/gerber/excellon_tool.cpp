@@ -11,6 +11,7 @@
 #include "gerber_parser.h"
 #include "gerber_write_support.h"
 #include "gerber_writer.h"
+#include "obround.h"
 #include "polygon.h"
 #include "structure.h"
 
@@ -277,6 +278,7 @@ bool CEXCELLON_Record_Tool::WriteData_ToolActivation(SVORN2DBaseEntity* entity,
   switch (entity->GetBaseEntityType()) {
     case BaseEntityCircle: return WriteData_ToolActivation_Circle(entity, options);
     case BaseEntityPolygon: return WriteData_ToolActivation_Polygon(entity, options);
+    case BaseEntityObround: return WriteData_ToolActivation_Obround(entity, options);
     default: return true;
   }
 }
@@ -313,8 +315,24 @@ bool CEXCELLON_Record_Tool::WriteData_ToolActivation_Polygon(SVORN2DBaseEntity* 
   return WriteHit(drill, cx, cy, false, options);
 }
 
+bool CEXCELLON_Record_Tool::WriteData_ToolActivation_Obround(SVORN2DBaseEntity* entity,
+                                                             SDllSaveOptions* options) {
+  if (writer == nullptr || file == nullptr || entity == nullptr ||
+      entity->GetBaseEntityType() != BaseEntityObround)
+    return false;
+  unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
+  file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
+  const double scale = ExcellonStep(xDec) * ExcellonOutputUnits(options).factor;
+  double drill = 0.0, ends[4] = {};
+  if (!ExcellonSlotDrill(*static_cast<SVORN2DBaseObround*>(entity), scale,
+                         GerberTransformationInForce(options), drill, ends))
+    return false;
+  if (ends[0] == ends[2] && ends[1] == ends[3]) return WriteHit(drill, ends[0], ends[1], true, options);
+  return WriteHit(drill, ends[0], ends[1], true, options, ends + 2);
+}
+
 bool CEXCELLON_Record_Tool::WriteHit(double drill, double x, double y, bool transformed,
-                                     SDllSaveOptions* options) {
+                                     SDllSaveOptions* options, double const* slotEnd) {
   if (!(drill > 0.0) && std::isfinite(drill)) return true;
   unsigned xInt = 0, xDec = 0, yInt = 0, yDec = 0;
   file->GetCurCoordFormat(xInt, xDec, yInt, yDec);
@@ -331,12 +349,14 @@ bool CEXCELLON_Record_Tool::WriteHit(double drill, double x, double y, bool tran
   } else {
     return false;
   }
-  int outX = 0, outY = 0;
+  int out[4] = {};
   bool converted = false;
   {
     CGERBER_SaveTransformationScope scope(options);
     if (!transformed && options != nullptr) options->useTransformation = false;
-    converted = file->ConvertOutputPoint(x, y, options, outX, outY);
+    converted = file->ConvertOutputPoint(x, y, options, out[0], out[1]) &&
+                (slotEnd == nullptr ||
+                 file->ConvertOutputPoint(slotEnd[0], slotEnd[1], options, out[2], out[3]));
   }
   if (!converted) return false;
   bool ok = true;
@@ -345,5 +365,9 @@ bool CEXCELLON_Record_Tool::WriteHit(double drill, double x, double y, bool tran
     ok = writer->WriteString("\r\n", 2) && ok;
     file->SetCurToolID(static_cast<short>(number));
   }
-  return writer->WriteCoords(outX, outY, GerberRecordCoordinates, true, 6, false, true) && ok;
+  if (slotEnd == nullptr)
+    return writer->WriteCoords(out[0], out[1], GerberRecordCoordinates, true, 6, false, true) && ok;
+  ok = writer->WriteCoords(out[0], out[1], GerberRecordCoordinates, true, 6, false, false) && ok;
+  ok = writer->WriteString("G85", 3) && ok;
+  return writer->WriteCoords(out[2], out[3], GerberRecordCoordinates, true, 6, false, true) && ok;
 }

@@ -47,7 +47,7 @@ class CEXCELLON_Record_Tool : public CGERBER_Record {
   // "T<nn>C<diameter>" in the file's format (T01C0.0394); false for a tool number of 0 or less
   // or a diameter that is not finite.
   virtual bool WriteData_ToolDefinition(int number, double toolDiameter);
-  // A circle or polygon to its writer; any other entity writes nothing (true).
+  // A circle, polygon or obround to its writer; any other entity writes nothing (true).
   virtual bool WriteData_ToolActivation(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
   // The hit of a circle at its centre, with a tool change when the tool differs. Nothing and
   // true for a drill of 0; nothing and false for a drill whose tool is unknown or a centre that
@@ -56,6 +56,12 @@ class CEXCELLON_Record_Tool : public CGERBER_Record {
   // With squares drilled, the hit of a square pad at its box centre as for a circle; false for
   // an outline that is not a closed five-vertex one, true (nothing) for one that is no square.
   virtual bool WriteData_ToolActivation_Polygon(SVORN2DBaseEntity* entity,
+                                                SDllSaveOptions* options);
+  // A drilled slot (an obround the creator met on a drill tool), as the hit of a circle but
+  // written 'X..Y..G85X..Y..' from the centre of one end circle to the other, with the drill of
+  // the obround's width; an obround of equal half axes is a round hit at its centre. False for
+  // an obround that is not valid.
+  virtual bool WriteData_ToolActivation_Obround(SVORN2DBaseEntity* entity,
                                                 SDllSaveOptions* options);
 
   int recordStage = -1;  // 0 definition, 1 activation
@@ -74,8 +80,10 @@ class CEXCELLON_Record_Tool : public CGERBER_Record {
   // One parameter letter at the cursor (consumed); false when its number is missing.
   bool ReadParameter(unsigned char letter);
   // The hit of a drill of the diameter (file units) at a point, mapped through the save
-  // transformation when transformed, then to output steps.
-  bool WriteHit(double drill, double x, double y, bool transformed, SDllSaveOptions* options);
+  // transformation when transformed, then to output steps; with slotEnd (x, y) a slot from
+  // the point to slotEnd, mapped the same way.
+  bool WriteHit(double drill, double x, double y, bool transformed, SDllSaveOptions* options,
+                double const* slotEnd = nullptr);
   // "T", a leading "0" below 10, the number.
   bool WriteToolNumber(int number);
 };

@@ -1,5 +1,6 @@
 #include "excellon_traverser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "excellon_records.h"
 #include "gerber_file.h"
 #include "gerber_write_support.h"
+#include "obround.h"
 #include "point.h"
 #include "polygon.h"
 #include "structure.h"
@@ -62,6 +64,27 @@ bool ExcellonSquareDrill(SVORN2DBasePolygon& polygon, double scale, SVORN2DBaseT
   const double side = polygon.GetCircleFromBoundingBox(cx, cy, t);
   diameter = side > 0.0 ? side * scale : -1.0;
   return true;
+}
+
+bool ExcellonSlotDrill(SVORN2DBaseObround& obround, double scale,
+                       SVORN2DBaseTransformation const* t, double& diameter, double ends[4]) {
+  const double a = obround.halfMajorAxis, b = obround.halfMinorAxis;
+  SVORNAxisPlacement placement;
+  if (!placement.Read(obround, a, b) || !std::isfinite(a) || !std::isfinite(b)) return false;
+  // The end circles lie on the longer axis, as far from the centre as it exceeds the shorter.
+  const double reach = std::fabs(a - b);
+  const double u = a > b ? reach : 0.0, v = a > b ? 0.0 : reach;
+  placement.Place(-u, -v, nullptr, ends[0], ends[1]);
+  placement.Place(u, v, nullptr, ends[2], ends[3]);
+  diameter = scale * 2.0 * std::min(a, b);
+  if (t != nullptr && !t->translationOnly) diameter *= std::sqrt(t->m00 * t->m00 + t->m01 * t->m01);
+  return true;
+}
+
+bool ExcellonIsDrillTool(SVORN2DBaseEntity const* entity) {
+  if (entity == nullptr || entity->GetBaseEntityType() != BaseEntityTool) return false;
+  SVORN2DBaseAperture const* aperture = static_cast<SVORN2DBaseTool const*>(entity)->aperture;
+  return aperture != nullptr && aperture->subType == Aperture2DTypeDrillTool;
 }
 
 bool ExcellonQuantiseDrill(double diameter, double precision, double& key, int& steps) {
@@ -131,8 +154,15 @@ void CVORNExcellonTraverser::CollectOrientations(SVORN2DBaseEntity* entity, T co
       CVORNContainerGuard guard(entity);
       if (!guard.IsOpen()) return;
       auto* structure = static_cast<SVORN2DBaseStructure*>(entity);
-      for (int32_t i = 0; structure->children != nullptr && i < structure->numChildren; ++i)
-        CollectOrientations(structure->children[i], t, depth + 1);
+      const bool drillTool = ExcellonIsDrillTool(entity);
+      for (int32_t i = 0; structure->children != nullptr && i < structure->numChildren; ++i) {
+        SVORN2DBaseEntity* child = structure->children[i];
+        if (drillTool && child != nullptr && child->GetBaseEntityType() == BaseEntityObround) {
+          CollectSlot(child, t);
+          continue;
+        }
+        CollectOrientations(child, t, depth + 1);
+      }
       return;
     }
     case BaseEntityEntityReference:
@@ -219,6 +249,17 @@ bool CVORNExcellonTraverser::TraverseEntity_Aperture(SVORNTraversalResult& R,
     R.Absorb(S);
   }
   return ok;
+}
+
+void CVORNExcellonTraverser::CollectSlot(SVORN2DBaseEntity* entity, T const* t) {
+  auto* obround = dynamic_cast<SVORN2DBaseObround*>(entity);
+  double diameter = 0.0, ends[4] = {};
+  if (obround == nullptr || IsHidden(entity) ||
+      !ExcellonSlotDrill(*obround, scale, t, diameter, ends)) {
+    visitFailed = true;
+    return;
+  }
+  Collect(diameter);
 }
 
 bool CVORNExcellonTraverser::Collect(double diameter) {

@@ -27,6 +27,7 @@
 #include "vorn_options.h"
 
 class SVORN2DBaseCircle;
+class SVORN2DBaseObround;
 class SVORN2DBasePolygon;
 
 // The unit, step and scale of an Excellon output.
@@ -51,6 +52,12 @@ double ExcellonCircleDrill(SVORN2DBaseCircle const& circle, double scale,
 // -1 when the outline is closed and not square. False when it is no closed five-vertex outline.
 bool ExcellonSquareDrill(SVORN2DBasePolygon& polygon, double scale, SVORN2DBaseTransformation* t,
                          double& diameter, double& cx, double& cy);
+// A drilled slot's drill in file units (its width, twice the smaller half axis, times scale,
+// times the scale of t when t is given and not a translation) and its ends, the centres of its
+// end circles (the centre twice for equal half axes), as x, y pairs in the obround's own
+// coordinates, the end toward its axis point second. False for an obround that is not valid.
+bool ExcellonSlotDrill(SVORN2DBaseObround& obround, double scale,
+                       SVORN2DBaseTransformation const* t, double& diameter, double ends[4]);
 // Quantises a positive drill to the step below (values within a tenth of a step of the next
 // step count as that one): key = precision x steps. False when the drill is not finite or its
 // step count leaves int.
@@ -88,6 +95,8 @@ class VORN_EXPORT CVORNExcellonTraverser : public CVORNDecoderTraverser {
  private:
   // Collects a drill (file units); false when it cannot be quantised. Zero or less: true.
   bool Collect(double diameter);
+  // Collects the drill of a slot (an obround on a drill tool) under t.
+  void CollectSlot(SVORN2DBaseEntity* entity, T const* t);
   // The walk of the base summarises a structure after its first visit, so a structure placed
   // again under another scale or rotation would lose its drills: this walk visits every
   // structure once per orientation (array elements share one) and collects what it holds.

@@ -1,12 +1,18 @@
 #include "gerber_draw_records.h"
 
 #include <cstdlib>
+#include <vector>
 
+#include "aperture.h"
+#include "arc.h"
 #include "entity.h"
 #include "gerber_arc_records.h"
 #include "gerber_file.h"
 #include "gerber_parser.h"
 #include "gerber_region_records.h"
+#include "gerber_write_support.h"
+#include "polygon.h"
+#include "polyline.h"
 #include "structure.h"
 
 namespace {
@@ -15,7 +21,71 @@ bool IsLinear(eGERBER_INTERPOLATIONTYPE t) {
   return t >= GerberInterpolationLinear && t <= GerberInterpolationLinear001X;
 }
 
+// Points of an arc drawn under clear polarity: as many as a region's arc takes.
+constexpr int kClearArcPoints = 33;
+
+// The points of a draw (a segment or an arc) as the line the aperture strokes; false for
+// anything else or when they cannot be had.
+bool DrawPoints(SVORN2DBaseEntity& draw, std::vector<double>& points) {
+  if (draw.GetBaseEntityType() == BaseEntityPolyline) {
+    const int n = draw.numXYCoords / 2;
+    if (n < 2) return false;
+    points.resize(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) draw.GetXYCoords(2 * i, points[2 * i], points[2 * i + 1]);
+    return true;
+  }
+  if (draw.GetBaseEntityType() != BaseEntityArc || draw.numXYCoords != 6) return false;
+  points.assign(2 * kClearArcPoints, 0.0);
+  if (!static_cast<SVORN2DBaseArc&>(draw).GetPolylineApproximation(2 * kClearArcPoints,
+                                                                  points.data()))
+    return false;
+  // An arc whose ends coincide is a full circle: it closes exactly, so that its outline is
+  // made as that of a closed loop.
+  if (draw.GetXYCoord(2) == draw.GetXYCoord(4) && draw.GetXYCoord(3) == draw.GetXYCoord(5)) {
+    points[2 * kClearArcPoints - 2] = points[0];
+    points[2 * kClearArcPoints - 1] = points[1];
+  }
+  return true;
+}
+
 }  // namespace
+
+bool GerberClearDrawOutlines(CGERBER_Record& record, SVORN2DBaseEntity*& draw,
+                             SVORN2DBaseAperture* aperture,
+                             std::vector<SVORN2DBaseEntity*>& out) {
+  CGERBER_File* file = record.file;
+  if (file == nullptr || draw == nullptr || aperture == nullptr) return false;
+  SVORNApertureStroke stroke;
+  if (!VORNApertureStroke(*aperture, *draw, stroke) || !stroke.stroked || !(stroke.width > 0.0))
+    return false;
+  SVORN2DBasePolyline line;
+  line.SetWidth(stroke.width);
+  line.SetAttribute(stroke.attribute);
+  std::vector<double> points;
+  std::vector<std::vector<double>> outlines;
+  if (!DrawPoints(*draw, points) ||
+      !line.SetXYCoords(static_cast<int>(points.size()), points.data()) ||
+      !GerberPolylineOutlines(line, outlines))
+    return false;
+  std::vector<SVORN2DBaseEntity*> polygons;
+  for (std::vector<double>& outline : outlines) {
+    SVORN2DBaseEntity* polygon = file->CreateBaseEntity(BaseEntityPolygon);
+    if (polygon == nullptr ||
+        !polygon->SetXYCoords(static_cast<int>(outline.size()), outline.data())) {
+      if (polygon != nullptr) file->DeleteBaseEntity(polygon);
+      for (SVORN2DBaseEntity*& made : polygons) file->DeleteBaseEntity(made);
+      return false;
+    }
+    polygon->SetLayer(record.layerId);
+    file->InsertEntityIntoLayer(polygon);
+    static_cast<SVORN2DBasePolygon*>(polygon)->SetPolarity(false);
+    polygons.push_back(polygon);
+  }
+  file->DeleteBaseEntity(draw);
+  draw = nullptr;
+  out.insert(out.end(), polygons.begin(), polygons.end());
+  return true;
+}
 
 SGERBER_CoordFormat GerberCurrentCoordFormat(CGERBER_File const& file) {
   SGERBER_CoordFormat f;
@@ -68,6 +138,7 @@ SVORN2DBaseEntity* CGERBER_Record_XYCoord::CreateBaseEntity() {
     if (!GetArcPoints(points)) return nullptr;
     return GerberCreateArcOrSegment(*this, points);
   }
+  if (exposure == GerberExposureFlash && drilledSlot) return CreateBaseEntity_DrilledSlot();
   if (exposure == GerberExposureFlash) return CreateFlashPoint(endX, endY, layerPolarity);
   return nullptr;
 }
@@ -147,7 +218,13 @@ bool CGERBER_Record_Dnn_ApertureDefinedByAD::AddChild(CGERBER_Record* child) {
       // place (a clear flash inside a dark pour stays clear).
       ProcessRecordsVector();
       SVORN2DBaseEntity* e = child->CreateBaseEntity();
-      if (e != nullptr) entities.push_back(e);
+      if (e == nullptr) return false;
+      // A draw under clear polarity clears: it becomes the clear polygons of its outline.
+      SVORN2DBaseAperture* aperture =
+          apertureCode >= 0 && !file->GetCurLayerPolarity() ? file->GetBaseAperture(apertureCode)
+                                                            : nullptr;
+      if (aperture == nullptr || !GerberClearDrawOutlines(*child, e, aperture, entities))
+        entities.push_back(e);
       return false;
     }
     case GerberRecordG36:

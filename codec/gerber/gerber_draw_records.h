@@ -9,6 +9,7 @@
 
 #include "gerber_record.h"
 
+class SVORN2DBaseAperture;
 class SVORN2DBasePolyline;
 
 // The coordinate format in force: X integer, X decimal, Y integer, Y decimal digits.
@@ -19,6 +20,15 @@ struct SGERBER_CoordFormat {
 // The file object's coordinate format.
 SGERBER_CoordFormat GerberCurrentCoordFormat(CGERBER_File const& file);
 
+// A draw (a segment or an arc) made under clear layer polarity, in place of the draw: the clear
+// polygons of the outline of the line the aperture strokes it with (GerberPolylineOutlines),
+// made by the record on its layer and appended to out, so that the draw clears what lies below
+// it as a clear region does. The draw is then handed back to the document and draw is null.
+// False, nothing changed, when the aperture gives the draw no width (VORNApertureStroke) or a
+// polygon cannot be made.
+bool GerberClearDrawOutlines(CGERBER_Record& record, SVORN2DBaseEntity*& draw,
+                             SVORN2DBaseAperture* aperture, std::vector<SVORN2DBaseEntity*>& out);
+
 class CGERBER_Record_XYCoord : public CGERBER_Record {
  public:
   using CGERBER_Record::CGERBER_Record;
@@ -26,11 +36,16 @@ class CGERBER_Record_XYCoord : public CGERBER_Record {
   // By the read mode: ReadData_GERBER, ReadData_EXCELLON (excellon_records.cpp), else false.
   bool ReadData() override;
   bool IsLastChild(CGERBER_Record*) override { return true; }
-  // A segment (exposure on, linear), an arc (exposure on, circular) or a flash point; null
-  // otherwise.
+  // A segment (exposure on, linear), an arc (exposure on, circular), a flash point or the
+  // obround of a drilled slot; null otherwise.
   SVORN2DBaseEntity* CreateBaseEntity() override;
   virtual bool ReadData_GERBER();
   virtual bool ReadData_EXCELLON();
+  // The hit of a drilled slot (excellon_records.cpp): an obround from (slotX, slotY) to the end
+  // point as wide as the drill of tool slotToolId, on the record's layer; a hit at the first
+  // point when the slot has no length or the tool no drill. Null without a slot or when the
+  // entity cannot be made.
+  SVORN2DBaseEntity* CreateBaseEntity_DrilledSlot();
   void GetCoords(int& sx, int& sy, int& ex, int& ey) const { sx = startX, sy = startY, ex = endX, ey = endY; }
   // In an arc mode: the arc's centre, first and second point, stored counterclockwise; false
   // in a linear mode or when the centre lies outside int32_t. The exposure is not looked at.
@@ -43,6 +58,11 @@ class CGERBER_Record_XYCoord : public CGERBER_Record {
   int startX = 0, startY = 0, endX = 0, endY = 0;
   int shiftI = 0, shiftJ = 0;
   bool layerPolarity = true;
+  // An Excellon drilled slot (G85): from (slotX, slotY) to the end point, with the drill of
+  // tool slotToolId.
+  bool drilledSlot = false;
+  int slotX = 0, slotY = 0;
+  int slotToolId = -1;
 };
 
 class CGERBER_Record_D03_FlashAperture : public CGERBER_Record {

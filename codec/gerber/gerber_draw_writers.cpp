@@ -44,8 +44,10 @@ bool CGERBER_Library::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* opti
   auto* library = static_cast<SVORN2DBaseLibrary*>(entity);
   if (library->numChildren <= 0 || library->children == nullptr) return false;
   std::unique_ptr<CGERBER_RecordCreator> creator;
+  CEXCELLON_RecordCreator* excellon = nullptr;
   if (options != nullptr && options->outputFileType == FileLoaderTypeExcellon) {
     creator = std::make_unique<CEXCELLON_RecordCreator>(nullptr, writer, file);
+    excellon = static_cast<CEXCELLON_RecordCreator*>(creator.get());
   } else {
     creator = std::make_unique<CGERBER_RecordCreator>(nullptr, writer, file);
   }
@@ -60,6 +62,7 @@ bool CGERBER_Library::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* opti
     if (structure->referenced || structure->children == nullptr) continue;
     CVORNContainerGuard guard(structure);
     if (!guard.IsOpen()) continue;
+    if (excellon != nullptr) excellon->SetContainer(structure);
     for (int j = 0; j < structure->numChildren; ++j) {
       if (structure->children[j] != nullptr)
         creator->CreateRecordAndWriteRecordData(structure->children[j], options);

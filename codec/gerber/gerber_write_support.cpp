@@ -104,46 +104,63 @@ bool IsClosedRoundLoop(SVORN2DBasePolyline& polyline) {
   return x0 == x1 && y0 == y1;
 }
 
+// The outline of the polyline, or of its points first to last, into out.
+bool OutlineOf(SVORN2DBasePolyline& polyline, std::vector<double>& out) {
+  const int count = polyline.GetNumCoordsPolygonOutline(33);
+  if (count <= 9) return false;
+  out.assign(static_cast<size_t>(count), 0.0);
+  return polyline.GetPolygonOutline(count, out.data(), nullptr, 33);
+}
+
 }  // namespace
+
+bool GerberPolylineOutlines(SVORN2DBasePolyline& polyline,
+                            std::vector<std::vector<double>>& outlines) {
+  outlines.clear();
+  if (polyline.width == 0.0) return false;
+  if (!IsClosedRoundLoop(polyline)) {
+    outlines.resize(1);
+    if (OutlineOf(polyline, outlines[0])) return true;
+    outlines.clear();
+    return false;
+  }
+  const int n = polyline.numXYCoords / 2, middle = n / 2;
+  std::vector<double> points(static_cast<size_t>(n) * 2);
+  for (int i = 0; i < n; ++i) polyline.GetXYCoords(2 * i, points[2 * i], points[2 * i + 1]);
+  outlines.resize(2);
+  for (int half = 0; half < 2; ++half) {
+    const int first = half == 0 ? 0 : middle, last = half == 0 ? middle : n - 1;
+    SVORN2DBasePolyline part;
+    part.CopyStaticData(polyline);
+    if (!part.SetXYCoords(2 * (last - first + 1), points.data() + 2 * first) ||
+        !OutlineOf(part, outlines[half])) {
+      outlines.clear();
+      return false;
+    }
+  }
+  return true;
+}
 
 bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
                                 SVORN2DBasePolyline& polyline, SDllSaveOptions const* options) {
-  if (polyline.width == 0.0) return false;
-  if (IsClosedRoundLoop(polyline)) {
-    // Two open halves instead, each a region of its own; their round ends cover the joints. As
-    // for every element, nothing is written unless both convert whole.
-    const int n = polyline.numXYCoords / 2, middle = n / 2;
-    std::vector<double> points(static_cast<size_t>(n) * 2);
-    for (int i = 0; i < n; ++i) polyline.GetXYCoords(2 * i, points[2 * i], points[2 * i + 1]);
-    std::vector<double> outlines[2];
-    for (int half = 0; half < 2; ++half) {
-      const int first = half == 0 ? 0 : middle, last = half == 0 ? middle : n - 1;
-      SVORN2DBasePolyline part;
-      part.CopyStaticData(polyline);
-      if (!part.SetXYCoords(2 * (last - first + 1), points.data() + 2 * first)) return false;
-      const int count = part.GetNumCoordsPolygonOutline(33);
-      if (count <= 9) return false;
-      outlines[half].assign(static_cast<size_t>(count), 0.0);
-      if (!part.GetPolygonOutline(count, outlines[half].data(), nullptr, 33)) return false;
-      for (int i = 0; i + 1 < count; i += 2) {
+  std::vector<std::vector<double>> outlines;
+  if (!GerberPolylineOutlines(polyline, outlines)) return false;
+  if (outlines.size() > 1) {
+    // As for every element, nothing is written unless every part converts whole.
+    for (std::vector<double> const& outline : outlines) {
+      for (size_t i = 0; i + 1 < outline.size(); i += 2) {
         int x = 0, y = 0;
-        if (!file.ConvertOutputPoint(outlines[half][i], outlines[half][i + 1], options, x, y))
-          return false;
+        if (!file.ConvertOutputPoint(outline[i], outline[i + 1], options, x, y)) return false;
       }
     }
-    bool ok = true;
-    for (std::vector<double> const& outline : outlines) {
-      ok = GerberWriteRegion(file, writer, static_cast<int>(outline.size() / 2), outline.data(),
-                             true, options) &&
-           ok;
-    }
-    return ok;
   }
-  const int n = polyline.GetNumCoordsPolygonOutline(33);
-  if (n <= 9) return false;
-  std::vector<double> outline(static_cast<size_t>(n), 0.0);
-  if (!polyline.GetPolygonOutline(n, outline.data(), nullptr, 33)) return false;
-  return GerberWriteRegion(file, writer, n / 2, outline.data(), true, options);
+  bool ok = true;
+  for (std::vector<double> const& outline : outlines) {
+    ok = GerberWriteRegion(file, writer, static_cast<int>(outline.size() / 2), outline.data(), true,
+                           options) &&
+         ok;
+  }
+  return ok;
 }
 
 bool GerberWriteDrawRun(CGERBER_File& file, CGERBER_Writer& writer, int numPoints,

@@ -87,8 +87,17 @@ SVORN2DBaseTransformation GerberCompose(SVORN2DBaseTransformation const& t,
 bool GerberWriteEntity(CGERBER_Writer* writer, CGERBER_File* file, SVORN2DBaseEntity* entity,
                        SDllSaveOptions* options);
 
-// A polyline with a width as the region of its outline (33 points per round part). False for
-// a zero width or an outline of fewer than five points.
+// The outlines of a polyline with a width (33 points per round part), each a closed ring: one,
+// or for a closed loop with round ends the outlines of its two open halves, whose round ends
+// cover the joints (the outline of the whole loop would pass twice over the disc at its first
+// vertex, and the even-odd fill of a region cuts a hole there). False, no outlines, for a zero
+// width or an outline of fewer than five points.
+bool GerberPolylineOutlines(SVORN2DBasePolyline& polyline,
+                            std::vector<std::vector<double>>& outlines);
+
+// A polyline with a width as the regions of its outlines (GerberPolylineOutlines); nothing is
+// written unless every outline converts. False for a zero width or an outline of fewer than
+// five points.
 bool GerberWritePolylineOutline(CGERBER_File& file, CGERBER_Writer& writer,
                                 SVORN2DBasePolyline& polyline, SDllSaveOptions const* options);
 

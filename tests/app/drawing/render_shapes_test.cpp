@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -107,6 +108,27 @@ TEST(ShapeRenderers, CurvesBecomeTemporaryShapesSizedByTheDevice) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].pen.colour, kBlue);
   }
+}
+
+// An elliptic arc whose end parameter lies below its start runs counter-clockwise across
+// parameter 0, as DXF sweeps it: from 5.5 to 0.5 the 1.28 rad through the +x end of the axis,
+// not the rest of the turn.
+TEST(ShapeRenderers, EllipticArcAcrossParameterZeroIsTheShortArc) {
+  SRenderFixture f;
+  auto arc = MakeAxisShape<SVORN2DBaseEllipticArc>(20, 20);
+  arc->startParameter = 5.5;
+  arc->endParameter = 0.5;
+  EXPECT_TRUE(f.Draw(arc.get()));
+  auto calls = f.surface.CallsNamed("DrawLines");
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_GE(calls[0].points.size(), 2u);
+  // Every point lies right of x = 50 + 20 cos 0.78 (the ends): none reaches the -x half.
+  int32_t right = 0;
+  for (SVORNPoint const& p : calls[0].points) {
+    EXPECT_GE(p.x, 63);
+    right = std::max(right, p.x);
+  }
+  EXPECT_GE(right, 69);  // through (70, 50)
 }
 
 TEST(ShapeRenderers, ScaledPlacementChangesTheVertexCount) {

@@ -57,7 +57,7 @@ const Expected kExpected[] = {
     {"ezdxf/examples_dxf/text_mirror_shx_font.dxf", 3, "circle=352 polyline=128 text=192", 2,
      nullptr},
     {"ezdxf/examples_dxf/uncommon.dxf", 34,
-     "arc=14 circle=1 point=94 polygon=39 polyline=100 sref=1", 2, nullptr},
+     "arc=14 circle=1 point=94 polygon=39 polyline=98 sref=1", 2, nullptr},
     {"ezdxf/integration_tests/AC1003_LINE_Example.dxf", 1, "arc=9 polyline=13", 1, nullptr},
     {"ezdxf/integration_tests/ASCII_R12.dxf", 4, "polyline=2 text=1 sref=1", 2, nullptr},
     {"ezdxf/integration_tests/Leica_Disto_S910.dxf", 1, "point=11 polyline=10 text=11", 3, nullptr},

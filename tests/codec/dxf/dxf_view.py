@@ -63,7 +63,7 @@ def line(e):
 
 
 def polyline_out(lay, lightweight, closed, sw, ew, cw, points, zs, bulges, any_bulge):
-    if closed and sw == 0 and ew == 0 and not any_bulge:
+    if closed and sw == 0 and ew == 0 and cw == 0 and not any_bulge:
         if not points:
             points, zs = [(0.0, 0.0)], [0.0]
         else:
@@ -93,8 +93,14 @@ def lwpolyline(e):
 
 
 def polyline(e):
+    # Polygon meshes (16) and polyface meshes (64) are surfaces: left out.
+    if get(e, "flags", 0) & (16 | 64):
+        return []
     points, zs, bulges, any_bulge = [], [], [], False
     for v in e.vertices:
+        # The face record of a polyface mesh (128 without 64) is no point of the line.
+        if (get(v, "flags", 0) & 128) and not (get(v, "flags", 0) & 64):
+            continue
         if not (v.dxf.hasattr("location")):
             return []
         loc = v.dxf.location
@@ -129,6 +135,9 @@ def ellipse(e):
     s, t = get(e, "start_param", 0.0), get(e, "end_param", TWO_PI)
     h = math.sqrt(m.x * m.x + m.y * m.y)
     full = abs(s) < 0.001 and abs(t - TWO_PI) < 0.001
+    # An arc runs counter-clockwise from its start: an end below it lies a turn further on.
+    if not full and t < s:
+        t += TWO_PI
     text = "%s %s %s %s a=%s b=%s" % (
         "ellipse" if full else "elliptic_arc", layer(e), pt(c.x, c.y), pt(c.x + m.x, c.y + m.y),
         num(h), num(h * get(e, "ratio", 1.0)))

@@ -97,12 +97,17 @@ std::string LwSquare(std::string const& extra, std::vector<std::string> const& b
 
 TEST(DxfPolyline, LightweightPolygonsAndPolylines) {
   const std::vector<double> square = {0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
-  for (std::string const& extra : {Dxf().I(70, 1).text, Dxf().I(70, 1).G(43, 0.5).text}) {
+  for (std::string const& extra : {Dxf().I(70, 1).text, Dxf().I(70, 1).G(43, 0.0).text}) {
     One<SVORN2DBasePolygon> p(LwSquare(extra));
     ASSERT_NE(p.entity, nullptr) << extra;
     EXPECT_EQ(XY(p.entity), square);
     EXPECT_EQ(p.entity->subType, Polygon2DTypeDXFLWPolyline);
   }
+  // A closed outline of a constant width (a drawing's frame) stays a wide line.
+  One<SVORN2DBasePolyline> frame(LwSquare(Dxf().I(70, 1).G(43, 0.5).text));
+  ASSERT_NE(frame.entity, nullptr);
+  EXPECT_EQ(XY(frame.entity), square);
+  EXPECT_EQ(frame.entity->width, 0.5);
   // One group 42 of 0 gives a bulge list, so a closed polyline; no bulges are stored.
   One<SVORN2DBasePolyline> zero(LwSquare(Dxf().I(70, 1).text, {"0"}));
   ASSERT_NE(zero.entity, nullptr);

@@ -246,7 +246,9 @@ TEST_F(DxfWriterCorpus, GdsiiBoxesAreKept) {
 // valid, GDSII layers "a/b" as "LAYER_a", none as "DEFAULT_LAYER"; polygons subtype 3 (SOLIDs
 // 7), closed; polylines of width 0 with two points LINEs (subtype 3) unless they were DXF
 // polylines, others subtype 4, widths without their sign (GDSII's absolute width), extended
-// ends moved into the end points and round ends with a circle of the half width at each; ellipses as polygons of 33 points, elliptic arcs as polylines of their points; text
+// ends moved into the end points and round ends with a circle of the half width at each; lines
+// of width 0 that end on their start open; ellipses (outlines as read) as polylines of 33
+// points, elliptic arcs as polylines of their points; text
 // bytes below 0x20 and from 0x80 as "_", text heights by their divisor, only the two mirror
 // bits of a text's attribute, the alignment as groups
 // 72 and 73 give it back (the vertical 2 | 4 as 4, none as top); references by
@@ -394,13 +396,7 @@ class CRoundTrip {
         Extend(p, true, std::stod(ext.substr(0, comma)) * u);
         Extend(p, false, std::stod(ext.substr(comma + 1)) * u);
       }
-      const size_t n = p.size();
-      if (width == 0 && n >= 6 && p[0] == p[n - 2] && p[1] == p[n - 1] &&
-          Tail(w).find(" b=") == std::string::npos) {
-        // Ending on its start it is written closed, and read back as a polygon.
-        out.push_back(Shape("polygon", layer, 3, 0, p, Tail(w)));
-        return;
-      }
+      // A line of width 0 that ends on its start stays an open line, no area.
       // Two points of width 0 are a LINE, unless they came as a DXF POLYLINE or LWPOLYLINE.
       const int from = static_cast<int>(Field(w, "sub="));
       const int sub = width == 0 && p.size() == 4 && from != 4 && from != 5 ? 3 : 4;
@@ -492,10 +488,9 @@ class CRoundTrip {
     std::vector<double> points(static_cast<size_t>(2 * n));
     if (!e.GetPolylineApproximation(2 * n, points.data(), nullptr)) return;
     points = Scaled(points, u);
-    if (full)
-      out.push_back(Shape("polygon", layer, 3, 0, points, ""));
-    else
-      out.push_back(Shape("polyline", layer, n == 2 ? 3 : 4, 0, points, ""));
+    // A DXF ELLIPSE is read as an outline, and an outline is written as the open polyline of
+    // its points.
+    out.push_back(Shape("polyline", layer, n == 2 ? 3 : 4, 0, points, ""));
   }
 
   void Text(std::string const& line, std::vector<std::string> const& w, std::string const& layer,

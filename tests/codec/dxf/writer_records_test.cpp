@@ -63,10 +63,16 @@ TEST(DxfWriterPolyline, ClosedForms) {
   EXPECT_EQ(Count(plain.pairs, "0", "VERTEX"), 4);
   Written closing = WriteEntity(&d.doc, square, With(&SDllSaveOptions::dxfClosedOutlines));
   EXPECT_EQ(Count(closing.pairs, "0", "VERTEX"), 5);
-  // An open polyline that ends on its start is closed too, without its last vertex.
+  // An open line that ends on its start stays an open line, with its last vertex: no area.
   Written ring = WriteEntity(&d.doc, d.Polyline({0, 0, 2, 0, 2, 2, 0, 0}));
-  EXPECT_EQ(Count(ring.pairs, "70", "1"), 1);
-  EXPECT_EQ(Vertices(ring.pairs), (std::vector<std::string>{"0.0,0.0", "2.0,0.0", "2.0,2.0"}));
+  EXPECT_EQ(Count(ring.pairs, "70", "1"), 0);
+  EXPECT_EQ(Vertices(ring.pairs),
+            (std::vector<std::string>{"0.0,0.0", "2.0,0.0", "2.0,2.0", "0.0,0.0"}));
+  // A wide one is a closed outline with its width, without its last vertex.
+  Written frame = WriteEntity(&d.doc, d.Polyline({0, 0, 2, 0, 2, 2, 0, 0}, -1, 0.5));
+  EXPECT_EQ(Count(frame.pairs, "70", "1"), 1);
+  EXPECT_EQ(Count(frame.pairs, "40", "0.5"), 1);
+  EXPECT_EQ(Vertices(frame.pairs), (std::vector<std::string>{"0.0,0.0", "2.0,0.0", "2.0,2.0"}));
   // A polygon whose last point does not repeat its first is still closed, with every vertex.
   Written open = WriteEntity(&d.doc, d.Polygon({0, 0, 1, 0, 1, 1}));
   EXPECT_EQ(Count(open.pairs, "70", "1"), 1);
@@ -390,10 +396,11 @@ TEST(DxfWriterShapes, ObroundsAndOvals) {
   Written filled = WriteEntity(&d.doc, obround);
   EXPECT_EQ(Count(filled.pairs, "70", "1"), 1);
   EXPECT_EQ(Count(filled.pairs, "0", "VERTEX"), 32);
+  // An outline stays an open line through its 33 points, no area.
   obround->SetFilled(false);
   Written open = WriteEntity(&d.doc, obround);
-  EXPECT_EQ(Count(open.pairs, "0", "VERTEX"), 32);
-  EXPECT_EQ(Count(open.pairs, "70", "1"), 1);
+  EXPECT_EQ(Count(open.pairs, "0", "VERTEX"), 33);
+  EXPECT_EQ(Count(open.pairs, "70", "1"), 0);
   auto* oval = d.Make<SVORN2DBaseOval>(BaseEntityOval);
   oval->SetXYCoords(4, xy);
   oval->SetHalfMajorAxis(2);

@@ -23,6 +23,7 @@
 #include "arc.h"
 #include "gerber_test_support.h"
 #include "gerbv_pictures.h"
+#include "obround.h"
 #include "point.h"
 #include "polygon.h"
 #include "probe_runner.h"
@@ -67,8 +68,8 @@ double RoundDiameter(SVORN2DBaseAperture const& a) {
   return c != nullptr && c->radius > 0 ? 2 * c->radius : 0.0;
 }
 
-// The drills of a document, referenced structures expanded: its flashes of round apertures, and
-// with squares also its square outlines, flashed or not.
+// The drills of a document, referenced structures expanded: its flashes of round apertures, its
+// drilled slots, and with squares also its square outlines, flashed or not.
 void CollectDrills(SVORN2DBaseEntity* e, SVORN2DBaseTransformation const* t, double meters,
                    std::vector<Drill>& out, bool squares, int depth = 0) {
   if (e == nullptr || depth > 64) return;
@@ -104,7 +105,8 @@ void CollectDrills(SVORN2DBaseEntity* e, SVORN2DBaseTransformation const* t, dou
       if (diameter > 0) {
         VORNApplyTransformation(t, x, y);
         out.emplace_back(x * meters, y * meters, diameter * VORNScaleOf(t) * meters);
-      } else if (squares && a->numShapes == 1 && a->shapes != nullptr) {
+      } else if (squares && a->numShapes == 1 && a->shapes != nullptr &&
+                 a->shapes[0] != nullptr && a->shapes[0]->GetBaseEntityType() == BaseEntityPolygon) {
         SVORN2DBaseTransformation m = p->Create2DBaseTransformation(0.0);
         if (t != nullptr) m.MultiplyLeft(*t, true);
         CollectDrills(a->shapes[0], &m, meters, out, squares, depth + 1);
@@ -115,6 +117,20 @@ void CollectDrills(SVORN2DBaseEntity* e, SVORN2DBaseTransformation const* t, dou
       double cx = 0, cy = 0;
       const double side = squares ? SquareSide(e, t, cx, cy) : 0.0;
       if (side > 0) out.emplace_back(cx * meters, cy * meters, side * meters);
+      break;
+    }
+    case BaseEntityObround: {
+      // A drilled slot, by its first end (the centre of the end circle away from its axis
+      // point) and its width, as gerbv's re-export begins its slot lines.
+      auto* slot = static_cast<SVORN2DBaseObround*>(e);
+      double cx = 0, cy = 0, px = 0, py = 0;
+      if (!slot->GetXYCoords(0, cx, cy) || !slot->GetXYCoords(2, px, py)) break;
+      const double length = std::hypot(px - cx, py - cy);
+      const double reach = slot->halfMajorAxis - slot->halfMinorAxis;
+      double x = cx, y = cy;
+      if (length > 0) x -= (px - cx) / length * reach, y -= (py - cy) / length * reach;
+      VORNApplyTransformation(t, x, y);
+      out.emplace_back(x * meters, y * meters, 2 * slot->halfMinorAxis * VORNScaleOf(t) * meters);
       break;
     }
     default: break;

@@ -10,6 +10,7 @@
 #include "gerber_parameter_records.h"
 #include "gerber_test_support.h"
 #include "point.h"
+#include "polygon.h"
 #include "polyline.h"
 
 namespace {
@@ -18,7 +19,7 @@ using namespace gerber_test;
 using Strings = std::vector<std::string>;
 
 // The drawn entities as text: "L x0 y0 x1 y1" per segment, "A cx cy x1 y1 x2 y2" per arc,
-// "P x y" or "P x y clear" per flash.
+// "P x y" or "P x y clear" per flash, "R clear" per clear polygon.
 Strings Describe(Loaded& loaded) {
   Strings out;
   for (SVORN2DBaseEntity* e : Drawn(loaded)) {
@@ -33,6 +34,9 @@ Strings Describe(Loaded& loaded) {
     } else if (e->GetBaseEntityType() == BaseEntityPoint && p.size() == 2) {
       line = "P " + std::to_string(p[0]) + " " + std::to_string(p[1]);
       if (!static_cast<SVORN2DBasePoint*>(e)->aperturePolarity) line += " clear";
+    } else if (e->GetBaseEntityType() == BaseEntityPolygon &&
+               !static_cast<SVORN2DBasePolygon*>(e)->polarity) {
+      line = "R clear";
     } else {
       line = "? type " + std::to_string(e->GetBaseEntityType());
     }
@@ -70,8 +74,8 @@ TEST(GerberDraws, SegmentsAndFlashesFollowTheGraphicsState) {
       {"G91 keeps absolute values", "G91*\nX10Y10D01*\nX10Y10D01*\n",
        {"L 0 0 10 10", "L 10 10 10 10"}},
       {"a comment draws nothing", "G04 any text X100Y100D01*\nX1Y1D03*\n", {"P 1 1"}},
-      {"clear flashes, dark draws", "%LPC*%\nX1Y1D03*\nX2Y2D01*\n%LPD*%\nX3Y3D03*\n",
-       {"P 1 1 clear", "L 1 1 2 2", "P 3 3"}},
+      {"clear flashes and draws", "%LPC*%\nX1Y1D03*\nX2Y2D01*\n%LPD*%\nX3Y3D03*\nX4Y4D01*\n",
+       {"P 1 1 clear", "R clear", "P 3 3", "L 3 3 4 4"}},
       {"a word that cannot be read", "X1Y1D02*\nX99999999999D01*\nX5Y5D03*\n", {"P 5 5"}},
       {"a circular block draws an arc", "G75*\nX100Y0D02*\nG03X0Y100I-100J0D01*\nX1Y1D03*\n",
        {"A 0 0 100 0 0 100", "P 1 1"}},
