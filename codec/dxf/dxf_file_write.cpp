@@ -80,6 +80,7 @@ void CDXF_File::NameLayers(SDllSaveOptions* options) {
 
 bool CDXF_File::WriteLibrary(SVORN2DBaseLibrary* library, SDllSaveOptions* options) {
   PlanBlocks(library, options);
+  if (!OutputFits(library, options)) return false;
   CDXF_RecordCreator creator(nullptr, GetWriter(), this);
   return creator.CreateRecordAndWriteRecordData(library, options);
 }

@@ -402,14 +402,16 @@ TEST(DxfWriterMends, ExpansionBudget) {
   SVORN2DBaseArrayReference* big = d.Array(cell, 10000, 10000, 0, 0, 1e5, 0, 0, 1e5);
   d.Library({cell, d.Structure("TOP", {turned}, false), d.Structure("TOP2", {big}, false)});
   const auto start = std::chrono::steady_clock::now();
+  // The turned array is an INSERT per element, a billion of them: counted before the first
+  // byte, the save writes nothing.
   Saved s = SaveWith(d.doc, Plain());
   EXPECT_EQ(s.result, 0);
-  EXPECT_EQ(Count(Section(s.pairs, "ENTITIES"), "0", "INSERT"), 1);  // the regular array
+  EXPECT_EQ(s.text, "");
   SDllSaveOptions flatten = Plain();
   flatten.referenceMode = true;
   Saved f = SaveWith(d.doc, flatten);
   EXPECT_EQ(f.result, 0);
-  EXPECT_EQ(Count(Section(f.pairs, "ENTITIES"), "0", "LINE"), 0);
+  EXPECT_EQ(f.text, "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
