@@ -17,13 +17,6 @@ bool IsReference(int type) {
   return type == BaseEntityArrayReference || type == BaseEntityEntityReference;
 }
 
-char const* NameOf(SVORN2DBaseReference const& reference) {
-  if (reference.referenceName != nullptr && reference.referenceName[0] != '\0')
-    return reference.referenceName;
-  auto const* s = dynamic_cast<SVORN2DBaseStructure const*>(reference.referencedEntity);
-  return s != nullptr && s->name != nullptr && s->name[0] != '\0' ? s->name : "(unnamed)";
-}
-
 // A byte count for a person: "2.0 GiB", "512 bytes".
 void HumanSize(int64_t n, char* out, size_t size) {
   static char const* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
@@ -83,6 +76,26 @@ SVORN2DBaseStructure* CDECODER_OutputCount::Content(SVORN2DBaseEntity* entity) {
 
 int64_t CDECODER_OutputCount::Points(SVORN2DBaseEntity const& entity) {
   return entity.numXYCoords > 0 ? entity.numXYCoords / 2 : 0;
+}
+
+bool CDECODER_OutputCount::IsCurve(int type) {
+  return type == BaseEntityArc || type == BaseEntityCircle || type == BaseEntityEllipse ||
+         type == BaseEntityEllipticArc || type == BaseEntityObround || type == BaseEntityOval;
+}
+
+char const* CDECODER_OutputCount::ReferenceName(SVORN2DBaseReference const& reference) {
+  if (reference.referenceName != nullptr && reference.referenceName[0] != '\0')
+    return reference.referenceName;
+  auto const* s = dynamic_cast<SVORN2DBaseStructure const*>(reference.referencedEntity);
+  return s != nullptr && s->name != nullptr && s->name[0] != '\0' ? s->name : "(unnamed)";
+}
+
+void CDECODER_OutputCount::RefuseReference(SDllSaveOptions* options,
+                                           SVORN2DBaseReference const& reference,
+                                           char const* why) {
+  if (options == nullptr || options->refusal[0] != '\0') return;
+  std::snprintf(options->refusal, sizeof options->refusal, "the reference to \"%s\" %s",
+                ReferenceName(reference), why);
 }
 
 bool CDECODER_OutputCount::IsWrittenAsItself(SVORN2DBaseStructure&) { return true; }
@@ -240,7 +253,7 @@ bool CDECODER_OutputCount::Fits(std::vector<SVORNBaseEntity*> const& entities,
     if (culpritHolder != nullptr && culpritHolder->name != nullptr && culpritHolder->name[0] != '\0')
       std::snprintf(holder, sizeof holder, " in \"%s\"", culpritHolder->name);
     std::snprintf(options->refusal + n, sizeof options->refusal - static_cast<size_t>(n),
-                  ", through the reference to \"%s\"%s%s", NameOf(*culprit), extent, holder);
+                  ", through the reference to \"%s\"%s%s", ReferenceName(*culprit), extent, holder);
   }
   return false;
 }

@@ -57,6 +57,14 @@ class CDECODER_OutputCount {
   static SVORN2DBaseStructure* Content(SVORN2DBaseEntity* entity);
   // Points the entity stores (its XY values in pairs).
   static int64_t Points(SVORN2DBaseEntity const& entity);
+  // Whether an entity type is a curve, which writers of points only approximate.
+  static bool IsCurve(int type);
+  // The name a message gives a reference: its referenced name, else its structure's.
+  static char const* ReferenceName(SVORN2DBaseReference const& reference);
+  // Records in the options' refusal, unless one is recorded already, that the save cannot
+  // write the reference: 'the reference to "NAME" ' and then why. Null options: nothing.
+  static void RefuseReference(SDllSaveOptions* options, SVORN2DBaseReference const& reference,
+                              char const* why);
 
  protected:
   // Whether the writer writes a structure of a library as itself; every one by default.

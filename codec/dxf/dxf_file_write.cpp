@@ -36,6 +36,7 @@ bool CDXF_File::OpenWriter(enumCompression compression, long long sizeGuess) {
   auto* out = new (std::nothrow) CDXF_Writer(dxfFileName, stream, sizeGuess);
   if (out == nullptr) return false;
   writer = out;
+  out->SetOutputDescriptor(outputDescriptor);
   if (!out->OpenFile()) {
     CloseWriter();
     return false;

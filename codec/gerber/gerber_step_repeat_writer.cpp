@@ -260,11 +260,6 @@ constexpr int64_t kPointBytes = 28;
 constexpr int64_t kCurvePoints = 64;
 constexpr int64_t kBlockBytes = 64;
 
-bool IsCurve(int type) {
-  return type == BaseEntityArc || type == BaseEntityCircle || type == BaseEntityEllipse ||
-         type == BaseEntityEllipticArc || type == BaseEntityObround || type == BaseEntityOval;
-}
-
 // What a Gerber or Excellon save writes: with referenceMode every reference is placed in full
 // once per element, except that an outermost step-and-repeat array of a Gerber save is one SR
 // block per tile; without it references write nothing. The top structures are written as

@@ -129,6 +129,7 @@ bool CGERBER_File::OpenWriter(enumCompression compression, long long sizeGuess) 
   if (opened == nullptr) return false;
   opened->SetSizeGuess(sizeGuess);
   writer = opened;
+  opened->SetOutputDescriptor(outputDescriptor);
   if (!opened->OpenFile()) {
     CloseWriter();
     return false;
