@@ -98,6 +98,8 @@ void CDECODER_OutputCount::RefuseReference(SDllSaveOptions* options,
                 ReferenceName(reference), why);
 }
 
+int64_t CDECODER_OutputCount::FileBytes() { return 0; }
+
 bool CDECODER_OutputCount::IsWrittenAsItself(SVORN2DBaseStructure&) { return true; }
 
 int64_t CDECODER_OutputCount::StructureBytes(SVORN2DBaseStructure&) { return 0; }
@@ -203,7 +205,7 @@ void CDECODER_OutputCount::CountStructure(SVORN2DBaseStructure& structure) {
 
 bool CDECODER_OutputCount::Fits(std::vector<SVORNBaseEntity*> const& entities,
                                 SDllSaveOptions* options) {
-  bytes = 0;
+  bytes = FileBytes();
   culpritBytes = -1;
   culprit = nullptr;
   culpritHolder = nullptr;

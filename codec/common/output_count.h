@@ -67,6 +67,8 @@ class CDECODER_OutputCount {
                               char const* why);
 
  protected:
+  // Bytes of the file around its structures (header, tables, end records, block fill).
+  virtual int64_t FileBytes();
   // Whether the writer writes a structure of a library as itself; every one by default.
   virtual bool IsWrittenAsItself(SVORN2DBaseStructure& structure);
   // Bytes of a structure written as itself beyond its content (its header and end records).

@@ -437,6 +437,8 @@ class CDXF_OutputCount : public CDECODER_OutputCount {
   CDXF_OutputCount(CDXF_File& file, SDllSaveOptions* options) : file(file), options(options) {}
 
  protected:
+  // The sections, the header and the tables.
+  int64_t FileBytes() override { return 16384; }
   int64_t StructureBytes(SVORN2DBaseStructure&) override { return kInsertBytes; }
 
   int64_t OwnBytes(SVORN2DBaseEntity& entity) override {

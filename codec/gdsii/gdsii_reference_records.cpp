@@ -640,6 +640,8 @@ int64_t NameBytes(char const* name) {
 // the AREFs of its tiles); nothing is placed in full.
 class CGDSII_OutputCount : public CDECODER_OutputCount {
  protected:
+  // The library's records and the fill of the last 2048-byte block.
+  int64_t FileBytes() override { return 4096; }
   int64_t StructureBytes(SVORN2DBaseStructure& structure) override {
     return kStructureBytes + NameBytes(structure.name);
   }

@@ -272,6 +272,8 @@ class CGERBER_OutputCount : public CDECODER_OutputCount {
         excellon(options != nullptr && options->outputFileType == FileLoaderTypeExcellon) {}
 
  protected:
+  // The head, the aperture or tool table and the end.
+  int64_t FileBytes() override { return 4096; }
   bool IsWrittenAsItself(SVORN2DBaseStructure& structure) override {
     return !structure.referenced;
   }

@@ -126,12 +126,12 @@ bool RemoveFile(std::string const& name) { return !name.empty() && ::unlink(name
 
 namespace lowio {
 
-bool ReserveOutputBeside(std::string const& target, SReservedFile& file) {
+bool ReserveOutputBeside(std::string const& target, SReservedFile& file, bool unnamedAllowed) {
   file = SReservedFile();
   if (target.empty()) return false;
 #ifdef O_TMPFILE
   // An unnamed file needs /proc to be linked into place at the end.
-  if (::access("/proc/self/fd", X_OK) == 0) {
+  if (unnamedAllowed && ::access("/proc/self/fd", X_OK) == 0) {
     const std::string directory = DirectoryPart(target);
     int fd;
     do {

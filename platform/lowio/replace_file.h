@@ -45,8 +45,10 @@ struct SReservedFile {
 };
 
 // Makes the file for a save of target (the end of a chain of links, as ReplacementTarget gives
-// it) in target's directory; false, file empty, when none could be made there.
-bool ReserveOutputBeside(std::string const& target, SReservedFile& file);
+// it) in target's directory, unnamed where it can be and unnamedAllowed is set; false, file
+// empty, when none could be made there.
+bool ReserveOutputBeside(std::string const& target, SReservedFile& file,
+                         bool unnamedAllowed = true);
 // Puts the written file in the place of target: it takes target's read, write and execute
 // bits when target exists, gets a name beside it (an unnamed file) and is renamed onto it; a
 // named file is renamed only while its name still is the file written. Closes the descriptor
