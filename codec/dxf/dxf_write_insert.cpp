@@ -423,11 +423,13 @@ bool CDXF_Record_INSERT::WriteDataNoInsert_PointWithAperture(SVORN2DBasePoint* p
 
 namespace {
 
-// The bytes this writer takes for an entity, a vertex of it and an INSERT (group-code and value
-// lines with their line ends), taken on the large side.
-constexpr int64_t kEntityBytes = 64;
-constexpr int64_t kVertexBytes = 48;
-constexpr int64_t kInsertBytes = 160;
+// The bytes this writer takes for an entity, a vertex of it (a VERTEX entity of three
+// coordinates of up to 17 digits), an approximated curve's vertices and an INSERT (group-code
+// and value lines with their line ends), taken on the large side.
+constexpr int64_t kEntityBytes = 256;
+constexpr int64_t kVertexBytes = 160;
+constexpr int64_t kCurvePoints = 64;
+constexpr int64_t kInsertBytes = 256;
 
 // What a DXF save writes, with the writer's own choices: a reference is placed in full with
 // referenceMode or when its target is no block of the file, an irregular array is one INSERT
@@ -457,7 +459,8 @@ class CDXF_OutputCount : public CDECODER_OutputCount {
       auto& point = static_cast<SVORN2DBasePoint&>(entity);
       if (point.flashAperture != nullptr) return IsFlashPlacedInFull(point) ? 0 : kInsertBytes;
     }
-    return Add(kEntityBytes, Multiply(Points(entity), kVertexBytes));
+    return Add(kEntityBytes,
+               Multiply(IsCurve(type) ? kCurvePoints : Points(entity), kVertexBytes));
   }
 
   int64_t Placements(SVORN2DBaseReference& reference, bool) override {

@@ -21,6 +21,7 @@
 #include "gerber_writer.h"
 #include "output_count.h"
 #include "point.h"
+#include "polyline.h"
 #include "reference.h"
 #include "structure.h"
 #include "transformation.h"
@@ -252,11 +253,11 @@ std::string CGERBER_Record_StepAndRepeat::CreateCoordinateString(double value) {
 
 namespace {
 
-// The bytes this writer takes for a shape's first point, each point after it (a coordinate
-// block with its line end), a curve approximated for its draws, and an SR block's own lines;
-// an Excellon hit is one point. Taken on the large side.
-constexpr int64_t kShapeBytes = 24;
-constexpr int64_t kPointBytes = 28;
+// The bytes this writer takes for a shape's own lines, each point of it (a coordinate block
+// with its line end), a curve approximated for its draws, and an SR block's own lines; an
+// Excellon hit is one point. Taken on the large side.
+constexpr int64_t kShapeBytes = 64;
+constexpr int64_t kPointBytes = 40;
 constexpr int64_t kCurvePoints = 64;
 constexpr int64_t kBlockBytes = 64;
 
@@ -284,12 +285,15 @@ class CGERBER_OutputCount : public CDECODER_OutputCount {
       auto& reference = static_cast<SVORN2DBaseReference&>(entity);
       return IsBlock(reference) ? Multiply(Tiles(reference), kBlockBytes) : 0;
     }
-    if (excellon) {
-      if (type == BaseEntityPoint && static_cast<SVORN2DBasePoint&>(entity).flashAperture != nullptr)
-        return 0;
+    if (type == BaseEntityPoint && static_cast<SVORN2DBasePoint&>(entity).flashAperture != nullptr)
       return kPointBytes;
-    }
-    const int64_t points = IsCurve(type) ? kCurvePoints : Points(entity);
+    if (excellon) return kPointBytes;
+    // A wide polyline is written as its outline: both sides and round ends.
+    auto const* polyline = dynamic_cast<SVORN2DBasePolyline const*>(&entity);
+    const int64_t points = IsCurve(type) ? kCurvePoints
+                           : polyline != nullptr && polyline->width != 0.0
+                               ? Add(Multiply(Points(entity), 2), kCurvePoints)
+                               : Points(entity);
     return Add(kShapeBytes, Multiply(points > 0 ? points : 1, kPointBytes));
   }
 
@@ -299,7 +303,8 @@ class CGERBER_OutputCount : public CDECODER_OutputCount {
     return Elements(reference);
   }
 
-  int64_t FlashPlacements(SVORN2DBasePoint&) override { return excellon ? 1 : 0; }
+  // A flash is written as its aperture's shapes (an Excellon flash as their hits).
+  int64_t FlashPlacements(SVORN2DBasePoint&) override { return 1; }
 
  private:
   bool IsBlock(SVORN2DBaseReference& reference) {
