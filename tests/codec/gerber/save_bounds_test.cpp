@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "directory_entries.h"
@@ -292,42 +293,52 @@ TEST_F(SaveBounds, WideArrayTilesReadBackInThePeers) {
   const bool haveEzdxf =
       RunCommand("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1 && echo yes").out == "yes\n";
   if (!haveKlayout && !haveEzdxf) GTEST_SKIP() << "neither klayout nor ezdxf is installed";
+  const std::string script = Input("count.py",
+                                   "import pya\n"
+                                   "ly = pya.Layout()\n"
+                                   "ly.read(infile)\n"
+                                   "n = 0\n"
+                                   "xmax = 0\n"
+                                   "for c in ly.each_cell():\n"
+                                   "  for i in c.each_inst():\n"
+                                   "    n += i.size() if i.is_regular_array() else 1\n"
+                                   "    a = i.cell_inst\n"
+                                   "    last = a.trans.disp + a.a * (a.na - 1) + a.b * (a.nb - 1)\n"
+                                   "    xmax = max(xmax, last.x)\n"
+                                   "print('elements %d %d' % (n, xmax))\n");
+  // The peers take a second or two to start: they run at once.
+  std::string klayout, ezdxf;
+  std::vector<std::thread> peers;
   if (haveKlayout) {
-    const std::string out = dir + "/out/wide.gds";
-    ASSERT_EQ(Save(wide, out, {"--as", "gdsii"}).status, 0);
-    const std::string script = Input("count.py",
-                                     "import pya\n"
-                                     "ly = pya.Layout()\n"
-                                     "ly.read(infile)\n"
-                                     "n = 0\n"
-                                     "xmax = 0\n"
-                                     "for c in ly.each_cell():\n"
-                                     "  for i in c.each_inst():\n"
-                                     "    n += i.size() if i.is_regular_array() else 1\n"
-                                     "    a = i.cell_inst\n"
-                                     "    last = a.trans.disp + a.a * (a.na - 1) + a.b * (a.nb - 1)\n"
-                                     "    xmax = max(xmax, last.x)\n"
-                                     "print('elements %d %d' % (n, xmax))\n");
-    const auto run = RunCommand("/usr/bin/klayout -b -r " + Quoted(script) + " -rd infile=" +
-                                Quoted(out) + " 2>&1");
-    EXPECT_NE(run.out.find("elements 40000 39999000"), std::string::npos) << run.out;
+    peers.emplace_back([&] {
+      const std::string out = dir + "/out/wide.gds";
+      if (Save(wide, out, {"--as", "gdsii"}).status != 0) return;
+      klayout = RunCommand("/usr/bin/klayout -b -r " + Quoted(script) + " -rd infile=" +
+                           Quoted(out) + " 2>&1")
+                    .out;
+    });
   }
   if (haveEzdxf) {
-    const std::string out = dir + "/out/wide.dxf";
-    ASSERT_EQ(Save(wide, out, {"--as", "dxf"}).status, 0);
-    const auto run = RunCommand(
-        "/usr/bin/python3 -c \"import ezdxf, sys\n"
-        "d = ezdxf.readfile(sys.argv[1])\n"
-        "n = 0\n"
-        "xmax = 0\n"
-        "for e in d.modelspace().query('INSERT'):\n"
-        "  c = e.dxf.get('column_count', 1)\n"
-        "  n += c * e.dxf.get('row_count', 1)\n"
-        "  xmax = max(xmax, e.dxf.insert.x + (c - 1) * e.dxf.get('column_spacing', 0))\n"
-        "print('elements %d %.4f' % (n, xmax))\" " +
-        Quoted(out) + " 2>&1");
-    EXPECT_NE(run.out.find("elements 40000 3999.9000"), std::string::npos) << run.out;
+    peers.emplace_back([&] {
+      const std::string out = dir + "/out/wide.dxf";
+      if (Save(wide, out, {"--as", "dxf"}).status != 0) return;
+      ezdxf = RunCommand(
+                  "/usr/bin/python3 -c \"import ezdxf, sys\n"
+                  "d = ezdxf.readfile(sys.argv[1])\n"
+                  "n = 0\n"
+                  "xmax = 0\n"
+                  "for e in d.modelspace().query('INSERT'):\n"
+                  "  c = e.dxf.get('column_count', 1)\n"
+                  "  n += c * e.dxf.get('row_count', 1)\n"
+                  "  xmax = max(xmax, e.dxf.insert.x + (c - 1) * e.dxf.get('column_spacing', 0))\n"
+                  "print('elements %d %.4f' % (n, xmax))\" " +
+                  Quoted(out) + " 2>&1")
+                  .out;
+    });
   }
+  for (std::thread& t : peers) t.join();
+  if (haveKlayout) EXPECT_NE(klayout.find("elements 40000 39999000"), std::string::npos) << klayout;
+  if (haveEzdxf) EXPECT_NE(ezdxf.find("elements 40000 3999.9000"), std::string::npos) << ezdxf;
 }
 
 // A tile whose place lies beyond GDSII's 32-bit coordinates fails the save with the
