@@ -4,6 +4,7 @@
 // what it holds (one level of subdirectories) when it goes out of scope.
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -29,9 +30,10 @@ inline std::vector<std::string> DirectoryEntries(std::string const& dir) {
 
 class ScratchDirectory {
  public:
-  // A new directory "/tmp/<prefix>XXXXXX"; path() is empty when it could not be made.
+  // A new directory "<prefix>XXXXXX" in the test's temporary directory; path() is empty when
+  // it could not be made.
   explicit ScratchDirectory(std::string const& prefix) {
-    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    std::string pattern = std::string(::testing::TempDir()) + prefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~ScratchDirectory() {
