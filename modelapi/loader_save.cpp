@@ -18,25 +18,29 @@ int CallSave(FVORNCodecSaveFile entry, SDllSaveOptions* o) {
   }
 }
 
-// Calls the save entry point with the record's fileName replaced, for the call, by a new file
-// reserved beside the target (the end of the target's chain of symbolic links). Only when the
-// library answers 1 does that file replace the target; otherwise it is removed, so a failed
-// save leaves an existing file untouched. A target that is there and is not a regular file (a
-// device node, a FIFO, a directory) answers 0 before anything is reserved or written. 1 on
-// success, else 0.
+// Calls the save entry point with the record's fileName and outputDescriptor replaced, for the
+// call, by a new file reserved beside the target (the end of the target's chain of symbolic
+// links): the library writes through its descriptor, so nothing done to names meanwhile can
+// redirect the write. Only when the library answers 1 does that file replace the target;
+// otherwise it is removed, so a failed or refused save leaves an existing file untouched and
+// no file of its own. A target that is there and is not a regular file (a device node, a FIFO,
+// a directory) answers 0 before anything is reserved or written. 1 on success, else 0.
 int SaveIntoReservedFile(FVORNCodecSaveFile entry, SDllSaveOptions* o) {
   const std::string target = lowio::ReplacementTarget(o->fileName);
   if (target.empty() || !lowio::IsReplaceable(target)) return 0;
-  std::string temporary = lowio::ReserveFileBeside(target);
-  if (temporary.empty()) return 0;
+  lowio::SReservedFile reserved;
+  if (!lowio::ReserveOutputBeside(target, reserved)) return 0;
   // From here on nothing allocates, so nothing but the library can fail half-way.
   char* callerName = o->fileName;
-  o->fileName = temporary.data();
-  int result = CallSave(entry, o) == 1 ? 1 : 0;
+  const int32_t callerDescriptor = o->outputDescriptor;
+  o->fileName = reserved.name.data();
+  o->outputDescriptor = reserved.descriptor;
+  const int result = CallSave(entry, o) == 1 ? 1 : 0;
   o->fileName = callerName;
-  if (result == 1 && !lowio::ReplaceFile(target, temporary)) result = 0;
-  if (result != 1) lowio::RemoveFile(temporary);
-  return result;
+  o->outputDescriptor = callerDescriptor;
+  if (result == 1) return lowio::CommitReservedFile(target, reserved) ? 1 : 0;
+  lowio::DiscardReservedFile(reserved);
+  return 0;
 }
 
 // One save through the named library, which is loaded for the call and freed before returning.

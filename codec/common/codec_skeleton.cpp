@@ -97,6 +97,7 @@ void CDECODER_Writer::InitializeVariables() {
   fileDescriptor = -1;
   compression = CompressionPlain;
   writerBuffer = nullptr;
+  outputDescriptor = -1;
 }
 
 void CDECODER_Writer::DeleteVariables() {

@@ -134,22 +134,31 @@ class VORN_EXPORT CDECODER_Writer {
   enumCompression GetCompression() const { return compression; }
   // The expected size as the codec's open gives it; stored, not passed on.
   void SetSizeGuess(long long guess) { sizeGuess = guess; }
+  // An open descriptor of the output (not owned): the writer then writes through a duplicate
+  // of it and never opens the path. -1, the default, opens the path.
+  void SetOutputDescriptor(int descriptor) { outputDescriptor = descriptor; }
 
   // Closes what is open, creates (empties) the file at the path and closes it again, opens it
   // write-only with the sequential hint, makes a Buffer on the descriptor with the compression
-  // and a size guess of 0 (a 16384-byte buffer) and starts it. False without a path, when an
+  // and a size guess of 0 (a 16384-byte buffer) and starts it. With an output descriptor the
+  // writer takes a duplicate of it instead of opening anything. False without a path, when an
   // open gives a negative descriptor, or when the buffer cannot be made or started. Buffer
   // derives from CDECODER_WriterBuffer and has its (descriptor, type, guess) constructor.
   template <class Buffer = CDECODER_WriterBuffer>
   bool OpenForWriting() {
     CloseFile();
     if (path == nullptr || path[0] == '\0') return false;
-    const int created = lowio::_creat(path, lowio::_S_IWRITE);
-    if (created < 0) return false;
-    lowio::_close(created);
-    const int descriptor = lowio::_open(
-        path, lowio::_O_WRONLY | lowio::_O_CREAT | lowio::_O_BINARY | lowio::_O_SEQUENTIAL,
-        lowio::_S_IWRITE);
+    int descriptor = -1;
+    if (outputDescriptor >= 0) {
+      descriptor = lowio::_dup(outputDescriptor);
+    } else {
+      const int created = lowio::_creat(path, lowio::_S_IWRITE);
+      if (created < 0) return false;
+      lowio::_close(created);
+      descriptor = lowio::_open(
+          path, lowio::_O_WRONLY | lowio::_O_CREAT | lowio::_O_BINARY | lowio::_O_SEQUENTIAL,
+          lowio::_S_IWRITE);
+    }
     if (descriptor < 0) return false;
     fileDescriptor = descriptor;
     writerBuffer = new (std::nothrow)
@@ -174,6 +183,7 @@ class VORN_EXPORT CDECODER_Writer {
   int fileDescriptor;
   enumCompression compression;
   CDECODER_WriterBuffer* writerBuffer;
+  int outputDescriptor;
 };
 
 // The document changes that a codec's reading makes on a worker thread, kept in the order they
@@ -290,6 +300,9 @@ class VORN_EXPORT CDECODER_File {
   bool CloseWriter();
 
   char const* fileName = nullptr;
+  // The save's open output descriptor (SDllSaveOptions::outputDescriptor), handed to the
+  // writer the file object opens; -1 opens fileName.
+  int outputDescriptor = -1;
   CDECODER_Parser* parser = nullptr;
   CDECODER_Writer* writer = nullptr;
   CVORNBaseApplicationInterface* applicationInterface = nullptr;

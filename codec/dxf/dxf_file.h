@@ -24,11 +24,10 @@ class SVORN2DBaseStructure;
 class SVORN2DBaseLibrary;
 
 // What one save decides before it writes and keeps while it writes: the DXF name of every
-// structure written as a BLOCK (one name per structure, never shared), the structures open on
-// the path of a flattening write, and what is left of the expansion budget.
+// structure written as a BLOCK (one name per structure, never shared) and the structures open
+// on the path of a flattening write. What the save writes in all is counted before it writes
+// (OutputFits).
 struct SDXF_SaveState {
-  // Entities that flattening and per-element INSERTs may write in one save, together.
-  static constexpr long long kExpansionBudget = 100000000;
   // Nesting of flattened references past which a reference writes nothing.
   static constexpr int kMaxFlattenDepth = 256;
 
@@ -36,9 +35,6 @@ struct SDXF_SaveState {
   std::set<std::string> writtenBlockNames;
   std::unordered_set<SVORN2DBaseStructure const*> openStructures;
   int flattenDepth = 0;
-  long long budgetLeft = kExpansionBudget;
-  // Entities a structure writes when it is placed in full (memo of the budget count).
-  std::unordered_map<SVORN2DBaseStructure const*, long long> weights;
 };
 
 class VORN_EXPORT CDXF_File : public CDECODER_File {
@@ -79,6 +75,10 @@ class VORN_EXPORT CDXF_File : public CDECODER_File {
   bool WriteFilePartially(SDllSaveOptions* options);
   // Plans the BLOCKS section of the library: the structures it writes and their block names.
   void PlanBlocks(SVORN2DBaseLibrary* library, SDllSaveOptions* options);
+  // Counts what writing the planned library writes, references placed in full and arrays
+  // written as one INSERT per element or per tile included; false, with the options' refusal
+  // saying why, when that passes the options' outputByteLimit.
+  bool OutputFits(SVORN2DBaseLibrary* library, SDllSaveOptions* options);
   // The block name planned for a structure, or null when it is not written as a block.
   std::string const* GetBlockName(SVORN2DBaseStructure const* structure) const;
   // Whether the BLOCKS section writes a block of that DXF name.

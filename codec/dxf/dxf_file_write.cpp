@@ -36,6 +36,7 @@ bool CDXF_File::OpenWriter(enumCompression compression, long long sizeGuess) {
   auto* out = new (std::nothrow) CDXF_Writer(dxfFileName, stream, sizeGuess);
   if (out == nullptr) return false;
   writer = out;
+  out->SetOutputDescriptor(outputDescriptor);
   if (!out->OpenFile()) {
     CloseWriter();
     return false;
@@ -80,6 +81,7 @@ void CDXF_File::NameLayers(SDllSaveOptions* options) {
 
 bool CDXF_File::WriteLibrary(SVORN2DBaseLibrary* library, SDllSaveOptions* options) {
   PlanBlocks(library, options);
+  if (!OutputFits(library, options)) return false;
   CDXF_RecordCreator creator(nullptr, GetWriter(), this);
   return creator.CreateRecordAndWriteRecordData(library, options);
 }

@@ -1,9 +1,12 @@
 // Writing references and flashes: one INSERT, one INSERT per element of an array that DXF's
 // column and row spacing cannot express, or the target's content placed in full (with
-// referenceMode, or when the target is no block of the file). Flattening refuses a structure
-// already open on the current path and nesting past SDXF_SaveState::kMaxFlattenDepth, and
-// every expansion is counted against the save's budget before anything of it is written.
+// referenceMode, or when the target is no block of the file). An array of more columns or rows
+// than groups 70 and 71 hold is written as several INSERTs, each a tile of it. Flattening
+// refuses a structure already open on the current path and nesting past
+// SDXF_SaveState::kMaxFlattenDepth; what the whole save writes is counted before its first
+// byte (CDXF_File::OutputFits).
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +15,7 @@
 #include "dxf_file.h"
 #include "dxf_section_records.h"
 #include "dxf_write_support.h"
+#include "output_count.h"
 #include "point.h"
 #include "reference.h"
 #include "structure.h"
@@ -19,13 +23,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr long long kCap = SDXF_SaveState::kExpansionBudget + 1;
-
-long long CappedAdd(long long a, long long b) { return a + b > kCap ? kCap : a + b; }
-long long CappedMul(long long a, long long b) {
-  if (a <= 0 || b <= 0) return 0;
-  return a > kCap / b ? kCap : (a * b > kCap ? kCap : a * b);
-}
+constexpr int32_t kMaxArrayCount = CDECODER_OutputCount::kMaxArrayCount;
 
 SVORN2DBaseStructure* TargetStructure(SVORN2DBaseEntity* e) {
   if (e == nullptr) return nullptr;
@@ -36,12 +34,6 @@ SVORN2DBaseStructure* TargetStructure(SVORN2DBaseEntity* e) {
 
 bool HasChildren(SVORN2DBaseStructure const* s) {
   return s != nullptr && s->children != nullptr && s->numChildren >= 1;
-}
-
-long long ElementsOf(SVORN2DBaseReference const* reference) {
-  if (reference->GetBaseEntityType() != BaseEntityArrayReference) return 1;
-  auto const* array = static_cast<SVORN2DBaseArrayReference const*>(reference);
-  return CappedMul(array->numCols, array->numRows);
 }
 
 bool IsReferenceMode(SDllSaveOptions const* options) {
@@ -117,82 +109,6 @@ class COpenScope {
   SDXF_SaveState& save;
   SVORN2DBaseStructure const* s;
 };
-
-// What the save will write for content placed in full: the entities of a structure, nested
-// references counted the way they are written, each structure counted once.
-class CExpansionCount {
- public:
-  CExpansionCount(CDXF_File& file, SDllSaveOptions* options) : file(file), options(options) {}
-
-  // The INSERTs or entities a reference writes.
-  long long OfReference(SVORN2DBaseReference* reference, int depth) {
-    SVORN2DBaseEntity* target = reference->referencedEntity;
-    if (target == nullptr || !file.IsToWriteStructure(target)) return 0;
-    const long long elements = ElementsOf(reference);
-    SVORN2DBaseStructure* s = TargetStructure(target);
-    if (s != nullptr && HasChildren(s) &&
-        (IsReferenceMode(options) || file.GetBlockName(s) == nullptr))
-      return CappedMul(elements, OfStructure(s, depth + 1));
-    if (reference->GetBaseEntityType() == BaseEntityArrayReference &&
-        !CDXF_Record_INSERT::IsRegularArray(static_cast<SVORN2DBaseArrayReference*>(reference),
-                                            options))
-      return elements;
-    return 1;
-  }
-
-  long long OfFlash(SVORN2DBasePoint* point) {
-    SVORN2DBaseAperture* aperture = point->flashAperture;
-    if (aperture == nullptr) return 1;
-    if (!IsReferenceMode(options) &&
-        file.IsWrittenBlockName(file.CreateValidName(aperture->name)))
-      return 1;
-    return aperture->numShapes > 0 ? aperture->numShapes : 0;
-  }
-
-  long long OfStructure(SVORN2DBaseStructure* s, int depth) {
-    if (depth > SDXF_SaveState::kMaxFlattenDepth || s == nullptr) return 0;
-    const auto known = file.save.weights.find(s);
-    if (known != file.save.weights.end()) return known->second;
-    if (!open.insert(s).second) return 0;  // a cycle: the writer refuses it anyway
-    long long sum = 0;
-    for (int i = 0; i < s->numChildren && s->children != nullptr; ++i) {
-      SVORN2DBaseEntity* child = s->children[i];
-      if (child == nullptr) continue;
-      switch (child->GetBaseEntityType()) {
-        case BaseEntityArrayReference:
-        case BaseEntityEntityReference:
-          sum = CappedAdd(sum, OfReference(static_cast<SVORN2DBaseReference*>(child), depth));
-          break;
-        case BaseEntityPoint:
-          sum = CappedAdd(sum, OfFlash(static_cast<SVORN2DBasePoint*>(child)));
-          break;
-        case BaseEntityTool:
-          sum = CappedAdd(sum, OfStructure(TargetStructure(child), depth + 1));
-          break;
-        default:
-          sum = CappedAdd(sum, 1);
-          break;
-      }
-    }
-    open.erase(s);
-    file.save.weights[s] = sum;
-    return sum;
-  }
-
- private:
-  CDXF_File& file;
-  SDllSaveOptions* options;
-  std::unordered_set<SVORN2DBaseStructure const*> open;
-};
-
-// Takes what an outermost expansion writes off the budget; false when it does not fit. A
-// nested expansion was counted with the one that contains it.
-bool Spend(CDXF_File& file, long long cost) {
-  if (file.save.flattenDepth > 0) return true;
-  if (cost > file.save.budgetLeft) return false;
-  file.save.budgetLeft -= cost;
-  return true;
-}
 
 }  // namespace
 
@@ -277,10 +193,16 @@ bool CDXF_Record_INSERT::WriteDataReference(SVORN2DBaseReference* reference,
 
 namespace {
 
-// One INSERT of the reference at (x, y) (untransformed, before the unit), with the array's
-// column and row groups when asked.
+// The columns and rows of one INSERT of an array, or none (0) for an INSERT without them.
+struct STile {
+  int32_t columns = 0;
+  int32_t rows = 0;
+};
+
+// One INSERT of the reference at (x, y) (untransformed, before the unit), with the tile's
+// column and row groups when it has them; the spacings are the array's own.
 bool WriteInsert(CDXF_Record const& record, SVORN2DBaseReference* reference,
-                 SDllSaveOptions* options, double x, double y, bool arrayGroups) {
+                 SDllSaveOptions* options, double x, double y, STile tile) {
   CDXF_File* file = record.file;
   CDXF_Out out(record, options);
   out.Name(eDXF_INSERT);
@@ -307,12 +229,13 @@ bool WriteInsert(CDXF_Record const& record, SVORN2DBaseReference* reference,
     out.Real(eDXF_GROUP_43, scale, 0.0);
   }
   if (reference->angle != 0.0) out.Real(eDXF_GROUP_50, reference->angle * 180.0 / kPi, 0.0);
-  if (arrayGroups && reference->GetBaseEntityType() == BaseEntityArrayReference) {
+  if (tile.columns >= 1 && tile.rows >= 1 &&
+      reference->GetBaseEntityType() == BaseEntityArrayReference) {
     auto* array = static_cast<SVORN2DBaseArrayReference*>(reference);
     if (array->numCols >= 1 && array->numRows >= 1 && array->numXYCoords == 6) {
       const double x0 = array->GetXYCoord(0), y0 = array->GetXYCoord(1);
-      out.Int(eDXF_GROUP_70, array->numCols);
-      out.Int(eDXF_GROUP_71, array->numRows);
+      out.Int(eDXF_GROUP_70, tile.columns);
+      out.Int(eDXF_GROUP_71, tile.rows);
       out.Real(eDXF_GROUP_44,
                std::hypot(array->GetXYCoord(2) - x0, array->GetXYCoord(3) - y0) / array->numCols *
                    out.u,
@@ -345,8 +268,33 @@ bool CDXF_Record_INSERT::WriteDataReference_Regular(SVORN2DBaseReference* refere
     return false;
   const double u = options != nullptr ? options->userUnit : 1.0;
   if (!PlacementFinite(*reference, u)) return false;
-  return WriteInsert(*this, reference, options, reference->GetXYCoord(0), reference->GetXYCoord(1),
-                     true);
+  auto* array = reference->GetBaseEntityType() == BaseEntityArrayReference
+                    ? static_cast<SVORN2DBaseArrayReference*>(reference)
+                    : nullptr;
+  if (array == nullptr || array->numCols < 1 || array->numRows < 1 || array->numXYCoords != 6)
+    return WriteInsert(*this, reference, options, reference->GetXYCoord(0),
+                       reference->GetXYCoord(1), STile{});
+  // Groups 70 and 71 hold at most kMaxArrayCount: a larger array is written as tiles, each an
+  // INSERT at the place of its first element.
+  const SVORN2DBaseTransformation last =
+      array->Create2DBaseTransformationForElement(array->numCols - 1, array->numRows - 1, 0.0);
+  if (!std::isfinite(last.tx * u) || !std::isfinite(last.ty * u)) return false;
+  bool ok = true;
+  for (int32_t c = 0; c < array->numCols; c += std::min(kMaxArrayCount, array->numCols - c)) {
+    for (int32_t r = 0; r < array->numRows; r += std::min(kMaxArrayCount, array->numRows - r)) {
+      const STile tile{std::min(kMaxArrayCount, array->numCols - c),
+                       std::min(kMaxArrayCount, array->numRows - r)};
+      double x = array->GetXYCoord(0), y = array->GetXYCoord(1);
+      if (c != 0 || r != 0) {
+        const SVORN2DBaseTransformation first =
+            array->Create2DBaseTransformationForElement(c, r, 0.0);
+        x = first.tx;
+        y = first.ty;
+      }
+      ok = WriteInsert(*this, array, options, x, y, tile) && ok;
+    }
+  }
+  return ok;
 }
 
 bool CDXF_Record_INSERT::WriteDataReference_Irregular(SVORN2DBaseArrayReference* array,
@@ -357,12 +305,11 @@ bool CDXF_Record_INSERT::WriteDataReference_Irregular(SVORN2DBaseArrayReference*
     return false;
   const double u = options != nullptr ? options->userUnit : 1.0;
   if (!PlacementFinite(*array, u)) return false;
-  if (!Spend(*file, ElementsOf(array))) return false;
   bool ok = true;
   for (int c = 0; c < array->numCols; ++c) {
     for (int r = 0; r < array->numRows; ++r) {
       const SVORN2DBaseTransformation element = array->Create2DBaseTransformationForElement(c, r, 0.0);
-      ok = WriteInsert(*this, array, options, element.tx, element.ty, false) && ok;
+      ok = WriteInsert(*this, array, options, element.tx, element.ty, STile{}) && ok;
     }
   }
   return ok;
@@ -410,7 +357,7 @@ bool CDXF_Record_INSERT::WriteDataNoInsert(SVORN2DBaseEntity* entity, SDllSaveOp
 namespace {
 
 // The checks every flattening of a reference makes before it writes: a target with children,
-// not open on the path, within the nesting limit, and an expansion that fits the budget.
+// not open on the path, within the nesting limit.
 SVORN2DBaseStructure* FlattenTarget(CDXF_File& file, SVORN2DBaseReference* reference,
                                     SDllSaveOptions* options) {
   SVORN2DBaseStructure* s = TargetStructure(reference->referencedEntity);
@@ -418,10 +365,6 @@ SVORN2DBaseStructure* FlattenTarget(CDXF_File& file, SVORN2DBaseReference* refer
   if (file.save.openStructures.count(s) != 0 ||
       file.save.flattenDepth >= SDXF_SaveState::kMaxFlattenDepth)
     return nullptr;
-  if (file.save.flattenDepth == 0) {
-    CExpansionCount count(file, options);
-    if (!Spend(file, CappedMul(ElementsOf(reference), count.OfStructure(s, 1)))) return nullptr;
-  }
   return s;
 }
 
@@ -470,12 +413,88 @@ bool CDXF_Record_INSERT::WriteDataNoInsert_PointWithAperture(SVORN2DBasePoint* p
   if (point == nullptr || writer == nullptr || file == nullptr || options == nullptr ||
       point->numXYCoords != 2 || point->flashAperture == nullptr)
     return false;
-  CExpansionCount count(*file, options);
-  if (!Spend(*file, count.OfFlash(point))) return false;
   SVORN2DBaseTransformation const* O = VORNTransformationOf(options);
   SVORN2DBaseTransformation T = point->Create2DBaseTransformation(O != nullptr ? O->widthScale : 0.0);
   Compose(O, T);
   CPlacementScope placed(options, &T);
   CDXF_RecordCreator creator(nullptr, writer, file);
   return creator.CreateRecordAndWriteRecordData(point->flashAperture, options);
+}
+
+namespace {
+
+// The bytes this writer takes for an entity, a vertex of it (a VERTEX entity of three
+// coordinates of up to 17 digits), an approximated curve's vertices and an INSERT (group-code
+// and value lines with their line ends), taken on the large side.
+constexpr int64_t kEntityBytes = 256;
+constexpr int64_t kVertexBytes = 160;
+constexpr int64_t kCurvePoints = 64;
+constexpr int64_t kInsertBytes = 256;
+
+// What a DXF save writes, with the writer's own choices: a reference is placed in full with
+// referenceMode or when its target is no block of the file, an irregular array is one INSERT
+// per element, a regular one an INSERT per tile.
+class CDXF_OutputCount : public CDECODER_OutputCount {
+ public:
+  CDXF_OutputCount(CDXF_File& file, SDllSaveOptions* options) : file(file), options(options) {}
+
+ protected:
+  // The sections, the header and the tables.
+  int64_t FileBytes() override { return 16384; }
+  int64_t StructureBytes(SVORN2DBaseStructure&) override { return kInsertBytes; }
+
+  int64_t OwnBytes(SVORN2DBaseEntity& entity) override {
+    const int type = entity.GetBaseEntityType();
+    if (type == BaseEntityArrayReference || type == BaseEntityEntityReference) {
+      auto& reference = static_cast<SVORN2DBaseReference&>(entity);
+      if (!file.IsToWriteStructure(reference.referencedEntity) || IsPlacedInFull(reference))
+        return 0;
+      if (type == BaseEntityArrayReference &&
+          !CDXF_Record_INSERT::IsRegularArray(static_cast<SVORN2DBaseArrayReference*>(&entity),
+                                              options))
+        return Multiply(Elements(reference), kInsertBytes);
+      return Multiply(Tiles(reference), kInsertBytes);
+    }
+    if (type == BaseEntityPoint) {
+      auto& point = static_cast<SVORN2DBasePoint&>(entity);
+      if (point.flashAperture != nullptr) return IsFlashPlacedInFull(point) ? 0 : kInsertBytes;
+    }
+    return Add(kEntityBytes,
+               Multiply(IsCurve(type) ? kCurvePoints : Points(entity), kVertexBytes));
+  }
+
+  int64_t Placements(SVORN2DBaseReference& reference, bool) override {
+    if (!file.IsToWriteStructure(reference.referencedEntity) || !IsPlacedInFull(reference))
+      return 0;
+    return Elements(reference);
+  }
+
+  int64_t FlashPlacements(SVORN2DBasePoint& point) override {
+    return IsFlashPlacedInFull(point) ? 1 : 0;
+  }
+
+ private:
+  bool IsPlacedInFull(SVORN2DBaseReference& reference) {
+    SVORN2DBaseStructure* s = TargetStructure(reference.referencedEntity);
+    if (!HasChildren(s)) return false;
+    if (IsReferenceMode(options) && s->GetBaseEntityType() == BaseEntityStructure) return true;
+    return file.GetBlockName(s) == nullptr;
+  }
+
+  bool IsFlashPlacedInFull(SVORN2DBasePoint& point) {
+    if (point.flashAperture == nullptr) return false;
+    if (IsReferenceMode(options) && point.numXYCoords == 2) return true;
+    return !file.IsWrittenBlockName(file.CreateValidName(point.flashAperture->name));
+  }
+
+  CDXF_File& file;
+  SDllSaveOptions* options;
+};
+
+}  // namespace
+
+bool CDXF_File::OutputFits(SVORN2DBaseLibrary* library, SDllSaveOptions* options) {
+  CDXF_OutputCount count(*this, options);
+  const std::vector<SVORNBaseEntity*> top{library};
+  return count.Fits(top, options);
 }

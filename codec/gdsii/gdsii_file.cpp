@@ -77,6 +77,7 @@ bool CGDSII_File::OpenWriter(enumCompression compression, long long sizeGuess) {
   auto* opened = new (std::nothrow) CGDSII_Writer(gdsiiFileName, sizeGuess, type);
   if (opened == nullptr) return false;
   writer = opened;
+  opened->SetOutputDescriptor(outputDescriptor);
   if (!opened->OpenFile()) {
     CloseWriter();
     return false;
@@ -334,14 +335,17 @@ void CGDSII_File::EndTemporary(SVORN2DBaseEntity* temporary) {
 
 bool CGDSII_File::CheckSaveInput(SDllSaveOptions* options) {
   if (options == nullptr || applicationInterface == nullptr) return false;
-  if (options->savePartially) {
-    if (options->partialParams.entityCount >= 1 && options->partialParams.entities != nullptr)
-      return true;
-    return applicationInterface->GetNumEntities(VORNEntityCategoryMain) > 0;
-  }
   std::vector<SVORNBaseEntity*> list;
+  if (options->savePartially) {
+    if (options->partialParams.entityCount >= 1 && options->partialParams.entities != nullptr) {
+      list.assign(options->partialParams.entities,
+                  options->partialParams.entities + options->partialParams.entityCount);
+      return OutputFits(list, options);
+    }
+    return DECODERFetchMainList(applicationInterface, list) && OutputFits(list, options);
+  }
   if (!DECODERFetchMainList(applicationInterface, list)) return false;
-  if (DECODEROnlyLibrary(list) != nullptr) return true;
+  if (DECODEROnlyLibrary(list) != nullptr) return OutputFits(list, options);
   traverser.SetReportTool(options->reportContext, options->callback);
   traverser.Traverse(static_cast<int>(list.size()), list.data(), nullptr);
   traverser.CompleteReport();

@@ -62,6 +62,10 @@ class VORN_EXPORT CGDSII_File : public CDECODER_File {
   // for a partial save) and, for a whole-file save, exactly one library. When the library
   // count is wrong the traverser still reports what it found and completes its report.
   bool CheckSaveInput(SDllSaveOptions* options);
+  // Counts what writing the entities writes, every array as its AREF tiles; false, with the
+  // options' refusal saying why, when that passes the options' outputByteLimit
+  // (gdsii_reference_records.cpp).
+  bool OutputFits(std::vector<SVORNBaseEntity*> const& entities, SDllSaveOptions* options);
 
   // The document's unit; 1.0 without a document.
   double GetUnit(eVORNUnitType type);

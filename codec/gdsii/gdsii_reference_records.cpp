@@ -1,11 +1,15 @@
 // The references SREF and AREF, the TEXT element and their records.
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "gdsii_element_records.h"
 #include "gdsii_file.h"
 #include "gdsii_numbers.h"
 #include "gdsii_stream.h"
+#include "output_count.h"
+#include "point.h"
 #include "reference.h"
 #include "structure.h"
 #include "text.h"
@@ -13,6 +17,9 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+// Why a reference whose placement GDSII cannot hold fails the save.
+constexpr char kBeyondRange[] = "lies beyond the coordinates a GDSII file can hold";
 
 SGDSII_RecordInfo WritingInfo(int type) {
   SGDSII_RecordInfo info;
@@ -374,7 +381,10 @@ bool CGDSII_Record_SREF::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* o
   auto* reference = dynamic_cast<SVORN2DBaseEntityReference*>(entity);
   if (writer == nullptr || file == nullptr || reference == nullptr) return false;
   if (!IsReferenceWritten(*file, *reference)) return true;
-  if (!GDSIIElementNumbersConvert(*reference, options, false)) return false;
+  if (!GDSIIElementNumbersConvert(*reference, options, false)) {
+    CDECODER_OutputCount::RefuseReference(options, *reference, kBeyondRange);
+    return false;
+  }
   CGDSII_RecordCreator creator(nullptr, writer, file);
   const bool header = WriteHeader(4, 0);
   bool ok = creator.CreateRecordAndWriteRecordData(GDSII_SNAME, reference, options);
@@ -453,18 +463,60 @@ bool CGDSII_Record_AREF::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* o
   auto* array = dynamic_cast<SVORN2DBaseArrayReference*>(entity);
   if (writer == nullptr || file == nullptr || array == nullptr) return false;
   if (!IsReferenceWritten(*file, *array)) return true;
-  if (!GDSIIElementNumbersConvert(*array, options, false)) return false;
-  if (array->numCols < 1 || array->numCols > CGDSII_Record_COLROW::kMaxCount ||
-      array->numRows < 1 || array->numRows > CGDSII_Record_COLROW::kMaxCount)
-    return false;
-  CGDSII_RecordCreator creator(nullptr, writer, file);
-  const bool header = WriteHeader(4, 0);
-  bool ok = creator.CreateRecordAndWriteRecordData(GDSII_SNAME, array, options);
-  ok = creator.CreateRecordAndWriteRecordData(GDSII_STRANS, array, options) && ok;
-  ok = creator.CreateRecordAndWriteRecordData(GDSII_COLROW, array, options) && ok;
-  ok = creator.CreateRecordAndWriteRecordData(GDSII_XY, array, options) && ok;
-  ok = creator.CreateRecordAndWriteRecordData(GDSII_ENDEL, array, options) && ok;
-  return header && ok;
+  if (array->numCols < 1 || array->numRows < 1 || array->numXYCoords != 6) return false;
+  // One AREF element for the array or a tile of it.
+  auto writeElement = [this, options](SVORN2DBaseArrayReference& element) {
+    if (!GDSIIElementNumbersConvert(element, options, false)) {
+      CDECODER_OutputCount::RefuseReference(options, element, kBeyondRange);
+      return false;
+    }
+    CGDSII_RecordCreator creator(nullptr, writer, file);
+    const bool header = WriteHeader(4, 0);
+    bool ok = creator.CreateRecordAndWriteRecordData(GDSII_SNAME, &element, options);
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_STRANS, &element, options) && ok;
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_COLROW, &element, options) && ok;
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_XY, &element, options) && ok;
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_ENDEL, &element, options) && ok;
+    return header && ok;
+  };
+  constexpr int kMax = CGDSII_Record_COLROW::kMaxCount;
+  if (array->numCols <= kMax && array->numRows <= kMax) return writeElement(*array);
+  // COLROW holds at most kMax columns and rows: a larger array is written as the AREFs of its
+  // tiles, each with the array's pitch and its first element where the tile begins. Every
+  // tile's points are checked before the first tile is written.
+  double p[6];
+  for (int i = 0; i < 6; ++i) p[i] = array->GetXYCoord(i);
+  const double column[2] = {(p[2] - p[0]) / array->numCols, (p[3] - p[1]) / array->numCols};
+  const double row[2] = {(p[4] - p[0]) / array->numRows, (p[5] - p[1]) / array->numRows};
+  SVORN2DBaseArrayReference tile;
+  tile.CopyStaticData(*array);
+  tile.CopyString(tile.referenceName, array->referenceName);
+  tile.referencedEntity = array->referencedEntity;
+  bool ok = true;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int c = 0; c < array->numCols; c += std::min(kMax, array->numCols - c)) {
+      for (int r = 0; r < array->numRows; r += std::min(kMax, array->numRows - r)) {
+        const int columns = std::min(kMax, array->numCols - c);
+        const int rows = std::min(kMax, array->numRows - r);
+        const double x = p[0] + c * column[0] + r * row[0];
+        const double y = p[1] + c * column[1] + r * row[1];
+        double points[6] = {x, y, x + columns * column[0], y + columns * column[1],
+                            x + rows * row[0], y + rows * row[1]};
+        tile.SetNumCols(columns);
+        tile.SetNumRows(rows);
+        if (!tile.SetXYCoords(6, points)) return false;
+        if (pass == 1) {
+          file->BeginTemporary(&tile, array);
+          ok = writeElement(tile) && ok;
+          file->EndTemporary(&tile);
+        } else if (!GDSIIElementNumbersConvert(tile, options, false)) {
+          CDECODER_OutputCount::RefuseReference(options, *array, kBeyondRange);
+          return false;
+        }
+      }
+    }
+  }
+  return ok;
 }
 
 // ---- TEXT
@@ -565,4 +617,59 @@ bool CGDSII_Record_TEXT::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* o
   ok = creator.CreateRecordAndWriteRecordData(GDSII_STRING, text, options) && ok;
   ok = creator.CreateRecordAndWriteRecordData(GDSII_ENDEL, text, options) && ok;
   return header && ok;
+}
+
+// ---- the count of a save
+
+namespace {
+
+// The bytes this writer takes for an element's records without its points, a point, an
+// approximated curve's points, a reference element beyond its name, and a structure's records
+// beyond its name. Taken on the large side.
+constexpr int64_t kElementBytes = 40;
+constexpr int64_t kPointBytes = 8;
+constexpr int64_t kCurvePoints = 128;
+constexpr int64_t kReferenceBytes = 96;
+constexpr int64_t kStructureBytes = 64;
+
+int64_t NameBytes(char const* name) {
+  return name != nullptr ? static_cast<int64_t>(std::char_traits<char>::length(name)) + 1 : 0;
+}
+
+// What a GDSII save writes: every structure once, every reference as one element (an array as
+// the AREFs of its tiles); nothing is placed in full.
+class CGDSII_OutputCount : public CDECODER_OutputCount {
+ protected:
+  // The library's records and the fill of the last 2048-byte block.
+  int64_t FileBytes() override { return 4096; }
+  int64_t StructureBytes(SVORN2DBaseStructure& structure) override {
+    return kStructureBytes + NameBytes(structure.name);
+  }
+
+  int64_t OwnBytes(SVORN2DBaseEntity& entity) override {
+    const int type = entity.GetBaseEntityType();
+    if (type == BaseEntityArrayReference || type == BaseEntityEntityReference) {
+      auto& reference = static_cast<SVORN2DBaseReference&>(entity);
+      return Multiply(Tiles(reference),
+                      kReferenceBytes + NameBytes(ReferenceName(reference)));
+    }
+    if (type == BaseEntityPoint && static_cast<SVORN2DBasePoint&>(entity).flashAperture != nullptr)
+      return kReferenceBytes;
+    if (type == BaseEntityText) {
+      auto& text = static_cast<SVORN2DBaseText&>(entity);
+      return kElementBytes + kReferenceBytes + NameBytes(text.text);
+    }
+    return Add(kElementBytes,
+               Multiply(IsCurve(type) ? kCurvePoints : Points(entity), kPointBytes));
+  }
+
+  int64_t Placements(SVORN2DBaseReference&, bool) override { return 0; }
+};
+
+}  // namespace
+
+bool CGDSII_File::OutputFits(std::vector<SVORNBaseEntity*> const& entities,
+                             SDllSaveOptions* options) {
+  CGDSII_OutputCount count;
+  return count.Fits(entities, options);
 }

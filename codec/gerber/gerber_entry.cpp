@@ -59,7 +59,9 @@ int GerberSaveFile(SDllSaveOptions* options) {
   try {
     if (options == nullptr || options->fileName == nullptr || options->sourceInterface == nullptr)
       return 0;
+    options->refusal[0] = '\0';
     CGERBER_File file(options->fileName, options->sourceInterface, nullptr);
+    file.outputDescriptor = options->outputDescriptor;
     // A document that cannot be written leaves the target untouched: nothing is opened.
     if (!file.CheckSaveInput(options)) return 0;
     if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))

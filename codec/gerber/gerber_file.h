@@ -248,6 +248,11 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   // list to write that is not empty and, for a whole save, exactly one library in the main
   // list. A failed save then leaves the target as it was.
   bool CheckSaveInput(SDllSaveOptions* options);
+  // Counts what writing the entities as the options ask writes (references placed in full once
+  // per element, an outermost step-and-repeat array once per SR block); false, with the
+  // options' refusal saying why, when that passes the options' outputByteLimit. Asked before
+  // anything is opened (gerber_step_repeat_writer.cpp).
+  bool OutputFits(std::vector<SVORNBaseEntity*> const& entities, SDllSaveOptions* options);
   // The head (format, unit, aperture D10 selected, linear mode), the document's one library,
   // M02. The structures left out are reported (2 empty, 3 filtered) and the report completed.
   bool WriteFile_GERBER(SDllSaveOptions* options);

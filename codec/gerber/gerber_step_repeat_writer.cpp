@@ -7,6 +7,7 @@
 // lattice, a rotated or mirrored array goes element by element. No SR block is written inside
 // another, nor into an Excellon program.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@
 #include "gerber_step_repeat.h"
 #include "gerber_write_support.h"
 #include "gerber_writer.h"
+#include "output_count.h"
+#include "point.h"
+#include "polyline.h"
 #include "reference.h"
 #include "structure.h"
 #include "transformation.h"
@@ -194,26 +198,37 @@ bool CGERBER_Record_StepAndRepeat::WriteData_ArrayReference_WithSR(
   const std::string textI = CreateCoordinateString(stepI * scale);
   const std::string textJ = CreateCoordinateString(stepJ * scale);
   if (textI.empty() || textJ.empty()) return false;
-  bool ok = writer->WriteString("%", 1);
-  ok = writer->WriteCommand(GerberRecordSR, false, false) && ok;
-  ok = writer->WriteString("X", 1) && ok;
-  ok = writer->WriteInt(repeatX, false, 0) && ok;
-  ok = writer->WriteString("Y", 1) && ok;
-  ok = writer->WriteInt(repeatY, false, 0) && ok;
-  ok = writer->WriteString("I", 1) && ok;
-  ok = writer->WriteString(textI.c_str(), static_cast<int>(textI.size())) && ok;
-  ok = writer->WriteString("J", 1) && ok;
-  ok = writer->WriteString(textJ.c_str(), static_cast<int>(textJ.size())) && ok;
-  ok = writer->WriteLine("*%") && ok;
   std::unique_ptr<CGERBER_RecordCreator> creator = MakeCreator(writer, file, options);
-  const SVORN2DBaseTransformation first = array->Create2DBaseTransformationForElement(
-      0, 0, force != nullptr ? force->widthScale : 0.0);
+  const double widthScale = force != nullptr ? force->widthScale : 0.0;
   const SVORN2DBaseTransformation forceCopy = force != nullptr ? *force : SVORN2DBaseTransformation();
-  ok = WriteContent(*creator, *content, first, force != nullptr ? &forceCopy : nullptr, options) &&
-       ok;
-  ok = writer->WriteString("%", 1) && ok;
-  ok = writer->WriteCommand(GerberRecordSR, false, false) && ok;
-  return writer->WriteLine("*%") && ok;
+  // A block repeats at most kMaxArrayCount columns and rows: a larger array is written as
+  // several blocks, each a tile of it whose content stands at the tile's first element.
+  constexpr int kMax = CDECODER_OutputCount::kMaxArrayCount;
+  bool ok = true;
+  for (int c = 0; c < repeatX; c += std::min(kMax, repeatX - c)) {
+    for (int r = 0; r < repeatY; r += std::min(kMax, repeatY - r)) {
+      ok = writer->WriteString("%", 1) && ok;
+      ok = writer->WriteCommand(GerberRecordSR, false, false) && ok;
+      ok = writer->WriteString("X", 1) && ok;
+      ok = writer->WriteInt(std::min(kMax, repeatX - c), false, 0) && ok;
+      ok = writer->WriteString("Y", 1) && ok;
+      ok = writer->WriteInt(std::min(kMax, repeatY - r), false, 0) && ok;
+      ok = writer->WriteString("I", 1) && ok;
+      ok = writer->WriteString(textI.c_str(), static_cast<int>(textI.size())) && ok;
+      ok = writer->WriteString("J", 1) && ok;
+      ok = writer->WriteString(textJ.c_str(), static_cast<int>(textJ.size())) && ok;
+      ok = writer->WriteLine("*%") && ok;
+      const SVORN2DBaseTransformation first =
+          array->Create2DBaseTransformationForElement(c, r, widthScale);
+      ok = WriteContent(*creator, *content, first, force != nullptr ? &forceCopy : nullptr,
+                        options) &&
+           ok;
+      ok = writer->WriteString("%", 1) && ok;
+      ok = writer->WriteCommand(GerberRecordSR, false, false) && ok;
+      ok = writer->WriteLine("*%") && ok;
+    }
+  }
+  return ok;
 }
 
 std::string CGERBER_Record_StepAndRepeat::CreateCoordinateString(double value) {
@@ -234,4 +249,79 @@ std::string CGERBER_Record_StepAndRepeat::CreateCoordinateString(double value) {
     text += fraction;
   }
   return text;
+}
+
+namespace {
+
+// The bytes this writer takes for a shape's own lines, each point of it (a coordinate block
+// with its line end), a curve approximated for its draws, and an SR block's own lines; an
+// Excellon hit is one point. Taken on the large side.
+constexpr int64_t kShapeBytes = 64;
+constexpr int64_t kPointBytes = 40;
+constexpr int64_t kCurvePoints = 64;
+constexpr int64_t kBlockBytes = 64;
+
+// What a Gerber or Excellon save writes: with referenceMode every reference is placed in full
+// once per element, except that an outermost step-and-repeat array of a Gerber save is one SR
+// block per tile; without it references write nothing. The top structures are written as
+// themselves; an Excellon flash writes the hits of its aperture.
+class CGERBER_OutputCount : public CDECODER_OutputCount {
+ public:
+  CGERBER_OutputCount(CGERBER_File& file, SDllSaveOptions* options)
+      : file(file),
+        options(options),
+        excellon(options != nullptr && options->outputFileType == FileLoaderTypeExcellon) {}
+
+ protected:
+  // The head, the aperture or tool table and the end.
+  int64_t FileBytes() override { return 4096; }
+  bool IsWrittenAsItself(SVORN2DBaseStructure& structure) override {
+    return !structure.referenced;
+  }
+
+  int64_t OwnBytes(SVORN2DBaseEntity& entity) override {
+    const int type = entity.GetBaseEntityType();
+    if (type == BaseEntityArrayReference || type == BaseEntityEntityReference) {
+      auto& reference = static_cast<SVORN2DBaseReference&>(entity);
+      return IsBlock(reference) ? Multiply(Tiles(reference), kBlockBytes) : 0;
+    }
+    if (type == BaseEntityPoint && static_cast<SVORN2DBasePoint&>(entity).flashAperture != nullptr)
+      return kPointBytes;
+    if (excellon) return kPointBytes;
+    // A wide polyline is written as its outline: both sides and round ends.
+    auto const* polyline = dynamic_cast<SVORN2DBasePolyline const*>(&entity);
+    const int64_t points = IsCurve(type) ? kCurvePoints
+                           : polyline != nullptr && polyline->width != 0.0
+                               ? Add(Multiply(Points(entity), 2), kCurvePoints)
+                               : Points(entity);
+    return Add(kShapeBytes, Multiply(points > 0 ? points : 1, kPointBytes));
+  }
+
+  int64_t Placements(SVORN2DBaseReference& reference, bool outermost) override {
+    if (options == nullptr || !options->referenceMode) return 0;
+    if (outermost && IsBlock(reference)) return Tiles(reference);
+    return Elements(reference);
+  }
+
+  // A flash is written as its aperture's shapes (an Excellon flash as their hits).
+  int64_t FlashPlacements(SVORN2DBasePoint&) override { return 1; }
+
+ private:
+  bool IsBlock(SVORN2DBaseReference& reference) {
+    return options != nullptr && options->referenceMode &&
+           reference.GetBaseEntityType() == BaseEntityArrayReference &&
+           IsStepAndRepeatArray(static_cast<SVORN2DBaseArrayReference&>(reference), options, file);
+  }
+
+  CGERBER_File& file;
+  SDllSaveOptions* options;
+  bool excellon;
+};
+
+}  // namespace
+
+bool CGERBER_File::OutputFits(std::vector<SVORNBaseEntity*> const& entities,
+                              SDllSaveOptions* options) {
+  CGERBER_OutputCount count(*this, options);
+  return count.Fits(entities, options);
 }

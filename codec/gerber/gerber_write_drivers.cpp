@@ -129,6 +129,7 @@ bool CGERBER_File::OpenWriter(enumCompression compression, long long sizeGuess) 
   if (opened == nullptr) return false;
   opened->SetSizeGuess(sizeGuess);
   writer = opened;
+  opened->SetOutputDescriptor(outputDescriptor);
   if (!opened->OpenFile()) {
     CloseWriter();
     return false;
@@ -138,12 +139,16 @@ bool CGERBER_File::OpenWriter(enumCompression compression, long long sizeGuess) 
 
 bool CGERBER_File::CheckSaveInput(SDllSaveOptions* options) {
   if (options == nullptr || applicationInterface == nullptr) return false;
-  if (options->savePartially && options->partialParams.entityCount >= 1 &&
-      options->partialParams.entities != nullptr)
-    return true;
   std::vector<SVORNBaseEntity*> list;
-  if (!DECODERFetchMainList(applicationInterface, list)) return false;
-  return options->savePartially || DECODEROnlyLibrary(list) != nullptr;
+  if (options->savePartially && options->partialParams.entityCount >= 1 &&
+      options->partialParams.entities != nullptr) {
+    list.assign(options->partialParams.entities,
+                options->partialParams.entities + options->partialParams.entityCount);
+  } else {
+    if (!DECODERFetchMainList(applicationInterface, list)) return false;
+    if (!options->savePartially && DECODEROnlyLibrary(list) == nullptr) return false;
+  }
+  return OutputFits(list, options);
 }
 
 bool CGERBER_File::ApplyFilter(SVORN2DBaseEntity* entity) {

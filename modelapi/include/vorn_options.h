@@ -169,4 +169,16 @@ struct VORN_EXPORT SDllSaveOptions {
   // greater than 0).
   bool writeDefaultAperture = false;
   double defaultApertureSize = 0.0;
+  // Set by the document library for the call of a format library: an open descriptor of the
+  // reserved output file, which the writer writes through (a duplicate of it) instead of
+  // opening fileName; -1 opens fileName.
+  int32_t outputDescriptor = -1;
+  // Largest output in bytes that a writer writes: every writer that places references in full
+  // or splits arrays counts its whole output first and refuses, before its first byte, a save
+  // that would pass it. A guard rather than a setting: the program keeps the default (2 GiB).
+  int64_t outputByteLimit = int64_t{1} << 31;
+  // Out: why a writer refused the save (the size the output would reach and the reference that
+  // causes it, or a reference that the format cannot place), zero-terminated; empty while
+  // nothing was refused.
+  char refusal[512] = {};
 };

@@ -365,7 +365,12 @@ TEST_F(SaveTest, ReservedFileReplacesTheTargetOnlyOnSuccess) {
       Seen seen = ReadSeen(written);
       const std::string seenName = seen.fields["fileName"];
       EXPECT_NE(seenName, written);
-      EXPECT_EQ(fs::path(seenName).parent_path(), fs::path(written).parent_path());
+      // The reserved file: an unnamed one reached through its descriptor's entry where the
+      // file system has them, else a hidden file beside the target.
+      const fs::path seenDirectory = fs::path(seenName).parent_path();
+      EXPECT_TRUE(seenDirectory == "/proc/self/fd" ||
+                  seenDirectory == fs::path(written).parent_path())
+          << seenName;
       EXPECT_EQ(seen.Number("entities"), 1);
     }
     EXPECT_EQ(PermissionBits(written),

@@ -415,14 +415,16 @@ TEST(DxfWriterMends, ExpansionBudget) {
   turned->angle = kPi / 2;
   SVORN2DBaseArrayReference* big = d.Array(cell, 10000, 10000, 0, 0, 1e5, 0, 0, 1e5);
   d.Library({cell, d.Structure("TOP", {turned}, false), d.Structure("TOP2", {big}, false)});
+  // The turned array is an INSERT per element, a billion of them: counted before the first
+  // byte, the save writes nothing.
   Saved s = SaveWith(d.doc, Plain());
   EXPECT_EQ(s.result, 0);
-  EXPECT_EQ(Count(Section(s.pairs, "ENTITIES"), "0", "INSERT"), 1);  // the regular array
+  EXPECT_EQ(s.text, "");
   SDllSaveOptions flatten = Plain();
   flatten.referenceMode = true;
   Saved f = SaveWith(d.doc, flatten);
   EXPECT_EQ(f.result, 0);
-  EXPECT_EQ(Count(Section(f.pairs, "ENTITIES"), "0", "LINE"), 0);
+  EXPECT_EQ(f.text, "");
   // The arrays over the budget were refused before any of their elements was walked: the
   // cell's entities were visited a few times for the two saves, not once per copy.
   EXPECT_LT(first->visits + second->visits, 100);

@@ -182,9 +182,14 @@ TEST(GdsiiMends, WriterDecisions) {
     array.SetXYCoords(6, xy);
     array.SetNumCols(40000);
     array.SetNumRows(1);
+    // Split into tiles of COLROW's range at the array's pitch: every element is written.
     const Written w = WriteEntity(l.doc.get(), &array, Options());
-    EXPECT_FALSE(w.result);
-    EXPECT_TRUE(w.bytes.empty());
+    EXPECT_TRUE(w.result);
+    const auto lines = Lines(w.bytes);
+    const std::vector<std::string> expected = {
+        "AREF", "SNAME T", "STRANS 00 00", "COLROW 32767 1", "XY 0 0 32767 0 0 1", "ENDEL",
+        "AREF", "SNAME T", "STRANS 00 00", "COLROW 7233 1", "XY 32767 0 40000 0 32767 1", "ENDEL"};
+    EXPECT_EQ(lines, expected);
   }
   {
     SCOPED_TRACE("a text without a string");

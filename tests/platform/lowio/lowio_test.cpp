@@ -4,11 +4,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "directory_entries.h"
 #include "lowio.h"
 #include "read_stream.h"
 #include "replace_file.h"
@@ -124,4 +126,84 @@ TEST(ReplaceFile, OnlyRegularFilesAreReplaced) {
   }
   for (std::string const& name : {regular, fifo, device}) ::unlink(name.c_str());
   ::rmdir(dir.c_str());
+}
+
+namespace {
+
+std::string ReadAll(std::string const& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[256];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void WriteAll(std::string const& path, std::string const& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+// A reserved file, unnamed or named, is written through its descriptor and lands on the target
+// with the target's permission bits; discarded, it leaves the directory as it was.
+TEST(ReservedFile, CommitReplacesAndDiscardLeavesNothing) {
+  for (bool unnamedAllowed : {true, false}) {
+    SCOPED_TRACE(unnamedAllowed ? "unnamed where it can be" : "named");
+    test_support::ScratchDirectory dir("lowio_reserved_");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string target = dir.path() + "/out.gds";
+    WriteAll(target, "old");
+    ::chmod(target.c_str(), 0640);
+
+    lowio::SReservedFile discarded;
+    ASSERT_TRUE(lowio::ReserveOutputBeside(target, discarded, unnamedAllowed));
+    EXPECT_EQ(lowio::_write(discarded.descriptor, "half", 4), 4);
+    lowio::DiscardReservedFile(discarded);
+    EXPECT_EQ(discarded.descriptor, -1);
+    EXPECT_EQ(test_support::DirectoryEntries(dir.path()), std::vector<std::string>{"out.gds"});
+    EXPECT_EQ(ReadAll(target), "old");
+
+    lowio::SReservedFile file;
+    ASSERT_TRUE(lowio::ReserveOutputBeside(target, file, unnamedAllowed));
+    EXPECT_EQ(file.unnamed, test_support::DirectoryEntries(dir.path()).size() == 1) << "an unnamed file has no entry";
+    EXPECT_EQ(lowio::_write(file.descriptor, "new content", 11), 11);
+    EXPECT_TRUE(lowio::CommitReservedFile(target, file));
+    EXPECT_EQ(file.descriptor, -1);
+    EXPECT_EQ(test_support::DirectoryEntries(dir.path()), std::vector<std::string>{"out.gds"});
+    EXPECT_EQ(ReadAll(target), "new content");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+}
+
+// A named reserved file whose name is swapped for a link to another file while the save
+// writes: the bytes still go to the reserved file, the linked file is untouched, and the commit
+// refuses to rename what is no longer the file written, so the target keeps its content too.
+TEST(ReservedFile, ASwappedNameRedirectsNothing) {
+  test_support::ScratchDirectory dir("lowio_reserved_");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string target = dir.path() + "/out.gds";
+  const std::string victim = dir.path() + "/victim";
+  WriteAll(target, "old");
+  WriteAll(victim, "precious");
+  lowio::SReservedFile file;
+  ASSERT_TRUE(lowio::ReserveOutputBeside(target, file, false));
+  ASSERT_FALSE(file.unnamed);
+  ASSERT_EQ(::unlink(file.name.c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), file.name.c_str()), 0);
+  EXPECT_EQ(lowio::_write(file.descriptor, "new content", 11), 11);
+  const std::string swapped = file.name;
+  EXPECT_FALSE(lowio::CommitReservedFile(target, file));
+  EXPECT_EQ(ReadAll(victim), "precious");
+  EXPECT_EQ(ReadAll(target), "old");
+  struct stat st {};
+  ASSERT_EQ(::lstat(swapped.c_str(), &st), 0) << "the link is not followed nor removed";
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

@@ -16,8 +16,10 @@
 // set their option (writeNativeShapes, referenceMode, gerberStepRepeatOption, squaresToDrills,
 // and for DXF circlesAsPolylines, outlinesAsLines, dxfClosedOutlines, dxfIgnoreZCoords,
 // dxfTopStructuresAsBlocks, connectPolylines); --default-aperture SIZE asks for a default Gerber
-// aperture of that size; --gzip compresses a DXF save. Save options need --save.
-// Any failure prints one line "layout-probe: <what failed>: <file>" on stderr and exits with 1.
+// aperture of that size; --gzip compresses a DXF save; --output-limit BYTES sets the largest
+// output the writer may write (outputByteLimit, 2 GiB when not given). Save options need --save.
+// Any failure prints one line "layout-probe: <what failed>: <file>" on stderr and exits with 1;
+// a save that the writer refused names the writer's reason as what failed.
 
 #include <charconv>
 #include <cstdio>
@@ -274,6 +276,13 @@ bool ParseArguments(int argc, char** argv, SArguments& out) {
       out.flags.writeDefaultAperture = true;
       out.flags.defaultApertureSize = size;
       saveFlags = true;
+    } else if (std::strcmp(a, "--output-limit") == 0 && hasValue) {
+      char const* value = argv[++i];
+      long long limit = 0;
+      const auto r = std::from_chars(value, value + std::strlen(value), limit);
+      if (r.ec != std::errc() || *r.ptr != '\0' || limit < 0) return false;
+      out.flags.outputByteLimit = limit;
+      saveFlags = true;
     } else if (std::strcmp(a, "--gzip") == 0) {
       out.flags.compression = CompressionGzip;
       saveFlags = true;
@@ -297,6 +306,7 @@ void ApplySaveFlags(SDllSaveOptions const& flags, SDllSaveOptions& save) {
   save.writeDefaultAperture = flags.writeDefaultAperture;
   save.defaultApertureSize = flags.defaultApertureSize;
   save.compression = flags.compression;
+  save.outputByteLimit = flags.outputByteLimit;
 }
 
 }  // namespace
@@ -308,7 +318,8 @@ int main(int argc, char** argv) {
                  "usage: layout-probe FILE [--dump] [--save OUT [--as gdsii|gerber|excellon|dxf] "
                  "[--native-shapes] [--flatten] [--step-repeat] [--squares-to-drills] "
                  "[--default-aperture SIZE] [--circles-as-polylines] [--outlines-as-lines] "
-                 "[--closing-vertex] [--no-z] [--top-blocks] [--connect] [--gzip]]\n");
+                 "[--closing-vertex] [--no-z] [--top-blocks] [--connect] [--gzip] "
+                 "[--output-limit BYTES]]\n");
     return 1;
   }
   char* fileName = args.fileName;
@@ -336,7 +347,8 @@ int main(int argc, char** argv) {
       save.userUnit = doc->GetUnit(VORNUnitUser);
       save.metersPerUnit = doc->GetUnit(VORNUnitMetersPerUnit);
       StampTime(save);
-      if (!doc->SaveIntoFile(&save)) status = Fail("cannot save", saveName);
+      if (!doc->SaveIntoFile(&save))
+        status = Fail(save.refusal[0] != '\0' ? save.refusal : "cannot save", saveName);
     }
   }
   test_tools::Unload(loaded);
