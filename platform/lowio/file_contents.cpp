@@ -34,14 +34,13 @@ bool ReplaceFileContents(char const* name, void const* bytes, size_t size) {
   if (bytes == nullptr && size > 0) return false;
   const std::string target = ReplacementTarget(name);
   if (target.empty() || !IsReplaceable(target)) return false;
-  const std::string temporary = ReserveFileBeside(target);
-  if (temporary.empty()) return false;
-  const int fd = _open(temporary.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
-  bool written = fd >= 0 && WriteAll(fd, static_cast<char const*>(bytes), size);
-  if (fd >= 0 && _close(fd) != 0) written = false;
-  if (written && ReplaceFile(target, temporary)) return true;
-  RemoveFile(temporary);
-  return false;
+  SReservedFile file;
+  if (!ReserveOutputBeside(target, file)) return false;
+  if (!WriteAll(file.descriptor, static_cast<char const*>(bytes), size)) {
+    DiscardReservedFile(file);
+    return false;
+  }
+  return CommitReservedFile(target, file);
 }
 
 bool ReadRegularFile(char const* name, size_t maxSize, std::string& bytes) {
