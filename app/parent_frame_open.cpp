@@ -226,7 +226,8 @@ bool CVORNParentFrame::OpenRecentFile(int index) {
   SVORNRecentFile const entry = lastLoadedFiles[index];
   if (entry.fileName.empty() || entry.directory.empty()) return false;
   const wxFileName file(entry.directory, entry.fileName);
-  if (file.FileExists()) {
+  // Whatever is there under the name is offered to the load, which says what it is not.
+  if (file.Exists()) {
     const bool opened = OpenFileInNewWindow(file, false);
     if (opened) lastFilePath = GetLastFilePathOf(file);
     return opened;

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 
 #include "gerber_test_support.h"
 #include "probe_runner.h"
+#include "scarce_document.h"
 
 namespace {
 
@@ -140,22 +140,6 @@ TEST(GerberReadingMemory, BlocksWithoutEntitiesAreReleased) {
   EXPECT_EQ(gerber_test::Drawn(*loaded).size(), 2u);
 }
 
-// A document that can make only so many entities, as one whose memory runs out.
-class CScarceDocument : public CVORN2DApplicationInterface {
- public:
-  explicit CScarceDocument(int allowed) : left(allowed) {}
-  SVORN2DBaseEntity* Create2DEntity(enumBaseEntityType type) override {
-    if (left.fetch_sub(1) <= 0) return nullptr;
-    ++made;
-    return CVORN2DApplicationInterface::Create2DEntity(type);
-  }
-
-  std::atomic<int> made{0};
-
- private:
-  std::atomic<int> left;
-};
-
 // A load whose document runs out of memory fails with how far it came, and stops: it never
 // answers success with less than the file holds.
 TEST(LoadOutOfMemory, GerberAndDrillLoadsFail) {
@@ -173,7 +157,7 @@ TEST(LoadOutOfMemory, GerberAndDrillLoadsFail) {
       gerber_test::TextFile file(text, "scarce.gbr");
       SDllLoadOptions options;
       options.fileName = const_cast<char*>(file.c_str());
-      auto* doc = new CScarceDocument(allowed);
+      auto* doc = new test_support::CScarceDocument(allowed);
       std::unique_ptr<CVORN2DApplicationInterface> owner(doc);
       options.applicationInterface = doc;
       ASSERT_EQ(GerberLoadFile(&options, 1), 1);
