@@ -143,9 +143,9 @@ SVORN2DBaseEntity* CDECODER_File::CreateBaseEntity(enumBaseEntityType type) {
   if (applicationInterface == nullptr) return nullptr;
   SVORN2DBaseEntity* made = applicationInterface->Create2DEntity(type);
   if (made == nullptr) {
-    outOfMemory = true;
-  } else {
-    ++entitiesMade;
+    NoteOutOfMemory();
+  } else if (CDECODER_StagingScope::Current() == nullptr) {
+    ++entitiesMade;  // worker threads of a parallel read stage their changes and are not counted
   }
   return made;
 }
@@ -153,7 +153,7 @@ SVORN2DBaseEntity* CDECODER_File::CreateBaseEntity(enumBaseEntityType type) {
 SVORN2DBaseEntity** CDECODER_File::CreateArrayOfEntityPointers(int n, enumBaseEntityType type) {
   if (applicationInterface == nullptr) return nullptr;
   SVORN2DBaseEntity** made = applicationInterface->CreateArrayOf2DEntityPointers(n, type);
-  if (made == nullptr && n > 0) outOfMemory = true;
+  if (made == nullptr && n > 0) NoteOutOfMemory();
   return made;
 }
 

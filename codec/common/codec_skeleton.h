@@ -4,6 +4,7 @@
 // own classes from these (CGDSII_File, CDXF_Parser, CGERBER_Writer, ...) and adds its opens,
 // records and line readers.
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -271,18 +272,19 @@ class VORN_EXPORT CDECODER_File {
 
   // The document's SetUnit with force false.
   bool SetUnit(eVORNUnitType kind, double value);
-  // The document's Create2DEntity. Each entity made is counted; a null answer from a document
-  // is its memory running out and marks the file object (see OutOfMemory).
+  // The document's Create2DEntity. Each entity made on a thread without staged changes (the
+  // file's own) is counted; a null answer from a document is its memory running out and marks
+  // the file object (see OutOfMemory), on any thread.
   SVORN2DBaseEntity* CreateBaseEntity(enumBaseEntityType type);
   // The document's CreateArrayOf2DEntityPointers; a null answer for n above 0 marks the file
   // object as CreateBaseEntity's does.
   SVORN2DBaseEntity** CreateArrayOfEntityPointers(int n, enumBaseEntityType type);
   // Marks an allocation of the codec's own (a record, an entity's points) that failed.
-  void NoteOutOfMemory() { outOfMemory = true; }
+  void NoteOutOfMemory() { outOfMemory.store(true, std::memory_order_relaxed); }
   // Whether an allocation of this load failed: the document then holds less than the file, and
   // the load fails.
-  bool OutOfMemory() const { return outOfMemory; }
-  // The entities the document made for this file object.
+  bool OutOfMemory() const { return outOfMemory.load(std::memory_order_relaxed); }
+  // The entities the document made for this file object on the file's own thread.
   int64_t GetEntitiesMade() const { return entitiesMade; }
   // The message of a load that ran out of memory: "out of memory after N entities".
   void SetOutOfMemoryMessage(SDllLoadOptions* options) const;
@@ -308,6 +310,7 @@ class VORN_EXPORT CDECODER_File {
   CVORNBaseApplicationInterface* applicationInterface = nullptr;
 
  private:
-  bool outOfMemory = false;
+  // Set from any reading thread.
+  std::atomic<bool> outOfMemory{false};
   int64_t entitiesMade = 0;
 };
