@@ -99,7 +99,9 @@ namespace {
 // The records still open when the reading stops; each is deleted once, by its owner: the
 // stack drops only records that no parent has taken.
 void DropStack(std::vector<CDXF_Record*>& stack) {
-  for (CDXF_Record* r : stack) {
+  // Children lie above their parents: each is looked at before its parent may free it.
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    CDXF_Record* r = *it;
     if (r != nullptr && r->parent == nullptr && r->IsDeletableRecord()) delete r;
   }
   stack.clear();
