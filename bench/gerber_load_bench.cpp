@@ -10,8 +10,13 @@
 // fresh_load_ms; and, when gerbv is installed, gerbv_render_ms, the time of
 // 'gerbv -x png -D 200 -B 0 -o build/bench-data/g1m.png FILE' in the same run, with
 // load_per_gerbv, the load's share of it (the target is at most 0.3).
+//
+// Beside them the files of blocks that make nothing, 50 MB each of 'G04 padding*' comments and
+// of 'X1Y1*' coordinates alone (empty_comments.gbr, empty_coords.gbr): peak_rss_mb of a fresh
+// load (the target is under 100 MB) beside gerbv_peak_rss_mb, gerbv's for the same file.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +49,8 @@ std::string DataFile(bool dark) {
 
 // Runs the command line (a program and its arguments, no shell) and waits; its time in
 // milliseconds, -1 when it did not exit with 0. Its output goes to the bit bucket when quiet.
-double TimedRun(char const* const* argv, bool quiet) {
+// peakKilobytes, when given, receives the child's peak resident size.
+double TimedRun(char const* const* argv, bool quiet, long* peakKilobytes = nullptr) {
   std::fflush(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
@@ -58,19 +64,50 @@ double TimedRun(char const* const* argv, bool quiet) {
     ::_exit(127);
   }
   int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
     return -1;
+  if (peakKilobytes != nullptr) *peakKilobytes = usage.ru_maxrss;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
 }
 
-double GerbvRenderMilliseconds(std::string const& path) {
+double GerbvRenderMilliseconds(std::string const& path, long* peakKilobytes = nullptr) {
   static char const gerbv[] = "/usr/bin/gerbv";
   if (::access(gerbv, X_OK) != 0) return -1;
   const std::string png = DataDirectory() + "/g1m.png";
   char const* argv[] = {gerbv, "-x", "png", "-D", "200", "-B", "0", "-o", png.c_str(),
                         path.c_str(), nullptr};
-  return TimedRun(argv, true);
+  return TimedRun(argv, true, peakKilobytes);
+}
+
+// A file of 50 MB of the block after a short head, made once.
+std::string EmptyBlocksFile(char const* name, std::string const& block) {
+  const std::string dir = DataDirectory();
+  const std::string path = dir + "/" + name;
+  if (!Exists(path)) {
+    ::mkdir(dir.c_str(), 0777);
+    const std::string part = path + ".part";
+    if (FILE* f = std::fopen(part.c_str(), "wb")) {
+      std::string chunk;
+      for (int i = 0; i < 10000; ++i) chunk += block;
+      bool ok = std::fputs("%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\n", f) >= 0;
+      for (size_t written = 0; ok && written < 50000000; written += chunk.size())
+        ok = std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+      ok = ok && std::fputs("M02*\n", f) >= 0;
+      if (std::fclose(f) == 0 && ok) std::rename(part.c_str(), path.c_str());
+    }
+  }
+  return path;
+}
+
+void LoadEmptyBlocks(benchmark::State& state, char const* name, std::string const& block) {
+  const std::string path = EmptyBlocksFile(name, block);
+  if (!MeasureLoads(state, path, "gerber_load_bench")) return;
+  long gerbvPeak = -1;
+  if (GerbvRenderMilliseconds(path, &gerbvPeak) > 0 && gerbvPeak > 0)
+    state.counters["gerbv_peak_rss_mb"] = static_cast<double>(gerbvPeak) / 1024.0;
 }
 
 void Load(benchmark::State& state, bool dark) {
@@ -107,8 +144,17 @@ void Load(benchmark::State& state, bool dark) {
 void BM_LoadGerber1M(benchmark::State& state) { Load(state, false); }
 void BM_LoadGerber1MDarkTwin(benchmark::State& state) { Load(state, true); }
 
+void BM_LoadGerberComments50MB(benchmark::State& state) {
+  LoadEmptyBlocks(state, "empty_comments.gbr", "G04 padding*\n");
+}
+void BM_LoadGerberCoordinates50MB(benchmark::State& state) {
+  LoadEmptyBlocks(state, "empty_coords.gbr", "X1Y1*\n");
+}
+
 BENCHMARK(BM_LoadGerber1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadGerber1MDarkTwin)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGerberComments50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadGerberCoordinates50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

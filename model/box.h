@@ -15,12 +15,19 @@ struct SVORNBox {
 };
 
 // The union that containers build from their children's boxes. A box of exactly (0, 0, 0, 0)
-// counts as none: while the union is that box, the next child's box replaces it.
+// counts as none: while the union is that box, the next child's box replaces it. A tool's union
+// (countsOrigin set) takes its first box whatever it is: a flash or a drill hit at the origin
+// is a real point of the drawing, and the tool's aperture grows it afterwards.
 struct SVORNBoxUnion {
   SVORNBox box;
+  bool countsOrigin = false;
+  bool any = false;
 
   void Add(double xmin, double ymin, double xmax, double ymax) {
-    if (box.xmin == 0.0 && box.ymin == 0.0 && box.xmax == 0.0 && box.ymax == 0.0) {
+    const bool empty = countsOrigin ? !any : box.xmin == 0.0 && box.ymin == 0.0 &&
+                                                 box.xmax == 0.0 && box.ymax == 0.0;
+    any = true;
+    if (empty) {
       box = {xmin, ymin, xmax, ymax};
       return;
     }

@@ -58,6 +58,7 @@ class CExactBoxWalk {
            bool (*skip)(SVORN2DBaseEntity*), SVORNBoxUnion& out) {
     frames.push_back(SFrame{nullptr, nullptr, children, numChildren, skip, t != nullptr,
                             t ? *t : T(), 0});
+    frames.back().u = out;
     while (true) {
       SFrame& top = frames.back();
       if (top.next < top.count) {
@@ -135,6 +136,7 @@ class CExactBoxWalk {
     }
     frames.push_back(SFrame{s, array, s->children, s->numChildren, nullptr, t != nullptr,
                             t ? *t : T(), CVORNContainerGuard::RefusalCount()});
+    frames.back().u.countsOrigin = s->GetBaseEntityType() == BaseEntityTool;
     if (frames.size() > kPathSetFrom) onPath.insert(s);
   }
 
@@ -196,11 +198,13 @@ class CExactBoxWalk {
 bool VORNUniteChildBoxes(void const* owner, SVORN2DBaseEntity* const* children,
                          int32_t numChildren, eVORNChildBox which, unsigned long flags,
                          SVORN2DBaseTransformation const* t, double& xmin, double& ymin,
-                         double& xmax, double& ymax, bool (*skip)(SVORN2DBaseEntity*)) {
+                         double& xmax, double& ymax, bool (*skip)(SVORN2DBaseEntity*),
+                         bool countsOrigin) {
   if (numChildren <= 0 || !children) return false;
   CVORNContainerGuard guard(owner);
   if (!guard.IsOpen()) return false;
   SVORNBoxUnion u;
+  u.countsOrigin = countsOrigin;
   if (which == eVORNChildBox::Fast || (flags & kUseFastBox)) {
     UniteDirectly(children, numChildren, which, flags, t, skip, u);
   } else {

@@ -114,7 +114,7 @@ unsigned long SVORN2DBaseStructure::GetBaseEntity2DFlag() { return VORN_FLAG_STR
 bool SVORN2DBaseStructure::GetChildrenBox(double& xmin, double& ymin, double& xmax, double& ymax,
                                           unsigned long flags, T const* t) {
   return VORNUniteChildBoxes(this, children, numChildren, eVORNChildBox::Exact, flags, t, xmin,
-                             ymin, xmax, ymax);
+                             ymin, xmax, ymax, nullptr, GetBaseEntityType() == BaseEntityTool);
 }
 
 bool SVORN2DBaseStructure::GetBoundingBox(double& xmin, double& ymin, double& xmax, double& ymax,
@@ -132,7 +132,8 @@ bool SVORN2DBaseStructure::GetCachedApproximation(double box[4]) {
   SOpenUnion open;
   const unsigned long refusals = CVORNContainerGuard::RefusalCount();
   if (!VORNUniteChildBoxes(this, children, numChildren, eVORNChildBox::Fast, 0, nullptr, box[0],
-                           box[1], box[2], box[3]))
+                           box[1], box[2], box[3], nullptr,
+                           GetBaseEntityType() == BaseEntityTool))
     return false;
   // A union computed while a guard refused some container (a cycle, or nesting past the cap)
   // is incomplete: it answers this call but is not kept.

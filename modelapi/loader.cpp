@@ -5,6 +5,7 @@
 #include "document.h"
 #include "dynlib.h"
 #include "file_loader.h"
+#include "lowio.h"
 #include "vorn_entry_points.h"
 
 namespace {
@@ -45,6 +46,16 @@ int MappedFileType(int index, int reported) {
   }
 }
 
+// False, with the message in the record, when the name opens but is not a regular file: no
+// library is asked about a directory, a named pipe or a device.
+bool IsRegularFileOrAbsent(SDllLoadOptions* o) {
+  const int descriptor = lowio::_open(o->fileName, lowio::_O_RDONLY | lowio::_O_BINARY);
+  if (descriptor >= 0) lowio::_close(descriptor);
+  if (descriptor != lowio::_E_NOTREGULAR) return true;
+  o->SetMessage("not a regular file: %s", o->fileName);
+  return false;
+}
+
 }  // namespace
 
 int CVORNFileLoader::PrepareInterface(SDllLoadOptions* o, int create) {
@@ -70,6 +81,7 @@ int CVORNFileLoader::PrepareInterface(SDllLoadOptions* o, int create) {
 int CVORNFileLoader::ProbeAndLoad(char const* word, SDllLoadOptions* o, int create) {
   if (word == nullptr || o == nullptr || o->fileName == nullptr) return 0;
   if (PrepareInterface(o, create) == 0) return 0;
+  if (!IsRegularFileOrAbsent(o)) return 0;
   char name[64];
   if (!LibraryName(word, name)) return 0;
   dynlib::Handle library = dynlib::Load(name);

@@ -77,6 +77,14 @@ int CVORNDocumentLibrary::CallLoad(int* fileType, char const* fileName,
   if (!record) return 0;
   const int result = load(record.get(), create);
   if (fileType != nullptr) *fileType = record->fileType;
+  if (settings.message != nullptr) {
+    record->message[sizeof record->message - 1] = '\0';
+    try {
+      *settings.message = record->message;
+    } catch (...) {
+      settings.message->clear();
+    }
+  }
   if (made != nullptr) *made = record->applicationInterface;
   return result;
 }

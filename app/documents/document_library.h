@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "application_callback.h"
 #include "application_interface.h"
 #include "dynlib.h"
@@ -24,6 +26,8 @@ class CVORNDocumentLibrary {
   struct SLoadSettings {
     CVORNBaseApplicationCallback* callback = nullptr;
     int ovalApertureType = 0;
+    // Out, when given: the library's message about a failed load, or empty.
+    std::string* message = nullptr;
   };
 
   // "api_create_application_interface_2d": a new empty document, or null.

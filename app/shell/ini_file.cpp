@@ -233,6 +233,14 @@ SSettingsKey const* FindKey(wxString const& key) {
   return nullptr;
 }
 
+// A line that belongs to the settings and not to the recent-file block: a known key with its
+// "=", or the end mark.
+bool IsSettingsLine(wxString const& line) {
+  if (line == "END_OF_FILE") return true;
+  const size_t equals = line.find('=');
+  return equals != wxString::npos && equals > 0 && FindKey(line.substr(0, equals)) != nullptr;
+}
+
 }  // namespace
 
 CVORNIniFile::CVORNIniFile(wxString const& path) : CVORNTextFile(path) {}
@@ -341,24 +349,29 @@ bool CVORNIniFile::Read(SVORNAppSettings* settings, SVORNPixelSize screen) {
 bool CVORNIniFile::ReadRecentFiles(wxString& value, SVORNAppSettings& settings) {
   int count = 0;
   if (!ReadInt(value, count)) return false;
+  // The list holds kRecentFileCount entries, whatever the count says, and a line of the
+  // settings themselves (a known key or the end mark) ends the block and is read as itself.
+  count = std::min(count, kRecentFileCount);
   bool stored = false;
   for (int i = 0; i < count; ++i) {
     if (nextLine >= GetLineCount()) {  // no line left: the entry is dropped
       reachedEnd = true;
       break;
     }
+    if (IsSettingsLine(GetLine(nextLine))) break;
     SVORNRecentFile entry;
     entry.fileName = GetLine(nextLine++);
-    if (nextLine < GetLineCount()) {
-      entry.directory = GetLine(nextLine++);
-    } else {
+    bool last = false;
+    if (nextLine >= GetLineCount()) {
       reachedEnd = true;
+    } else if (IsSettingsLine(GetLine(nextLine))) {
+      last = true;
+    } else {
+      entry.directory = GetLine(nextLine++);
     }
-    if (i < kRecentFileCount) {
-      settings.lastLoadedFiles[i] = entry;
-      stored = true;
-    }
-    if (reachedEnd) break;
+    settings.lastLoadedFiles[i] = entry;
+    stored = true;
+    if (reachedEnd || last) break;
   }
   return stored;
 }

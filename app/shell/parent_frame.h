@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "drawing_host.h"
@@ -142,8 +143,12 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   // Recent file 0 to 3; true when it opened, or when the user chose to open another file.
   bool OpenRecentFile(int index);
   // One file in a window of its own; laterFile is set for every file of an action but the
-  // first. False only when the window or its canvas cannot be made.
+  // first. False when the window or its canvas cannot be made, or when the file did not load:
+  // its window is then closed again and the reader's message (or a plain one when the reader
+  // gave none) shown.
   bool OpenFileInNewWindow(wxFileName const& file, bool laterFile);
+  // The error dialog of a load that failed.
+  void ShowLoadFailure(wxFileName const& file, std::string const& message);
   // A window for a loaded document; false (the document stays the caller's) when none could
   // be made.
   bool CreateWindowForDocument(CVORNBaseApplicationInterface** document, wxString const& title,

@@ -152,16 +152,28 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
   SetStatusMessage(wxString("Loading..."));
   CVORNBaseApplicationInterface* document = nullptr;
   int type = 0;
+  std::string message;
   const bool loaded =
       CVORNDocumentLibrary(appInterfaceLibrary)
           .CreateAndLoad(&type, file.GetFullPath().fn_str(), &document,
-                         {applicationCallback, gerberOvalApertureType});
-  if (loaded) {
-    canvas->SetApplicationInterface(document);
-    window->SetFileType(type);
-  }
-  LoadAutoLayerSettings(window);
+                         {applicationCallback, gerberOvalApertureType, &message});
   AddToRecentFiles(file);
+  if (!loaded) {
+    // A file that did not load leaves no window behind, only the reader's word on it. Closing
+    // a child deletes it at once on GTK: only a window that still exists is destroyed.
+    wxWeakRef<CVORNChildFrame> alive(window);
+    window->Close(true);
+    if (alive) alive->Destroy();
+    SetStatusMessage(wxString());
+    CVORNEndBusy();
+    UpdateFileTypeStatus();
+    UpdateCommandStates();
+    ShowLoadFailure(file, message);
+    return false;
+  }
+  canvas->SetApplicationInterface(document);
+  window->SetFileType(type);
+  LoadAutoLayerSettings(window);
   UpdateFileTypeStatus();
   SetStatusMessage(wxString());
   CVORNEndBusy();
@@ -194,6 +206,13 @@ void CVORNParentFrame::LoadAutoLayerSettings(CVORNChildFrame* window) {
   }
 }
 
+void CVORNParentFrame::ShowLoadFailure(wxFileName const& file, std::string const& message) {
+  const wxString text =
+      message.empty() ? wxString::Format("Could not load the file:\n%s", file.GetFullPath())
+                      : wxString(message.c_str(), wxConvFile);
+  wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
+}
+
 int CVORNParentFrame::AskOpenSeveralFiles() {
   CVORNOpenSeveralFilesDialog dialog;
   dialog.Run();
@@ -207,7 +226,8 @@ bool CVORNParentFrame::OpenRecentFile(int index) {
   SVORNRecentFile const entry = lastLoadedFiles[index];
   if (entry.fileName.empty() || entry.directory.empty()) return false;
   const wxFileName file(entry.directory, entry.fileName);
-  if (file.FileExists()) {
+  // Whatever is there under the name is offered to the load, which says what it is not.
+  if (file.Exists()) {
     const bool opened = OpenFileInNewWindow(file, false);
     if (opened) lastFilePath = GetLastFilePathOf(file);
     return opened;

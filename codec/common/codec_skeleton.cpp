@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vorn_options.h"
+
 namespace {
 
 // Replaces target with a private copy of name; null or empty leaves it null.
@@ -140,12 +142,25 @@ bool CDECODER_File::SetUnit(eVORNUnitType kind, double value) {
 
 SVORN2DBaseEntity* CDECODER_File::CreateBaseEntity(enumBaseEntityType type) {
   if (applicationInterface == nullptr) return nullptr;
-  return applicationInterface->Create2DEntity(type);
+  SVORN2DBaseEntity* made = applicationInterface->Create2DEntity(type);
+  if (made == nullptr) {
+    NoteOutOfMemory();
+  } else if (CDECODER_StagingScope::Current() == nullptr) {
+    ++entitiesMade;  // worker threads of a parallel read stage their changes and are not counted
+  }
+  return made;
 }
 
 SVORN2DBaseEntity** CDECODER_File::CreateArrayOfEntityPointers(int n, enumBaseEntityType type) {
   if (applicationInterface == nullptr) return nullptr;
-  return applicationInterface->CreateArrayOf2DEntityPointers(n, type);
+  SVORN2DBaseEntity** made = applicationInterface->CreateArrayOf2DEntityPointers(n, type);
+  if (made == nullptr && n > 0) NoteOutOfMemory();
+  return made;
+}
+
+void CDECODER_File::SetOutOfMemoryMessage(SDllLoadOptions* options) const {
+  if (options != nullptr)
+    options->SetMessage("out of memory after %lld entities", static_cast<long long>(entitiesMade));
 }
 
 bool CDECODER_File::DeleteBaseEntity(SVORN2DBaseEntity*& entity) {

@@ -4,6 +4,7 @@
 // own classes from these (CGDSII_File, CDXF_Parser, CGERBER_Writer, ...) and adds its opens,
 // records and line readers.
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "parser_buffer.h"
 #include "vorn_export.h"
 #include "writer_buffer.h"
+
+struct SDllLoadOptions;
 
 // The reading side of a codec: owns the open file and its parser buffer. The descriptor is none
 // when it is negative.
@@ -279,10 +282,22 @@ class VORN_EXPORT CDECODER_File {
 
   // The document's SetUnit with force false.
   bool SetUnit(eVORNUnitType kind, double value);
-  // The document's Create2DEntity.
+  // The document's Create2DEntity. Each entity made on a thread without staged changes (the
+  // file's own) is counted; a null answer from a document is its memory running out and marks
+  // the file object (see OutOfMemory), on any thread.
   SVORN2DBaseEntity* CreateBaseEntity(enumBaseEntityType type);
-  // The document's CreateArrayOf2DEntityPointers.
+  // The document's CreateArrayOf2DEntityPointers; a null answer for n above 0 marks the file
+  // object as CreateBaseEntity's does.
   SVORN2DBaseEntity** CreateArrayOfEntityPointers(int n, enumBaseEntityType type);
+  // Marks an allocation of the codec's own (a record, an entity's points) that failed.
+  void NoteOutOfMemory() { outOfMemory.store(true, std::memory_order_relaxed); }
+  // Whether an allocation of this load failed: the document then holds less than the file, and
+  // the load fails.
+  bool OutOfMemory() const { return outOfMemory.load(std::memory_order_relaxed); }
+  // The entities the document made for this file object on the file's own thread.
+  int64_t GetEntitiesMade() const { return entitiesMade; }
+  // The message of a load that ran out of memory: "out of memory after N entities".
+  void SetOutOfMemoryMessage(SDllLoadOptions* options) const;
   // The document's DeleteBaseEntity; entity becomes null when the document nulled it.
   bool DeleteBaseEntity(SVORN2DBaseEntity*& entity);
   // The entity onto its own layer in the current file (file id -1) with datatype 0. False for a
@@ -306,4 +321,9 @@ class VORN_EXPORT CDECODER_File {
   CDECODER_Parser* parser = nullptr;
   CDECODER_Writer* writer = nullptr;
   CVORNBaseApplicationInterface* applicationInterface = nullptr;
+
+ private:
+  // Set from any reading thread.
+  std::atomic<bool> outOfMemory{false};
+  int64_t entitiesMade = 0;
 };

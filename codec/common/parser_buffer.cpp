@@ -1,5 +1,6 @@
 #include "parser_buffer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -335,6 +336,27 @@ bool CDECODER_ParserBuffer::ReadBytes(unsigned int count, unsigned int destinati
   CopyOut(destination, readPointer, count);
   readPointer += count;
   return true;
+}
+
+bool CDECODER_ParserBuffer::OnlyBlanksAhead(unsigned int limit) {
+  const int64_t start = GetStreamPosition();
+  if (start < 0) return false;
+  unsigned char chunk[4096];
+  unsigned int seen = 0;
+  bool blank = true;
+  while (blank && seen < limit) {
+    const unsigned int count = std::min<unsigned int>(sizeof chunk - 1, limit - seen);
+    if (!ReadBytes(count, sizeof chunk, chunk)) {
+      blank = false;
+      break;
+    }
+    for (unsigned int i = 0; i < count && blank; ++i) {
+      const unsigned char c = chunk[i];
+      blank = c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    }
+    seen += count;
+  }
+  return SetStreamPosition(start) == start && blank;
 }
 
 bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {

@@ -71,6 +71,14 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   virtual bool ReadBytes(unsigned int count, unsigned int destinationSize,
                          unsigned char* destination);
 
+  // The run of blank bytes (zero, space, tab, CR, LF, form feed, vertical tab) before the
+  // first record after which a format probe gives up on a text format.
+  static constexpr unsigned int kProbeBlankLimit = 64 * 1024;
+  // Whether the limit bytes from the read position are all blank: false when another byte
+  // comes first, when the data ends first or when the source fails. The read position is put
+  // back where it was.
+  bool OnlyBlanksAhead(unsigned int limit);
+
   // Always the gzip reader (3): it reads plain data unchanged, so nothing needs to be looked at.
   static int FindStreamType();
 

@@ -327,6 +327,8 @@ SVORN2DBaseEntity* CDXF_Record_POLYLINE::CreatePolyline() {
   }
   SVORN2DBaseEntity* entity = line;
   if (xy.empty() || !line->SetXYCoords(static_cast<int>(xy.size()), xy.data())) {
+    // Points that are there fail only for want of memory.
+    if (!xy.empty()) file->NoteOutOfMemory();
     file->DeleteBaseEntity(entity);
     return nullptr;
   }
@@ -356,6 +358,7 @@ SVORN2DBaseEntity* CDXF_Record_POLYLINE::CreatePolygon() {
   }
   SVORN2DBaseEntity* entity = polygon;
   if (!polygon->SetXYCoords(static_cast<int>(xy.size()), xy.data())) {
+    file->NoteOutOfMemory();
     file->DeleteBaseEntity(entity);
     return nullptr;
   }

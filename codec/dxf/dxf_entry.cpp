@@ -1,5 +1,7 @@
 #include "dxf_entry.h"
 
+#include <new>
+
 #include "application_callback.h"
 #include "decoder_save.h"
 #include "dxf_file.h"
@@ -14,9 +16,20 @@ int DXFLoadFile(SDllLoadOptions* options, int checkOnly) {
     options->fileType = file.fileFormat == CDXF_File::kFormatBinary ? FileLoaderTypeDXFBinary
                                                                     : FileLoaderTypeDXFAscii;
     if (options->callback != nullptr) options->callback->SetFileType(options->fileType);
-    if (checkOnly == 0) file.ReadFile();
+    if (checkOnly == 0) {
+      try {
+        file.ReadFile();
+      } catch (std::bad_alloc const&) {
+        file.NoteOutOfMemory();
+      }
+    }
     file.CloseParser();
     file.CloseWriter();
+    // A document that could not take every entity is not the file.
+    if (file.OutOfMemory()) {
+      file.SetOutOfMemoryMessage(options);
+      return 0;
+    }
     return 1;
   } catch (...) {
     return 0;

@@ -33,6 +33,12 @@ bool CDXF_File::OpenParser() {
 
 bool CDXF_File::CheckFile() {
   if (parser == nullptr && !OpenParser()) return false;
+  // No DXF file begins with a long run of blank bytes: such a file is refused before the
+  // line reader skips it whole.
+  CDECODER_ParserBuffer* bytes = GetParser() != nullptr ? GetParser()->GetParserBuffer() : nullptr;
+  if (bytes != nullptr && GetParser()->SetFilePosition(0) == 0 &&
+      bytes->OnlyBlanksAhead(CDECODER_ParserBuffer::kProbeBlankLimit))
+    return false;
   return CheckFileASCII() || CheckFileBinary();
 }
 
@@ -93,7 +99,9 @@ namespace {
 // The records still open when the reading stops; each is deleted once, by its owner: the
 // stack drops only records that no parent has taken.
 void DropStack(std::vector<CDXF_Record*>& stack) {
-  for (CDXF_Record* r : stack) {
+  // Children lie above their parents: each is looked at before its parent may free it.
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    CDXF_Record* r = *it;
     if (r != nullptr && r->parent == nullptr && r->IsDeletableRecord()) delete r;
   }
   stack.clear();
@@ -110,7 +118,10 @@ bool CDXF_File::ReadFile() {
   rootInfo.groupCode = -999;
   rootInfo.recordType = eDXF_LIBRARY;
   auto* root = new (std::nothrow) CDXF_Record_Library(rootInfo, reader, nullptr, this);
-  if (root == nullptr) return false;
+  if (root == nullptr) {
+    NoteOutOfMemory();
+    return false;
+  }
   std::vector<CDXF_Record*> stack;
   stack.push_back(root);
   int lastPercent = -1;
@@ -121,7 +132,8 @@ bool CDXF_File::ReadFile() {
   CDXF_RecordCreator creator(reader, nullptr, this);
   creator.SetUnknownNamesAsUnsupported(true);
   if (creator.CreateNondeletableEntities()) {
-    for (;;) {
+    // The reading stops at the first allocation that fails.
+    while (!OutOfMemory()) {
       CDXF_Record* record = nullptr;
       bool ok = false;
       if (!creator.CreateRecordAndReadRecordData(record, ok)) break;
@@ -156,6 +168,7 @@ bool CDXF_File::ReadFile() {
           stack.push_back(record);
         } catch (...) {
           if (record->parent == nullptr && record->IsDeletableRecord()) delete record;
+          NoteOutOfMemory();
           break;
         }
       } else if (record->recordType == eDXF_EOF) {
@@ -164,6 +177,8 @@ bool CDXF_File::ReadFile() {
         delete record;
       }
     }
+  } else {
+    NoteOutOfMemory();
   }
   creator.DestroyNondeletableEntities();
   DropStack(stack);

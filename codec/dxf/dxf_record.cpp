@@ -269,7 +269,11 @@ ValueKind KindOfGroup(int code) {
 }  // namespace
 
 CDXF_Record* CDXF_RecordCreator::MakeRecord(SDXF_RecordInfo const& info) {
-  auto made = [&](auto* record) -> CDXF_Record* { return record; };
+  // A record that could not be made stops the reading: the memory ran out.
+  auto made = [&](auto* record) -> CDXF_Record* {
+    if (record == nullptr && file != nullptr) file->NoteOutOfMemory();
+    return record;
+  };
   switch (info.recordType) {
     case eDXF_ENDBLK:
     case eDXF_ENDSEC:

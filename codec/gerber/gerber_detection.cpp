@@ -68,6 +68,12 @@ int CGERBER_File::CheckFile_Excellon(int&, int&, int recordCount) {
 
 bool CGERBER_File::CheckFile() {
   if (parser == nullptr && !OpenParser()) return false;
+  // Neither format begins with a long run of blank bytes: such a file is refused before the
+  // scoring skips it whole.
+  if (!Rewind(*this, GerberReadModeGerber)) return false;
+  CDECODER_ParserBuffer* bytes = GetParser()->GetParserBuffer();
+  if (bytes != nullptr && bytes->OnlyBlanksAhead(CDECODER_ParserBuffer::kProbeBlankLimit))
+    return false;
   int unused1 = 0, unused2 = 0;
   const int g = CheckFile_GERBER(unused1, unused2, kScoredBlocks);
   const int e = CheckFile_Excellon(unused1, unused2, kScoredBlocks);

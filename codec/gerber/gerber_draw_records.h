@@ -39,6 +39,10 @@ class CGERBER_Record_XYCoord : public CGERBER_Record {
   // A segment (exposure on, linear), an arc (exposure on, circular), a flash point or the
   // obround of a drilled slot; null otherwise.
   SVORN2DBaseEntity* CreateBaseEntity() override;
+  // A move or a block of coordinates alone makes nothing.
+  bool IsSpent() override {
+    return exposure != GerberExposureOn && exposure != GerberExposureFlash;
+  }
   virtual bool ReadData_GERBER();
   virtual bool ReadData_EXCELLON();
   // The hit of a drilled slot (excellon_records.cpp): an obround from (slotX, slotY) to the end
@@ -130,6 +134,9 @@ class CGERBER_Record_LinearInterpolation : public CGERBER_Record {
   bool IsLastChild(CGERBER_Record*) override { return true; }
   // A segment with the exposure on, a flash point after D03; null otherwise.
   SVORN2DBaseEntity* CreateBaseEntity() override;
+  bool IsSpent() override {
+    return exposure != GerberExposureOn && exposure != GerberExposureFlash;
+  }
   void GetCoords(int& sx, int& sy, int& ex, int& ey) const { sx = startX, sy = startY, ex = endX, ey = endY; }
 
   // The writer of polylines (gerber_draw_writers.cpp): false with writeNativeShapes clear, for

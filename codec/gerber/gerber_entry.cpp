@@ -1,5 +1,7 @@
 #include "gerber_entry.h"
 
+#include <new>
+
 #include "application_callback.h"
 #include "gerber_file.h"
 #include "gerber_record.h"
@@ -47,7 +49,18 @@ int GerberLoadFile(SDllLoadOptions* options, int checkOnly) {
       if (options->zeroFormatGiven) file.SetPreselectedCoordsZeroFormat(options->zeroFormat);
     }
     if (options->callback != nullptr) options->callback->SetFileType(file.GetFileType());
-    if (checkOnly == 0) file.ReadFile();
+    if (checkOnly == 0) {
+      try {
+        file.ReadFile();
+      } catch (std::bad_alloc const&) {
+        file.NoteOutOfMemory();
+      }
+      // A document that could not take every entity is not the file.
+      if (file.OutOfMemory()) {
+        file.SetOutOfMemoryMessage(options);
+        return 0;
+      }
+    }
     return 1;
   } catch (...) {
     return 0;

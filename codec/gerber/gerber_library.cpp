@@ -106,6 +106,14 @@ bool CGERBER_Library::AddChild(CGERBER_Record* child) {
   return true;
 }
 
+bool CGERBER_Library::ReleaseSpentChild(CGERBER_Record* child) {
+  if (child == nullptr || childRecords.empty() || childRecords.back() != child || !child->IsSpent())
+    return false;
+  childRecords.pop_back();
+  delete child;
+  return true;
+}
+
 bool CGERBER_Library::IsLastChild(CGERBER_Record* candidate) {
   return candidate != nullptr && candidate->GetRecordType() == GerberRecordEOF;
 }
@@ -250,7 +258,8 @@ bool CGERBER_File::ReadFile() {
   if (parser == nullptr && !OpenParser()) return false;
   CGERBER_Parser* p = GetParser();
   std::deque<CGERBER_Record*> stack;
-  stack.push_back(new CGERBER_Library(p, GetWriter(), this));
+  auto* root = new CGERBER_Library(p, GetWriter(), this);
+  stack.push_back(root);
   int lastPercent = -1;
   const int64_t size = p->GetStreamSizeGuess();
   const int64_t questionStep = size > 200 ? size / 200 : 1;
@@ -274,7 +283,8 @@ bool CGERBER_File::ReadFile() {
     return false;
   }
   CEXCELLON_HitGatherer hits(this);
-  for (;;) {
+  // The reading stops at the first allocation that fails.
+  while (!OutOfMemory()) {
     CGERBER_Record* record = nullptr;
     bool readOk = false;
     if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
@@ -318,6 +328,8 @@ bool CGERBER_File::ReadFile() {
       break;
     } else if (!taken) {
       delete record;
+    } else if (record->parent == root && fileType == FileLoaderTypeGerber) {
+      root->ReleaseSpentChild(record);
     }
   }
   creator.reset();

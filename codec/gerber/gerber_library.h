@@ -41,6 +41,8 @@ class CGERBER_Library : public CGERBER_Record {
   // Gathers the polygons made so far into one polygon set kept among the children; false when
   // there are none.
   virtual bool CreatePolygonSet();
+  // Deletes the child when it is the last one kept and is spent; true then.
+  bool ReleaseSpentChild(CGERBER_Record* child);
 
   // An aperture select that closed before the end of the file: its tool, made when it closed
   // (null when that failed), and its D code. The tool gets the aperture entity of the code when

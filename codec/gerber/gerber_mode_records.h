@@ -12,6 +12,7 @@
     using CGERBER_Record::CGERBER_Record;       \
     ~Class() override;                          \
     bool ReadData() override;                   \
+    bool IsSpent() override { return true; }    \
   };
 
 // Nothing: the coordinates of a G00 block are not read and the current point stays.

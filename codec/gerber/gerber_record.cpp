@@ -119,9 +119,11 @@ thread_local CRecordPool pool;
 
 CRecordPool& Pool() { return pool; }
 
-}  // namespace
+// The records of the thread alive now and the most alive at once, pooled or not.
+thread_local long long liveRecords = 0;
+thread_local long long peakRecords = 0;
 
-void* CGERBER_Record::operator new(size_t size) {
+void* NewRecordBlock(size_t size) {
   if (kPooled && size <= CRecordPool::kLargest) {
     if (void* block = Pool().Take(size)) return block;
     throw std::bad_alloc();
@@ -129,10 +131,25 @@ void* CGERBER_Record::operator new(size_t size) {
   return ::operator new(size);
 }
 
+}  // namespace
+
+void* CGERBER_Record::operator new(size_t size) {
+  void* block = NewRecordBlock(size);
+  if (++liveRecords > peakRecords) peakRecords = liveRecords;
+  return block;
+}
+
 void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
+
+long long CGERBER_Record::LiveRecords() { return liveRecords; }
+
+long long CGERBER_Record::PeakRecords() { return peakRecords; }
+
+void CGERBER_Record::ResetPeakRecords() { peakRecords = liveRecords; }
 
 void CGERBER_Record::operator delete(void* memory, size_t size) {
   if (memory == nullptr) return;
+  --liveRecords;
   if (kPooled && size <= CRecordPool::kLargest) {
     Pool().Keep(memory, size);
     return;
@@ -169,6 +186,8 @@ SVORN2DBaseEntity* CGERBER_Record::CreateEntityOnLayer(enumBaseEntityType type, 
   SVORN2DBaseEntity* e = file->CreateBaseEntity(type);
   if (e == nullptr) return nullptr;
   if (!e->SetXYCoords(count, values)) {
+    // A count of its own type's points fails only for want of memory.
+    file->NoteOutOfMemory();
     file->DeleteBaseEntity(e);
     return nullptr;
   }

@@ -50,6 +50,10 @@ class CGERBER_Record {
   virtual bool IsLastChild(CGERBER_Record*) { return false; }
   // A new entity owned by the caller, or null.
   virtual SVORN2DBaseEntity* CreateBaseEntity() { return nullptr; }
+  // Whether the record, once read, holds nothing a later step uses: it makes no entity, keeps
+  // no children and defines nothing. The reading of a Gerber file releases such a record as
+  // soon as the root has taken it, so the memory of a read follows its entities, not its blocks.
+  virtual bool IsSpent() { return false; }
 
   // Records are made and dropped once per block, and a read keeps one per aperture select: they
   // are cut from chunks of the calling thread and kept on its free lists when deleted (plain new
@@ -59,6 +63,11 @@ class CGERBER_Record {
   static void operator delete(void* memory, size_t size);
   // Frees the blocks the calling thread keeps for later records.
   static void ReleaseFreeBlocks();
+  // The records of the calling thread alive now, and the most alive at once since the last
+  // ResetPeakRecords: what a reading holds in records.
+  static long long LiveRecords();
+  static long long PeakRecords();
+  static void ResetPeakRecords();
 
   CGERBER_Record* GetTopParent();
   eGERBER_RECORDTYPE GetRecordType() const { return recordType; }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 
 #include "modelapi_enums.h"
 #include "vorn_export.h"
@@ -44,6 +46,17 @@ struct VORN_EXPORT SDllLoadOptions {
   bool zeroFormatGiven = false;
   enumCoordsZeroFormat zeroFormat = CoordsZeroFormatDetect;
   enumGerberOvalApertureType ovalApertureType = GerberOvalApertureObround;
+  // Out: why the load failed, one line for the user ("not a regular file: NAME"), when the
+  // library that refused the file said so; else empty. Always zero-terminated.
+  char message[256] = {};
+
+  // Writes the message (printf form), cut to fit.
+  void SetMessage(char const* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list arguments;
+    va_start(arguments, format);
+    if (std::vsnprintf(message, sizeof message, format, arguments) < 0) message[0] = '\0';
+    va_end(arguments);
+  }
 };
 
 // What a partial save writes and how its layers are selected and renumbered. Embedded in

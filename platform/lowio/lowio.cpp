@@ -32,11 +32,22 @@ mode_t PosixMode(int permission) {
 
 int _open(char const* name, int flags, int permission) {
   if (!name) return -1;
+  const bool readOnly = (flags & 0x3) == _O_RDONLY && !(flags & (_O_CREAT | _O_TRUNC));
+  const int posix = PosixFlags(flags) | (readOnly ? O_NONBLOCK : 0);
   int fd;
   do {
-    fd = ::open(name, PosixFlags(flags), PosixMode(permission));
+    fd = ::open(name, posix, PosixMode(permission));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
+  if (readOnly) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return _E_NOTREGULAR;
+    }
+    // Reads of a regular file never block; the flag goes so the descriptor is an ordinary one.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   if ((flags & 0x3) != _O_WRONLY) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return fd;
 }

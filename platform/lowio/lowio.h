@@ -22,7 +22,14 @@ constexpr int _O_SEQUENTIAL = 0x4000;
 constexpr int _S_IREAD = 0400;
 constexpr int _S_IWRITE = 0200;
 
+// What _open gives for a name that opened but is not a regular file (a directory, a named
+// pipe, a device), when it was asked to read only.
+constexpr int _E_NOTREGULAR = -2;
+
 // Opens name (close-on-exec); -1 on failure. Files are created with mode 0666 before the umask.
+// An open for reading only (no write access, no creation) never waits: it opens without
+// blocking, keeps the descriptor only for a regular file and gives _E_NOTREGULAR for anything
+// else, so a named pipe or a device chosen as a file is refused at once.
 int _open(char const* name, int flags, int permission = _S_IREAD | _S_IWRITE);
 // Creates name or empties it, write-only; -1 on failure.
 int _creat(char const* name, int permission = _S_IREAD | _S_IWRITE);

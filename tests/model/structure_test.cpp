@@ -91,8 +91,8 @@ TEST(Containers, ToolGrowsByTheApertureSize) {
   } cases[] = {
       {"exact", false, 0, {-5, -5, 105, 5}},
       {"fast box adds the aperture twice", false, 1, {-10, -10, 110, 10}},
-      // The origin point first counts as no box and is replaced by (100, 0).
-      {"origin first", true, 0, {95, -5, 105, 5}},
+      // A point at the origin is a point of the tool's drawing also when it comes first.
+      {"origin first", true, 0, {-5, -5, 105, 5}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

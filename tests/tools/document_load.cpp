@@ -1,5 +1,7 @@
 #include "document_load.h"
 
+#include <cstring>
+
 #include "vorn_options.h"
 
 namespace test_tools {
@@ -17,7 +19,11 @@ char const* Load(char* fileName, SLoadedDocument& loaded) {
   const int result = load(&options, 1);
   loaded.document = options.applicationInterface;
   loaded.fileType = options.fileType;
-  if (result == 0 || loaded.document == nullptr) return "cannot load";
+  std::memcpy(loaded.message, options.message, sizeof loaded.message);
+  loaded.message[sizeof loaded.message - 1] = '\0';
+  if (result == 0 || loaded.document == nullptr) {
+    return loaded.message[0] != '\0' ? loaded.message : "cannot load";
+  }
   return nullptr;
 }
 

@@ -18,10 +18,12 @@ struct SLoadedDocument {
   CVORNBaseApplicationInterface* document = nullptr;
   enumFileLoaderType fileType = FileLoaderTypeNone;
   QuietCallback callback;
+  // The library's word on a failed load, or empty.
+  char message[256] = {};
 };
 
 // Loads the file; on failure returns what failed ("cannot open libmodelapi.so", "libmodelapi.so
-// lacks its entry points", "cannot load"), else null. Whatever was opened stays in loaded until
+// lacks its entry points", "cannot load", or the library's message), else null. Whatever was opened stays in loaded until
 // Unload.
 char const* Load(char* fileName, SLoadedDocument& loaded);
 // Releases the document and the library.

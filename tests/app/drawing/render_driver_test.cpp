@@ -85,7 +85,8 @@ TEST(LayoutRender, Failures) {
     std::string line;
   } const cases[] = {
       {"missing file", {missing, png.path()}, "layout-render: cannot load: " + missing},
-      {"directory", {::testing::TempDir(), png.path()}, "layout-render: cannot load: " + ::testing::TempDir()},
+      {"directory", {::testing::TempDir(), png.path()},
+       "layout-render: not a regular file: " + ::testing::TempDir()},
       {"size 0x0", {gds.path(), png.path(), "--size", "0x0"}, "layout-render: bad --size: 0x0"},
       {"size 9000x10", {gds.path(), png.path(), "--size", "9000x10"},
        "layout-render: bad --size: 9000x10"},

@@ -3,6 +3,9 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "child_canvas.h"
@@ -124,11 +127,16 @@ TEST_F(COpeningTest, AllInOneWithoutLibrary) {
 TEST_F(COpeningTest, OneFileWithoutLibrary) {
   dynlib::Free(frame->appInterfaceLibrary);
   frame->appInterfaceLibrary = nullptr;
-  ASSERT_TRUE(OpenByCommand({CorpusFile(kFeatures)}, 1));
-  CVORNChildFrame* window = Windows()[0];
-  EXPECT_EQ(window->GetTitle(), "features.gds");
-  EXPECT_EQ(window->GetCanvas()->GetApplicationInterface(), nullptr);
-  EXPECT_EQ(StatusField(2), "Unknown file format");
+  bool opened = false;
+  wxTEST_DIALOG(opened = OpenByCommand({CorpusFile(kFeatures)}, 0),
+                CAnswer<wxMessageDialog>([](wxMessageDialog* box) {
+                  EXPECT_EQ(box->GetMessage(),
+                            "Could not load the file:\n" + CorpusFile(kFeatures));
+                  return wxID_OK;
+                }));
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(Windows().empty());
+  EXPECT_EQ(StatusField(2), "No file");
   EXPECT_EQ(frame->lastLoadedFiles[0].fileName, "features.gds");
   EXPECT_TRUE(chooserCanvases.empty());
 }
@@ -162,11 +170,11 @@ TEST_F(COpeningTest, RecentFilesOnEveryMenuBar) {
   EXPECT_EQ(frame->lastLoadedFiles[0].fileName, "features.gds");
   EXPECT_TRUE(frame->lastLoadedFiles[1].fileName.empty());
 
-  const char* const five[] = {kT10, kPhotonics, "klayout/gds/t11.gds", "klayout/gds/t12.gds",
+  const char* const five[] = {kT10, kPhotonics, "klayout/gds/t11.gds", "klayout/gds/t9.gds",
                               kFeatures};
   size_t expected = 2;
   for (char const* file : five) ASSERT_TRUE(OpenByCommand({CorpusFile(file)}, ++expected));
-  const wxString labels[] = {"&1  features.gds", "&2  t12.gds", "&3  t11.gds",
+  const wxString labels[] = {"&1  features.gds", "&2  t9.gds", "&3  t11.gds",
                              "&4  photonics.gds"};
   std::vector<wxMenuBar*> bars = {frame->GetMenuBar()};
   for (CVORNChildFrame* window : Windows()) bars.push_back(window->GetMenuBar());
@@ -232,8 +240,8 @@ TEST_F(COpeningTest, RecentFileItems) {
   EXPECT_EQ(Windows().size(), 1u);
 }
 
-// Files no codec reads, or only in part: an empty window or a partial drawing, the right
-// title, nothing else.
+// Files the codecs read only in part or as nothing: an empty window or a partial drawing, the
+// right title, nothing else.
 TEST_F(COpeningTest, BadInput) {
   const std::string dir = (std::filesystem::path(home) / "bad").string();
   std::filesystem::create_directories(dir);
@@ -254,9 +262,6 @@ TEST_F(COpeningTest, BadInput) {
       {write("empty.gds", ""), "empty.gds"},
       {write("header.gds", std::string("\x00\x06\x00\x02", 4)), "header.gds"},
       {write("half.gds", features.substr(0, features.size() / 2)), "half.gds"},
-      {CorpusFile(kPng), "test-layer-mode-1.png"},
-      {wxString::FromUTF8(dir), "bad"},
-      {wxString::FromUTF8(dir + "/deleted.gds"), "deleted.gds"},
       {write("Z\xc3\xa4hler.gds", features), wxString::FromUTF8("Z\xc3\xa4hler.gds")},
   };
   size_t expected = 0;
@@ -271,8 +276,58 @@ TEST_F(COpeningTest, BadInput) {
     EXPECT_EQ(Windows().back()->GetTitle(), c.title);
     EXPECT_EQ(frame->GetMenuBar()->GetLabel(1021), "&1  " + c.title);
   }
-  EXPECT_EQ(Windows()[3]->GetFileType(), 0) << "the picture";
   EXPECT_EQ(Windows().back()->GetFileType(), 1) << "the copy with a non-ASCII name";
+}
+
+// A file that does not load opens no window: the reader's message, or a plain one when it
+// gave none, comes in an error box, and the file still goes to the recent files. A named
+// pipe is refused at once, from Open and from the recent files alike.
+TEST_F(COpeningTest, FailedLoadsSayWhy) {
+  const std::string dir = (std::filesystem::path(home) / "failing").string();
+  std::filesystem::create_directories(dir);
+  const std::string pipe = dir + "/pipe.gds";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const wxString wxDir = wxString::FromUTF8(dir);
+  const wxString wxPipe = wxString::FromUTF8(pipe);
+  const wxString deleted = wxString::FromUTF8(dir + "/deleted.gds");
+  struct SCase {
+    wxString path;
+    wxString message;
+    wxString recent;
+  };
+  const std::vector<SCase> cases = {
+      {CorpusFile(kPng), "Could not load the file:\n" + CorpusFile(kPng), "test-layer-mode-1.png"},
+      {wxDir, "not a regular file: " + wxDir, "failing"},
+      {deleted, "Could not load the file:\n" + deleted, "deleted.gds"},
+      {wxPipe, "not a regular file: " + wxPipe, "pipe.gds"},
+  };
+  auto box = [](wxString const& message) {
+    return CAnswer<wxMessageDialog>([message](wxMessageDialog* dialog) {
+      EXPECT_EQ(dialog->GetMessage(), message);
+      EXPECT_EQ(dialog->GetCaption(), "Error");
+      EXPECT_EQ(dialog->GetMessageDialogStyle() & wxICON_ERROR, wxICON_ERROR);
+      return wxID_OK;
+    });
+  };
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.path.ToStdString());
+    bool opened = false;
+    wxTEST_DIALOG(opened = OpenByCommand({c.path}, 0), box(c.message));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(frame->lastLoadedFiles[0].fileName, c.recent);
+  }
+  // The pipe again, as the second recent file, beside a window that stays.
+  frame->newWindowForEachFile = true;
+  ASSERT_EQ(frame->lastLoadedFiles[0].fileName, "pipe.gds");
+  ASSERT_TRUE(OpenByCommand({CorpusFile(kFeatures)}, 1));
+  ASSERT_EQ(frame->lastLoadedFiles[1].fileName, "pipe.gds");
+  bool result = true;
+  wxTEST_DIALOG(result = frame->OpenRecentFile(1), box("not a regular file: " + wxPipe));
+  EXPECT_FALSE(result);
+  EXPECT_EQ(Windows().size(), 1u);
+  EXPECT_EQ(Windows()[0]->GetTitle(), "features.gds");
+  ::unlink(pipe.c_str());
 }
 
 // Every GDSII file of the corpus opens into its own window and closes again.

@@ -172,6 +172,30 @@ TEST_F(SettingsFileTest, ReadingTable) {
          }
          EXPECT_TRUE(s.hideText);
        }},
+      {"huge count stops at the next key",
+       {"LAST_LOADED_FILES=1000000", "f1", "d1", "f2", "d2", "HIDE_TEXT=1", "DISPLAY_MODE=3"},
+       [&](auto const& s) {
+         EXPECT_EQ(s.lastLoadedFiles[0], (SVORNRecentFile{"f1", "d1"}));
+         EXPECT_EQ(s.lastLoadedFiles[1], (SVORNRecentFile{"f2", "d2"}));
+         EXPECT_EQ(s.lastLoadedFiles[2], d.lastLoadedFiles[2]);
+         EXPECT_TRUE(s.hideText);
+         EXPECT_EQ(s.displayMode, 3);
+       }},
+      {"key in place of a directory",
+       {"LAST_LOADED_FILES=3", "f1", "HIDE_TEXT=1", "END_OF_FILE", "DISPLAY_MODE=3"},
+       [&](auto const& s) {
+         EXPECT_EQ(s.lastLoadedFiles[0], (SVORNRecentFile{"f1", ""}));
+         EXPECT_EQ(s.lastLoadedFiles[1], d.lastLoadedFiles[1]);
+         EXPECT_TRUE(s.hideText);
+         EXPECT_EQ(s.displayMode, d.displayMode);
+       }},
+      {"count beyond the list with plain lines after",
+       {"LAST_LOADED_FILES=9", "f1", "d1", "f2", "d2", "f3", "d3", "f4", "d4", "f5", "d5",
+        "MAGNIFY_GLASS_SIZE=7"},
+       [](auto const& s) {
+         EXPECT_EQ(s.lastLoadedFiles[3], (SVORNRecentFile{"f4", "d4"}));
+         EXPECT_EQ(s.magnifyGlassSize, 7);
+       }},
       {"file ends after an entry's name", {"DISPLAY_MODE=3", "LAST_LOADED_FILES=2", "a.gds"},
        [&](auto const& s) {
          EXPECT_EQ(s.lastLoadedFiles[0], (SVORNRecentFile{"a.gds", ""}));

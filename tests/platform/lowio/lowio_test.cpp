@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -68,6 +69,44 @@ TEST(LowIO, FailuresAreNegative) {
   char b[4];
   EXPECT_EQ(lowio::_read(-1, b, 4), -1);
   EXPECT_EQ(lowio::_write(-1, b, 4), -1);
+}
+
+// An open for reading keeps only a regular file: a named pipe (here with a writer, so that a
+// blocking open would succeed), a directory and a device give _E_NOTREGULAR at once. Opens for
+// writing are left as they were.
+TEST(LowIO, ReadingOpensOnlyRegularFiles) {
+  const std::string pipe = TempPath("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string folder = TempPath("folder");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  for (std::string const& name : {pipe, folder, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(name);
+    const int fd = lowio::_open(name.c_str(), lowio::_O_RDONLY | lowio::_O_BINARY);
+    EXPECT_EQ(fd, lowio::_E_NOTREGULAR);
+    if (fd >= 0) lowio::_close(fd);
+  }
+  ::close(writer);
+  ::unlink(pipe.c_str());
+  ::rmdir(folder.c_str());
+
+  const std::string file = TempPath("regular.bin");
+  int fd = lowio::_creat(file.c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(lowio::_write(fd, "abc", 3), 3);
+  lowio::_close(fd);
+  fd = lowio::_open(file.c_str(), lowio::_O_RDONLY | lowio::_O_SEQUENTIAL);
+  ASSERT_GE(fd, 0);
+  char back[4] = {};
+  EXPECT_EQ(lowio::_read(fd, back, 3), 3);
+  EXPECT_STREQ(back, "abc");
+  lowio::_close(fd);
+  std::remove(file.c_str());
+
+  fd = lowio::_open("/dev/null", lowio::_O_WRONLY);
+  EXPECT_GE(fd, 0);
+  lowio::_close(fd);
 }
 
 TEST(MemoryReadStream, ReadsSeeksAndShortReads) {

@@ -330,7 +330,11 @@ int main(int argc, char** argv) {
   char const* failed = test_tools::Load(fileName, loaded);
   CVORNBaseApplicationInterface* doc = loaded.document;
   int status = 0;
-  if (failed != nullptr) {
+  if (failed == loaded.message) {
+    // The library's message names the file itself.
+    std::fprintf(stderr, "layout-probe: %s\n", failed);
+    status = 1;
+  } else if (failed != nullptr) {
     status = Fail(failed, fileName);
   } else {
     PrintSummary(*doc, loaded.fileType);

@@ -204,7 +204,10 @@ int main(int argc, char** argv) {
   std::string inName = o.in;
   if (char const* failed = test_tools::Load(inName.data(), loaded)) {
     test_tools::Unload(loaded);
-    return Fail(failed, o.in);
+    if (failed != loaded.message) return Fail(failed, o.in);
+    // The library's message names the file itself.
+    std::fprintf(stderr, "layout-render: %s\n", failed);
+    return 1;
   }
   int result = 0;
   {
