@@ -133,8 +133,11 @@ TEST(GdsiiText, PresentationSizeAndUnit) {
     EXPECT_EQ(text->size, 1.0);
     EXPECT_EQ(text->sizeUnit, 0.001);
     EXPECT_STREQ(text->text, "HELLO");
+    // The text type files the text as a datatype files a boundary, and is written back.
+    EXPECT_EQ(LayerOf(*l, text).layer, 5);
+    EXPECT_EQ(LayerOf(*l, text).datatype, 3);
     EXPECT_EQ(WrittenLines(*l, text),
-              (Lines_t{"TEXT", "LAYER 5", "TEXTTYPE 0", "PRESENTATION 00 16", "STRANS 00 00",
+              (Lines_t{"TEXT", "LAYER 5", "TEXTTYPE 3", "PRESENTATION 00 16", "STRANS 00 00",
                        "XY 7 8", "STRING HELLO", "ENDEL"}));
   }
   {
