@@ -159,6 +159,38 @@ TEST(GdsiiText, PresentationSizeAndUnit) {
   }
 }
 
+TEST(GdsiiText, TextTypesSurviveASave) {
+  // Pin labels on the text types of PDK layer maps, and a text without TEXTTYPE.
+  struct Case {
+    int layer;
+    int texttype;  // -1: no TEXTTYPE record
+  } const cases[] = {{67, 5}, {68, 5}, {8, 25}, {3, -1}};
+  Gds e;
+  for (auto const& c : cases) {
+    e.Record(GDSII_TEXT, 0).Layer(c.layer);
+    if (c.texttype >= 0) e.Shorts(GDSII_TEXTTYPE, {c.texttype});
+    e.XY({c.layer, 0}).String(GDSII_STRING, "PIN").EndEl();
+  }
+  auto l = LoadBytes(OneElement(e));
+  const Saved saved = SaveDocument(l->doc.get(), Options());
+  ASSERT_EQ(saved.result, 1);
+  auto back = LoadBytes(saved.bytes);
+  SVORN2DBaseStructure* s = back->Structure("S");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->numChildren, 4);
+  std::vector<std::string> texttypes;
+  for (std::string const& line : Lines(saved.bytes)) {
+    if (line.rfind("TEXTTYPE", 0) == 0) texttypes.push_back(line);
+  }
+  EXPECT_EQ(texttypes, (Lines_t{"TEXTTYPE 5", "TEXTTYPE 5", "TEXTTYPE 25", "TEXTTYPE 0"}));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const LayerKey key = LayerOf(*back, s->children[i]);
+    EXPECT_EQ(key.layer, cases[i].layer);
+    EXPECT_EQ(key.datatype, cases[i].texttype < 0 ? 0 : cases[i].texttype);
+  }
+}
+
 TEST(GdsiiText, SwitchesSkipTextsAndRoundEnds) {
   Loaded l;
   SVORN2DBaseText text;
