@@ -146,9 +146,11 @@ class VORN_EXPORT CGDSII_Record_XY : public CGDSII_Record {
   // Makes this record, the XY record that follows earlier directly in one element, hold the
   // points of both, earlier's first; earlier is left empty. The joined list grows by doubling,
   // so an element of many records is joined in linear time. Above kMaxJoinedValues values, or
-  // when memory runs out, this record holds no points and takes no more: the element is lost
-  // whole, never cut short.
+  // when memory runs out, neither this record nor the XY records after it hold points: the
+  // element is lost whole, never cut short.
   void Continue(CGDSII_Record_XY& earlier);
+  // Tests: the most values joined, from now on and on every thread (0: kMaxJoinedValues).
+  static void SetJoinLimitForTests(int values);
 
   // Values of up to this many are kept in the record itself.
   static constexpr int kInlineValues = 32;
@@ -158,7 +160,8 @@ class VORN_EXPORT CGDSII_Record_XY : public CGDSII_Record {
   int numValues = 0;
   // Set while the next record of the element may continue the point list.
   bool joinable = true;
-  // Set when a join failed: the element's points are lost.
+  // Set when a join failed: the element's points are lost, and so are those of the XY records
+  // that follow.
   bool joinFailed = false;
   // The capacity of a joined list is 2^joinedCapacityLog2 values; 0 for any other list.
   unsigned char joinedCapacityLog2 = 0;

@@ -1,6 +1,7 @@
 // The geometry elements BOUNDARY, BOX, PATH and NODE and the small records they carry.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -242,6 +243,12 @@ bool CGDSII_Record_XY::GetXYCoords(int& count, int*& out) {
   return true;
 }
 
+namespace {
+std::atomic<int> joinLimitForTests{0};
+}  // namespace
+
+void CGDSII_Record_XY::SetJoinLimitForTests(int values) { joinLimitForTests = values; }
+
 void CGDSII_Record_XY::Continue(CGDSII_Record_XY& earlier) {
   auto release = [](CGDSII_Record_XY& r) {
     if (r.values != r.inlineValues) delete[] r.values;
@@ -249,15 +256,16 @@ void CGDSII_Record_XY::Continue(CGDSII_Record_XY& earlier) {
     r.numValues = 0;
     r.joinedCapacityLog2 = 0;
   };
+  // A failed list stays joinable, so that the records after it fail too.
   auto fail = [&] {
     release(*this);
     release(earlier);
     joinFailed = true;
-    joinable = false;
   };
   if (earlier.joinFailed) return fail();
   const int64_t total = static_cast<int64_t>(earlier.numValues) + numValues;
-  if (total > kMaxJoinedValues) return fail();
+  const int limit = joinLimitForTests.load(std::memory_order_relaxed);
+  if (total > (limit > 0 ? limit : kMaxJoinedValues)) return fail();
   if (numValues <= 0) {
     std::swap(numValues, earlier.numValues);
     std::swap(joinedCapacityLog2, earlier.joinedCapacityLog2);

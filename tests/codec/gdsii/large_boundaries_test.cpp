@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gdsii_element_records.h"
 #include "gdsii_test_support.h"
 #include "polygon.h"
 #include "probe_runner.h"
@@ -120,6 +123,25 @@ TEST(GdsiiLargeBoundaries, OnlyXYRecordsThatFollowEachOtherJoin) {
   ASSERT_EQ(Children(*b).size(), 1u);
   EXPECT_EQ(Values(*Children(*a)[0]), (std::vector<int64_t>{0, 0, 10, 0, 10, 10, 0, 10, 0, 0}));
   EXPECT_EQ(Values(*Children(*b)[0]), replacement);
+}
+
+TEST(GdsiiLargeBoundaries, AnElementOverTheJoinLimitIsLostWhole) {
+  // The limit lowered to 3000 values: the 2000-point element (five records, the limit passed
+  // at the third) goes, whole, and the ones before and after it load; so does one just within
+  // the limit.
+  CGDSII_Record_XY::SetJoinLimitForTests(3000);
+  Gds e;
+  e.Boundary(1, 0, Square(0, 0, 10));
+  BoundaryInRecords(e, Comb(2000), 400);
+  BoundaryInRecords(e, Comb(1500), 700);
+  e.Boundary(2, 0, Square(0, 0, 10));
+  auto l = LoadBytes(OneStructure(e));
+  CGDSII_Record_XY::SetJoinLimitForTests(0);
+  const auto children = Children(*l);
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(Values(*children[0]), Square(0, 0, 10));
+  EXPECT_EQ(Values(*children[1]), Comb(1500));
+  EXPECT_EQ(Values(*children[2]), Square(0, 0, 10));
 }
 
 // One saved case: the bytes and the polygons they read back as.
