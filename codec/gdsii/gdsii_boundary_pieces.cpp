@@ -132,7 +132,8 @@ bool Cut(Ring const& ring, size_t maxPoints, int depth, std::vector<Ring>& piece
   bool usable[2];
   for (int axis = 0; axis < 2; ++axis) usable[axis] = CutLine(ring, bounds, axis, at[axis]);
   // Transposed when more edges cross the middle of y than that of x (a comb of upright teeth).
-  const bool transposed = usable[0] && usable[1] && Crossings(ring, 1, at[1]) > Crossings(ring, 0, at[0]);
+  const bool transposed =
+      usable[0] && usable[1] && Crossings(ring, 1, at[1]) > Crossings(ring, 0, at[0]);
   std::vector<Ring> best;
   size_t bestLargest = points;
   // Across y first; across x when that leaves a piece of more than three quarters.

@@ -67,7 +67,8 @@ Gds& BoundaryInRecords(Gds& g, std::vector<int64_t> const& xy, size_t perRecord)
   g.Record(GDSII_BOUNDARY, 0).Layer(3).Datatype(7);
   for (size_t first = 0; first < xy.size(); first += 2 * perRecord) {
     const size_t end = std::min(xy.size(), first + 2 * perRecord);
-    g.XY(std::vector<int64_t>(xy.begin() + static_cast<long>(first), xy.begin() + static_cast<long>(end)));
+    g.XY(std::vector<int64_t>(xy.begin() + static_cast<long>(first),
+                              xy.begin() + static_cast<long>(end)));
   }
   return g.EndEl();
 }
@@ -80,7 +81,8 @@ Bytes OneStructure(Gds const& elements) {
 
 std::vector<SVORN2DBaseEntity*> Children(Loaded& l) {
   std::vector<SVORN2DBaseEntity*> out;
-  if (SVORN2DBaseStructure* s = l.Structure("S")) out.assign(s->children, s->children + s->numChildren);
+  if (SVORN2DBaseStructure* s = l.Structure("S"))
+    out.assign(s->children, s->children + s->numChildren);
   return out;
 }
 
@@ -89,10 +91,12 @@ TEST(GdsiiLargeBoundaries, PointsOverSeveralXYRecordsMakeOnePolygon) {
     int points;
     size_t perRecord;
   } const cases[] = {
-      {8190, 8191}, {8191, 8191}, {8190, 1000}, {8191, 4096}, {8192, 8191}, {20000, 8191}, {20000, 7},
+      {8190, 8191}, {8191, 8191},  {8190, 1000}, {8191, 4096},
+      {8192, 8191}, {20000, 8191}, {20000, 7},
   };
   for (auto const& c : cases) {
-    SCOPED_TRACE(std::to_string(c.points) + " points, " + std::to_string(c.perRecord) + " a record");
+    SCOPED_TRACE(std::to_string(c.points) + " points, " + std::to_string(c.perRecord) +
+                 " a record");
     const std::vector<int64_t> xy = Comb(c.points);
     ASSERT_EQ(xy.size(), 2u * c.points);
     Gds e;
@@ -207,7 +211,8 @@ std::string CombDxf(int points) {
   const std::vector<int64_t> xy = Comb(points);
   std::ostringstream out;
   out << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nL1\n90\n" << points - 1 << "\n70\n1\n";
-  for (size_t i = 0; i + 2 < xy.size(); i += 2) out << "10\n" << xy[i] << "\n20\n" << xy[i + 1] << "\n";
+  for (size_t i = 0; i + 2 < xy.size(); i += 2)
+    out << "10\n" << xy[i] << "\n20\n" << xy[i + 1] << "\n";
   out << "0\nENDSEC\n0\nEOF\n";
   return out.str();
 }
@@ -246,15 +251,17 @@ TEST(GdsiiLargeBoundaries, AClosedDxfPolylineOf8191PointsKeepsItsArea) {
 }
 
 // KLayout's merged area per layer number of each file, in square micrometres.
-std::map<std::string, std::map<std::string, double>> KLayoutAreas(std::vector<std::string> const& files) {
+std::map<std::string, std::map<std::string, double>> KLayoutAreas(
+    std::vector<std::string> const& files) {
   TempPath listing("klayout.list");
   {
     std::ofstream out(listing.path());
     for (std::string const& f : files) out << f << " 1 0.001 area\n";
   }
   const std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/codec/dxf/klayout_check.py";
-  const ProbeRun run = RunCommand("QT_QPA_PLATFORM=offscreen /usr/bin/klayout -b -rd list=" +
-                                  Quoted(listing.path()) + " -r " + Quoted(script) + " 2>/dev/null");
+  const ProbeRun run = RunCommand(
+      "QT_QPA_PLATFORM=offscreen /usr/bin/klayout -b -rd list=" + Quoted(listing.path()) + " -r " +
+      Quoted(script) + " 2>/dev/null");
   std::map<std::string, std::map<std::string, double>> areas;
   std::istringstream in(run.out);
   std::string line, current;
@@ -276,7 +283,8 @@ TEST(GdsiiLargeBoundaries, KLayoutReadsTheMergedAreaWeHold) {
   std::vector<std::unique_ptr<TempPath>> files;
   std::vector<std::string> paths;
   std::map<std::string, std::pair<std::string, double>> expected;
-  for (auto const& [points, perRecord] : {std::pair<int, size_t>{8191, 8191}, {8192, 8191}, {20000, 3000}}) {
+  for (auto const& [points, perRecord] :
+       {std::pair<int, size_t>{8191, 8191}, {8192, 8191}, {20000, 3000}}) {
     files.push_back(std::make_unique<TempPath>("saved.gds"));
     WriteBytes(files.back()->path(), LoadAndSave(points, perRecord).saved.bytes);
     // Database units of a nanometre.
