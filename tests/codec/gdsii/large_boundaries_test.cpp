@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -203,6 +204,52 @@ TEST(GdsiiLargeBoundaries, AreWrittenAsBoundariesThatFitWithTheirArea) {
       EXPECT_EQ(IntAt(r.payload, 0), IntAt(r.payload, r.payload.size() - 8));
       EXPECT_EQ(IntAt(r.payload, 4), IntAt(r.payload, r.payload.size() - 4));
     }
+  }
+}
+
+// The boundary on 3/7 of the points, saved and read back: the children read back and the
+// code-8 reports of the save.
+std::unique_ptr<Loaded> SavedAndBack(std::vector<int64_t> const& xy, size_t& reports) {
+  Gds e;
+  BoundaryInRecords(e, xy, 8191);
+  e.Boundary(4, 0, Square(0, 0, 10));
+  auto source = LoadBytes(OneStructure(e));
+  SDllSaveOptions o = Options();
+  CVORNRecordingCallback callback;
+  o.callback = &callback;
+  const Saved saved = SaveDocument(source->doc.get(), o);
+  reports = 0;
+  for (auto const& r : callback.reports) reports += r.code == 8 ? 1 : 0;
+  EXPECT_EQ(saved.result, 1);
+  return LoadBytes(saved.bytes);
+}
+
+TEST(GdsiiLargeBoundaries, PolygonsThatCrossThemselvesAllOverAreReportedAndLeftOut) {
+  // 20000 scattered points, and a star whose 20000 edges all pass near its centre: nearly
+  // every edge crosses many others, too much work for the polygon engine, and no cut along x
+  // or y leaves pieces of fewer points. Each is reported and left out at once, and the save
+  // goes on with the next element.
+  std::vector<int64_t> scattered;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 40000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    scattered.push_back(seed >> 12);
+  }
+  scattered.insert(scattered.end(), {scattered[0], scattered[1]});
+  std::vector<int64_t> star;
+  for (int i = 0; i <= 20000; ++i) {
+    const double a =
+        2 * 3.141592653589793 * static_cast<double>((int64_t{i} * 9999) % 20000) / 20000;
+    star.push_back(std::llround(1e6 * std::cos(a)));
+    star.push_back(std::llround(1e6 * std::sin(a)));
+  }
+  for (auto const* xy : {&scattered, &star}) {
+    SCOPED_TRACE(xy == &star ? "star" : "scattered");
+    size_t reports = 0;
+    auto back = SavedAndBack(*xy, reports);
+    EXPECT_EQ(reports, 1u);
+    ASSERT_EQ(Children(*back).size(), 1u);
+    EXPECT_EQ(LayerOf(*back, Children(*back)[0]).layer, 4);
   }
 }
 
