@@ -143,11 +143,28 @@ class VORN_EXPORT CGDSII_Record_XY : public CGDSII_Record {
   // and nothing written for more than 8191 points or an empty range.
   bool WritePoints(SVORN2DBaseEntity* entity, SDllSaveOptions* options, int first, int count);
   bool GetXYCoords(int& count, int*& values);
+  // Makes this record, the XY record that follows earlier directly in one element, hold the
+  // points of both, earlier's first; earlier is left empty. The joined list grows by doubling,
+  // so an element of many records is joined in linear time. Above kMaxJoinedValues values, or
+  // when memory runs out, neither this record nor the XY records after it hold points: the
+  // element is lost whole, never cut short.
+  void Continue(CGDSII_Record_XY& earlier);
+  // Tests: the most values joined, from now on and on every thread (0: kMaxJoinedValues).
+  static void SetJoinLimitForTests(int values);
 
   // Values of up to this many are kept in the record itself.
   static constexpr int kInlineValues = 32;
+  // The most values the XY records of one element may hold together: 2^24 points.
+  static constexpr int kMaxJoinedValues = 1 << 25;
 
   int numValues = 0;
+  // Set while the next record of the element may continue the point list.
+  bool joinable = true;
+  // Set when a join failed: the element's points are lost, and so are those of the XY records
+  // that follow.
+  bool joinFailed = false;
+  // The capacity of a joined list is 2^joinedCapacityLog2 values; 0 for any other list.
+  unsigned char joinedCapacityLog2 = 0;
   int* values = nullptr;  // inlineValues or an owned array
   int inlineValues[kInlineValues];
 };
@@ -190,8 +207,14 @@ class VORN_EXPORT CGDSII_Record_BOUNDARY : public CGDSII_Record, public CGDSII_E
   ~CGDSII_Record_BOUNDARY() override;
   bool ReadData() override;
   using CGDSII_Record::WriteData;
-  // BOUNDARY, LAYER, DATATYPE, XY, ENDEL. More than 8191 points: code 8, nothing written, false.
+  // BOUNDARY, LAYER, DATATYPE, XY, ENDEL. More than 8191 points: code 8, and the polygon is
+  // written as several boundaries that fit (WritePieces).
   bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  // The polygon cut by GDSIICutPolygon into pieces of at most 4094 points, each written as a
+  // BOUNDARY of the entity's layer and datatype with its closing point (an XY record shorter
+  // than 32768 bytes); the pieces' union is the polygon. False when a number does not convert
+  // or the cutting fails (nothing written then).
+  bool WritePieces(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
   bool IsParentType() override;
   bool AddChild(CGDSII_Record* child) override;
   bool RemoveChild(CGDSII_Record* child, bool deleteIt) override;
@@ -302,7 +325,8 @@ class VORN_EXPORT CGDSII_Record_TEXTTYPE : public CGDSII_Record_ShortValue {
   CGDSII_Record_TEXTTYPE(SGDSII_RecordInfo const& info, CGDSII_Parser* parser,
                          CGDSII_Writer* writer, CGDSII_File* file);
   ~CGDSII_Record_TEXTTYPE() override;
-  // Text type 0, always.
+  // The datatype of the layer the entity is filed on (a TEXT read from GDSII is filed under its
+  // text type, as a BOUNDARY under its DATATYPE), 0 without one.
   bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
   bool WriteData(SDllSaveOptions* options) override;
 };

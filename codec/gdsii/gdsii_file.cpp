@@ -1,11 +1,14 @@
 #include "gdsii_file.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "gdsii_library_records.h"
 #include "gdsii_parallel_read.h"
 #include "gdsii_record.h"
+#include "layer_info.h"
 #include "reference.h"
 #include "saturate.h"
 #include "save_input.h"
@@ -276,6 +279,34 @@ short CGDSII_File::GenerateLayer(SVORN2DBaseEntity* entity, SDllSaveOptions* opt
     if (it != layerMap.end() && it->second >= 0) return it->second;
   }
   return entity->layer >= 0 ? entity->layer : 0;
+}
+
+short CGDSII_File::GetLayerDatatype(SVORN2DBaseEntity* entity) {
+  if (entity == nullptr || entity->qlnLayerId < 0) return 0;
+  if (!layerDatatypesCollected) {
+    layerDatatypesCollected = true;
+    const int n = applicationInterface != nullptr ? applicationInterface->GetNumLayers(0) : 0;
+    if (n > 0) {
+      std::vector<std::unique_ptr<CVORNLayerInfo>> records;
+      std::vector<CVORNLayerInfo*> pointers;
+      try {
+        for (int i = 0; i < n; ++i) {
+          records.push_back(std::make_unique<CVORNLayerInfo>());
+          records.back()->index = -1;  // a record left unfilled
+          pointers.push_back(records.back().get());
+        }
+        if (applicationInterface->GetLayerInfos(static_cast<short>(n), pointers.data(), false, 0)) {
+          for (CVORNLayerInfo const* info : pointers) {
+            if (info->index >= 0) layerDatatypes[info->index] = info->datatype;
+          }
+        }
+      } catch (...) {
+        layerDatatypes.clear();
+      }
+    }
+  }
+  const auto it = layerDatatypes.find(entity->qlnLayerId);
+  return it != layerDatatypes.end() ? it->second : 0;
 }
 
 void CGDSII_File::CollectUsedNames() {

@@ -89,6 +89,9 @@ class VORN_EXPORT CGDSII_File : public CDECODER_File {
   // The GDSII layer to write: the layer map's entry, else the entity's layer when not
   // negative, else 0.
   short GenerateLayer(SVORN2DBaseEntity* entity, SDllSaveOptions* options);
+  // The datatype of the document layer the entity is filed on (its qlnLayerId), 0 for none or
+  // an unknown one. The layers are looked up once per file object.
+  short GetLayerDatatype(SVORN2DBaseEntity* entity);
   // "STRUCTURE_<n>" for a structure, the same within one write, never a name that the
   // document or the output already uses.
   std::string CreateStructureName(SVORN2DBaseStructure* structure);
@@ -114,6 +117,9 @@ class VORN_EXPORT CGDSII_File : public CDECODER_File {
   std::map<SVORN2DBaseStructure*, std::string> structureNames;
   CGDSII_DecoderTraverser traverser;
   std::map<int, short> layerMap;
+  // Document layer index -> datatype, filled by the first GetLayerDatatype.
+  std::map<int, short> layerDatatypes;
+  bool layerDatatypesCollected = false;
   std::unordered_set<std::string> usedNames;
   bool usedNamesCollected = false;
   int nextStructureNumber = 0;

@@ -1,9 +1,14 @@
 // The geometry elements BOUNDARY, BOX, PATH and NODE and the small records they carry.
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
+#include "gdsii_boundary_pieces.h"
 #include "gdsii_element_records.h"
 #include "gdsii_file.h"
 #include "gdsii_numbers.h"
@@ -16,6 +21,10 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kMaxValuesPerRecord = 2 * CGDSII_Record_PATH::kMaxPointsPerRecord;
+// The most points of a boundary cut from a larger one, its closing point included: its XY
+// record is 4 + 8 x 4095 = 32764 bytes long, a length that readers which take the length word
+// as signed read without complaint.
+constexpr int kMaxPiecePoints = 4095;
 
 SGDSII_RecordInfo WritingInfo(int type) {
   SGDSII_RecordInfo info;
@@ -235,6 +244,66 @@ bool CGDSII_Record_XY::GetXYCoords(int& count, int*& out) {
 }
 
 namespace {
+std::atomic<int> joinLimitForTests{0};
+}  // namespace
+
+void CGDSII_Record_XY::SetJoinLimitForTests(int values) { joinLimitForTests = values; }
+
+void CGDSII_Record_XY::Continue(CGDSII_Record_XY& earlier) {
+  auto release = [](CGDSII_Record_XY& r) {
+    if (r.values != r.inlineValues) delete[] r.values;
+    r.values = nullptr;
+    r.numValues = 0;
+    r.joinedCapacityLog2 = 0;
+  };
+  // A failed list stays joinable, so that the records after it fail too.
+  auto fail = [&] {
+    release(*this);
+    release(earlier);
+    joinFailed = true;
+  };
+  if (earlier.joinFailed) return fail();
+  const int64_t total = static_cast<int64_t>(earlier.numValues) + numValues;
+  const int limit = joinLimitForTests.load(std::memory_order_relaxed);
+  if (total > (limit > 0 ? limit : kMaxJoinedValues)) return fail();
+  if (numValues <= 0) {
+    std::swap(numValues, earlier.numValues);
+    std::swap(joinedCapacityLog2, earlier.joinedCapacityLog2);
+    values = earlier.values == earlier.inlineValues ? inlineValues : earlier.values;
+    if (values == inlineValues) std::copy_n(earlier.inlineValues, numValues, inlineValues);
+    earlier.values = nullptr;
+    return;
+  }
+  int* joined = nullptr;
+  int log2 = 0;
+  if (earlier.joinedCapacityLog2 > 0 && (int64_t{1} << earlier.joinedCapacityLog2) >= total) {
+    joined = earlier.values;
+    log2 = earlier.joinedCapacityLog2;
+  } else {
+    while ((int64_t{1} << log2) < total) ++log2;
+    joined = new (std::nothrow) int[size_t{1} << log2];
+    if (joined == nullptr) return fail();
+    if (earlier.numValues > 0) std::copy_n(earlier.values, earlier.numValues, joined);
+    if (earlier.values != earlier.inlineValues) delete[] earlier.values;
+  }
+  earlier.values = nullptr;
+  std::copy_n(values, numValues, joined + earlier.numValues);
+  if (values != inlineValues) delete[] values;
+  values = joined;
+  numValues = static_cast<int>(total);
+  joinedCapacityLog2 = static_cast<unsigned char>(log2);
+  release(earlier);
+}
+
+namespace {
+
+// n file values in one XY record.
+bool WriteXYRecord(CGDSII_Record& record, int const* values, int n) {
+  if (record.writer == nullptr || n <= 0 || n > kMaxValuesPerRecord) return false;
+  const bool header = record.WriteHeader(static_cast<unsigned short>(4 + 4 * n), 3);
+  const bool body = record.writer->WriteIntArray(n, values);
+  return header && body;
+}
 
 // n values of the entity from value first, converted, in one XY record.
 bool WriteXYValues(CGDSII_Record& record, SVORN2DBaseEntity& entity, SDllSaveOptions* options,
@@ -248,10 +317,9 @@ bool WriteXYValues(CGDSII_Record& record, SVORN2DBaseEntity& entity, SDllSaveOpt
     if (!GDSIIOutputNumber(entity.GetXYCoord(first + i), options, v)) ok = false;
     converted[i] = v;
   }
-  const bool header = record.WriteHeader(static_cast<unsigned short>(4 + 4 * n), 3);
-  const bool body = record.writer->WriteIntArray(n, converted);
+  ok = WriteXYRecord(record, converted, n) && ok;
   delete[] converted;
-  return ok && header && body;
+  return ok;
 }
 
 }  // namespace
@@ -353,7 +421,7 @@ bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOption
   if (writer == nullptr || entity == nullptr) return false;
   if (entity->numXYCoords > kMaxValuesPerRecord) {
     if (file != nullptr) file->Report(options, 8, entity);
-    return false;
+    return WritePieces(entity, options);
   }
   if (!GDSIIElementNumbersConvert(*entity, options, false)) return false;
   CGDSII_RecordCreator creator(nullptr, writer, file);
@@ -363,6 +431,35 @@ bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOption
   const bool xy = creator.CreateRecordAndWriteRecordData(GDSII_XY, entity, options);
   const bool end = creator.CreateRecordAndWriteRecordData(GDSII_ENDEL, entity, options);
   return header && layer && datatype && xy && end;
+}
+
+bool CGDSII_Record_BOUNDARY::WritePieces(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  if (!GDSIIElementNumbersConvert(*entity, options, false)) return false;
+  std::vector<std::vector<int32_t>> pieces;
+  try {
+    std::vector<int32_t> values(static_cast<size_t>(entity->numXYCoords / 2) * 2);
+    for (size_t i = 0; i < values.size(); ++i)
+      GDSIIOutputNumber(entity->GetXYCoord(static_cast<int>(i)), options, values[i]);
+    // Room for the closing point that each piece gets.
+    if (!GDSIICutPolygon(values, kMaxPiecePoints - 1, pieces)) return false;
+    for (std::vector<int32_t>& piece : pieces) {
+      piece.push_back(piece[0]);
+      piece.push_back(piece[1]);
+    }
+  } catch (...) {
+    return false;
+  }
+  CGDSII_RecordCreator creator(nullptr, writer, file);
+  CGDSII_Record_XY xy(WritingInfo(GDSII_XY), nullptr, writer, file);
+  bool ok = true;
+  for (std::vector<int32_t> const& piece : pieces) {
+    ok = WriteHeader(4, 0) && ok;
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_LAYER, entity, options) && ok;
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_DATATYPE, entity, options) && ok;
+    ok = WriteXYRecord(xy, piece.data(), static_cast<int>(piece.size())) && ok;
+    ok = creator.CreateRecordAndWriteRecordData(GDSII_ENDEL, entity, options) && ok;
+  }
+  return ok;
 }
 
 // ---- BOX

@@ -131,12 +131,19 @@ CGDSII_Element::~CGDSII_Element() {
 
 bool CGDSII_Element::AddChild(CGDSII_Record* child) {
   if (child == nullptr) return false;
-  switch (child->GetRecordType()) {
+  const int type = child->GetRecordType();
+  if (type == GDSII_XY) {
+    // Points that run over several XY records (8191 fit in one) continue from record to
+    // record; an XY record after other records replaces the earlier one.
+    auto* xy = static_cast<CGDSII_Record_XY*>(child);
+    if (xyRecord != nullptr && xyRecord != xy && xyRecord->joinable) xy->Continue(*xyRecord);
+    Keep(xyRecord, xy);
+    return true;
+  }
+  if (xyRecord != nullptr) xyRecord->joinable = false;
+  switch (type) {
     case GDSII_LAYER:
       Keep(layerRecord, static_cast<CGDSII_Record_LAYER*>(child));
-      return true;
-    case GDSII_XY:
-      Keep(xyRecord, static_cast<CGDSII_Record_XY*>(child));
       return true;
     case GDSII_ELFLAGS:
       Keep(elflagsRecord, child);

@@ -265,7 +265,8 @@ class VORN_EXPORT CGDSII_Record {
 };
 
 // Second base of the element records: keeps the children every element may have (ELFLAGS,
-// PLEX, LAYER, XY), each owned, null when absent, a later one of a kind replacing the earlier.
+// PLEX, LAYER, XY), each owned, null when absent, a later one of a kind replacing the earlier;
+// XY records that follow each other directly hold one point list together.
 class VORN_EXPORT CGDSII_Element {
  public:
   CGDSII_Element();

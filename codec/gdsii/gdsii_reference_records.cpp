@@ -123,8 +123,8 @@ CGDSII_Record_TEXTTYPE::CGDSII_Record_TEXTTYPE(SGDSII_RecordInfo const& i, CGDSI
 
 CGDSII_Record_TEXTTYPE::~CGDSII_Record_TEXTTYPE() = default;
 
-bool CGDSII_Record_TEXTTYPE::WriteData(SVORN2DBaseEntity*, SDllSaveOptions* options) {
-  value = 0;
+bool CGDSII_Record_TEXTTYPE::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  value = file != nullptr ? file->GetLayerDatatype(entity) : 0;
   return WriteData(options);
 }
 
@@ -595,7 +595,11 @@ SVORN2DBaseEntity* CGDSII_Record_TEXT::CreateBaseEntity() {
   ApplyPlacement(stransRecord, text->attribute, text->size, text->angle);
   text->sizeUnit = file->GetUnit(VORNUnitUser);
   if (stringRecord != nullptr) text->CopyString(text->text, stringRecord->text.c_str());
-  return Inserted(file, text);
+  // Filed under its text type, as a boundary is under its datatype.
+  const short texttype = texttypeRecord != nullptr ? texttypeRecord->value : 0;
+  if (file->InsertEntityIntoLayer(text->layer, texttype, true, entity)) return entity;
+  file->DeleteBaseEntity(entity);
+  return nullptr;
 }
 
 bool CGDSII_Record_TEXT::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {

@@ -172,8 +172,8 @@ TEST_F(CorpusTest, EveryGdsiiFileMatchesTheOracles) {
       expectedTops.insert(context);
     EXPECT_EQ(tops, expectedTops);
 
-    // Layers: shapes per layer number, and per (layer, datatype) where no text or box can
-    // have moved to datatype 0.
+    // Layers: shapes per layer number, and per (layer, datatype), texts under their text type,
+    // where no box can have moved to datatype 0.
     std::map<int, long long> ours, theirs;
     std::map<std::pair<int, int>, long long> oursRows, theirRows;
     for (ProbeLayer const& l : p.layers) {
@@ -194,7 +194,7 @@ TEST_F(CorpusTest, EveryGdsiiFileMatchesTheOracles) {
     }
     EXPECT_EQ(ours, theirs);
     const auto c = census.find(file);
-    if (c != census.end() && c->second.Element("TEXT") == 0 && c->second.Element("BOX") == 0) {
+    if (c != census.end() && c->second.Element("BOX") == 0) {
       EXPECT_EQ(oursRows, theirRows);
     }
 

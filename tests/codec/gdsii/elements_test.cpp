@@ -30,24 +30,6 @@ Lines_t WrittenLines(Loaded& l, SVORN2DBaseEntity* e, SDllSaveOptions o = Option
   return Lines(WriteEntity(l.doc.get(), e, o).bytes);
 }
 
-struct LayerKey {
-  int layer = -2;
-  int datatype = -1;
-};
-
-LayerKey LayerOf(Loaded& l, SVORN2DBaseEntity* e) {
-  LayerKey key;
-  const short n = static_cast<short>(l.doc->GetNumLayers(0));
-  std::vector<CVORNLayerInfo> all(n);
-  std::vector<CVORNLayerInfo*> out;
-  for (auto& i : all) out.push_back(&i);
-  l.doc->GetLayerInfos(n, out.data(), false, 0);
-  for (auto& i : all) {
-    if (i.index == e->qlnLayerId) key = {i.layer, i.datatype};
-  }
-  return key;
-}
-
 TEST(GdsiiBoundary, ClosedOnesArePolygonsOpenOnesPolylines) {
   struct Case {
     char const* id;

@@ -23,6 +23,7 @@
 #include "gdsii_file.h"
 #include "gdsii_real.h"
 #include "gdsii_record.h"
+#include "layer_info.h"
 #include "recording_callback.h"
 #include "structure.h"
 #include "temp_path.h"
@@ -238,6 +239,25 @@ inline std::unique_ptr<Loaded> LoadBytes(Bytes const& bytes, int checkOnly = 0) 
   options.applicationInterface = loaded->doc.get();
   loaded->result = GDSIILoadFile(&options, checkOnly);
   return loaded;
+}
+
+// The layer number and datatype of the document layer an entity is filed on.
+struct LayerKey {
+  int layer = -2;
+  int datatype = -1;
+};
+
+inline LayerKey LayerOf(Loaded& l, SVORN2DBaseEntity* e) {
+  LayerKey key;
+  const short n = static_cast<short>(l.doc->GetNumLayers(0));
+  std::vector<CVORNLayerInfo> all(n);
+  std::vector<CVORNLayerInfo*> out;
+  for (auto& i : all) out.push_back(&i);
+  l.doc->GetLayerInfos(n, out.data(), false, 0);
+  for (auto& i : all) {
+    if (i.index == e->qlnLayerId) key = {i.layer, i.datatype};
+  }
+  return key;
 }
 
 // Save options as the tests use them: 2009-01-02 03:04:05, plain, the reference units.

@@ -7,11 +7,11 @@
   gdspy_compare.py describe FILE   one line per element: kind, layer, datatype, point count.
 
 A cell is compared as gdspy sees it: polygons and paths (layer, datatype, points; paths also
-widths and ends), labels (text, layer, position, rotation, magnification, reflection, anchor)
-and references (cell, origin, rotation, magnification, reflection, columns, rows, spacing).
-Differences that the writer makes on purpose are taken out first: empty cells and references
-to them are not written, label text types become 0, an absent magnification is 1 and an absent
-angle 0, and with no-mag the input's magnifications (MAG records without STRANS) are dropped.
+widths and ends), labels (text, layer, text type, position, rotation, magnification,
+reflection, anchor) and references (cell, origin, rotation, magnification, reflection, columns,
+rows, spacing). Differences that the writer makes on purpose are taken out first: empty cells
+and references to them are not written, an absent magnification is 1 and an absent angle 0,
+and with no-mag the input's magnifications (MAG records without STRANS) are dropped.
 What gdspy itself adds is taken out too: it keeps a padding zero byte in a cell name, reads a
 label without PRESENTATION as centred (the writer leaves out the PRESENTATION of a top-left
 label), and gives extensions of 0 as integers or floats by how they were written. Angles are
@@ -54,9 +54,9 @@ def cell_view(cell, scale, skip, no_mag, is_input):
                       widths, ends))
     for label in cell.labels:
         anchor = 5 if is_input and label.anchor == 0 else label.anchor
-        items.append(("label", label.text, label.layer, rounded([label.position], scale),
-                      angle(label.rotation), float(label.magnification or 1.0),
-                      bool(label.x_reflection), anchor))
+        items.append(("label", label.text, label.layer, label.texttype,
+                      rounded([label.position], scale), angle(label.rotation),
+                      float(label.magnification or 1.0), bool(label.x_reflection), anchor))
     for r in cell.references:
         name = plain_name(r.ref_cell if isinstance(r.ref_cell, str) else r.ref_cell.name)
         if name in skip:

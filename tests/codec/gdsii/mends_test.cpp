@@ -66,7 +66,7 @@ TEST(GdsiiMends, ALayerBelowMinusOneGivesNoEntity) {
   EXPECT_EQ(s->children[0]->layer, 2);
 }
 
-TEST(GdsiiMends, LongPathsAreSplitAndLongBoundariesRefused) {
+TEST(GdsiiMends, LongPathsAndLongBoundariesAreSplit) {
   {
     SCOPED_TRACE("20000-point path");
     Loaded l;
@@ -123,9 +123,16 @@ TEST(GdsiiMends, LongPathsAreSplitAndLongBoundariesRefused) {
     CVORNRecordingCallback callback;
     SDllSaveOptions o = Options();
     o.callback = &callback;
+    // Written as boundaries that fit (large_boundaries_test.cpp checks their union).
     const Written w = WriteEntity(l.doc.get(), &polygon, o);
-    EXPECT_FALSE(w.result);
-    EXPECT_TRUE(w.bytes.empty());
+    EXPECT_TRUE(w.result);
+    const auto lines = Lines(w.bytes);
+    EXPECT_GE(std::count(lines.begin(), lines.end(), "BOUNDARY"), 2);
+    for (auto const& r : SplitRecords(w.bytes)) {
+      if (r.type == GDSII_XY) {
+        EXPECT_LE(r.payload.size() / 8, 4095u);
+      }
+    }
     ASSERT_EQ(callback.reports.size(), 1u);
     EXPECT_EQ(callback.reports[0].code, 8);
     EXPECT_EQ(callback.reports[0].entity, &polygon);

@@ -133,8 +133,11 @@ TEST(GdsiiText, PresentationSizeAndUnit) {
     EXPECT_EQ(text->size, 1.0);
     EXPECT_EQ(text->sizeUnit, 0.001);
     EXPECT_STREQ(text->text, "HELLO");
+    // The text type files the text as a datatype files a boundary, and is written back.
+    EXPECT_EQ(LayerOf(*l, text).layer, 5);
+    EXPECT_EQ(LayerOf(*l, text).datatype, 3);
     EXPECT_EQ(WrittenLines(*l, text),
-              (Lines_t{"TEXT", "LAYER 5", "TEXTTYPE 0", "PRESENTATION 00 16", "STRANS 00 00",
+              (Lines_t{"TEXT", "LAYER 5", "TEXTTYPE 3", "PRESENTATION 00 16", "STRANS 00 00",
                        "XY 7 8", "STRING HELLO", "ENDEL"}));
   }
   {
@@ -153,6 +156,38 @@ TEST(GdsiiText, PresentationSizeAndUnit) {
     o.transformation = &t;
     EXPECT_EQ(WrittenLines(l, &text, o), (Lines_t{"TEXT", "LAYER 0", "TEXTTYPE 0", "STRANS 00 00",
                                                   "XY 0 0", "STRING T", "ENDEL"}));
+  }
+}
+
+TEST(GdsiiText, TextTypesSurviveASave) {
+  // Pin labels on the text types of PDK layer maps, and a text without TEXTTYPE.
+  struct Case {
+    int layer;
+    int texttype;  // -1: no TEXTTYPE record
+  } const cases[] = {{67, 5}, {68, 5}, {8, 25}, {3, -1}};
+  Gds e;
+  for (auto const& c : cases) {
+    e.Record(GDSII_TEXT, 0).Layer(c.layer);
+    if (c.texttype >= 0) e.Shorts(GDSII_TEXTTYPE, {c.texttype});
+    e.XY({c.layer, 0}).String(GDSII_STRING, "PIN").EndEl();
+  }
+  auto l = LoadBytes(OneElement(e));
+  const Saved saved = SaveDocument(l->doc.get(), Options());
+  ASSERT_EQ(saved.result, 1);
+  auto back = LoadBytes(saved.bytes);
+  SVORN2DBaseStructure* s = back->Structure("S");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->numChildren, 4);
+  std::vector<std::string> texttypes;
+  for (std::string const& line : Lines(saved.bytes)) {
+    if (line.rfind("TEXTTYPE", 0) == 0) texttypes.push_back(line);
+  }
+  EXPECT_EQ(texttypes, (Lines_t{"TEXTTYPE 5", "TEXTTYPE 5", "TEXTTYPE 25", "TEXTTYPE 0"}));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const LayerKey key = LayerOf(*back, s->children[i]);
+    EXPECT_EQ(key.layer, cases[i].layer);
+    EXPECT_EQ(key.datatype, cases[i].texttype < 0 ? 0 : cases[i].texttype);
   }
 }
 
