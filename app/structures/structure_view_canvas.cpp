@@ -2,6 +2,7 @@
 // view's own opener of the Structures dialog.
 
 #include "child_canvas.h"
+#include "service_registry.h"
 #include "structure_view_calls.h"
 #include "structures_dialog.h"
 
@@ -40,7 +41,7 @@ class CCanvasCalls : public CVORNStructureViewCalls {
 
 void InstallCanvasStructureViewCalls() {
   static CCanvasCalls calls;
-  SetStructureViewCalls(&calls);
+  VORNServiceRegistry().SetStructureViewCalls(&calls);
 }
 
 void CVORNChildCanvas::ShowStructuresWindow() { ShowStructuresWindowOf(this); }

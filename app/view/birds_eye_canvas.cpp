@@ -1,8 +1,7 @@
 #include "birds_eye_canvas.h"
 
 #include "birds_eye_frame.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ CVORNBirdsEyeCanvas::MenuShower& Shower() {
 }
 
 int MouseMode() {
-  CVORNParentFrame* frame = GetMainFrame();
-  return frame != nullptr ? frame->mouseMode : 1;
+  CVORNProgramServices* services = GetProgramServices();
+  return services != nullptr ? services->GetMouseMode() : 1;
 }
 
 }  // namespace
@@ -217,7 +216,7 @@ bool CVORNBirdsEyeCanvas::DragViewRectangle(wxPoint const& position, bool apply)
 // ---- the mouse
 
 void CVORNBirdsEyeCanvas::UpdateCursor() {
-  if (GetMainFrame() != nullptr) {
+  if (GetProgramServices() != nullptr) {
     const int mode = MouseMode();
     if (mode == 2)
       SetStockCursor(wxCURSOR_HAND);
@@ -241,7 +240,7 @@ bool CVORNBirdsEyeCanvas::IsButtonEvent(wxMouseEvent const& event) const {
 void CVORNBirdsEyeCanvas::OnMouseEvent(wxMouseEvent& event) {
   if (frame == nullptr) return;
   if (IsButtonEvent(event)) frame->ActivateDocumentWindow();
-  if (GetMainFrame() == nullptr) {
+  if (GetProgramServices() == nullptr) {
     OnMouseZoomMode(event);
     return;
   }
@@ -267,8 +266,8 @@ void CVORNBirdsEyeCanvas::OnMousePanMode(wxMouseEvent& event) {
     frame->GetViewCanvasSize(fw, fh);
     frame->GetViewClientSize(cw, ch);
     if (cw < fw || ch < fh) {
-      CVORNParentFrame* main = GetMainFrame();
-      DragViewRectangle(at, main != nullptr && main->panModeDynamic);
+      CVORNProgramServices* services = GetProgramServices();
+      DragViewRectangle(at, services != nullptr && services->IsPanModeDynamic());
     } else {
       // The view shows its whole canvas: nothing to pan.
       SetStockCursor(wxCURSOR_NO_ENTRY);

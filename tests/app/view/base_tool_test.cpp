@@ -308,26 +308,26 @@ class CToolInMainFrame : public CAppRunTest {
  protected:
   void SetUp() override {
     CAppRunTest::SetUp();
-    SetToolFactory(VORN_TOOL_DISTANCE,
-                   {wxCLASSINFO(CTestDistanceTool), [this](CVORNChildCanvas* view,
-                                                           CVORNBaseApplicationInterface* doc,
-                                                           int dimension) -> CVORNBaseTool* {
-                      ++made["distance"];
-                      EXPECT_EQ(dimension, 2);
-                      return new CTestDistanceTool(view, doc, "distance tool");
-                    }});
-    SetToolFactory(VORN_TOOL_CONVERT,
-                   {wxCLASSINFO(CTestConvertTool), [this](CVORNChildCanvas* view,
-                                                          CVORNBaseApplicationInterface* doc,
-                                                          int) -> CVORNBaseTool* {
-                      ++made["convert"];
-                      return new CTestConvertTool(view, doc, "convert tool");
-                    }});
+    VORNServiceRegistry().SetToolFactory(
+        VORN_TOOL_DISTANCE, {wxCLASSINFO(CTestDistanceTool),
+                             [this](CVORNChildCanvas* view, CVORNBaseApplicationInterface* doc,
+                                    int dimension) -> CVORNBaseTool* {
+                               ++made["distance"];
+                               EXPECT_EQ(dimension, 2);
+                               return new CTestDistanceTool(view, doc, "distance tool");
+                             }});
+    VORNServiceRegistry().SetToolFactory(
+        VORN_TOOL_CONVERT,
+        {wxCLASSINFO(CTestConvertTool),
+         [this](CVORNChildCanvas* view, CVORNBaseApplicationInterface* doc, int) -> CVORNBaseTool* {
+           ++made["convert"];
+           return new CTestConvertTool(view, doc, "convert tool");
+         }});
     CTestTool::Deletions().clear();
   }
   void TearDown() override {
-    SetToolFactory(VORN_TOOL_DISTANCE, {});
-    SetToolFactory(VORN_TOOL_CONVERT, {});
+    VORNServiceRegistry().SetToolFactory(VORN_TOOL_DISTANCE, {});
+    VORNServiceRegistry().SetToolFactory(VORN_TOOL_CONVERT, {});
     CAppRunTest::TearDown();
   }
 
