@@ -29,7 +29,7 @@ class CCanvasCalls : public CVORNStructureViewCalls {
   }
   void ShowChangedTopStructures(CVORNChildCanvas* canvas) override {
     if (canvas == nullptr) return;
-    // The attached tool is cleared here too once the view's tool windows exist.
+    canvas->ClearTool();
     canvas->ClearZoomHistory();
     canvas->ZoomFit(false);
     canvas->Redraw(true);

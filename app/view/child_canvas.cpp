@@ -453,8 +453,10 @@ void CVORNChildCanvas::UpdateToolOverlay(bool afterRendering) {
   if (tool != nullptr) tool->UpdateOverlay(afterRendering);
 }
 
-// The markup draws its overlay once its class exists.
-void CVORNChildCanvas::DrawMarkup(bool) {}
+void CVORNChildCanvas::DrawMarkup(bool afterRendering) {
+  wxASSERT(wxIsMainThread());
+  if (markup) markup->Draw(afterRendering);
+}
 
 
 void CVORNChildCanvas::BeginBusy() { CVORNBeginBusy(); }

@@ -13,6 +13,7 @@
 #include "base_tool.h"
 #include "canvas_fixture.h"
 #include "rectangles_document.h"
+#include "structure_view_calls.h"
 #include "child_frame.h"
 #include "entity.h"
 #include "transformation.h"
@@ -278,6 +279,30 @@ TEST_F(CBaseToolTest, ClearReachesTheToolFromTheViewAndFromButton1202) {
   tool->ProcessWindowEvent(button);
   EXPECT_EQ(tool->clearCalls, 2);
   delete tool;
+}
+
+// A tool that notes, when it is cleared, how many saved views its view still had.
+class CHistoryTool : public CTestTool {
+ public:
+  using CTestTool::CTestTool;
+  void Clear() override {
+    CTestTool::Clear();
+    savedViewsAtClear.push_back(canvas != nullptr ? int(canvas->GetSavedViews().size()) : -1);
+  }
+  std::vector<int> savedViewsAtClear;
+};
+
+TEST_F(CBaseToolTest, AChangeOfTheShownStructuresClearsTheToolBeforeTheZoomHistory) {
+  CVORNStructureViewCalls* previous = VORNServiceRegistry().GetStructureViewCalls();
+  InstallCanvasStructureViewCalls();
+  canvas->SeedSavedViews({640, 480, 0, 0, {}});
+  auto* tool = new CHistoryTool(canvas, nullptr, "history");
+  StructureViewCalls().ShowChangedTopStructures(canvas);
+  EXPECT_EQ(tool->clearCalls, 1);
+  // Cleared while the zoom history still held its view: before the history is emptied.
+  EXPECT_EQ(tool->savedViewsAtClear, std::vector<int>{1});
+  delete tool;
+  VORNServiceRegistry().SetStructureViewCalls(previous);
 }
 
 TEST_F(CBaseToolTest, ClosingStoresTheSettingsRepaintsTheViewAndDestroysTheWindow) {
