@@ -282,7 +282,7 @@ TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
     SCOPED_TRACE(applied);
     wxString seenTitle;
     VORNServiceRegistry().SetLayersRunner([&](CVORNChildCanvas* parent, wxString const& title,
-                                          CVORNBaseApplicationInterface* document) {
+                                              CVORNBaseApplicationInterface* document) {
       EXPECT_EQ(parent, canvas);
       EXPECT_EQ(document, canvas->GetApplicationInterface());
       seenTitle = title;
