@@ -23,6 +23,7 @@ class CVORNStructureViewCalls;
 class wxClassInfo;
 class wxMenu;
 class wxString;
+class wxWindow;
 
 // The kinds of tool window a view opens, and the factory of each: the class information that
 // tells whether an attached tool is of the kind (IsKindOf), and make, which creates the window
@@ -43,9 +44,9 @@ using FVORNMarkupControllerFactory =
 // Runs the layer chooser of a view, modal; true when the user applied changes.
 using FVORNLayersRunner = std::function<bool(CVORNChildCanvas* parent, wxString const& title,
                                              CVORNBaseApplicationInterface* document)>;
-// Shows a view's right-button menu at client pixels (x, y); the view uses the toolkit's
-// PopupMenu while none is installed.
-using FVORNPopupShower = std::function<void(wxMenu& menu, int x, int y)>;
+// Shows the right-button menu of a window (a document view, a bird's-eye window) at its client
+// pixels (x, y); each uses the toolkit's PopupMenu while none is installed.
+using FVORNPopupShower = std::function<void(wxWindow& owner, wxMenu& menu, int x, int y)>;
 // Asks which top structure a GDSII view shows, after an open has drawn it.
 using FVORNTopStructureChooser = std::function<void(CVORNChildCanvas* canvas)>;
 
@@ -77,7 +78,7 @@ class CVORNServiceRegistry {
   void SetStructureViewCalls(CVORNStructureViewCalls* calls) { structureViewCalls = calls; }
   CVORNStructureViewCalls* GetStructureViewCalls() const { return structureViewCalls; }
 
-  // --- PopupShower (tests): how a view shows its right-button menu.
+  // --- PopupShower (tests): how a view and a bird's-eye window show their right-button menus.
   void SetPopupShower(FVORNPopupShower shower);
   FVORNPopupShower const& GetPopupShower() const { return popupShower; }
 

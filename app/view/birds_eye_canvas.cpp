@@ -9,11 +9,6 @@ constexpr int kRefreshTimerId = 1981;
 constexpr SVORNColour kRed{255, 0, 0, true};
 constexpr SVORNColour kBlack{0, 0, 0, true};
 
-CVORNBirdsEyeCanvas::MenuShower& Shower() {
-  static CVORNBirdsEyeCanvas::MenuShower shower;
-  return shower;
-}
-
 int MouseMode() {
   CVORNProgramServices* services = GetProgramServices();
   return services != nullptr ? services->GetMouseMode() : 1;
@@ -38,7 +33,6 @@ std::unique_ptr<wxMenu> VORNCreateBirdsEyeZoomMenu(bool canZoomPrevious, bool ca
   return menu;
 }
 
-void CVORNBirdsEyeCanvas::SetMenuShower(MenuShower shower) { Shower() = std::move(shower); }
 
 CVORNBirdsEyeCanvas::CVORNBirdsEyeCanvas(CVORNBirdsEyeFrame* frame, CVORNThreadReaper* reaper)
     : CVORNAttachedCanvas(frame, wxDefaultPosition, wxDefaultSize, kRefreshTimerId, reaper, true),
@@ -325,8 +319,8 @@ void CVORNBirdsEyeCanvas::ShowZoomMenu(wxPoint at) {
   if (frame == nullptr) return;
   std::unique_ptr<wxMenu> menu =
       VORNCreateBirdsEyeZoomMenu(frame->CanZoomPrevious(), frame->CanZoomNext());
-  if (Shower())
-    Shower()(*this, *menu, at);
+  if (MenuShower const& shower = VORNServiceRegistry().GetPopupShower())
+    shower(*this, *menu, at.x, at.y);
   else
     PopupMenu(menu.get(), at);
 }

@@ -303,7 +303,7 @@ void CVORNChildCanvas::ShowPopupMenu(int x, int y) {
     menu.Enable(entry.id, entry.enabled);
   }
   if (FVORNPopupShower const& popupShower = VORNServiceRegistry().GetPopupShower()) {
-    popupShower(menu, x, y);
+    popupShower(*this, menu, x, y);
   } else {
     PopupMenu(&menu, x, y);
   }

@@ -69,7 +69,7 @@ class CAttachedTest : public COpenTest {
   void TearDown() override {
     CVORN2DDrawerThread::SetTestHold(false);
     CVORNAttachedCanvas::SetAfterDrawIntoHook(nullptr);
-    CVORNBirdsEyeCanvas::SetMenuShower(nullptr);
+    VORNServiceRegistry().SetPopupShower(nullptr);
     CVORNMagnifyGlassCanvas::SetDrawStateForTest(true);
     COpenTest::TearDown();
   }

@@ -137,7 +137,7 @@ class CNavigationFrameTest : public COpenTest {
     view = window->GetCanvas();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Settle());
-    VORNServiceRegistry().SetPopupShower([this](wxMenu& menu, int x, int y) {
+    VORNServiceRegistry().SetPopupShower([this](wxWindow&, wxMenu& menu, int x, int y) {
       popups.push_back(wxPoint(x, y));
       if (onPopup) onPopup(menu);
     });
