@@ -57,8 +57,6 @@ int RadioToolOfType(int type) {
   return 0;
 }
 
-CVORNLayerSettingsLoader* layerSettingsLoader = nullptr;
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(CVORNChildFrame, wxMDIChildFrame)
@@ -382,12 +380,9 @@ void CVORNChildFrame::OnMarkupDelete(wxCommandEvent&) {
 // --- layer settings
 
 bool CVORNChildFrame::LoadLayerSettingsFile(wxString const& fileName) {
-  if (canvas == nullptr || layerSettingsLoader == nullptr) return false;
-  return layerSettingsLoader->Load(this, fileName);
-}
-
-void CVORNChildFrame::SetLayerSettingsLoader(CVORNLayerSettingsLoader* loader) {
-  layerSettingsLoader = loader;
+  CVORNLayerSettingsLoader* loader = VORNServiceRegistry().GetLayerSettingsLoader();
+  if (canvas == nullptr || loader == nullptr) return false;
+  return loader->Load(this, fileName);
 }
 
 // --- events

@@ -3,11 +3,14 @@
 #include <wx/wx.h>
 #include <wx/mdi.h>
 
+#include "program_services.h"
+
 class CVORNChildCanvas;
 class CVORNChildFrame;
 
-// Reads a layer-settings file into a document window's view. The layers subsystem provides the
-// real one; until it is installed, loading answers false and shows nothing.
+// Reads a layer-settings file into a document window's view: the registry's
+// LayerSettingsLoader. The layers subsystem provides the real one; until it is installed,
+// loading answers false and shows nothing.
 class CVORNLayerSettingsLoader {
  public:
   virtual ~CVORNLayerSettingsLoader() = default;
@@ -29,7 +32,7 @@ class CVORNLayerSettingsLoader {
 // takes itself out when it goes. A window never refuses to close. Its destructor queues
 // command 1650 to the main frame (re-evaluate the command states) unless the frame is closing.
 // Everything runs on the GUI thread.
-class CVORNChildFrame : public wxMDIChildFrame {
+class CVORNChildFrame : public wxMDIChildFrame, public CVORNDocumentWindowCalls {
  public:
   // Only for the toolkit's dynamic creation: no window is made.
   CVORNChildFrame();
@@ -71,6 +74,12 @@ class CVORNChildFrame : public wxMDIChildFrame {
   bool CanZoomPrevious() const;
   bool CanZoomNext() const;
   bool ApplyMouseMode();
+  // The view's calls on its document window.
+  wxString GetDocumentTitle() const override { return GetTitle(); }
+  void ActivateAndApplyMouseMode() override {
+    Activate();
+    ApplyMouseMode();
+  }
   bool RefreshDisplay(bool renderAgain);
 
   // --- mouse modes: set the main frame's mode (1 zoom, 2 pan, 3 tool, 4 magnifying glass,
@@ -105,7 +114,6 @@ class CVORNChildFrame : public wxMDIChildFrame {
   bool LoadLayerSettings() { return false; }
   bool SaveLayerSettings() { return false; }
   bool EditLayerSettings() { return false; }
-  static void SetLayerSettingsLoader(CVORNLayerSettingsLoader* loader);
 
  private:
   void OnActivate(wxActivateEvent& event);

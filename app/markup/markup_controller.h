@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include "service_registry.h"
 
 class CVORNBaseApplicationInterface;
 class CVORNChildCanvas;
@@ -38,11 +38,7 @@ class CVORNMarkupController {
   virtual bool Draw(bool) { return false; }
 };
 
-// Makes the controller of a view over its document; the canvas owns what it gives. Null when
-// no factory is installed.
-using FVORNMarkupControllerFactory =
-    std::function<CVORNMarkupController*(CVORNChildCanvas* canvas,
-                                         CVORNBaseApplicationInterface* document)>;
-void SetMarkupControllerFactory(FVORNMarkupControllerFactory factory);
+// Makes the controller of a view over its document through the registry's
+// MarkupControllerFactory; the canvas owns what it gives. Null when no factory is installed.
 CVORNMarkupController* CreateMarkupController(CVORNChildCanvas* canvas,
                                               CVORNBaseApplicationInterface* document);

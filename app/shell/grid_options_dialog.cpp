@@ -3,6 +3,7 @@
 #include "dialog_buttons.h"
 #include "application_interface.h"
 #include "grid_spacing.h"
+#include "prompter.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ void CVORNGridOptionsDialog::OnOK(wxCommandEvent&) {
   // The x field first: when it is wrong the y field is not looked at, and one message shows.
   if (!ReadGridSpacing(xSizeText->GetValue(), factor, x) ||
       !ReadGridSpacing(ySizeText->GetValue(), factor, y)) {
-    wxMessageBox("Please enter the positive number.", "Wrong number.", wxOK | wxICON_EXCLAMATION,
-                 nullptr);
+    VORNMessageBox("Please enter the positive number.", "Wrong number.", wxOK | wxICON_EXCLAMATION,
+                   nullptr);
     return;
   }
   grid.gridSizeX = x;

@@ -293,7 +293,8 @@ void CVORNOptionsDialog::ChooseBackgroundColour() {
   if (mainFrame == nullptr || colorButton == nullptr) return;
   wxColourData data;
   data.SetColour(mainFrame->backgroundColorEdit);
-  // Asked for as written; GTK's chooser has no reduced form.
+  // The full chooser, with its custom-colour controls. Only the Windows dialog has a smaller
+  // form; the toolkit ignores the flag on GTK, where the chooser opens as it always does.
   data.SetChooseFull(true);
   wxColourDialog chooser(this, &data);
   chooser.SetTitle("Choose the background color");

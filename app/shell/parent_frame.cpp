@@ -123,15 +123,17 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   CreateFiltersPanel();
   // After a GDSII file opened into a new window: which of several TOP structures to show.
   InstallCanvasStructureViewCalls();
-  topStructureChooser = [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); };
+  VORNServiceRegistry().SetTopStructureChooser(
+      [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();
   applicationCallback = new CVORNApplicationCallback;
   ownFileFormatQuestion = std::make_unique<CVORNFileFormatDialogQuestion>();
-  fileFormatQuestion = ownFileFormatQuestion.get();
-  fileChooser = std::make_unique<CVORNFileDialogChooser>();
+  VORNServiceRegistry().SetFileFormatQuestion(ownFileFormatQuestion.get());
+  SetFileChooser(std::make_unique<CVORNFileDialogChooser>());
   if (SVORNAppSettings* settings = GetAppSettings()) CopySettingsToLive(*settings, *this);
   DragAcceptFiles(true);
   SetDrawingHost(this);
+  SetProgramServices(this);
 }
 
 CVORNParentFrame::~CVORNParentFrame() {
@@ -145,6 +147,8 @@ CVORNParentFrame::~CVORNParentFrame() {
   delete applicationCallback;
   applicationCallback = nullptr;
   if (GetDrawingHost() == this) SetDrawingHost(nullptr);
+  if (GetProgramServices() == this) SetProgramServices(nullptr);
+  RemoveOwnRegistryEntries();
   // The windows the toolkit destroys with the frame must not reach it any more.
   ForgetMainFrame(this);
 }
@@ -179,6 +183,15 @@ void CVORNParentFrame::SetStatusMessage(std::string const& text) {
   }
   // A drawer thread may not touch the status bar; the frame outlives every drawing thread.
   CallAfter([this, shown] { SetStatusMessage(shown); });
+}
+
+void CVORNParentFrame::PostCommand(int id) {
+  wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, id));
+}
+
+bool CVORNParentFrame::IsHiddenBehindMaximizedWindow(wxWindow* documentWindow) {
+  wxMDIChildFrame* active = GetActiveChild();
+  return active != nullptr && active != documentWindow && active->IsMaximized();
 }
 
 int CVORNParentFrame::SetupCanvasGrid(CVORNChildCanvas* canvas) {
@@ -383,6 +396,8 @@ bool CVORNParentFrame::Shutdown(bool destroy) {
   }
   // Every view has joined its threads and deleted its document through the host by now.
   if (GetDrawingHost() == this) SetDrawingHost(nullptr);
+  if (GetProgramServices() == this) SetProgramServices(nullptr);
+  RemoveOwnRegistryEntries();
   if (appInterfaceLibrary != nullptr) {
     dynlib::Free(appInterfaceLibrary);
     appInterfaceLibrary = nullptr;
@@ -390,6 +405,15 @@ bool CVORNParentFrame::Shutdown(bool destroy) {
   CopyBackSettings();
   if (destroy) Destroy();
   return true;
+}
+
+void CVORNParentFrame::RemoveOwnRegistryEntries() {
+  CVORNServiceRegistry& registry = VORNServiceRegistry();
+  if (registry.GetFileChooser() == fileChooser.get()) registry.SetFileChooser(nullptr);
+  if (registry.GetFileFormatQuestion() == ownFileFormatQuestion.get())
+    registry.SetFileFormatQuestion(nullptr);
+  // The chooser of this frame, or a test's in its place: it asks nothing once the frame goes.
+  registry.SetTopStructureChooser(nullptr);
 }
 
 bool CVORNParentFrame::CloseDocumentWindows() {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing_host.h"
 #include "layer_info.h"
+#include "program_services.h"
 #include "settings_copy.h"
 #include "settings_record.h"
 
@@ -52,14 +52,18 @@ struct SVORNPolarView {
 // the frame only by posting command events (1650, 1660 to 1667), by taking the locks and by
 // the status text of the drawing host, which it carries to the GUI thread.
 //
-// It is the drawing host (CVORNDrawingHost) while it lives: it installs itself when it is made
-// and removes itself in Shutdown, after every document window (and with it every drawing
-// thread) has gone and before the document library is given back.
+// It is the program services (CVORNProgramServices, and with them the drawing host) while it
+// lives: it installs itself when it is made and removes itself in Shutdown, after every
+// document window (and with it every drawing thread) has gone and before the document library
+// is given back. It installs the registry entries it provides (the file chooser, the format
+// question, the structure windows' view calls and the top-structure chooser) when it is made
+// and removes those still its own in Shutdown.
 // The menu items of tools the program does not have (Angle, Fill Ratio, Entity Info, Entity
 // Counter, GDS Boolean, GDS Compare): disabled in every menu bar, their commands do nothing.
 inline constexpr int kUnspecifiedTools[] = {1240, 1260, 1270, 1275, 1360, 1361};
 
-class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, public CVORNDrawingHost {
+class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
+                         public CVORNProgramServices {
  public:
   CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString const& title, wxPoint const& pos,
                    wxSize const& size, long style);
@@ -97,7 +101,23 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& document) override;
   // Gives the canvas the default grid: one point (0, 0), size 1.0 x 1.0, displayed steps 0,
   // attribute 0. 0 for a null canvas, else 1.
-  int SetupCanvasGrid(CVORNChildCanvas* canvas);
+  int SetupCanvasGrid(CVORNChildCanvas* canvas) override;
+
+  // --- the rest of the program services
+  SVORNLiveSettings const& GetLiveSettings() const override { return *this; }
+  void SetSelectStructuresPreselection(int value) override {
+    selectStructuresPreselection = value;
+  }
+  int GetMouseMode() const override { return mouseMode; }
+  void SetMouseMode(int mode) override { mouseMode = mode; }
+  bool IsClosing() const override { return closing; }
+  wxPrintData* GetPrintData() override { return printData; }
+  wxCriticalSection& GetPrintJobLock() override { return printJobLock; }
+  wxWindow* GetWindow() override { return this; }
+  void PostCommand(int id) override;
+  bool IsHiddenBehindMaximizedWindow(wxWindow* documentWindow) override;
+  CVORNSashWindowTop* GetFiltersPanel() override { return filtersPanel; }
+  void FillBirdsEyeToolBar(wxToolBar* toolbar) override { CreateBirdsEyeToolBar(toolbar); }
 
   // --- document state
   // Under layerInfoLock, through the shared array builder.
@@ -111,9 +131,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   void UpdateFileTypeStatus();
   void SetActiveFileType(int type);
   static wxString FormatCoordinate(double value, CVORNBaseApplicationInterface* document);
-  void ShowCursorPosition(double x, double y, CVORNBaseApplicationInterface* document);
+  void ShowCursorPosition(double x, double y, CVORNBaseApplicationInterface* document) override;
   static wxString GetLayerLabel(CVORNLayerInfo const* layer, int fileCount);
-  void UpdateCommandStates();
+  void UpdateCommandStates() override;
   bool UpdateFiltersPanel(bool detach);
   void SetLayerSettingsAutoLoad(bool enable, wxString const& fileName, bool byId);
 
@@ -133,7 +153,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface** document);
   // Loads the file (file-system bytes; null passes as null) into *document, which stays the
   // caller's. *fileType receives the reported type whenever the library was called.
-  bool LoadFileInto(int* fileType, char const* fileName, CVORNBaseApplicationInterface** document);
+  bool LoadFileInto(int* fileType, char const* fileName,
+                    CVORNBaseApplicationInterface** document) override;
 
   // --- opening files (parent_frame_open.cpp)
   // The open dialog, then the chosen files.
@@ -165,13 +186,12 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   // The menu bar of a document window, as CreateDocumentWindow gives it.
   wxMenuBar* CreateDocumentMenuBar();
 
-  // Where the names of files to open come from; the toolkit's file dialog unless a test
-  // replaces it. Owned.
+  // Where the names of files to open come from: the registry's FileChooser, which the frame
+  // sets to the toolkit's file dialog; a test may put its own in place, which the frame then
+  // owns. (After an open has drawn a GDSII view the registry's TopStructureChooser asks which
+  // top structure it shows; the frame installs the structure windows' chooser.)
   void SetFileChooser(std::unique_ptr<CVORNFileChooser> chooser);
-  CVORNFileChooser* GetFileChooser() const { return fileChooser.get(); }
-  // Asks which top structure a GDSII view shows, after an open has drawn it. Empty until
-  // structure selection installs it; then nothing is asked.
-  std::function<void(CVORNChildCanvas*)> topStructureChooser;
+  CVORNFileChooser* GetFileChooser() const { return VORNServiceRegistry().GetFileChooser(); }
 
   // The rectangle the frame last had while neither maximised nor minimised.
   wxRect GetLastNormalRect() const { return lastNormalRect; }
@@ -215,8 +235,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   // Set while a group of files loads before its document window exists: the file types the
   // codecs report then change no window (status field 2 still shows them).
   bool groupLoadRunning = false;
-  // Asks which format a doubtful file has; null until the file-format dialog is installed.
-  CVORNFileFormatQuestion* fileFormatQuestion = nullptr;
+  // (Which format a doubtful file has is asked by the registry's FileFormatQuestion, which the
+  // frame sets to the file-format dialog.)
 
  private:
   void OnActivate(wxActivateEvent& event);
@@ -321,6 +341,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings, publ
   CVORNChildFrame* MakeShownDocumentWindow(wxString const& title, CVORNChildCanvas*& canvas);
 
   std::vector<CVORNChildFrame*> documentWindows;
+  // Removes the registry entries the frame installed and that are still its own.
+  void RemoveOwnRegistryEntries();
+
   std::unique_ptr<CVORNFileChooser> fileChooser;
   std::unique_ptr<CVORNFileFormatQuestion> ownFileFormatQuestion;
   wxRect lastNormalRect;

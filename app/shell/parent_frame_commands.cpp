@@ -384,9 +384,10 @@ void CVORNParentFrame::OnWindowList(wxCommandEvent&) {
 
 void CVORNParentFrame::OnAddFiles(wxCommandEvent&) {
   CVORNChildFrame* active = GetActiveDocumentWindow();
-  if (active == nullptr || !fileChooser) return;
+  CVORNFileChooser* chooser = GetFileChooser();
+  if (active == nullptr || chooser == nullptr) return;
   wxArrayString paths;
-  if (!fileChooser->ChooseFiles(this, "Add files", lastFilePath, paths)) return;
+  if (!chooser->ChooseFiles(this, "Add files", lastFilePath, paths)) return;
   wxWeakRef<CVORNChildFrame> window(active);
   for (wxString const& path : paths) {
     // A load may ask the user; the window may not outlive the question.

@@ -66,14 +66,16 @@ void CVORNParentFrame::OnRecentFile4(wxCommandEvent&) { OpenRecentFile(3); }
 
 void CVORNParentFrame::SetFileChooser(std::unique_ptr<CVORNFileChooser> chooser) {
   fileChooser = std::move(chooser);
+  VORNServiceRegistry().SetFileChooser(fileChooser.get());
 }
 
 // --- opening
 
 void CVORNParentFrame::OpenFiles() {
-  if (!fileChooser) return;
+  CVORNFileChooser* chooser = GetFileChooser();
+  if (chooser == nullptr) return;
   wxArrayString paths;
-  if (!fileChooser->ChooseFiles(this, "Open files", lastFilePath, paths)) return;
+  if (!chooser->ChooseFiles(this, "Open files", lastFilePath, paths)) return;
   OpenPaths(paths);
 }
 
@@ -179,7 +181,8 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
   CVORNEndBusy();
   UpdateCommandStates();
   canvas->ZoomFit(true);
-  if (window->GetFileType() == 1 && topStructureChooser) topStructureChooser(canvas);
+  FVORNTopStructureChooser const& chooser = VORNServiceRegistry().GetTopStructureChooser();
+  if (window->GetFileType() == 1 && chooser) chooser(canvas);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "format_text.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
+#include "service_registry.h"
 
 void CVORNApplicationCallback::SetReadingStatus(int percent) {
   CVORNParentFrame* frame = GetMainFrame();
@@ -17,7 +18,8 @@ bool CVORNApplicationCallback::AskForFileFormat(int& choice, enumLengthUnit& len
   if (candidates == nullptr || count < 1) return false;
   CVORNParentFrame* frame = GetMainFrame();
   if (frame != nullptr && !frame->questionsAllowed) return false;
-  CVORNFileFormatQuestion* question = frame != nullptr ? frame->fileFormatQuestion : nullptr;
+  CVORNFileFormatQuestion* question =
+      frame != nullptr ? VORNServiceRegistry().GetFileFormatQuestion() : nullptr;
   if (question == nullptr) return false;
 
   // The question writes into locals, and only what was asked for goes out.
@@ -39,6 +41,9 @@ bool CVORNApplicationCallback::SetFileType(int type) {
 }
 
 bool CVORNApplicationCallback::Report(void* context, int code, SVORNBaseEntity* entity) {
-  if (context == nullptr) return false;
-  return static_cast<CVORNReportSink*>(context)->OnReportEvent(code, entity);
+  CVORNReportSink* sink = VORNServiceRegistry().GetReportSink();
+  if (context == nullptr || sink == nullptr || context != VORNReportContext(sink)) return false;
+  return sink->OnReportEvent(code, entity);
 }
+
+void* VORNReportContext(CVORNReportSink* sink) { return sink; }

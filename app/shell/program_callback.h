@@ -21,7 +21,8 @@ class CVORNApplicationCallback : public CVORNBaseApplicationCallback {
                         bool askLengthUnit) override;
   // False without a main frame; else the frame's SetActiveFileType, and true.
   bool SetFileType(int type) override;
-  // False without a context; else the context, a CVORNReportSink, takes the finding.
+  // False without a context, or unless the context names the registry's ReportSink; else
+  // that sink takes the finding.
   bool Report(void* context, int code, SVORNBaseEntity* entity) override;
 };
 
@@ -37,9 +38,10 @@ class CVORNFileFormatQuestion {
                    enumCoordsZeroFormat& zeroFormat, enumLengthUnit& lengthUnit) = 0;
 };
 
-// Takes the findings of a save (the conversion report). Whoever puts one into a save record's
-// report context must convert the pointer to CVORNReportSink* before it becomes void*:
-// Report converts it back to exactly this type.
+// Takes the findings of a save (the conversion report). The save that runs installs its sink
+// as the registry's ReportSink and puts VORNReportContext(sink) into the save record's report
+// context, which only names the sink: Report hands the findings to the installed sink itself,
+// never to a pointer converted back from the context.
 class CVORNReportSink {
  public:
   virtual ~CVORNReportSink() = default;
@@ -48,3 +50,6 @@ class CVORNReportSink {
   // Report's result.
   virtual bool OnReportEvent(int code, SVORNBaseEntity* entity) = 0;
 };
+
+// The report context that names the sink in a save record.
+void* VORNReportContext(CVORNReportSink* sink);

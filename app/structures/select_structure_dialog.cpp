@@ -3,8 +3,7 @@
 #include "dialog_buttons.h"
 #include <wx/radiobox.h>
 
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 #include "structure_lists.h"
 #include "structure_view_calls.h"
 #include "structures_control.h"
@@ -16,8 +15,8 @@ constexpr int kGdsiiBinary = 1;
 
 // The main frame's preselection setting, 0 without a main frame or outside 0 to 2.
 int CurrentPreselection() {
-  CVORNParentFrame* frame = GetMainFrame();
-  return frame != nullptr ? ValidPreselection(frame->selectStructuresPreselection) : 0;
+  CVORNProgramServices* services = GetProgramServices();
+  return services != nullptr ? ValidPreselection(services->GetSelectStructuresPreselection()) : 0;
 }
 
 }  // namespace
@@ -108,15 +107,16 @@ int CVORNSelectStructureOptionsDialog::Run() {
   if (ShowModal() != wxID_OK) return 1;
   accepted = true;
   if (radioBox == nullptr) return 0;
-  if (CVORNParentFrame* frame = GetMainFrame())
-    frame->selectStructuresPreselection = radioBox->GetSelection();
+  if (CVORNProgramServices* services = GetProgramServices())
+    services->SetSelectStructuresPreselection(radioBox->GetSelection());
   return 1;
 }
 
 int CVORNSelectStructureOptionsDialog::GetPreselection() {
   if (!accepted || radioBox == nullptr) return radioBox != nullptr ? initialPreselection : 0;
   const int choice = radioBox->GetSelection();
-  if (CVORNParentFrame* frame = GetMainFrame()) frame->selectStructuresPreselection = choice;
+  if (CVORNProgramServices* services = GetProgramServices())
+    services->SetSelectStructuresPreselection(choice);
   return choice;
 }
 

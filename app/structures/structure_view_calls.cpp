@@ -1,5 +1,7 @@
 #include "structure_view_calls.h"
 
+#include "service_registry.h"
+
 namespace {
 
 // A view that is not there: no window, no document, nothing drawn.
@@ -19,12 +21,10 @@ class CNoViewCalls : public CVORNStructureViewCalls {
 };
 
 CNoViewCalls noView;
-CVORNStructureViewCalls* installed = nullptr;
 
 }  // namespace
 
 CVORNStructureViewCalls& StructureViewCalls() {
+  CVORNStructureViewCalls* installed = VORNServiceRegistry().GetStructureViewCalls();
   return installed != nullptr ? *installed : static_cast<CVORNStructureViewCalls&>(noView);
 }
-
-void SetStructureViewCalls(CVORNStructureViewCalls* calls) { installed = calls; }

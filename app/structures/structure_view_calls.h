@@ -37,10 +37,8 @@ class CVORNStructureViewCalls {
   virtual void ShowChangedTopStructures(CVORNChildCanvas* canvas) = 0;
 };
 
-// The installed calls; never null.
+// The registry's StructureViewCalls; the default set while none is installed. Never null.
 CVORNStructureViewCalls& StructureViewCalls();
-// Installs a set of calls (the caller keeps it alive while installed); null puts the default
-// set back.
-void SetStructureViewCalls(CVORNStructureViewCalls* calls);
-// Installs the calls on the program's document view (the main frame does, when it is made).
+// Installs the calls on the program's document view as the registry's StructureViewCalls (the
+// main frame does, when it is made).
 void InstallCanvasStructureViewCalls();

@@ -2,6 +2,7 @@
 // view's own opener of the Structures dialog.
 
 #include "child_canvas.h"
+#include "service_registry.h"
 #include "structure_view_calls.h"
 #include "structures_dialog.h"
 
@@ -28,7 +29,7 @@ class CCanvasCalls : public CVORNStructureViewCalls {
   }
   void ShowChangedTopStructures(CVORNChildCanvas* canvas) override {
     if (canvas == nullptr) return;
-    // The attached tool is cleared here too once the view's tool windows exist.
+    canvas->ClearTool();
     canvas->ClearZoomHistory();
     canvas->ZoomFit(false);
     canvas->Redraw(true);
@@ -40,7 +41,7 @@ class CCanvasCalls : public CVORNStructureViewCalls {
 
 void InstallCanvasStructureViewCalls() {
   static CCanvasCalls calls;
-  SetStructureViewCalls(&calls);
+  VORNServiceRegistry().SetStructureViewCalls(&calls);
 }
 
 void CVORNChildCanvas::ShowStructuresWindow() { ShowStructuresWindowOf(this); }

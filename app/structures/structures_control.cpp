@@ -1,7 +1,6 @@
 #include "structures_control.h"
 
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 #include "sash_window_top.h"
 #include "structure.h"
 #include "structure_view_calls.h"
@@ -14,8 +13,8 @@ constexpr int kFilterId = 2202;
 constexpr int kChoiceWidth = 240;
 
 CVORNSashWindowTop* FiltersPanel() {
-  CVORNParentFrame* frame = GetMainFrame();
-  return frame != nullptr ? frame->filtersPanel : nullptr;
+  CVORNProgramServices* services = GetProgramServices();
+  return services != nullptr ? services->GetFiltersPanel() : nullptr;
 }
 
 }  // namespace
@@ -169,8 +168,8 @@ int CVORNStructuresControl::CountStructures(bool topOnly) const {
 }
 
 int CVORNStructuresControl::Apply() {
-  CVORNParentFrame* frame = GetMainFrame();
-  if (canvas == nullptr || frame == nullptr) return 0;
+  CVORNProgramServices* services = GetProgramServices();
+  if (canvas == nullptr || services == nullptr) return 0;
   CVORNStructureViewCalls& view = StructureViewCalls();
   const int s = selection;
   if (s >= 1) {
@@ -181,7 +180,8 @@ int CVORNStructuresControl::Apply() {
   } else {
     view.SetTopStructures(canvas, true, 0, nullptr);
   }
-  if (frame->filtersPanel != nullptr) frame->filtersPanel->ApplyFilters(canvas, s, IsTopOnly());
+  if (CVORNSashWindowTop* panel = services->GetFiltersPanel())
+    panel->ApplyFilters(canvas, s, IsTopOnly());
   view.ShowChangedTopStructures(canvas);
   return 1;
 }

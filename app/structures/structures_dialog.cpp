@@ -1,9 +1,7 @@
 #include "structures_dialog.h"
 
 #include "dialog_buttons.h"
-#include "child_frame.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 #include "structure.h"
 #include "structure_lists.h"
 #include "structure_view_calls.h"
@@ -22,7 +20,7 @@ class CItemIndex : public wxTreeItemData {
 };
 
 wxString ExtentText(double x, double y, CVORNBaseApplicationInterface* document) {
-  if (GetMainFrame() == nullptr) return wxString::Format("(%f, %f)", x, y);
+  if (GetProgramServices() == nullptr) return wxString::Format("(%f, %f)", x, y);
   return CoordinatePairText(x, y, document);
 }
 
@@ -221,7 +219,7 @@ void ShowStructuresWindowOf(CVORNChildCanvas* canvas) {
   if (!top.empty() && !view.GetTopStructures(canvas, count, top.data())) top.clear();
   CVORNStructuresDialog dialog(window, view.GetApplicationInterface(canvas),
                                static_cast<int>(top.size()), top.empty() ? nullptr : top.data());
-  if (auto* frame = dynamic_cast<CVORNChildFrame*>(window->GetParent()))
-    dialog.SetTitle("Structures - [" + frame->GetTitle() + "]");
+  if (CVORNDocumentWindowCalls* frame = VORNDocumentWindowOf(window->GetParent()))
+    dialog.SetTitle("Structures - [" + frame->GetDocumentTitle() + "]");
   dialog.CreateControls();
 }

@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "drawer_thread.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 #include "thread_reaper.h"
 
 namespace {
@@ -46,9 +45,14 @@ void VORNPaintSurface(wxDC& dc, CVORNRasterSurface const& image) {
   cairo_surface_destroy(surface);
 }
 
+wxWindow* VORNAttachedFrameParent() {
+  CVORNProgramServices* services = GetProgramServices();
+  return services != nullptr ? services->GetWindow() : nullptr;
+}
+
 SVORNColour VORNMainFrameBackground() {
-  if (CVORNParentFrame* frame = GetMainFrame()) {
-    SVORNColorRGB const& c = frame->backgroundColor;
+  if (CVORNProgramServices* services = GetProgramServices()) {
+    const SVORNColorRGB c = services->GetBackgroundColor();
     return {uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue), true};
   }
   return {255, 255, 255, true};

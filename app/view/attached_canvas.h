@@ -160,3 +160,6 @@ class CVORNAttachedFrame : public wxFrame {
 void VORNPaintSurface(wxDC& dc, CVORNRasterSurface const& surface);
 // The main frame's background colour, white without a main frame.
 SVORNColour VORNMainFrameBackground();
+// The parent of an attached window and of a tool window: the main window of the installed
+// program services, or null without them.
+wxWindow* VORNAttachedFrameParent();

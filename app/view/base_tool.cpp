@@ -4,10 +4,10 @@
 #include "base_tool.h"
 
 #include "application_interface.h"
+#include "attached_canvas.h"
 #include "entity.h"
 #include "child_canvas.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 #include "transformation.h"
 #include "view_arithmetic.h"
 
@@ -42,7 +42,7 @@ CVORNBaseTool::CVORNBaseTool(CVORNChildCanvas* canvas_, CVORNBaseApplicationInte
                              int dimension_, wxWindowID id, wxString const& title,
                              wxPoint const& pos, wxSize const& size, long style,
                              wxString const& name)
-    : wxDialog(GetMainFrame(), id, title, pos, size, style, name),
+    : wxDialog(VORNAttachedFrameParent(), id, title, pos, size, style, name),
       canvas(canvas_),
       document(document_),
       dimension(dimension_) {
@@ -53,9 +53,9 @@ CVORNBaseTool::CVORNBaseTool(CVORNChildCanvas* canvas_, CVORNBaseApplicationInte
 CVORNBaseTool::~CVORNBaseTool() {
   if (canvas != nullptr) canvas->ForgetTool(this);
   // Back to the zoom mode once the tool window is gone, unless the program is closing.
-  CVORNParentFrame* frame = GetMainFrame();
-  if (frame != nullptr && !frame->closing && frame->mouseMode == 3)
-    wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, 1120));
+  CVORNProgramServices* services = GetProgramServices();
+  if (services != nullptr && !services->IsClosing() && services->GetMouseMode() == 3)
+    services->PostCommand(1120);
 }
 
 // ---- the virtual operations
@@ -235,10 +235,10 @@ double CVORNBaseTool::WorldPerPixel() {
 }
 
 double CVORNBaseTool::SnapSizeWorld() {
-  CVORNParentFrame* frame = GetMainFrame();
-  const double r = frame != nullptr
-                       ? VORNSnapSizePixels(true, frame->entityPixelThresholdSnap,
-                                            frame->entityPixelThreshold)
+  CVORNProgramServices* services = GetProgramServices();
+  const double r = services != nullptr
+                       ? VORNSnapSizePixels(true, services->GetEntityPixelThresholdSnap(),
+                                            services->GetEntityPixelThreshold())
                        : VORNSnapSizePixels(false, 0, 0);
   return r * WorldPerPixel();
 }
@@ -259,19 +259,3 @@ bool CVORNBaseTool::GatherSearchSet(double& size, double box[4],
   for (SVORNBaseEntity* e : top) entities.push_back(dynamic_cast<SVORN2DBaseEntity*>(e));
   return true;
 }
-
-// ---- the tool factories
-
-namespace {
-// GUI thread only, like the views that open the tools.
-SVORNToolFactory& FactoryOf(eVORNToolKind kind) {
-  static SVORNToolFactory factories[2];
-  return factories[kind == VORN_TOOL_CONVERT ? 1 : 0];
-}
-}  // namespace
-
-void SetToolFactory(eVORNToolKind kind, SVORNToolFactory factory) {
-  FactoryOf(kind) = std::move(factory);
-}
-
-SVORNToolFactory const& GetToolFactory(eVORNToolKind kind) { return FactoryOf(kind); }

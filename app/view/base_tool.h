@@ -7,6 +7,7 @@
 
 #include "drawer_params.h"
 #include "raster_surface.h"
+#include "service_registry.h"
 
 class CVORNChildCanvas;
 class CVORNBaseApplicationInterface;
@@ -136,16 +137,3 @@ class CVORNBaseTool : public wxDialog {
   wxDECLARE_EVENT_TABLE();
 };
 
-// The kinds of tool window a view opens, and the factory of each: the class information that
-// tells whether an attached tool is of the kind (IsKindOf), and make, which creates the window
-// for a view and its document (the window registers itself with the view). The measurement
-// and conversion subsystems install theirs; without one the view opens nothing. GUI thread.
-enum eVORNToolKind : int { VORN_TOOL_DISTANCE = 0, VORN_TOOL_CONVERT = 1 };
-struct SVORNToolFactory {
-  wxClassInfo* classInfo = nullptr;
-  std::function<CVORNBaseTool*(CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document,
-                               int dimension)>
-      make;
-};
-void SetToolFactory(eVORNToolKind kind, SVORNToolFactory factory);
-SVORNToolFactory const& GetToolFactory(eVORNToolKind kind);

@@ -1,8 +1,7 @@
 #include "birds_eye_canvas.h"
 
 #include "birds_eye_frame.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 namespace {
 
@@ -10,14 +9,9 @@ constexpr int kRefreshTimerId = 1981;
 constexpr SVORNColour kRed{255, 0, 0, true};
 constexpr SVORNColour kBlack{0, 0, 0, true};
 
-CVORNBirdsEyeCanvas::MenuShower& Shower() {
-  static CVORNBirdsEyeCanvas::MenuShower shower;
-  return shower;
-}
-
 int MouseMode() {
-  CVORNParentFrame* frame = GetMainFrame();
-  return frame != nullptr ? frame->mouseMode : 1;
+  CVORNProgramServices* services = GetProgramServices();
+  return services != nullptr ? services->GetMouseMode() : 1;
 }
 
 }  // namespace
@@ -39,7 +33,6 @@ std::unique_ptr<wxMenu> VORNCreateBirdsEyeZoomMenu(bool canZoomPrevious, bool ca
   return menu;
 }
 
-void CVORNBirdsEyeCanvas::SetMenuShower(MenuShower shower) { Shower() = std::move(shower); }
 
 CVORNBirdsEyeCanvas::CVORNBirdsEyeCanvas(CVORNBirdsEyeFrame* frame, CVORNThreadReaper* reaper)
     : CVORNAttachedCanvas(frame, wxDefaultPosition, wxDefaultSize, kRefreshTimerId, reaper, true),
@@ -217,7 +210,7 @@ bool CVORNBirdsEyeCanvas::DragViewRectangle(wxPoint const& position, bool apply)
 // ---- the mouse
 
 void CVORNBirdsEyeCanvas::UpdateCursor() {
-  if (GetMainFrame() != nullptr) {
+  if (GetProgramServices() != nullptr) {
     const int mode = MouseMode();
     if (mode == 2)
       SetStockCursor(wxCURSOR_HAND);
@@ -241,7 +234,7 @@ bool CVORNBirdsEyeCanvas::IsButtonEvent(wxMouseEvent const& event) const {
 void CVORNBirdsEyeCanvas::OnMouseEvent(wxMouseEvent& event) {
   if (frame == nullptr) return;
   if (IsButtonEvent(event)) frame->ActivateDocumentWindow();
-  if (GetMainFrame() == nullptr) {
+  if (GetProgramServices() == nullptr) {
     OnMouseZoomMode(event);
     return;
   }
@@ -267,8 +260,8 @@ void CVORNBirdsEyeCanvas::OnMousePanMode(wxMouseEvent& event) {
     frame->GetViewCanvasSize(fw, fh);
     frame->GetViewClientSize(cw, ch);
     if (cw < fw || ch < fh) {
-      CVORNParentFrame* main = GetMainFrame();
-      DragViewRectangle(at, main != nullptr && main->panModeDynamic);
+      CVORNProgramServices* services = GetProgramServices();
+      DragViewRectangle(at, services != nullptr && services->IsPanModeDynamic());
     } else {
       // The view shows its whole canvas: nothing to pan.
       SetStockCursor(wxCURSOR_NO_ENTRY);
@@ -326,8 +319,8 @@ void CVORNBirdsEyeCanvas::ShowZoomMenu(wxPoint at) {
   if (frame == nullptr) return;
   std::unique_ptr<wxMenu> menu =
       VORNCreateBirdsEyeZoomMenu(frame->CanZoomPrevious(), frame->CanZoomNext());
-  if (Shower())
-    Shower()(*this, *menu, at);
+  if (MenuShower const& shower = VORNServiceRegistry().GetPopupShower())
+    shower(*this, *menu, at.x, at.y);
   else
     PopupMenu(menu.get(), at);
 }

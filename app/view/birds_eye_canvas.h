@@ -5,6 +5,7 @@
 
 #include "attached_canvas.h"
 #include "attached_rules.h"
+#include "service_registry.h"
 
 class CVORNBirdsEyeFrame;
 
@@ -51,10 +52,8 @@ class CVORNBirdsEyeCanvas : public CVORNAttachedCanvas {
   // before the first).
   wxStockCursor GetAppliedCursorId() const { return appliedCursorId; }
 
-  // How the zoom menu is shown: by default as a popup menu at the position; tests replace it
-  // (an empty function restores the default).
-  using MenuShower = std::function<void(wxWindow& owner, wxMenu& menu, wxPoint at)>;
-  static void SetMenuShower(MenuShower shower);
+  // How the zoom menu is shown: the registry's PopupShower, else a popup menu at the position.
+  using MenuShower = FVORNPopupShower;
 
  protected:
   // Painting: the kept overview, or a new one rendered at the client size, and the rectangle.

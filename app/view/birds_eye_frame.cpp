@@ -2,9 +2,7 @@
 
 #include "birds_eye_canvas.h"
 #include "child_canvas.h"
-#include "child_frame.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 namespace {
 
@@ -15,7 +13,8 @@ constexpr long kStyle = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxTINY_CAPTION
 
 CVORNBirdsEyeFrame::CVORNBirdsEyeFrame(CVORNChildCanvas* view, wxString const& title,
                                        wxPoint const& pos, wxSize const& size)
-    : CVORNAttachedFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"), view(view) {
+    : CVORNAttachedFrame(VORNAttachedFrameParent(), wxID_ANY, title, pos, size, kStyle, "frame"),
+      view(view) {
   attachedCanvas =
       new CVORNBirdsEyeCanvas(this, view != nullptr ? &view->GetAttachedReaper() : nullptr);
   if (view != nullptr) view->SetBirdsEyeFrame(this);
@@ -52,8 +51,8 @@ void CVORNBirdsEyeFrame::RedrawNow(bool rerender) {
 void CVORNBirdsEyeFrame::UpdateModeTools() {
   wxToolBar* toolbar = GetToolBar();
   if (toolbar == nullptr) return;
-  if (CVORNParentFrame* main = GetMainFrame()) {
-    const int mode = main->mouseMode;
+  if (CVORNProgramServices* services = GetProgramServices()) {
+    const int mode = services->GetMouseMode();
     const bool pan = mode == 2;
     const bool other = mode >= 3 && mode <= 6;
     toolbar->ToggleTool(1120, !pan && !other);
@@ -105,11 +104,8 @@ bool CVORNBirdsEyeFrame::CanZoomNext() { return view != nullptr && view->CanZoom
 
 void CVORNBirdsEyeFrame::ActivateDocumentWindow() {
   if (view == nullptr) return;
-  // Not wxDynamicCast: it casts statically before it checks the class.
-  if (auto* window = dynamic_cast<CVORNChildFrame*>(view->GetParent())) {
-    window->Activate();
-    window->ApplyMouseMode();
-  }
+  if (CVORNDocumentWindowCalls* window = VORNDocumentWindowOf(view->GetParent()))
+    window->ActivateAndApplyMouseMode();
 }
 
 // ---- commands
@@ -140,9 +136,8 @@ void CVORNBirdsEyeFrame::OnZoomCommand(wxCommandEvent& event) {
 
 void CVORNBirdsEyeFrame::OnModeCommand(wxCommandEvent& event) {
   ActivateDocumentWindow();
-  CVORNParentFrame* main = GetMainFrame();
-  if (main != nullptr && !main->closing)
-    wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, event.GetId()));
+  CVORNProgramServices* services = GetProgramServices();
+  if (services != nullptr && !services->IsClosing()) services->PostCommand(event.GetId());
   // The toolkit flipped the pressed toggle; the mode has not changed yet.
   UpdateModeTools();
 }

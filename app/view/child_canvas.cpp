@@ -10,13 +10,11 @@
 #include "application_interface.h"
 #include "attached_canvas.h"
 #include "base_tool.h"
-#include "child_frame.h"
 #include "drawing_host.h"
 #include "grid.h"
 #include "markup_controller.h"
-#include "parent_frame.h"
+#include "program_services.h"
 #include "printout_link.h"
-#include "quillon_app.h"
 
 wxBEGIN_EVENT_TABLE(CVORNChildCanvas, wxScrolledWindow)
   EVT_TIMER(1980, CVORNChildCanvas::OnRefreshTimer)
@@ -111,10 +109,8 @@ CVORNChildCanvas::~CVORNChildCanvas() {
 // ---- painting
 
 bool CVORNChildCanvas::IsHiddenBehindMaximizedWindow() {
-  CVORNParentFrame* frame = GetMainFrame();
-  if (frame == nullptr) return false;
-  wxMDIChildFrame* active = frame->GetActiveChild();
-  return active != nullptr && active != GetParent() && active->IsMaximized();
+  CVORNProgramServices* services = GetProgramServices();
+  return services != nullptr && services->IsHiddenBehindMaximizedWindow(GetParent());
 }
 
 void CVORNChildCanvas::OnDraw(wxDC& dc) {
@@ -457,8 +453,10 @@ void CVORNChildCanvas::UpdateToolOverlay(bool afterRendering) {
   if (tool != nullptr) tool->UpdateOverlay(afterRendering);
 }
 
-// The markup draws its overlay once its class exists.
-void CVORNChildCanvas::DrawMarkup(bool) {}
+void CVORNChildCanvas::DrawMarkup(bool afterRendering) {
+  wxASSERT(wxIsMainThread());
+  if (markup) markup->Draw(afterRendering);
+}
 
 
 void CVORNChildCanvas::BeginBusy() { CVORNBeginBusy(); }
@@ -478,8 +476,7 @@ void CVORNChildCanvas::PostTo(std::recursive_mutex& lock, wxWindow* const& recei
 
 void CVORNChildCanvas::PostToMainFrame(int id) {
   std::lock_guard<std::recursive_mutex> guard(postLock);
-  if (CVORNParentFrame* frame = GetMainFrame())
-    wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, id));
+  if (CVORNProgramServices* services = GetProgramServices()) services->PostCommand(id);
 }
 
 void CVORNChildCanvas::PostToTool(int id) {
@@ -520,8 +517,8 @@ void CVORNChildCanvas::ShowConvertWindow() {
 
 void CVORNChildCanvas::ShowToolOfKind(int kind, wxString const& titlePrefix, bool focusAfter) {
   wxASSERT(wxIsMainThread());
-  SVORNToolFactory const& factory = GetToolFactory(eVORNToolKind(kind));
-  if (GetMainFrame() == nullptr || !factory.make) return;
+  SVORNToolFactory const& factory = VORNServiceRegistry().GetToolFactory(eVORNToolKind(kind));
+  if (GetProgramServices() == nullptr || !factory.make) return;
   std::unique_lock<std::recursive_mutex> lock(toolLock);
   if (tool != nullptr && factory.classInfo != nullptr && tool->IsKindOf(factory.classInfo)) {
     tool->RaiseTool();

@@ -17,6 +17,7 @@
 #include "drawing_engine.h"
 #include "raster_surface.h"
 #include "redraw_decision.h"
+#include "service_registry.h"
 #include "thread_reaper.h"
 #include "view_arithmetic.h"
 
@@ -334,9 +335,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // (wxCURSOR_ARROW for the standard arrow; wxCURSOR_NONE before).
   int GetAppliedMouseMode() const { return appliedMouseMode; }
   int GetAppliedCursorId() const { return appliedCursorId; }
-  // Shows the popup menu; the toolkit's PopupMenu unless a test replaces it (empty restores).
-  using FVORNPopupShower = std::function<void(wxMenu& menu, int x, int y)>;
-  void SetPopupShower(FVORNPopupShower shower) { popupShower = std::move(shower); }
+  // Shows the popup menu: the registry's PopupShower, else the toolkit's PopupMenu.
+  using FVORNPopupShower = ::FVORNPopupShower;
 
   // --- services to the document window and the opener (child_canvas_services.cpp)
   // Opens no window.
@@ -348,12 +348,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   bool AddFile(wxString const& fileName);
   // The Structures dialog of the view's top structures, modal (app/structures).
   void ShowStructuresWindow();
-  // The layer chooser, modal, through the installed runner (true: the user applied changes,
-  // and the view and its bird's eye render anew); nothing without one.
+  // The layer chooser, modal, through the registry's LayersRunner (true: the user applied
+  // changes, and the view and its bird's eye render anew); nothing without one.
   void ShowLayersDialog();
-  using FVORNLayersRunner = std::function<bool(
-      CVORNChildCanvas* parent, wxString const& title, CVORNBaseApplicationInterface* document)>;
-  static void SetLayersRunner(FVORNLayersRunner runner);
+  using FVORNLayersRunner = ::FVORNLayersRunner;
   // The title of a window the view opens: prefix + the document window's title + "]" when the
   // view's parent is a document window, else the given plain title.
   wxString GetOpenedWindowTitle(wxString const& prefix, wxString const& plain) const;
@@ -468,6 +466,11 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void DrawPanGuide(int32_t x, int32_t y);
   // Puts the kept picture back over a band or guide still shown.
   void RemoveBand();
+  // One step of a drag that shows a band or guide: with an anchor and a pointer that moved
+  // since the last step, draws at (x, y) and remembers the point.
+  void DragStep(int32_t x, int32_t y, void (CVORNChildCanvas::*draw)(int32_t, int32_t));
+  // A zoom or pan gesture is over: no band is shown and there is no anchor.
+  void ForgetBandAndAnchor();
   SVORNPixelBox VisibleCorners() const;
   void OnReapTimer(wxTimerEvent& event);
   // The destructor's steps for the attached windows: each window's drawing stops, then it is
@@ -543,7 +546,6 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   int appliedCursorId = wxCURSOR_NONE;
   bool toolBoxShown = false;
   bool bandShown = false;
-  FVORNPopupShower popupShower;
   // ZoomFit was asked before the first rendering: each new client size applies it again.
   bool fitPending = false;
   bool fitPendingRedraw = false;

@@ -6,12 +6,10 @@
 #include "birds_eye_canvas.h"
 #include "birds_eye_frame.h"
 #include "child_canvas.h"
-#include "child_frame.h"
 #include "drawer_thread.h"
 #include "magnify_glass.h"
 #include "magnify_window.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 namespace {
 
@@ -21,8 +19,8 @@ constexpr int kReapInterval = 20;
 // view sits in one. (wxDynamicCast casts statically before it checks, which is undefined for
 // a parent of another class.)
 wxString AttachedTitle(wxWindow* viewParent, wxString const& own) {
-  if (auto* window = dynamic_cast<CVORNChildFrame*>(viewParent))
-    return own + " - [" + window->GetTitle() + "]";
+  if (CVORNDocumentWindowCalls* window = VORNDocumentWindowOf(viewParent))
+    return own + " - [" + window->GetDocumentTitle() + "]";
   return own;
 }
 
@@ -170,8 +168,8 @@ void CVORNChildCanvas::OnReapTimer(wxTimerEvent&) {
 
 void CVORNChildCanvas::ShowBirdsEye() {
   wxASSERT(wxIsMainThread());
-  CVORNParentFrame* main = GetMainFrame();
-  if (main == nullptr) return;
+  CVORNProgramServices* services = GetProgramServices();
+  if (services == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(birdsEyeLock);
   if (birdsEye != nullptr) {
     birdsEye->Raise();
@@ -192,14 +190,14 @@ void CVORNChildCanvas::ShowBirdsEye() {
   frame->SetTitle(AttachedTitle(GetParent(), "Bird's Eye"));
   wxToolBar* toolbar = frame->CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxNO_BORDER, wxID_ANY,
                                             "toolbar");
-  main->CreateBirdsEyeToolBar(toolbar);
+  services->FillBirdsEyeToolBar(toolbar);
   frame->UpdateModeTools();
   frame->Show();
 }
 
 void CVORNChildCanvas::ShowMagnifyWindow() {
   wxASSERT(wxIsMainThread());
-  if (GetMainFrame() == nullptr) return;
+  if (GetProgramServices() == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(magnifyWindowLock);
   if (magnifyWindow != nullptr) {
     magnifyWindow->Raise();
@@ -246,8 +244,8 @@ void CVORNChildCanvas::ForgetMagnifyGlass(CVORNMagnifyGlassFrame* glass) {
 
 void CVORNChildCanvas::ShowMagnifyGlass() {
   wxASSERT(wxIsMainThread());
-  CVORNParentFrame* main = GetMainFrame();
-  const int32_t side = main != nullptr ? main->magnifyGlassSize : 200;
+  CVORNProgramServices* services = GetProgramServices();
+  const int32_t side = services != nullptr ? services->GetMagnifyGlassSize() : 200;
   const wxPoint pointer = wxGetMousePosition();
   const SVORNCanvasPoint corner = VORNGlassCorner(pointer.x, pointer.y, side);
   RemoveMagnifyGlass();

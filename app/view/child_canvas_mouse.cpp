@@ -2,14 +2,12 @@
 // the six mode handlers, the rubber band and the pan guide, the right-button menu and the
 // applying of a mode with its cursor.
 
-#include <wx/msgdlg.h>
-
 #include "base_tool.h"
 #include "child_canvas.h"
 #include "device_value.h"
 #include "markup_controller.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
+#include "prompter.h"
 
 namespace {
 
@@ -27,18 +25,18 @@ bool IsLeftDrag(wxMouseEvent const& event) { return event.Dragging() && event.Le
 
 void CVORNChildCanvas::OnMouseEvent(wxMouseEvent& event) {
   wxASSERT(wxIsMainThread());
-  CVORNParentFrame* frame = GetMainFrame();
-  if (frame != nullptr && event.Moving()) {
+  CVORNProgramServices* services = GetProgramServices();
+  if (services != nullptr && event.Moving()) {
     int32_t ux = 0, uy = 0;
     CalcUnscrolledPosition(event.GetX(), event.GetY(), ux, uy);
     double wx = 0, wy = 0;
     WorldPoint(ux, uy, wx, wy);
-    frame->ShowCursorPosition(wx, wy, GetApplicationInterface());
+    services->ShowCursorPosition(wx, wy, GetApplicationInterface());
   }
   // A mode changed in mid-gesture hands the release to a handler that does not release: the
   // view would keep every click of the program.
   if (event.LeftUp()) ReleaseCaptureIfHeld();
-  switch (frame != nullptr ? frame->mouseMode : 0) {
+  switch (services != nullptr ? services->GetMouseMode() : 0) {
     case kPanMode: OnMousePan(event); break;
     case kToolMode: OnMouseTool(event); break;
     case kGlassMode: OnMouseMagnifyGlass(event); break;
@@ -149,18 +147,27 @@ void CVORNChildCanvas::OnMouseZoom(wxMouseEvent& event) {
     }
     // A band left on the window by a gesture that zoomed nothing goes.
     if (!zoomed) RemoveBand();
-    bandShown = false;
-    anchorX = -1;
-    anchorY = -1;
+    ForgetBandAndAnchor();
   } else if (IsLeftDrag(event)) {
-    if (anchorX == -1 || anchorY == -1) return;
-    if (x == lastDragX && y == lastDragY) return;
-    DrawRubberBand(x, y);
-    lastDragX = x;
-    lastDragY = y;
+    DragStep(x, y, &CVORNChildCanvas::DrawRubberBand);
   } else if (event.RightDown()) {
     ShowPopupMenu(x, y);
   }
+}
+
+void CVORNChildCanvas::DragStep(int32_t x, int32_t y,
+                                void (CVORNChildCanvas::*draw)(int32_t, int32_t)) {
+  if (anchorX == -1 || anchorY == -1) return;
+  if (x == lastDragX && y == lastDragY) return;
+  (this->*draw)(x, y);
+  lastDragX = x;
+  lastDragY = y;
+}
+
+void CVORNChildCanvas::ForgetBandAndAnchor() {
+  bandShown = false;
+  anchorX = -1;
+  anchorY = -1;
 }
 
 void CVORNChildCanvas::OnMousePan(wxMouseEvent& event) {
@@ -181,23 +188,18 @@ void CVORNChildCanvas::OnMousePan(wxMouseEvent& event) {
     if (scrollable) {
       // A guide left on the window by a release at the press point goes.
       if (!PanByDrag(event)) RemoveBand();
-      bandShown = false;
-      anchorX = -1;
-      anchorY = -1;
+      ForgetBandAndAnchor();
     } else {
       ApplyMouseMode();
     }
   } else if (IsLeftDrag(event)) {
-    CVORNParentFrame* frame = GetMainFrame();
+    CVORNProgramServices* services = GetProgramServices();
     if (!scrollable) {
       SetStockCursor(wxCURSOR_NO_ENTRY);
-    } else if (frame != nullptr && frame->panModeDynamic) {
+    } else if (services != nullptr && services->IsPanModeDynamic()) {
       PanByDrag(event);
-    } else if (x != lastDragX || y != lastDragY) {
-      if (anchorX == -1 || anchorY == -1) return;
-      DrawPanGuide(x, y);
-      lastDragX = x;
-      lastDragY = y;
+    } else {
+      DragStep(x, y, &CVORNChildCanvas::DrawPanGuide);
     }
   } else if (event.RightDown()) {
     ShowPopupMenu(x, y);
@@ -252,7 +254,8 @@ void CVORNChildCanvas::OnMouseMagnifyGlass(wxMouseEvent& event) {
 }
 
 void CVORNChildCanvas::OnMouseMagnifyWindow(wxMouseEvent& event) {
-  if (CVORNParentFrame* frame = GetMainFrame()) magnifyWindowZoom = frame->magnifyWindowZoomFactor;
+  if (CVORNProgramServices* services = GetProgramServices())
+    magnifyWindowZoom = services->GetMagnifyWindowZoomFactor();
   const int32_t x = event.GetX(), y = event.GetY();
   int32_t ux = 0, uy = 0;
   CalcUnscrolledPosition(x, y, ux, uy);
@@ -299,8 +302,8 @@ void CVORNChildCanvas::ShowPopupMenu(int x, int y) {
     menu.Append(entry.id, wxString::FromUTF8(entry.label), wxString());
     menu.Enable(entry.id, entry.enabled);
   }
-  if (popupShower) {
-    popupShower(menu, x, y);
+  if (FVORNPopupShower const& popupShower = VORNServiceRegistry().GetPopupShower()) {
+    popupShower(*this, menu, x, y);
   } else {
     PopupMenu(&menu, x, y);
   }
@@ -315,9 +318,9 @@ void CVORNChildCanvas::SetStockCursor(wxStockCursor id) {
 
 void CVORNChildCanvas::ApplyMouseMode() {
   wxASSERT(wxIsMainThread());
-  CVORNParentFrame* frame = GetMainFrame();
-  if (frame == nullptr) return;
-  const int mode = frame->mouseMode;
+  CVORNProgramServices* services = GetProgramServices();
+  if (services == nullptr) return;
+  const int mode = services->GetMouseMode();
   switch (mode) {
     case kPanMode: SetStockCursor(wxCURSOR_HAND); break;
     case kToolMode: {
@@ -327,7 +330,7 @@ void CVORNChildCanvas::ApplyMouseMode() {
         // With a window manager, closing the box may activate the window again, which applies
         // the mode again: one box at a time.
         toolBoxShown = true;
-        wxMessageBox(
+        VORNMessageBox(
             "Please choose a measurement tool:\n(i) select a tool from the combo box on the "
             "toolbar,\nor (ii) go to the menu \"Tools\\Measure\\Distance...\").",
             "No measurement tool", wxOK | wxICON_EXCLAMATION, nullptr);
@@ -345,6 +348,6 @@ void CVORNChildCanvas::ApplyMouseMode() {
     default: SetStockCursor(wxCURSOR_ARROW); break;
   }
   appliedMouseMode = mode;
-  frame->UpdateCommandStates();
+  services->UpdateCommandStates();
   UpdateBirdsEyeCursor();
 }

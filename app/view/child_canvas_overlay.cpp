@@ -6,8 +6,7 @@
 #include "drawer.h"
 #include "drawing_host.h"
 #include "grid.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ void CVORNChildCanvas::DrawGridOverlay() {
   CVORNDrawingHost* host = GetDrawingHost();
   if (host == nullptr || !host->GetDrawingSettings().gridShown) return;
   if (grid == nullptr) {
-    if (CVORNParentFrame* frame = GetMainFrame()) frame->SetupCanvasGrid(this);
+    if (CVORNProgramServices* services = GetProgramServices()) services->SetupCanvasGrid(this);
   }
   if (grid == nullptr) return;
   DrawWorldEntity(grid.get(), nullptr, GridColourOver(GetBackgroundColour()), VORN_COPY);

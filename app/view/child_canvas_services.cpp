@@ -3,30 +3,19 @@
 
 #include "application_interface.h"
 #include "child_canvas.h"
-#include "child_frame.h"
 #include "markup_controller.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
-
-namespace {
-
-CVORNChildCanvas::FVORNLayersRunner& LayersRunner() {
-  static CVORNChildCanvas::FVORNLayersRunner runner;
-  return runner;
-}
-
-}  // namespace
+#include "program_services.h"
 
 bool CVORNChildCanvas::AddFile(wxString const& fileName) {
-  CVORNParentFrame* frame = GetMainFrame();
-  if (fileName.empty() || frame == nullptr) return false;
+  CVORNProgramServices* services = GetProgramServices();
+  if (fileName.empty() || services == nullptr) return false;
   // The load grows the document's lists, which the view's drawing walks: it stops first,
   // and so do the attached windows.
   StopDrawing();
   StopAttachedDrawings();
   CVORNBaseApplicationInterface* document = GetApplicationInterface();
   int type = 0;
-  const bool loaded = frame->LoadFileInto(&type, fileName.fn_str(), &document);
+  const bool loaded = services->LoadFileInto(&type, fileName.fn_str(), &document);
   SetTopStructures(true, 0, nullptr);
   Redraw(true);
   return loaded;
@@ -74,17 +63,13 @@ bool CVORNChildCanvas::ApplyLayerSettings(std::vector<CVORNLayerDisplaySettings>
 
 wxString CVORNChildCanvas::GetOpenedWindowTitle(wxString const& prefix,
                                                 wxString const& plain) const {
-  if (auto* window = dynamic_cast<CVORNChildFrame*>(GetParent()))
-    return prefix + window->GetTitle() + "]";
+  if (CVORNDocumentWindowCalls* window = VORNDocumentWindowOf(GetParent()))
+    return prefix + window->GetDocumentTitle() + "]";
   return plain;
 }
 
-void CVORNChildCanvas::SetLayersRunner(FVORNLayersRunner runner) {
-  LayersRunner() = std::move(runner);
-}
-
 void CVORNChildCanvas::ShowLayersDialog() {
-  FVORNLayersRunner const& run = LayersRunner();
+  FVORNLayersRunner const& run = VORNServiceRegistry().GetLayersRunner();
   if (!run) return;
   if (run(this, "Choose the layers to display", GetApplicationInterface())) {
     Redraw(true);

@@ -8,8 +8,6 @@
 
 #include "child_canvas.h"
 #include "ellipse.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
 #include "view_arithmetic.h"
 
 namespace {

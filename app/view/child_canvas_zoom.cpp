@@ -5,8 +5,7 @@
 
 #include <wx/settings.h>
 
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 // ---- transform queries
 
@@ -77,7 +76,7 @@ bool CVORNChildCanvas::ApplyZoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     view.topStructures = TopStructureList();
     savedViews.push_back(std::move(view));
     currentView = std::prev(savedViews.end());
-    if (CVORNParentFrame* frame = GetMainFrame()) frame->UpdateCommandStates();
+    if (CVORNProgramServices* services = GetProgramServices()) services->UpdateCommandStates();
   }
   if (redraw) {
     StopDrawing();
@@ -165,8 +164,8 @@ bool CVORNChildCanvas::ZoomHalf() {
 }
 
 bool CVORNChildCanvas::ZoomByWheel(wxMouseEvent& event) {
-  CVORNParentFrame* frame = GetMainFrame();
-  const bool inverse = frame != nullptr && frame->inverseMouseWheelZoom;
+  CVORNProgramServices* services = GetProgramServices();
+  const bool inverse = services != nullptr && services->IsMouseWheelZoomInverse();
   int32_t px = 0, py = 0, w = 0, h = 0;
   CalcUnscrolledPosition(event.GetX(), event.GetY(), px, py);
   drawingEngine.GetCanvasSize(w, h);
@@ -195,7 +194,7 @@ bool CVORNChildCanvas::PanByDrag(wxMouseEvent& event) {
 void CVORNChildCanvas::RestoreCurrentView() {
   wxASSERT(wxIsMainThread());
   if (currentView == savedViews.end()) return;
-  if (CVORNParentFrame* frame = GetMainFrame()) frame->UpdateCommandStates();
+  if (CVORNProgramServices* services = GetProgramServices()) services->UpdateCommandStates();
   SVORNSavedView const entry = *currentView;
   const bool changed = entry.topStructures != TopStructureList();
   if (changed) {

@@ -1,8 +1,7 @@
 #include "magnify_window.h"
 
 #include "child_canvas.h"
-#include "parent_frame.h"
-#include "quillon_app.h"
+#include "program_services.h"
 
 namespace {
 
@@ -95,7 +94,7 @@ void CVORNMagnifyWindowCanvas::ShowHandedOver() { InvalidateAll(); }
 
 CVORNMagnifyWindowFrame::CVORNMagnifyWindowFrame(CVORNChildCanvas* view, wxString const& title,
                                                  wxPoint const& pos, wxSize const& size)
-    : CVORNAttachedFrame(GetMainFrame(), wxID_ANY, title, pos, size, kStyle, "frame"),
+    : CVORNAttachedFrame(VORNAttachedFrameParent(), wxID_ANY, title, pos, size, kStyle, "frame"),
       viewCanvas(view) {
   attachedCanvas =
       new CVORNMagnifyWindowCanvas(this, view != nullptr ? &view->GetAttachedReaper() : nullptr);
@@ -108,9 +107,9 @@ CVORNMagnifyWindowFrame::~CVORNMagnifyWindowFrame() {
     std::lock_guard<std::recursive_mutex> lock(viewCanvas->GetMagnifyWindowLock());
     viewCanvas->SetMagnifyWindowFrame(nullptr);
   }
-  CVORNParentFrame* main = GetMainFrame();
-  if (main != nullptr && !main->closing && main->mouseMode == 5)
-    wxQueueEvent(main, new wxCommandEvent(wxEVT_MENU, 1120));
+  CVORNProgramServices* services = GetProgramServices();
+  if (services != nullptr && !services->IsClosing() && services->GetMouseMode() == 5)
+    services->PostCommand(1120);
 }
 
 bool CVORNMagnifyWindowFrame::CanDraw() {

@@ -76,7 +76,7 @@ TEST_F(CAppRunTest, FileFormatQuestion) {
   };
 
   CFakeQuestion question;
-  frame->fileFormatQuestion = &question;
+  VORNServiceRegistry().SetFileFormatQuestion(&question);
   EXPECT_FALSE(callback.AskForFileFormat(choice, unit, zero, 2, nullptr, true, true));
   EXPECT_FALSE(callback.AskForFileFormat(choice, unit, zero, 0, candidates, true, true));
   frame->questionsAllowed = false;
@@ -85,11 +85,11 @@ TEST_F(CAppRunTest, FileFormatQuestion) {
   EXPECT_EQ(question.calls, 0);
   EXPECT_TRUE(untouched());
 
-  frame->fileFormatQuestion = nullptr;
+  VORNServiceRegistry().SetFileFormatQuestion(nullptr);
   EXPECT_FALSE(callback.AskForFileFormat(choice, unit, zero, 2, candidates, true, true));
   EXPECT_TRUE(untouched());
 
-  frame->fileFormatQuestion = &question;
+  VORNServiceRegistry().SetFileFormatQuestion(&question);
   EXPECT_TRUE(callback.AskForFileFormat(choice, unit, zero, 2, candidates, true, true));
   EXPECT_EQ(question.calls, 1);
   EXPECT_EQ(question.seenParent, frame);
@@ -108,7 +108,7 @@ TEST_F(CAppRunTest, FileFormatQuestion) {
   EXPECT_EQ(choice, 1);
   EXPECT_EQ(unit, sentinelUnit);
   EXPECT_EQ(zero, sentinelZero);
-  frame->fileFormatQuestion = nullptr;
+  VORNServiceRegistry().SetFileFormatQuestion(nullptr);
 }
 
 TEST_F(CAppRunTest, FileTypeGoesToTheActiveWindowUnlessAGroupLoads) {
@@ -133,8 +133,17 @@ TEST_F(CAppRunTest, ReportGoesToTheSinkInTheContext) {
   CVORNApplicationCallback callback;
   EXPECT_FALSE(callback.Report(nullptr, 2, nullptr));
   CFakeSink sink;
+  CFakeSink other;
+  // The save installs its sink; a context naming another sink reaches none.
+  VORNServiceRegistry().SetReportSink(&sink);
+  struct CUninstall {
+    ~CUninstall() { VORNServiceRegistry().SetReportSink(nullptr); }
+  } uninstall;
+  EXPECT_FALSE(callback.Report(VORNReportContext(&other), 2, nullptr));
+  EXPECT_EQ(other.lastCode, 0);
+  EXPECT_EQ(sink.lastCode, 0);
   auto* entity = reinterpret_cast<SVORNBaseEntity*>(&sink);  // only passed through
-  void* context = static_cast<CVORNReportSink*>(&sink);
+  void* context = VORNReportContext(&sink);
   EXPECT_TRUE(callback.Report(context, 8, entity));
   EXPECT_EQ(sink.lastCode, 8);
   EXPECT_EQ(sink.lastEntity, entity);

@@ -66,7 +66,7 @@ class CCommandsTest : public COpenTest {
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     ASSERT_NE(StartWithChooser(), nullptr);
     // Whole files: features.gds would ask which of its TOP structures to show.
-    frame->topStructureChooser = nullptr;
+    VORNServiceRegistry().SetTopStructureChooser(nullptr);
   }
   void TearDown() override {
     CVORN2DDrawerThread::SetTestHold(false);

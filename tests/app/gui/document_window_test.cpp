@@ -292,12 +292,12 @@ class CMarkupTest : public COpenTest {
  protected:
   void SetUp() override {
     COpenTest::SetUp();
-    SetMarkupControllerFactory(
+    VORNServiceRegistry().SetMarkupControllerFactory(
         [this](CVORNChildCanvas*, CVORNBaseApplicationInterface*) { return new CFakeMarkup(log); });
   }
   void TearDown() override {
     COpenTest::TearDown();
-    SetMarkupControllerFactory(nullptr);
+    VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
   }
   std::vector<int> PressedRadioTools(wxToolBar* bar) {
     std::vector<int> pressed;

@@ -40,7 +40,7 @@ class CDrawingTest : public COpenTest {
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     ASSERT_NE(StartWithChooser(), nullptr);
     // Whole files: features.gds would ask which of its TOP structures to show.
-    frame->topStructureChooser = nullptr;
+    VORNServiceRegistry().SetTopStructureChooser(nullptr);
     frame->SetSize(0, 0, 1600, 1200);
     quillon_test::PumpFor(std::chrono::milliseconds(50));
   }

@@ -103,7 +103,7 @@ int Run(fs::path const& corpus, fs::path const& shots) {
   if (!wxTheApp->CallOnInit()) return 1;
   CVORNParentFrame* frame = GetMainFrame();
   if (frame == nullptr) return 1;
-  frame->topStructureChooser = nullptr;
+  VORNServiceRegistry().SetTopStructureChooser(nullptr);
   frame->SetSize(0, 0, 1280, 900);
   PumpFor(std::chrono::milliseconds(200));
   for (char const* file : {"klayout/gds/t10.gds", "synthetic/features.gds"}) {

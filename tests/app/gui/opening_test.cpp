@@ -32,10 +32,10 @@ class COpeningTest : public COpenTest {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     ASSERT_NE(StartWithChooser(), nullptr);
-    frame->topStructureChooser = [this](CVORNChildCanvas* canvas) {
+    VORNServiceRegistry().SetTopStructureChooser([this](CVORNChildCanvas* canvas) {
       chooserCanvases.push_back(canvas);
       chooserSawDocument.push_back(canvas->GetApplicationInterface() != nullptr);
-    };
+    });
   }
   std::vector<CVORNChildCanvas*> chooserCanvases;
   std::vector<bool> chooserSawDocument;

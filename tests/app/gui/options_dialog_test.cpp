@@ -37,10 +37,10 @@ class COptionsTest : public CDocumentWindowTest {
   void SetUp() override {
     CDocumentWindowTest::SetUp();
     ASSERT_NE(StartWithChooser(), nullptr);
-    CVORNChildFrame::SetLayerSettingsLoader(&loader);
+    VORNServiceRegistry().SetLayerSettingsLoader(&loader);
   }
   void TearDown() override {
-    CVORNChildFrame::SetLayerSettingsLoader(nullptr);
+    VORNServiceRegistry().SetLayerSettingsLoader(nullptr);
     Finish();
     CDocumentWindowTest::TearDown();
   }

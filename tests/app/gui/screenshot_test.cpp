@@ -79,11 +79,11 @@ TEST_F(CAppRunTest, DocumentWindowWithEveryMouseModeToolReleased) {
 TEST_F(COpenTest, ScreenThreeTabsWithTheMarkupToolbar) {
   if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
   CFakeMarkup::SLog log;
-  SetMarkupControllerFactory(
+  VORNServiceRegistry().SetMarkupControllerFactory(
       [&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) { return new CFakeMarkup(log); });
   ASSERT_NE(StartWithChooser(), nullptr);
   // The whole file in every tab: photonics.gds would ask which of its TOP structures to show.
-  frame->topStructureChooser = nullptr;
+  VORNServiceRegistry().SetTopStructureChooser(nullptr);
   size_t n = 0;
   for (char const* file : {"synthetic/features.gds", "gdspy/photonics.gds", "klayout/gds/t10.gds"}) {
     ASSERT_TRUE(OpenByCommand({CorpusFile(file)}, ++n));
@@ -103,7 +103,7 @@ TEST_F(COpenTest, ScreenThreeTabsWithTheMarkupToolbar) {
   EXPECT_EQ(frame->mouseMode, 6);
   SaveScreen("quillon-three-tabs-markup.png");
   Finish();
-  SetMarkupControllerFactory(nullptr);
+  VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
 }
 
 TEST_F(COpenTest, ScreenTheOpeningQuestions) {

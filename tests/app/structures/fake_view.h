@@ -68,8 +68,10 @@ class CFakeView : public CVORNChildCanvas {
 
 class CFakeViewCalls : public CVORNStructureViewCalls {
  public:
-  CFakeViewCalls() : previous(&StructureViewCalls()) { SetStructureViewCalls(this); }
-  ~CFakeViewCalls() override { SetStructureViewCalls(previous); }
+  CFakeViewCalls() : previous(VORNServiceRegistry().GetStructureViewCalls()) {
+    VORNServiceRegistry().SetStructureViewCalls(this);
+  }
+  ~CFakeViewCalls() override { VORNServiceRegistry().SetStructureViewCalls(previous); }
 
   wxWindow* GetWindow(CVORNChildCanvas* c) override { return c; }
   int GetViewId(CVORNChildCanvas* c) override { return c ? CFakeView::Of(c)->viewId : 0; }

@@ -57,7 +57,7 @@ class CAttachedTest : public COpenTest {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     ASSERT_NE(StartWithChooser(), nullptr);
-    frame->topStructureChooser = nullptr;
+    VORNServiceRegistry().SetTopStructureChooser(nullptr);
     frame->SetSize(0, 0, 1400, 1000);
     quillon_test::PumpFor(50ms);
     ASSERT_TRUE(OpenByCommand({CorpusFile(file)}, 1));
@@ -69,7 +69,7 @@ class CAttachedTest : public COpenTest {
   void TearDown() override {
     CVORN2DDrawerThread::SetTestHold(false);
     CVORNAttachedCanvas::SetAfterDrawIntoHook(nullptr);
-    CVORNBirdsEyeCanvas::SetMenuShower(nullptr);
+    VORNServiceRegistry().SetPopupShower(nullptr);
     CVORNMagnifyGlassCanvas::SetDrawStateForTest(true);
     COpenTest::TearDown();
   }

@@ -137,7 +137,7 @@ TEST_F(CAttachedTest, BirdsEyeOpenerToolbarAndCommands) {
 
   // The zoom menu: entries and states; 1110 chosen from it fits the view.
   std::vector<std::pair<int, bool>> entries;
-  CVORNBirdsEyeCanvas::SetMenuShower([&](wxWindow& owner, wxMenu& menu, wxPoint) {
+  VORNServiceRegistry().SetPopupShower([&](wxWindow& owner, wxMenu& menu, int, int) {
     for (wxMenuItem* item : menu.GetMenuItems())
       if (!item->IsSeparator()) entries.emplace_back(item->GetId(), item->IsEnabled());
     wxCommandEvent choice(wxEVT_MENU, 1110);

@@ -13,6 +13,7 @@
 #include "base_tool.h"
 #include "canvas_fixture.h"
 #include "rectangles_document.h"
+#include "structure_view_calls.h"
 #include "child_frame.h"
 #include "entity.h"
 #include "transformation.h"
@@ -280,6 +281,30 @@ TEST_F(CBaseToolTest, ClearReachesTheToolFromTheViewAndFromButton1202) {
   delete tool;
 }
 
+// A tool that notes, when it is cleared, how many saved views its view still had.
+class CHistoryTool : public CTestTool {
+ public:
+  using CTestTool::CTestTool;
+  void Clear() override {
+    CTestTool::Clear();
+    savedViewsAtClear.push_back(canvas != nullptr ? int(canvas->GetSavedViews().size()) : -1);
+  }
+  std::vector<int> savedViewsAtClear;
+};
+
+TEST_F(CBaseToolTest, AChangeOfTheShownStructuresClearsTheToolBeforeTheZoomHistory) {
+  CVORNStructureViewCalls* previous = VORNServiceRegistry().GetStructureViewCalls();
+  InstallCanvasStructureViewCalls();
+  canvas->SeedSavedViews({640, 480, 0, 0, {}});
+  auto* tool = new CHistoryTool(canvas, nullptr, "history");
+  StructureViewCalls().ShowChangedTopStructures(canvas);
+  EXPECT_EQ(tool->clearCalls, 1);
+  // Cleared while the zoom history still held its view: before the history is emptied.
+  EXPECT_EQ(tool->savedViewsAtClear, std::vector<int>{1});
+  delete tool;
+  VORNServiceRegistry().SetStructureViewCalls(previous);
+}
+
 TEST_F(CBaseToolTest, ClosingStoresTheSettingsRepaintsTheViewAndDestroysTheWindow) {
   auto* tool = new CTestTool(canvas, nullptr, "closing");
   wxWeakRef<wxWindow> alive(tool);
@@ -308,26 +333,26 @@ class CToolInMainFrame : public CAppRunTest {
  protected:
   void SetUp() override {
     CAppRunTest::SetUp();
-    SetToolFactory(VORN_TOOL_DISTANCE,
-                   {wxCLASSINFO(CTestDistanceTool), [this](CVORNChildCanvas* view,
-                                                           CVORNBaseApplicationInterface* doc,
-                                                           int dimension) -> CVORNBaseTool* {
-                      ++made["distance"];
-                      EXPECT_EQ(dimension, 2);
-                      return new CTestDistanceTool(view, doc, "distance tool");
-                    }});
-    SetToolFactory(VORN_TOOL_CONVERT,
-                   {wxCLASSINFO(CTestConvertTool), [this](CVORNChildCanvas* view,
-                                                          CVORNBaseApplicationInterface* doc,
-                                                          int) -> CVORNBaseTool* {
-                      ++made["convert"];
-                      return new CTestConvertTool(view, doc, "convert tool");
-                    }});
+    VORNServiceRegistry().SetToolFactory(
+        VORN_TOOL_DISTANCE, {wxCLASSINFO(CTestDistanceTool),
+                             [this](CVORNChildCanvas* view, CVORNBaseApplicationInterface* doc,
+                                    int dimension) -> CVORNBaseTool* {
+                               ++made["distance"];
+                               EXPECT_EQ(dimension, 2);
+                               return new CTestDistanceTool(view, doc, "distance tool");
+                             }});
+    VORNServiceRegistry().SetToolFactory(
+        VORN_TOOL_CONVERT,
+        {wxCLASSINFO(CTestConvertTool),
+         [this](CVORNChildCanvas* view, CVORNBaseApplicationInterface* doc, int) -> CVORNBaseTool* {
+           ++made["convert"];
+           return new CTestConvertTool(view, doc, "convert tool");
+         }});
     CTestTool::Deletions().clear();
   }
   void TearDown() override {
-    SetToolFactory(VORN_TOOL_DISTANCE, {});
-    SetToolFactory(VORN_TOOL_CONVERT, {});
+    VORNServiceRegistry().SetToolFactory(VORN_TOOL_DISTANCE, {});
+    VORNServiceRegistry().SetToolFactory(VORN_TOOL_CONVERT, {});
     CAppRunTest::TearDown();
   }
 

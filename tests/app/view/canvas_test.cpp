@@ -7,6 +7,7 @@
 #include "birds_eye_frame.h"
 #include "canvas_fixture.h"
 #include "grid.h"
+#include "markup_controller.h"
 
 namespace view_test {
 namespace {
@@ -119,6 +120,63 @@ TEST_F(CCanvasTest, OnlyAChangeThatAffectsThePictureRendersAnew) {
   // A colour given through the toolkit reaches the copy the drawer threads read.
   static_cast<wxWindow*>(canvas)->SetBackgroundColour(wxColour(1, 2, 3));
   EXPECT_EQ(canvas->GetCurrentBackgroundColour(), (SVORNColour{1, 2, 3, true}));
+}
+
+// A markup controller that counts its drawings after a new rendering and without one.
+class CCountingMarkup : public CVORNMarkupController {
+ public:
+  CCountingMarkup(int& afterRendering, int& withoutRendering)
+      : afterRendering(afterRendering), withoutRendering(withoutRendering) {}
+  bool Open(bool) override { return false; }
+  bool Save() override { return false; }
+  void DeleteLastEntity() override {}
+  void Apply() override {}
+  void Undo() override {}
+  void Reset() override {}
+  void Finalize() override {}
+  void Move() override {}
+  void Edit() override {}
+  void Delete() override {}
+  void SetTool(int) override {}
+  int GetToolType() override { return 0; }
+  bool Draw(bool after) override {
+    ++(after ? afterRendering : withoutRendering);
+    return true;
+  }
+
+ private:
+  int& afterRendering;
+  int& withoutRendering;
+};
+
+TEST_F(CCanvasTest, TheMarkupIsDrawnAfterEachRenderingAndEachRepaintOfTheBuffer) {
+  int afterRendering = 0, withoutRendering = 0;
+  VORNServiceRegistry().SetMarkupControllerFactory(
+      [&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) {
+        return new CCountingMarkup(afterRendering, withoutRendering);
+      });
+  ASSERT_TRUE(canvas->CreateMarkup());
+  VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
+
+  Show(canvas, host.MakeSquares(20));
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  EXPECT_EQ(afterRendering, canvas->GetRenderCount());
+  EXPECT_GE(afterRendering, 1);
+
+  // A redraw without a new rendering repaints the buffer; the markup is drawn over it.
+  const int renders = canvas->GetRenderCount();
+  const int repaints = withoutRendering;
+  canvas->Redraw(false);
+  canvas->Update();
+  EXPECT_TRUE(quillon_test::PumpUntil([&] { return withoutRendering > repaints; }));
+  EXPECT_EQ(canvas->GetRenderCount(), renders);
+  EXPECT_EQ(afterRendering, renders);
+
+  // Without a controller nothing is drawn.
+  canvas->CloseMarkup(false);
+  canvas->Redraw(true);
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  EXPECT_EQ(afterRendering, renders);
 }
 
 TEST_F(CCanvasTest, TheZoomHistoryIsSeededByTheFirstRenderingOnly) {

@@ -131,19 +131,19 @@ class CNavigationFrameTest : public COpenTest {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     ASSERT_NE(StartWithChooser(), nullptr);
-    frame->topStructureChooser = [](CVORNChildCanvas*) {};
+    VORNServiceRegistry().SetTopStructureChooser([](CVORNChildCanvas*) {});
     ASSERT_TRUE(OpenByCommand({CorpusFile("synthetic/features.gds")}, 1));
     window = Windows()[0];
     view = window->GetCanvas();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Settle());
-    view->SetPopupShower([this](wxMenu& menu, int x, int y) {
+    VORNServiceRegistry().SetPopupShower([this](wxWindow&, wxMenu& menu, int x, int y) {
       popups.push_back(wxPoint(x, y));
       if (onPopup) onPopup(menu);
     });
   }
   void TearDown() override {
-    if (view != nullptr) view->SetPopupShower(nullptr);
+    VORNServiceRegistry().SetPopupShower(nullptr);
     COpenTest::TearDown();
   }
   bool Settle() {
@@ -453,12 +453,13 @@ TEST_F(CNavigationFrameTest, MarkupModeHandsThePointsToTheControllerAndMayConsum
     SCOPED_TRACE(consume);
     CFakeMarkup::SLog log;
     CMouseMarkup* markup = nullptr;
-    SetMarkupControllerFactory([&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) {
-      markup = new CMouseMarkup(log, consume);
-      return markup;
-    });
+    VORNServiceRegistry().SetMarkupControllerFactory(
+        [&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) {
+          markup = new CMouseMarkup(log, consume);
+          return markup;
+        });
     ASSERT_TRUE(view->CreateMarkup());
-    SetMarkupControllerFactory(nullptr);
+    VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
     ASSERT_NE(markup, nullptr);
     SetMode(6);
     EXPECT_EQ(view->GetAppliedCursorId(), wxCURSOR_PENCIL);
@@ -608,7 +609,7 @@ TEST_F(CNavigationFrameTest, Screenshots) {
   ASSERT_TRUE(Settle());
 
   // The real menu, shot from a timer while it is open and closed with Escape.
-  view->SetPopupShower(nullptr);
+  VORNServiceRegistry().SetPopupShower(nullptr);
   std::atomic<bool> closed{false};
   std::thread watchdog([&] {
     for (int i = 0; i < 100 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -644,12 +645,13 @@ TEST_F(CNavigationFrameTest, RealPointerGesturesInEveryMode) {
   auto* tool = new CFakeTool(view);  // registers itself with the view
   CFakeMarkup::SLog log;
   CMouseMarkup* markup = nullptr;
-  SetMarkupControllerFactory([&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) {
-    markup = new CMouseMarkup(log, true);
-    return markup;
-  });
+  VORNServiceRegistry().SetMarkupControllerFactory(
+      [&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) {
+        markup = new CMouseMarkup(log, true);
+        return markup;
+      });
   ASSERT_TRUE(view->CreateMarkup());
-  SetMarkupControllerFactory(nullptr);
+  VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
   wxUIActionSimulator sim;
   auto gesture = [&](wxPoint from, wxPoint to) {
     sim.MouseMove(view->ClientToScreen(from));

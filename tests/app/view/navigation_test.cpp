@@ -281,8 +281,8 @@ TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
   for (bool applied : {false, true}) {
     SCOPED_TRACE(applied);
     wxString seenTitle;
-    CVORNChildCanvas::SetLayersRunner([&](CVORNChildCanvas* parent, wxString const& title,
-                                          CVORNBaseApplicationInterface* document) {
+    VORNServiceRegistry().SetLayersRunner([&](CVORNChildCanvas* parent, wxString const& title,
+                                              CVORNBaseApplicationInterface* document) {
       EXPECT_EQ(parent, canvas);
       EXPECT_EQ(document, canvas->GetApplicationInterface());
       seenTitle = title;
@@ -297,7 +297,7 @@ TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
     EXPECT_EQ(std::count(recorder.ids.begin(), recorder.ids.end(), 1820), applied ? 1 : 0);
     Settle();
   }
-  CVORNChildCanvas::SetLayersRunner(nullptr);
+  VORNServiceRegistry().SetLayersRunner(nullptr);
   canvas->SetBirdsEyeFrame(nullptr);
   birdsEye->Destroy();
 
