@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,14 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void Fill(uint32_t value);
   // Writes the surface as an RGB PNG; false on failure or for an inert surface.
   bool WritePNG(std::string const& path) const;
+  // For a drawing that another thread may stop: the polygon fill asks the probe at least once
+  // per kStopCheckWork edge crossings or kStopCheckRows rows, and leaves the rest of the shape
+  // unpainted once it answers true. An empty probe is never asked.
+  static constexpr int64_t kStopCheckWork = int64_t(1) << 16;
+  static constexpr int64_t kStopCheckRows = 4096;
+  void SetStopProbe(std::function<bool()> probe) { stopProbe = std::move(probe); }
+  // How often the probe has been asked.
+  int64_t GetStopProbeCount() const { return stopProbeCount; }
 
   void SetPen(SVORNPen const& pen) override;
   SVORNPen GetPen() const override { return pen; }
@@ -185,6 +194,10 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void ThinSegment(DevicePoint p, DevicePoint q, Paint const& paint);
   void WideStroke(bool closed, Paint const& paint);
   void FillPath(int32_t fillRule, Paint const& paint);
+  // Puts active in the order of the edges' crossings of the row.
+  void SortActiveEdges();
+  // Counts the work of one fill row; true when the stop probe asks to stop.
+  bool StopAfterRow(int64_t edgesCrossed);
   // Fill and thin outline of an axis-aligned rectangle in pathPoints, painted as spans; false
   // (nothing painted) for any other path, an empty rectangle or a wide pen.
   bool DrawAxisRectangle();
@@ -223,6 +236,11 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   };
   std::vector<Edge> edges;
   std::vector<Edge*> active;
+  // The fill's ring: pathPoints without the vertices that change no crossing.
+  std::vector<DevicePoint> ring;
   std::vector<Span> spans;
   std::vector<uint32_t> blitScratch;
+  std::function<bool()> stopProbe;
+  int64_t stopProbeCount = 0;
+  int64_t workSinceProbe = 0;
 };
