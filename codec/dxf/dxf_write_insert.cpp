@@ -14,6 +14,7 @@
 #include "dxf_write_support.h"
 #include "point.h"
 #include "reference.h"
+#include "saturate.h"
 #include "structure.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr long long kCap = SDXF_SaveState::kExpansionBudget + 1;
 
-long long CappedAdd(long long a, long long b) { return a + b > kCap ? kCap : a + b; }
+long long CappedAdd(long long a, long long b) { return VORNSaturatingAdd(a, b, kCap); }
 long long CappedMul(long long a, long long b) {
   if (a <= 0 || b <= 0) return 0;
   return a > kCap / b ? kCap : (a * b > kCap ? kCap : a * b);
