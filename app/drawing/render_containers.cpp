@@ -453,8 +453,40 @@ bool CVORN2DDrawerArrayReference::DrawVisibleElements(CVORNDrawSurface& surface,
                                                       SVORNFitTransform const* fit,
                                                       SVORN2DBaseTransformation* transformation) {
   SVORNArrayLatticeRange const& range = lattice.range;
-  // Elements less than a pixel apart: every k-th of them (and the last), a pixel apart, and
-  // no more than kMaxElementsDrawn in all.
+  SVORN2DBaseEntity* target = array.referencedEntity;
+  const bool denseColumns = range.c0 == range.c1 || SVORNDeviceLattice::Dense(lattice.ux, lattice.uy);
+  const bool denseRows = range.r0 == range.r1 || SVORNDeviceLattice::Dense(lattice.vx, lattice.vy);
+  // Elements less than a pixel apart both ways, or past the drawing's budget of elements: their
+  // union is the array's box, filled in the element's colour.
+  if ((denseColumns && denseRows && range.Count() > 1) ||
+      drawer->largeArrayElements > uint64_t(kElementBudget)) {
+    drawer->ApplyEntityPenAndBrush(surface, target);
+    const SVORNPen pen = surface.GetPen();
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int64_t c : {int64_t(range.c0), int64_t(range.c1)}) {
+      for (int64_t r : {int64_t(range.r0), int64_t(range.r1)}) {
+        const double dx = double(c) * lattice.ux + double(r) * lattice.vx;
+        const double dy = double(c) * lattice.uy + double(r) * lattice.vy;
+        x0 = std::min(x0, lattice.box[0] + dx);
+        y0 = std::min(y0, lattice.box[1] + dy);
+        x1 = std::max(x1, lattice.box[2] + dx);
+        y1 = std::max(y1, lattice.box[3] + dy);
+      }
+    }
+    const SVORNPoint corners[4] = {{VORNDeviceValue(x0), VORNDeviceValue(y0)},
+                                   {VORNDeviceValue(x1), VORNDeviceValue(y0)},
+                                   {VORNDeviceValue(x1), VORNDeviceValue(y1)},
+                                   {VORNDeviceValue(x0), VORNDeviceValue(y1)}};
+    const SVORNBrush saved = surface.GetBrush();
+    surface.SetBrush(SVORNBrush::Solid(pen.colour));
+    surface.DrawPolygon(4, corners, 0, 0, VORN_WINDING_RULE);
+    surface.SetBrush(saved);
+    // The brush in place is no longer a layer's.
+    drawer->lastLayer = CVORN2DDrawer::kNoLayer;
+    return true;
+  }
+  // Elements less than a pixel apart one way: every k-th of them (and the last), a pixel apart,
+  // and no more than kMaxElementsDrawn in all.
   auto stride = [](double x, double y) {
     const double step = std::max(std::fabs(x), std::fabs(y));
     return step >= 1 || step == 0 ? int64_t(1) : int64_t(std::ceil(1 / step));
@@ -468,7 +500,7 @@ bool CVORN2DDrawerArrayReference::DrawVisibleElements(CVORNDrawSurface& surface,
     sr = int64_t(std::ceil(double(sr) * thin));
   }
   const double widthFactor = WidthFactorOf(transformation);
-  SVORN2DBaseEntity* target = array.referencedEntity;
+  drawer->largeArrayElements += uint64_t(std::min(drawn, double(kMaxElementsDrawn)));
   for (int64_t c = range.c0;; c = std::min(c + sc, int64_t(range.c1))) {
     for (int64_t r = range.r0;; r = std::min(r + sr, int64_t(range.r1))) {
       SVORN2DBaseTransformation placement =

@@ -114,7 +114,9 @@ class CVORN2DDrawerEntityReference : public CVORN2DDrawerEntity {
 // is tiny), the dots are drawn straight away in the pen the first element draws with: a pixel
 // per element where the lattice is coarser than a pixel, a line per row or column where it is
 // finer along one axis, and the lattice's box (the parallelogram of the dots, filled) where it
-// is finer along both.
+// is finer along both. Larger elements less than a pixel apart both ways are drawn as the
+// array's box, filled in the element's colour, and so is every large array once the drawing's
+// large arrays have drawn kElementBudget elements.
 struct SVORNDeviceLattice;
 class SVORN2DBaseArrayReference;
 class CVORN2DDrawerArrayReference : public CVORN2DDrawerEntity {
@@ -122,6 +124,9 @@ class CVORN2DDrawerArrayReference : public CVORN2DDrawerEntity {
   static constexpr int64_t kElementsDrawnOneByOne = 4096;
   // The most elements a large array draws one by one.
   static constexpr int64_t kMaxElementsDrawn = int64_t(1) << 20;
+  // The elements all large arrays of one drawing draw one by one; past it (arrays nested in
+  // arrays), a large array is drawn as its box.
+  static constexpr int64_t kElementBudget = int64_t(1) << 22;
 
   using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
 
