@@ -3,9 +3,9 @@
 // vertices' columns spread evenly over the width, the two rows 1,000 pixels apart. Every row
 // of the picture between them crosses every edge, and neighbouring edges cross within one
 // pixel. Filled with a solid brush, no pen, under both fill rules. Targets: the 100k ring
-// filled in at most 0.3 s, the 300k in at most 1 s. The leaning variant (upper vertices 7
-// pixels right of the lower ones) has no vertex on a line with its neighbours, and its edges
-// cross one another on every row: the active edges fall out of order on every row.
+// filled in at most 0.3 s, the 300k in at most 1 s. The scattered ring (no target) measures
+// the fill where no vertex can be left out and the active edges fall out of order on every
+// row.
 
 #include <benchmark/benchmark.h>
 
@@ -19,19 +19,24 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
 
-// With a lean, the upper vertices lie that many pixels right of the lower ones, so that no
-// three vertices are on one line and the edges cross each other between the rows.
-std::vector<SVORNPoint> Zigzag(int vertices, int32_t lean) {
+// The zigzag, or (scattered) the same count of vertices spread over the width in a scrambled
+// order, the rows jittered, so that no three lie on one line and every edge crosses most rows
+// at a place of its own: the fill's per-row work without a shortcut.
+std::vector<SVORNPoint> Ring(int vertices, bool scattered) {
   std::vector<SVORNPoint> ring(static_cast<size_t>(vertices));
   for (int k = 0; k < vertices; ++k) {
-    const int32_t x = int32_t(int64_t(k) * (kWidth - 1 - lean) / (vertices - 1));
-    ring[size_t(k)] = k % 2 == 0 ? SVORNPoint{x, 100} : SVORNPoint{x + lean, 1100};
+    if (scattered) {
+      ring[size_t(k)] = {int32_t((int64_t(k) * 7919) % kWidth),
+                         k % 2 ? 1100 - (k * 13) % 50 : 100 + (k * 17) % 50};
+    } else {
+      ring[size_t(k)] = {int32_t(int64_t(k) * (kWidth - 1) / (vertices - 1)), k % 2 ? 1100 : 100};
+    }
   }
   return ring;
 }
 
 void BM_ZigzagFill(benchmark::State& state) {
-  const std::vector<SVORNPoint> ring = Zigzag(int(state.range(0)), int32_t(state.range(2)));
+  const std::vector<SVORNPoint> ring = Ring(int(state.range(0)), state.range(2) != 0);
   const int32_t rule = int32_t(state.range(1));
   CVORNRasterSurface s;
   s.Create(kWidth, kHeight);
@@ -59,8 +64,8 @@ void BM_ZigzagFill(benchmark::State& state) {
 
 BENCHMARK(BM_ZigzagFill)
     ->ArgsProduct({{100000, 300000}, {VORN_ODDEVEN_RULE, VORN_WINDING_RULE}, {0}})
-    ->ArgsProduct({{100000}, {VORN_ODDEVEN_RULE}, {7}})
-    ->ArgNames({"vertices", "rule", "lean"})
+    ->ArgsProduct({{100000}, {VORN_ODDEVEN_RULE}, {1}})
+    ->ArgNames({"vertices", "rule", "scattered"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
