@@ -214,6 +214,7 @@ bool CVORN2DDrawer::Draw(CVORNDrawSurface& surface, int count, SVORNBaseEntity**
   destroyTestMark = 0;
   progressive = !params.useTransparency;
   drawnCount = 0;
+  largeArrayElements = 0;
   progressMark = 0;
   CVORNDrawingHost* host = GetDrawingHost();
   const bool forView = params.target == VORN_TARGET_VIEW;

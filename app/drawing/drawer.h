@@ -137,6 +137,8 @@ class CVORN2DDrawer {
   CVORN2DDrawerParams params;
   bool progressive = true;
   uint64_t drawnCount = 0;
+  // The elements the drawing's large arrays drew one by one (render_containers.h).
+  uint64_t largeArrayElements = 0;
   uint64_t progressMark = 0;
   uint64_t destroyTestMark = 0;
   int32_t structureDepth = 0;

@@ -142,6 +142,11 @@ bool CVORN2DDrawerThread::Setup(CVORNBaseDrawingView* view, CVORN2DDrawerParams 
       layerSurface->SetDeviceOrigin(area.originX, area.originY);
     }
   }
+  // A cancel stops a long fill too, within a few thousand rows.
+  for (CVORNRasterSurface* surface :
+       {mainSurface.get(), accumulationSurface.get(), layerSurface.get()}) {
+    if (surface) surface->SetStopProbe([this] { return GetState() == kCancelled; });
+  }
   return true;
 }
 

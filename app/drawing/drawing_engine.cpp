@@ -152,52 +152,71 @@ bool CVORNDrawingEngine::Redraw(CVORNDrawSurface& dc, CVORNPrintoutLink* printou
 bool CVORNDrawingEngine::ComputeVisibleRects(CVORNDrawSurface& dc, int32_t& fw, int32_t& fh,
                                              int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1,
                                              CVORNPrintoutLink*, int) {
+  PrepareRangeSurface(dc);
+  CVORNDrawingHost* host = GetDrawingHost();
+  const SVORNDrawingSettings settings = host ? host->GetDrawingSettings() : SVORNDrawingSettings{};
+  if (target == VORN_TARGET_VIEW) return ViewVisibleRect(settings, host != nullptr, x0, y0, x1, y1);
+  if (!ClearForTarget(dc, host ? settings.backgroundColor : kWhite)) return false;
+  const SVORNRangeResult r = VORNComputeDrawingRange(RangeInputOf(dc, settings, host != nullptr));
+  if (!r.draw) return false;
+  AdoptRange(dc, r, fw, fh, x0, y0, x1, y1);
+  return true;
+}
+
+void CVORNDrawingEngine::PrepareRangeSurface(CVORNDrawSurface& dc) {
   dc.SetPen({kBlack, 0, VORN_PEN_SOLID});
   dc.SetBrush(SVORNBrush::Transparent());
   dc.SetBackground(SVORNBrush::Transparent());
   dc.SetBackgroundMode(VORN_BG_TRANSPARENT);
   dc.SetLogicalFunction(VORN_AND);
-  CVORNDrawingHost* host = GetDrawingHost();
-  const SVORNDrawingSettings settings = host ? host->GetDrawingSettings() : SVORNDrawingSettings{};
-  const SVORNColour hostBackground = host ? settings.backgroundColor : kWhite;
+}
 
-  if (target == VORN_TARGET_VIEW) {
-    if (canvas == nullptr) return false;
-    if (!canvas->IsRedrawNeeded()) {
-      canvas->RepaintBuffer();
-      canvas->UpdateToolOverlay(false);
-      canvas->DrawMarkup(false);
-      return false;
-    }
-    canvas->SetBackgroundColour(hostBackground);
-    viewGeometry.colourMode = host && settings.displayForceToBlack ? 2 : 1;
-    viewGeometry.displayMode = host ? settings.displayMode : 2;
-    int32_t cw = 0, ch = 0;
-    canvas->GetClientSize(cw, ch);
-    canvas->CalcUnscrolledPosition(0, 0, x0, y0);
-    canvas->CalcUnscrolledPosition(cw, ch, x1, y1);
-    return true;
+bool CVORNDrawingEngine::ViewVisibleRect(SVORNDrawingSettings const& settings, bool hasHost,
+                                         int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  if (canvas == nullptr) return false;
+  if (!canvas->IsRedrawNeeded()) {
+    canvas->RepaintBuffer();
+    canvas->UpdateToolOverlay(false);
+    canvas->DrawMarkup(false);
+    return false;
   }
+  canvas->SetBackgroundColour(hasHost ? settings.backgroundColor : kWhite);
+  viewGeometry.colourMode = hasHost && settings.displayForceToBlack ? 2 : 1;
+  viewGeometry.displayMode = hasHost ? settings.displayMode : 2;
+  int32_t cw = 0, ch = 0;
+  canvas->GetClientSize(cw, ch);
+  canvas->CalcUnscrolledPosition(0, 0, x0, y0);
+  canvas->CalcUnscrolledPosition(cw, ch, x1, y1);
+  return true;
+}
 
-  SVORNRangeInput in;
-  in.target = target;
-  in.geometry = viewGeometry;
-  const bool magnifier =
-      target == VORN_TARGET_MAGNIFY_GLASS || target == VORN_TARGET_MAGNIFY_WINDOW;
-  if (magnifier) {
+bool CVORNDrawingEngine::ClearForTarget(CVORNDrawSurface& dc, SVORNColour const& hostBackground) {
+  if (IsMagnifierTarget()) {
     if (canvas == nullptr) return false;
     dc.SetBackground(SVORNBrush::Solid(canvas->GetBackgroundColour()));
     dc.Clear();
-  } else if (target >= VORN_TARGET_DEVICE_CONTEXT && target <= 7) {
-    // Paper is white whatever the view shows.
-    const bool paper = target == VORN_TARGET_DEVICE_CONTEXT || target == VORN_TARGET_PRINT_BAND;
-    dc.SetBackground(SVORNBrush::Solid(paper ? kWhite : hostBackground));
-    dc.Clear();
-  } else {
-    return false;
+    return true;
   }
+  if (target < VORN_TARGET_DEVICE_CONTEXT || target > 7) return false;
+  // Paper is white whatever the view shows.
+  const bool paper = target == VORN_TARGET_DEVICE_CONTEXT || target == VORN_TARGET_PRINT_BAND;
+  dc.SetBackground(SVORNBrush::Solid(paper ? kWhite : hostBackground));
+  dc.Clear();
+  return true;
+}
+
+bool CVORNDrawingEngine::IsMagnifierTarget() const {
+  return target == VORN_TARGET_MAGNIFY_GLASS || target == VORN_TARGET_MAGNIFY_WINDOW;
+}
+
+SVORNRangeInput CVORNDrawingEngine::RangeInputOf(CVORNDrawSurface& dc,
+                                                 SVORNDrawingSettings const& settings,
+                                                 bool hasHost) {
+  SVORNRangeInput in;
+  in.target = target;
+  in.geometry = viewGeometry;
   dc.GetSize(in.width, in.height);
-  if (viewGeometry.rangeMode == 3 && !magnifier) {
+  if (viewGeometry.rangeMode == 3 && !IsMagnifierTarget()) {
     in.hasDocumentBox =
         document != nullptr &&
         document->Get2DBoundingBox(4, in.documentBox, 0.0, GetTopStructureCount(),
@@ -212,10 +231,14 @@ bool CVORNDrawingEngine::ComputeVisibleRects(CVORNDrawSurface& dc, int32_t& fw, 
                                    in.clientEndY);
     canvas->GetAnchor(in.anchorX, in.anchorY);
     in.zoom = canvas->GetMagnifyWindowZoom();
-    if (target == VORN_TARGET_MAGNIFY_GLASS && host) in.zoom = settings.magnifyGlassZoomFactor;
+    if (target == VORN_TARGET_MAGNIFY_GLASS && hasHost) in.zoom = settings.magnifyGlassZoomFactor;
   }
-  const SVORNRangeResult r = VORNComputeDrawingRange(in);
-  if (!r.draw) return false;
+  return in;
+}
+
+void CVORNDrawingEngine::AdoptRange(CVORNDrawSurface& dc, SVORNRangeResult const& r, int32_t& fw,
+                                    int32_t& fh, int32_t& x0, int32_t& y0, int32_t& x1,
+                                    int32_t& y1) {
   // The engine is the only keeper of the view's full canvas size: AfterDraw puts it back.
   if (!fullSizeSaved) {
     fullSizeSaved = true;
@@ -229,7 +252,6 @@ bool CVORNDrawingEngine::ComputeVisibleRects(CVORNDrawSurface& dc, int32_t& fw, 
   x1 = r.x1;
   y1 = r.y1;
   if (r.setsOrigin) dc.SetDeviceOrigin(r.originX, r.originY);
-  return true;
 }
 
 void CVORNDrawingEngine::FillFromSettings(CVORN2DDrawerParams& p, CVORNDrawingHost* host) {
@@ -265,27 +287,61 @@ bool CVORNDrawingEngine::Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int3
   SetTopStructures(false, 0, nullptr);
   const SVORNFitTransform fit = ComputeViewTransform(fullWidth, fullHeight, true);
   CVORN2DDrawerParams p;
+  p.target = target;
+  PlaceFitAndWorldRect(p, fit, x0, y0, x1, y1);
+  CVORNDrawingHost* host = GetDrawingHost();
+  const SVORNColour bg = BackgroundColourOfDrawing(host);
+  if (target == VORN_TARGET_POLAR) PlacePolarRequest(p);
+  ChooseColours(p, bg);
+  FillFromSettings(p, host);
+  lastParams = p;
+  if (canvas != nullptr) canvas->BeginBusy();
+  ExecuteByTarget(dc, p, bg, DrawingAreaOf(dc, x0, y0, x1, y1), printout, band);
+  if (canvas != nullptr) {
+    FillDefaultsOfEveryLayer();
+    canvas->EndBusy();
+  }
+  return true;
+}
+
+void CVORNDrawingEngine::PlaceFitAndWorldRect(CVORN2DDrawerParams& p, SVORNFitTransform const& fit,
+                                              int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   p.fitScaleX = fit.scaleX;
   p.fitOffsetX = fit.offsetX;
   p.fitScaleY = fit.scaleY;
   p.fitOffsetY = fit.offsetY;
-  p.target = target;
-  {
-    const double ax = Inverse(x0, fit.scaleX, fit.offsetX), bx = Inverse(x1, fit.scaleX, fit.offsetX);
-    const double ay = Inverse(y0, fit.scaleY, fit.offsetY), by = Inverse(y1, fit.scaleY, fit.offsetY);
-    p.worldRect[0] = std::min(ax, bx);
-    p.worldRect[1] = std::min(ay, by);
-    p.worldRect[2] = std::max(ax, bx);
-    p.worldRect[3] = std::max(ay, by);
-    p.clipToWorldRect = !(x0 == 0 && y0 == 0 && x1 == fullWidth && y1 == fullHeight);
-  }
-  CVORNDrawingHost* host = GetDrawingHost();
-  SVORNColour bg = kWhite;
-  if (canvas != nullptr)
-    bg = canvas->GetBackgroundColour();
-  else if (host != nullptr)
-    bg = host->GetDrawingSettings().backgroundColor;
+  const double ax = Inverse(x0, fit.scaleX, fit.offsetX), bx = Inverse(x1, fit.scaleX, fit.offsetX);
+  const double ay = Inverse(y0, fit.scaleY, fit.offsetY), by = Inverse(y1, fit.scaleY, fit.offsetY);
+  p.worldRect[0] = std::min(ax, bx);
+  p.worldRect[1] = std::min(ay, by);
+  p.worldRect[2] = std::max(ax, bx);
+  p.worldRect[3] = std::max(ay, by);
+  p.clipToWorldRect = !(x0 == 0 && y0 == 0 && x1 == fullWidth && y1 == fullHeight);
+}
 
+SVORNColour CVORNDrawingEngine::BackgroundColourOfDrawing(CVORNDrawingHost* host) const {
+  if (canvas != nullptr) return canvas->GetBackgroundColour();
+  if (host != nullptr) return host->GetDrawingSettings().backgroundColor;
+  return kWhite;
+}
+
+void CVORNDrawingEngine::PlacePolarRequest(CVORN2DDrawerParams& p) const {
+  SVORNViewGeometry const& g = polarRequest.view;
+  p.fitScaleX = polarRequest.polarFitScaleX;
+  p.fitOffsetX = polarRequest.polarFitOffsetX;
+  p.fitScaleY = polarRequest.polarFitScaleY;
+  p.fitOffsetY = polarRequest.polarFitOffsetY;
+  p.worldRect[0] = std::min(g.boxMinX, g.boxMaxX);
+  p.worldRect[1] = std::min(g.boxMinY, g.boxMaxY);
+  p.worldRect[2] = std::max(g.boxMinX, g.boxMaxX);
+  p.worldRect[3] = std::max(g.boxMinY, g.boxMaxY);
+  p.clipToWorldRect = true;
+  p.polarView = true;
+  p.polarTransformation = polarRequest.transformation;
+  p.polarTolerance = polarRequest.polarTolerance;
+}
+
+void CVORNDrawingEngine::ChooseColours(CVORN2DDrawerParams& p, SVORNColour const& bg) const {
   switch (target) {
     case VORN_TARGET_VIEW:
     case VORN_TARGET_PICTURE:
@@ -295,24 +351,10 @@ bool CVORNDrawingEngine::Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int3
       p.rasterOperation = RasterOperationOver(bg);
       p.backgroundColour = bg;
       break;
-    case VORN_TARGET_POLAR: {
-      SVORNViewGeometry const& g = polarRequest.view;
-      p.fitScaleX = polarRequest.polarFitScaleX;
-      p.fitOffsetX = polarRequest.polarFitOffsetX;
-      p.fitScaleY = polarRequest.polarFitScaleY;
-      p.fitOffsetY = polarRequest.polarFitOffsetY;
-      p.worldRect[0] = std::min(g.boxMinX, g.boxMaxX);
-      p.worldRect[1] = std::min(g.boxMinY, g.boxMaxY);
-      p.worldRect[2] = std::max(g.boxMinX, g.boxMaxX);
-      p.worldRect[3] = std::max(g.boxMinY, g.boxMaxY);
-      p.clipToWorldRect = true;
+    case VORN_TARGET_POLAR:
       p.rasterOperation = polarRequest.rasterChoice == 1 ? VORN_OR : VORN_AND;
       p.backgroundColour = bg;
-      p.polarView = true;
-      p.polarTransformation = polarRequest.transformation;
-      p.polarTolerance = polarRequest.polarTolerance;
       break;
-    }
     default:
       // Paper: printing and PostScript draw AND on white over any view.
       p.rasterOperation = VORN_AND;
@@ -324,10 +366,10 @@ bool CVORNDrawingEngine::Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int3
   p.backgroundBrush = SVORNBrush::Solid(p.backgroundColour);
   p.drawerColour = IsOr(p.rasterOperation) ? kWhite : kBlack;
   p.drawerBrush = SVORNBrush::Solid(p.drawerColour);
-  FillFromSettings(p, host);
-  lastParams = p;
-  if (canvas != nullptr) canvas->BeginBusy();
+}
 
+SVORNDrawingArea CVORNDrawingEngine::DrawingAreaOf(CVORNDrawSurface& dc, int32_t x0, int32_t y0,
+                                                  int32_t x1, int32_t y1) const {
   SVORNDrawingArea area;
   dc.GetSize(area.width, area.height);
   if (target == VORN_TARGET_VIEW && canvas != nullptr) {
@@ -342,7 +384,13 @@ bool CVORNDrawingEngine::Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int3
   area.y0 = y0;
   area.x1 = x1;
   area.y1 = y1;
+  return area;
+}
 
+void CVORNDrawingEngine::ExecuteByTarget(CVORNDrawSurface& dc, CVORN2DDrawerParams const& p,
+                                         SVORNColour const& bg, SVORNDrawingArea const& area,
+                                         CVORNPrintoutLink* printout, int band) {
+  const int32_t x0 = area.x0, y0 = area.y0, x1 = area.x1, y1 = area.y1;
   bool started = false;
   switch (target) {
     case VORN_TARGET_VIEW:
@@ -370,11 +418,6 @@ bool CVORNDrawingEngine::Draw(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int3
     default:
       break;
   }
-  if (canvas != nullptr) {
-    FillDefaultsOfEveryLayer();
-    canvas->EndBusy();
-  }
-  return true;
 }
 
 void CVORNDrawingEngine::FillDefaultsOfEveryLayer() {

@@ -16,6 +16,9 @@ class CVORNDrawingHost;
 class CVORNPrintoutLink;
 class CVORNRasterSurface;
 class SVORNBaseEntity;
+struct SVORNDrawingSettings;
+struct SVORNRangeInput;
+struct SVORNRangeResult;
 
 // Turns a document into pixels for one document view: fits the document with its 2.5 % margin
 // into the view's full canvas, decides which area each drawing target draws, fills the drawing
@@ -127,9 +130,33 @@ class CVORNDrawingEngine {
   std::recursive_mutex& GetLayerMapLock() { return layerMapLock; }
 
  private:
+  // The steps of ComputeVisibleRects: the DC's drawing state; the view's visible rectangle
+  // (false, after a repaint only, when no redraw is needed); the background cleared for the
+  // other targets (false for a target without a range); the range calculation's input; its
+  // result taken over (the full size kept for AfterDraw, the corners, the device origin).
+  void PrepareRangeSurface(CVORNDrawSurface& dc);
+  bool ViewVisibleRect(SVORNDrawingSettings const& settings, bool hasHost, int32_t& x0,
+                       int32_t& y0, int32_t& x1, int32_t& y1);
+  bool ClearForTarget(CVORNDrawSurface& dc, SVORNColour const& hostBackground);
+  bool IsMagnifierTarget() const;
+  SVORNRangeInput RangeInputOf(CVORNDrawSurface& dc, SVORNDrawingSettings const& settings,
+                               bool hasHost);
+  void AdoptRange(CVORNDrawSurface& dc, SVORNRangeResult const& r, int32_t& fw, int32_t& fh,
+                  int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
+  // The steps of Draw: the fit and the world rectangle of the area; the drawing's background
+  // (the view's, else the host's, else white); the polar request's fit and rectangle; the
+  // colours; the settings; the drawing area; the execution by target.
+  void PlaceFitAndWorldRect(CVORN2DDrawerParams& p, SVORNFitTransform const& fit, int32_t x0,
+                            int32_t y0, int32_t x1, int32_t y1);
+  SVORNColour BackgroundColourOfDrawing(CVORNDrawingHost* host) const;
+  void PlacePolarRequest(CVORN2DDrawerParams& p) const;
   // Raster operation and colours of the parameters for the current target over background bg.
   void ChooseColours(CVORN2DDrawerParams& p, SVORNColour const& bg) const;
   void FillFromSettings(CVORN2DDrawerParams& p, CVORNDrawingHost* host);
+  SVORNDrawingArea DrawingAreaOf(CVORNDrawSurface& dc, int32_t x0, int32_t y0, int32_t x1,
+                                 int32_t y1) const;
+  void ExecuteByTarget(CVORNDrawSurface& dc, CVORN2DDrawerParams const& p, SVORNColour const& bg,
+                       SVORNDrawingArea const& area, CVORNPrintoutLink* printout, int band);
   // The synchronous paths; each holds the layer-map lock.
   void DrawDirect(CVORNDrawSurface& dc, CVORN2DDrawerParams const& p, int32_t x0, int32_t y0,
                   int32_t x1, int32_t y1);

@@ -204,6 +204,7 @@ CVORNRasterSurface* CVORNDrawingTraverser::GetInstanceBitmap(
 
   auto image = std::make_unique<CVORNRasterSurface>();
   if (!image->Create(w, h)) return nullptr;
+  image->SetStopProbe([d = drawer] { return d->IsCancelled(); });
   CVORN2DDrawerParams& p = drawer->params;
   const bool orMode = p.rasterOperation == VORN_OR;
   image->SetPen({p.drawerColour, 0, VORN_PEN_SOLID});

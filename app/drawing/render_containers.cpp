@@ -1,11 +1,15 @@
 #include "render_containers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "aperture.h"
 #include "container_guard.h"
 #include "device_value.h"
 #include "drawer.h"
 #include "drawing_traverser.h"
 #include "raster_surface.h"
+#include "recording_surface.h"
 #include "reference.h"
 #include "structure.h"
 
@@ -264,6 +268,9 @@ bool CVORN2DDrawerArrayReference::Draw(CVORNDrawSurface& surface, SVORNBaseEntit
     return false;
   SVORN2DBaseEntity* target = array->referencedEntity;
   if (CVORNContainerGuard::IsContainerOpen(target)) return false;
+  if (int64_t(array->numCols) * array->numRows > kElementsDrawnOneByOne &&
+      !drawer->params.polarView && DrawLargeArray(surface, *array, fit, transformation))
+    return true;
   const double widthFactor = WidthFactorOf(transformation);
   for (int32_t c = 0; c < array->numCols; ++c) {
     for (int32_t r = 0; r < array->numRows; ++r) {
@@ -275,6 +282,235 @@ bool CVORN2DDrawerArrayReference::Draw(CVORNDrawSurface& surface, SVORNBaseEntit
       if (!drawer->DrawEntity(surface, target, fit, &placement) && drawer->IsCancelled())
         return true;
     }
+  }
+  return true;
+}
+
+// An array's lattice on the device: the first element's box, the moves of one column and one
+// row, and the part of the lattice that can meet the visible rectangle.
+struct SVORNDeviceLattice {
+  double box[4] = {0, 0, 0, 0};
+  double ux = 0, uy = 0, vx = 0, vy = 0;
+  SVORNArrayLatticeRange range;
+
+  // The dot DrawAsDotIfTiny gives element (c, r) when the element is tiny.
+  SVORNPoint Dot(int64_t c, int64_t r) const {
+    return {VORNDeviceValue((box[0] + box[2] + 1) * 0.5 + double(c) * ux + double(r) * vx),
+            VORNDeviceValue((box[1] + box[3] + 1) * 0.5 + double(c) * uy + double(r) * vy)};
+  }
+  static bool Dense(double x, double y) { return std::fabs(x) < 1 && std::fabs(y) < 1; }
+};
+
+bool CVORN2DDrawerArrayReference::DrawLargeArray(CVORNDrawSurface& surface,
+                                                 SVORN2DBaseArrayReference& array,
+                                                 SVORNFitTransform const* fit,
+                                                 SVORN2DBaseTransformation* transformation) {
+  CVORN2DDrawerParams& p = drawer->params;
+  SVORN2DBaseEntity* target = array.referencedEntity;
+  const double widthFactor = WidthFactorOf(transformation);
+  auto place = [&](int32_t c, int32_t r) {
+    SVORN2DBaseTransformation m = array.Create2DBaseTransformationForElement(c, r, widthFactor);
+    VORNComposePlacement(m, transformation);
+    return m;
+  };
+  SVORN2DBaseTransformation m00 = place(0, 0);
+  const SVORN2DBaseTransformation m10 = place(1, 0), m01 = place(0, 1);
+  double b[4];
+  if (!target->GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], &m00)) return false;
+  const SVORNFitTransform f = fit ? *fit : SVORNFitTransform{};
+  // The fit alone: no polar view here.
+  auto toDevice = [&f](double x0, double y0, double x1, double y1, double d[4]) {
+    d[0] = f.scaleX * x0 + f.offsetX;
+    d[1] = f.scaleY * y0 + f.offsetY;
+    d[2] = f.scaleX * x1 + f.offsetX;
+    d[3] = f.scaleY * y1 + f.offsetY;
+  };
+  SVORNDeviceLattice lattice;
+  toDevice(b[0], b[1], b[2], b[3], lattice.box);
+  if (lattice.box[0] > lattice.box[2]) std::swap(lattice.box[0], lattice.box[2]);
+  if (lattice.box[1] > lattice.box[3]) std::swap(lattice.box[1], lattice.box[3]);
+  lattice.ux = f.scaleX * (m10.tx - m00.tx);
+  lattice.uy = f.scaleY * (m10.ty - m00.ty);
+  lattice.vx = f.scaleX * (m01.tx - m00.tx);
+  lattice.vy = f.scaleY * (m01.ty - m00.ty);
+  // Along an axis without a step every element lies on the one before: one is drawn.
+  const bool columnsAlike = m10.tx == m00.tx && m10.ty == m00.ty;
+  const bool rowsAlike = m01.tx == m00.tx && m01.ty == m00.ty;
+  SVORNArrayLatticeRange& range = lattice.range;
+  range.c1 = columnsAlike ? 0 : array.numCols - 1;
+  range.r1 = rowsAlike ? 0 : array.numRows - 1;
+
+  // The visible rectangle on the device, a pixel wider on every side.
+  int32_t w = 0, h = 0, ox = 0, oy = 0;
+  surface.GetSize(w, h);
+  surface.GetDeviceOrigin(ox, oy);
+  double view[4] = {-ox - 1.0, -oy - 1.0, double(w) - ox + 1.0, double(h) - oy + 1.0};
+  if (p.clipToWorldRect) {
+    double d[4];
+    toDevice(p.worldRect[0], p.worldRect[1], p.worldRect[2], p.worldRect[3], d);
+    view[0] = std::max(view[0], std::min(d[0], d[2]) - 1);
+    view[1] = std::max(view[1], std::min(d[1], d[3]) - 1);
+    view[2] = std::min(view[2], std::max(d[0], d[2]) + 1);
+    view[3] = std::min(view[3], std::max(d[1], d[3]) + 1);
+  }
+  const SVORNArrayLatticeRange whole = range;
+  range.Narrow(lattice.box, view, lattice.ux, lattice.uy, lattice.vx, lattice.vy);
+  // Without the clip an element off the surface is still handed to its renderer (it paints
+  // nothing), unless there are too many of them.
+  const bool everyElement = !p.clipToWorldRect && whole.Count() <= kMaxElementsDrawn;
+  if (range.Empty() && !everyElement) return true;
+
+  const bool tiny = p.tinyEntitiesAsDots &&
+                    VORNDeviceValue(lattice.box[2] - lattice.box[0]) == 0 &&
+                    VORNDeviceValue(lattice.box[3] - lattice.box[1]) == 0;
+  if (tiny && !range.Empty()) {
+    // Every element is drawn as the first one is, at its own place: find out how, off the
+    // clip (the first element may lie outside it).
+    CVORNRecordingSurface probe;
+    const bool savedClip = p.clipToWorldRect;
+    p.clipToWorldRect = false;
+    drawer->DrawEntity(probe, target, fit, &m00);
+    p.clipToWorldRect = savedClip;
+    if (drawer->IsCancelled()) return true;
+    int drawn = 0;
+    SVORNPen pen;
+    for (SVORNRecordedCall const& call : probe.Calls()) {
+      if (call.name.rfind("Draw", 0) != 0 && call.name != "Blit") continue;
+      ++drawn;
+      if (call.name == "DrawPoint") pen = call.pen;
+      else drawn = 2;
+    }
+    // Nothing at all, filtered out as every other element is.
+    if (drawn == 0) return true;
+    if (drawn == 1) {
+      DrawLattice(surface, lattice, pen);
+      return true;
+    }
+  }
+  if (everyElement) lattice.range = whole;
+  return DrawVisibleElements(surface, array, lattice, fit, transformation);
+}
+
+void CVORN2DDrawerArrayReference::DrawLattice(CVORNDrawSurface& surface,
+                                              SVORNDeviceLattice const& lattice,
+                                              SVORNPen const& pen) {
+  SVORNArrayLatticeRange const& range = lattice.range;
+  surface.SetPen(pen);
+  const bool denseColumns = range.c0 == range.c1 || SVORNDeviceLattice::Dense(lattice.ux, lattice.uy);
+  const bool denseRows = range.r0 == range.r1 || SVORNDeviceLattice::Dense(lattice.vx, lattice.vy);
+  int32_t w = 0, h = 0;
+  surface.GetSize(w, h);
+  const int64_t pixels = int64_t(std::max(w, 1)) * std::max(h, 1);
+  auto line = [&surface](SVORNPoint a, SVORNPoint b) {
+    if (a.x != b.x || a.y != b.y) surface.DrawLine(a.x, a.y, b.x, b.y);
+    surface.DrawPoint(b.x, b.y);
+  };
+  int64_t sinceAsked = 0;
+  auto cancelled = [&] {
+    if (++sinceAsked < kElementsDrawnOneByOne) return false;
+    sinceAsked = 0;
+    return drawer->IsCancelled();
+  };
+  if (!denseColumns && !denseRows && range.Count() <= 4 * pixels) {
+    // A pixel per element.
+    for (int64_t c = range.c0; c <= range.c1; ++c) {
+      for (int64_t r = range.r0; r <= range.r1; ++r) {
+        if (cancelled()) return;
+        const SVORNPoint d = lattice.Dot(c, r);
+        surface.DrawPoint(d.x, d.y);
+      }
+    }
+    return;
+  }
+  if (denseColumns && !denseRows && range.r1 - range.r0 < 4 * int64_t(std::max(w, h))) {
+    // A line per row.
+    for (int64_t r = range.r0; r <= range.r1; ++r) {
+      if (cancelled()) return;
+      line(lattice.Dot(range.c0, r), lattice.Dot(range.c1, r));
+    }
+    return;
+  }
+  if (denseRows && !denseColumns && range.c1 - range.c0 < 4 * int64_t(std::max(w, h))) {
+    for (int64_t c = range.c0; c <= range.c1; ++c) {
+      if (cancelled()) return;
+      line(lattice.Dot(c, range.r0), lattice.Dot(c, range.r1));
+    }
+    return;
+  }
+  // The lattice's box: the parallelogram of the elements' dots, filled in the pen's colour.
+  const SVORNPoint corners[4] = {lattice.Dot(range.c0, range.r0), lattice.Dot(range.c1, range.r0),
+                                 lattice.Dot(range.c1, range.r1), lattice.Dot(range.c0, range.r1)};
+  const SVORNBrush saved = surface.GetBrush();
+  surface.SetBrush(SVORNBrush::Solid(pen.colour));
+  surface.DrawPolygon(4, corners, 0, 0, VORN_WINDING_RULE);
+  surface.DrawPoint(corners[0].x, corners[0].y);
+  surface.SetBrush(saved);
+}
+
+bool CVORN2DDrawerArrayReference::DrawVisibleElements(CVORNDrawSurface& surface,
+                                                      SVORN2DBaseArrayReference& array,
+                                                      SVORNDeviceLattice const& lattice,
+                                                      SVORNFitTransform const* fit,
+                                                      SVORN2DBaseTransformation* transformation) {
+  SVORNArrayLatticeRange const& range = lattice.range;
+  SVORN2DBaseEntity* target = array.referencedEntity;
+  const bool denseColumns = range.c0 == range.c1 || SVORNDeviceLattice::Dense(lattice.ux, lattice.uy);
+  const bool denseRows = range.r0 == range.r1 || SVORNDeviceLattice::Dense(lattice.vx, lattice.vy);
+  // Elements less than a pixel apart both ways, or past the drawing's budget of elements: their
+  // union is the array's box, filled in the element's colour.
+  if ((denseColumns && denseRows && range.Count() > 1) ||
+      drawer->largeArrayElements > uint64_t(kElementBudget)) {
+    drawer->ApplyEntityPenAndBrush(surface, target);
+    const SVORNPen pen = surface.GetPen();
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int64_t c : {int64_t(range.c0), int64_t(range.c1)}) {
+      for (int64_t r : {int64_t(range.r0), int64_t(range.r1)}) {
+        const double dx = double(c) * lattice.ux + double(r) * lattice.vx;
+        const double dy = double(c) * lattice.uy + double(r) * lattice.vy;
+        x0 = std::min(x0, lattice.box[0] + dx);
+        y0 = std::min(y0, lattice.box[1] + dy);
+        x1 = std::max(x1, lattice.box[2] + dx);
+        y1 = std::max(y1, lattice.box[3] + dy);
+      }
+    }
+    const SVORNPoint corners[4] = {{VORNDeviceValue(x0), VORNDeviceValue(y0)},
+                                   {VORNDeviceValue(x1), VORNDeviceValue(y0)},
+                                   {VORNDeviceValue(x1), VORNDeviceValue(y1)},
+                                   {VORNDeviceValue(x0), VORNDeviceValue(y1)}};
+    const SVORNBrush saved = surface.GetBrush();
+    surface.SetBrush(SVORNBrush::Solid(pen.colour));
+    surface.DrawPolygon(4, corners, 0, 0, VORN_WINDING_RULE);
+    surface.SetBrush(saved);
+    // The brush in place is no longer a layer's.
+    drawer->lastLayer = CVORN2DDrawer::kNoLayer;
+    return true;
+  }
+  // Elements less than a pixel apart one way: every k-th of them (and the last), a pixel apart,
+  // and no more than kMaxElementsDrawn in all.
+  auto stride = [](double x, double y) {
+    const double step = std::max(std::fabs(x), std::fabs(y));
+    return step >= 1 || step == 0 ? int64_t(1) : int64_t(std::ceil(1 / step));
+  };
+  int64_t sc = stride(lattice.ux, lattice.uy), sr = stride(lattice.vx, lattice.vy);
+  const int64_t cols = int64_t(range.c1) - range.c0 + 1, rows = int64_t(range.r1) - range.r0 + 1;
+  const double drawn = double((cols + sc - 1) / sc) * double((rows + sr - 1) / sr);
+  if (drawn > double(kMaxElementsDrawn)) {
+    const double thin = std::sqrt(drawn / double(kMaxElementsDrawn));
+    sc = int64_t(std::ceil(double(sc) * thin));
+    sr = int64_t(std::ceil(double(sr) * thin));
+  }
+  const double widthFactor = WidthFactorOf(transformation);
+  drawer->largeArrayElements += uint64_t(std::min(drawn, double(kMaxElementsDrawn)));
+  for (int64_t c = range.c0;; c = std::min(c + sc, int64_t(range.c1))) {
+    for (int64_t r = range.r0;; r = std::min(r + sr, int64_t(range.r1))) {
+      SVORN2DBaseTransformation placement =
+          array.Create2DBaseTransformationForElement(int32_t(c), int32_t(r), widthFactor);
+      VORNComposePlacement(placement, transformation);
+      if (!drawer->DrawEntity(surface, target, fit, &placement) && drawer->IsCancelled())
+        return true;
+      if (r == range.r1) break;
+    }
+    if (c == range.c1) break;
   }
   return true;
 }

@@ -106,13 +106,43 @@ class CVORN2DDrawerEntityReference : public CVORN2DDrawerEntity {
 
 // Array references (type 33): the filters for the whole array, then the target once per
 // element, column by column; the loop ends as soon as the drawing is cancelled.
+//
+// An array of more than kElementsDrawnOneByOne elements (outside the polar view) is drawn in
+// a time bounded by the visible area, not by its count: only the elements whose place can meet
+// the visible rectangle are drawn, one per place along an axis without a step, and elements
+// less than a pixel apart every few, a pixel apart. When its element is drawn as one dot (it
+// is tiny), the dots are drawn straight away in the pen the first element draws with: a pixel
+// per element where the lattice is coarser than a pixel, a line per row or column where it is
+// finer along one axis, and the lattice's box (the parallelogram of the dots, filled) where it
+// is finer along both. Larger elements less than a pixel apart both ways are drawn as the
+// array's box, filled in the element's colour, and so is every large array once the drawing's
+// large arrays have drawn kElementBudget elements.
+struct SVORNDeviceLattice;
+class SVORN2DBaseArrayReference;
 class CVORN2DDrawerArrayReference : public CVORN2DDrawerEntity {
  public:
+  static constexpr int64_t kElementsDrawnOneByOne = 4096;
+  // The most elements a large array draws one by one.
+  static constexpr int64_t kMaxElementsDrawn = int64_t(1) << 20;
+  // The elements all large arrays of one drawing draw one by one; past it (arrays nested in
+  // arrays), a large array is drawn as its box.
+  static constexpr int64_t kElementBudget = int64_t(1) << 22;
+
   using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
 
   bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
             SVORN2DBaseTransformation* transformation) override;
   bool IsLayerVisible(SVORNBaseEntity* entity) override;
+
+ private:
+  // False when the array's lattice could not be placed (no box): it is then drawn element by
+  // element.
+  bool DrawLargeArray(CVORNDrawSurface& surface, SVORN2DBaseArrayReference& array,
+                      SVORNFitTransform const* fit, SVORN2DBaseTransformation* transformation);
+  void DrawLattice(CVORNDrawSurface& surface, SVORNDeviceLattice const& lattice, SVORNPen const& pen);
+  bool DrawVisibleElements(CVORNDrawSurface& surface, SVORN2DBaseArrayReference& array,
+                           SVORNDeviceLattice const& lattice, SVORNFitTransform const* fit,
+                           SVORN2DBaseTransformation* transformation);
 };
 
 // Apertures (type 22), drawn when a point flashes them: the filters, the aperture's pen and

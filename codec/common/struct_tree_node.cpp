@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "saturate.h"
 #include "struct_tree_traverser.h"
 
 double SVORN2DTransformedEntityKeyOrder::Quantise(double m) {
@@ -89,16 +90,16 @@ bool CVORN2DStructTreeNode::FinishVisit(SVORNTraversalResult& R, SVisit& visit,
     if (!R.inside) {
       if (!L.found) return false;
       partialNodes.insert(L.nodes.begin(), L.nodes.end());
-      partialNumEntities += L.numEntities;
-      partialNumTinyEntities += L.numTinyEntities;
+      partialNumEntities = VORNSaturatingAdd(partialNumEntities, L.numEntities);
+      partialNumTinyEntities = VORNSaturatingAdd(partialNumTinyEntities, L.numTinyEntities);
     } else {
       insideNodes = L.nodes;
       insideNumEntities = L.numEntities;
       insideNumTinyEntities = L.numTinyEntities;
     }
     if (L.found) {
-      totalNumEntities += L.numEntities;
-      totalNumTinyEntities += L.numTinyEntities;
+      totalNumEntities = VORNSaturatingAdd(totalNumEntities, L.numEntities);
+      totalNumTinyEntities = VORNSaturatingAdd(totalNumTinyEntities, L.numTinyEntities);
     }
   }
 
@@ -128,8 +129,8 @@ bool CVORN2DStructTreeNode::FinishVisit(SVORNTraversalResult& R, SVisit& visit,
   } else {
     numWholeVisits += 1;
     if (!fullWalk) {
-      totalNumEntities += insideNumEntities;
-      totalNumTinyEntities += insideNumTinyEntities;
+      totalNumEntities = VORNSaturatingAdd(totalNumEntities, insideNumEntities);
+      totalNumTinyEntities = VORNSaturatingAdd(totalNumTinyEntities, insideNumTinyEntities);
     }
     numVisits += 1;
   }

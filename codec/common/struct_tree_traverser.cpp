@@ -1,12 +1,14 @@
 #include "struct_tree_traverser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "aperture.h"
 #include "container_guard.h"
 #include "point.h"
 #include "reference.h"
+#include "saturate.h"
 
 // ---- results
 
@@ -22,8 +24,9 @@ void SVORNTraversalResult::Absorb(SVORNTraversalResult const& sub) {
   for (CVORN2DStructTreeNode* n : sub.nodes) {
     if (n != nullptr) nodes.insert(n);
   }
-  numEntities += sub.numEntities;
-  numTinyEntities += sub.numTinyEntities + (sub.tiny ? 1 : 0);
+  numEntities = VORNSaturatingAdd(numEntities, sub.numEntities);
+  numTinyEntities = VORNSaturatingAdd(numTinyEntities, sub.numTinyEntities);
+  if (sub.tiny) numTinyEntities = VORNSaturatingAdd<int64_t>(numTinyEntities, 1);
   found = true;
 }
 
@@ -266,8 +269,8 @@ bool CVORN2DStructTreeTraverser::TraverseEntity_Aperture(SVORNTraversalResult& R
   auto* aperture = dynamic_cast<SVORN2DBaseAperture*>(entity);
   if (aperture == nullptr) return false;
   R.found = true;
-  R.numEntities += std::max<int32_t>(aperture->numShapes, 0);
-  R.numEntities += std::max<int32_t>(aperture->numHoles, 0);
+  R.numEntities = VORNSaturatingAdd<int64_t>(R.numEntities, std::max<int32_t>(aperture->numShapes, 0));
+  R.numEntities = VORNSaturatingAdd<int64_t>(R.numEntities, std::max<int32_t>(aperture->numHoles, 0));
   return true;
 }
 
@@ -308,20 +311,210 @@ bool CVORN2DStructTreeTraverser::TraverseEntity_ArrayReference(SVORNTraversalRes
       array->numCols <= 0 || array->numRows <= 0 || array->referencedEntity == nullptr) {
     return false;
   }
-  const double widthScale = t ? t->widthScale : 0.0;
-  // Every element is walked: the cost grows with the number of placements, the memory does not.
+  if (int64_t(array->numCols) * array->numRows > kArrayElementsWalkedOneByOne) {
+    WalkLargeArray(R, *array, t);
+    return R.found;
+  }
+  bool settled = false;
   for (int32_t c = 0; c < array->numCols; ++c) {
     for (int32_t r = 0; r < array->numRows; ++r) {
-      SVORN2DBaseTransformation M = array->Create2DBaseTransformationForElement(c, r, widthScale);
-      PlaceUnder(M, t);
-      SVORNTraversalResult S = R.Fresh();
-      if (TraverseEntity(S, array->referencedEntity, &M)) {
-        R.Absorb(S);
-        if (R.node == nullptr) R.node = S.node;
-      }
+      WalkArrayElement(R, *array, c, r, t, 0, false, settled);
     }
   }
   return R.found;
+}
+
+namespace {
+
+// What a walk of one element changed in its target's node.
+struct SNodeCounts {
+  int64_t wholeVisits = 0;
+  int64_t partialVisits = 0;
+  int64_t visits = 0;
+  int64_t partialEntities = 0;
+  int64_t partialTinyEntities = 0;
+  int64_t totalEntities = 0;
+  int64_t totalTinyEntities = 0;
+  int64_t placements = 0;
+
+  static SNodeCounts Of(CVORN2DStructTreeNode const* node, SVORN2DTransformedEntityKey const& key) {
+    SNodeCounts n;
+    if (node == nullptr) return n;
+    n.wholeVisits = node->numWholeVisits;
+    n.partialVisits = node->numPartialVisits;
+    n.visits = node->numVisits;
+    n.partialEntities = node->partialNumEntities;
+    n.partialTinyEntities = node->partialNumTinyEntities;
+    n.totalEntities = node->totalNumEntities;
+    n.totalTinyEntities = node->totalNumTinyEntities;
+    const auto it = node->instances.find(key);
+    n.placements = it == node->instances.end() ? 0 : it->second;
+    return n;
+  }
+};
+
+// value + (after - before) x times, held at the largest int64_t.
+int64_t Repeated(int64_t value, int64_t before, int64_t after, int64_t times) {
+  if (after <= before) return value;
+  return VORNSaturatingAdd(value, VORNSaturatingMultiply(after - before, times));
+}
+
+}  // namespace
+
+void CVORN2DStructTreeTraverser::WalkArrayElement(SVORNTraversalResult& R,
+                                                  SVORN2DBaseArrayReference& array, int32_t col,
+                                                  int32_t row, T* t, int64_t alike,
+                                                  bool anyDepth, bool& settled) {
+  SVORN2DBaseTransformation M =
+      array.Create2DBaseTransformationForElement(col, row, t ? t->widthScale : 0.0);
+  PlaceUnder(M, t);
+  auto* structure = dynamic_cast<SVORN2DBaseStructure*>(array.referencedEntity);
+  SVORN2DTransformedEntityKey key;
+  key.entity = structure;
+  key.transformation = M;
+  const SNodeCounts before = SNodeCounts::Of(GetNode(structure), key);
+  const int64_t traversedBefore = numEntitiesTraversed;
+
+  SVORNTraversalResult S = R.Fresh();
+  const bool found = TraverseEntity(S, array.referencedEntity, &M);
+  if (found) {
+    R.Absorb(S);
+    if (R.node == nullptr) R.node = S.node;
+  }
+  // Only a structure's visit from its summary (or a skip) reaches no deeper than the target;
+  // a shape or flash would be handed to the subclass's steps, which copies must not bypass.
+  if (alike <= 0 || (found && structure == nullptr)) return;
+  if (numEntitiesTraversed - traversedBefore > 1 && !(anyDepth && structure != nullptr)) return;
+  settled = true;
+  if (found) {
+    R.numEntities = VORNSaturatingAdd(R.numEntities, VORNSaturatingMultiply(S.numEntities, alike));
+    const int64_t tiny = VORNSaturatingAdd<int64_t>(S.numTinyEntities, S.tiny ? 1 : 0);
+    R.numTinyEntities = VORNSaturatingAdd(R.numTinyEntities, VORNSaturatingMultiply(tiny, alike));
+  }
+  numEntitiesTraversed = Repeated(numEntitiesTraversed, traversedBefore, numEntitiesTraversed, alike);
+  CVORN2DStructTreeNode* node = GetNode(structure);
+  if (node == nullptr) return;
+  const SNodeCounts after = SNodeCounts::Of(node, key);
+  node->numWholeVisits = Repeated(node->numWholeVisits, before.wholeVisits, after.wholeVisits, alike);
+  node->numPartialVisits =
+      Repeated(node->numPartialVisits, before.partialVisits, after.partialVisits, alike);
+  node->numVisits = Repeated(node->numVisits, before.visits, after.visits, alike);
+  node->partialNumEntities =
+      Repeated(node->partialNumEntities, before.partialEntities, after.partialEntities, alike);
+  node->partialNumTinyEntities = Repeated(node->partialNumTinyEntities, before.partialTinyEntities,
+                                          after.partialTinyEntities, alike);
+  node->totalNumEntities =
+      Repeated(node->totalNumEntities, before.totalEntities, after.totalEntities, alike);
+  node->totalNumTinyEntities =
+      Repeated(node->totalNumTinyEntities, before.totalTinyEntities, after.totalTinyEntities, alike);
+  if (after.placements > before.placements) {
+    int64_t& placements = node->instances[key];
+    placements = Repeated(placements, before.placements, after.placements, alike);
+  }
+}
+
+void SVORNArrayLatticeRange::Narrow(double const b[4], double const w[4], double cx, double cy,
+                                    double rx, double ry) {
+  // The moves that make the box meet the window.
+  const double qx0 = w[0] - b[2], qx1 = w[2] - b[0];
+  const double qy0 = w[1] - b[3], qy1 = w[3] - b[1];
+  const double det = cx * ry - cy * rx;
+  const double scale = std::fabs(cx * ry) + std::fabs(cy * rx);
+  if (scale > 0 && std::fabs(det) > 1e-12 * scale) {
+    double cmin = 0, cmax = 0, rmin = 0, rmax = 0;
+    bool first = true;
+    for (double qx : {qx0, qx1}) {
+      for (double qy : {qy0, qy1}) {
+        const double c = (qx * ry - qy * rx) / det;
+        const double r = (cx * qy - cy * qx) / det;
+        cmin = first ? c : std::min(cmin, c);
+        cmax = first ? c : std::max(cmax, c);
+        rmin = first ? r : std::min(rmin, r);
+        rmax = first ? r : std::max(rmax, r);
+        first = false;
+      }
+    }
+    Clip(c0, c1, cmin, cmax);
+    Clip(r0, r1, rmin, rmax);
+    return;
+  }
+  // A lattice along one line or a point: each axis that moves is narrowed on its own.
+  NarrowAxis(c0, c1, cx, cy, qx0, qx1, qy0, qy1);
+  NarrowAxis(r0, r1, rx, ry, qx0, qx1, qy0, qy1);
+}
+
+void SVORNArrayLatticeRange::Clip(int32_t& lo, int32_t& hi, double a, double b) {
+  if (!(a <= b)) return;  // NaN: no narrowing
+  if (a - 1 > double(lo)) lo = a - 1 >= double(hi) + 1 ? hi + 1 : int32_t(std::floor(a - 1));
+  if (b + 1 < double(hi)) hi = b + 1 <= double(lo) - 1 ? lo - 1 : int32_t(std::ceil(b + 1));
+}
+
+void SVORNArrayLatticeRange::NarrowAxis(int32_t& lo, int32_t& hi, double dx, double dy,
+                                        double qx0, double qx1, double qy0, double qy1) {
+  if (dx != 0) Clip(lo, hi, std::min(qx0 / dx, qx1 / dx), std::max(qx0 / dx, qx1 / dx));
+  if (dy != 0) Clip(lo, hi, std::min(qy0 / dy, qy1 / dy), std::max(qy0 / dy, qy1 / dy));
+}
+
+bool CVORN2DStructTreeTraverser::WalkLargeArray(SVORNTraversalResult& R,
+                                                SVORN2DBaseArrayReference& array, T* t) {
+  const double widthScale = t ? t->widthScale : 0.0;
+  SVORN2DBaseTransformation M00 = array.Create2DBaseTransformationForElement(0, 0, widthScale);
+  SVORN2DBaseTransformation M10 = array.Create2DBaseTransformationForElement(1, 0, widthScale);
+  SVORN2DBaseTransformation M01 = array.Create2DBaseTransformationForElement(0, 1, widthScale);
+  PlaceUnder(M00, t);
+  PlaceUnder(M10, t);
+  PlaceUnder(M01, t);
+  const double cx = M10.tx - M00.tx, cy = M10.ty - M00.ty;
+  const double rx = M01.tx - M00.tx, ry = M01.ty - M00.ty;
+  // Along an axis without a step every element lies on the one before: one stands for all.
+  const bool columnsAlike = cx == 0 && cy == 0;
+  const bool rowsAlike = rx == 0 && ry == 0;
+
+  SVORNArrayLatticeRange range;
+  range.c1 = columnsAlike ? 0 : array.numCols - 1;
+  range.r1 = rowsAlike ? 0 : array.numRows - 1;
+  const int64_t weight = int64_t(columnsAlike ? array.numCols : 1) * (rowsAlike ? array.numRows : 1);
+  bool allAlike = !filter.windowFilter;
+  bool tinyElements = false;
+  if (filter.windowFilter) {
+    SHeldBox box;
+    if (box.TakeApproximate(array.referencedEntity, &M00) ||
+        box.TakeExact(array.referencedEntity, &M00)) {
+      range.Narrow(box.b, filter.window, cx, cy, rx, ry);
+      if (range.Empty()) return true;
+      // Sub-pixel elements: which of them the window cuts changes nothing that can be seen.
+      tinyElements = filter.sizeFilter && filter.pixelsPerUnit > 0 &&
+                     FitsOnePixel(box, filter.pixelsPerUnit);
+      allAlike = allAlike || tinyElements;
+    }
+  }
+
+  const int64_t rows = int64_t(range.r1) - range.r0 + 1;
+  const int64_t count = (int64_t(range.c1) - range.c0 + 1) * rows;
+  int64_t sinceAsked = 0;
+  // Walks copies elements, the k-th at place(k), until one walk settles the rest.
+  auto walkAlike = [&](int64_t copies, auto place) {
+    for (int64_t k = 0; copies > 0; ++k, --copies) {
+      if (++sinceAsked >= kArrayElementsWalkedOneByOne) {
+        sinceAsked = 0;
+        if (!CallBack()) return false;
+      }
+      const int64_t i = place(k);
+      bool settled = false;
+      WalkArrayElement(R, array, int32_t(range.c0 + i / rows), int32_t(range.r0 + i % rows), t,
+                       copies - 1, tinyElements, settled);
+      if (settled) break;
+    }
+    return true;
+  };
+  if (allAlike) {
+    return walkAlike(VORNSaturatingMultiply(count, weight), [count](int64_t k) { return k % count; });
+  }
+  // Each place holds weight elements on top of each other.
+  for (int64_t i = 0; i < count; ++i) {
+    if (!walkAlike(weight, [i](int64_t) { return i; })) return false;
+  }
+  return true;
 }
 
 bool CVORN2DStructTreeTraverser::TraverseEntity_Structure(SVORNTraversalResult& R,

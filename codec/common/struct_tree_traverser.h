@@ -79,6 +79,30 @@ class VORN_EXPORT CVORN2DStructNodeMap {
 //
 // Used by one thread at a time; a subclass stops a walk from another thread by making CallBack
 // answer false.
+class SVORN2DBaseArrayReference;
+
+// The elements of an array that can meet a window, as inclusive ranges of columns and rows,
+// from the lattice of the element places: element (c, r) lies at the first one's place moved by
+// c * (cx, cy) + r * (rx, ry), and its box is the first one's box moved the same way. The
+// ranges keep a margin of one element for rounding.
+struct VORN_EXPORT SVORNArrayLatticeRange {
+  int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+
+  // Narrows the ranges to the elements whose box (the first one's box b, xmin ymin xmax ymax,
+  // moved) meets the window w. A lattice along one line narrows each axis that moves.
+  void Narrow(double const b[4], double const w[4], double cx, double cy, double rx, double ry);
+  bool Empty() const { return c0 > c1 || r0 > r1; }
+  int64_t Count() const {
+    return Empty() ? 0 : (int64_t(c1) - c0 + 1) * (int64_t(r1) - r0 + 1);
+  }
+
+ private:
+  // Keeps [lo, hi] within [floor(a) - 1, ceil(b) + 1].
+  static void Clip(int32_t& lo, int32_t& hi, double a, double b);
+  static void NarrowAxis(int32_t& lo, int32_t& hi, double dx, double dy, double qx0, double qx1,
+                         double qy0, double qy1);
+};
+
 class VORN_EXPORT CVORN2DStructTreeTraverser {
  public:
   using T = SVORN2DBaseTransformation;
@@ -88,6 +112,13 @@ class VORN_EXPORT CVORN2DStructTreeTraverser {
   // Class bits of the simple shapes (arcs, circles, ellipses, elliptic arcs, points, polygons,
   // polylines, texts, fonts, obrounds, ovals).
   static constexpr unsigned long kSimpleShapeMask = 0x6c07fff;
+  // Arrays of up to this many elements are walked element by element. A larger array walks
+  // only the elements whose place can meet the window, and among elements the filter treats
+  // alike (every element when no window test applies to them, those along a lattice axis
+  // without a step, every sub-pixel one) the first walk that reaches no deeper than the
+  // element's target stands for the rest, whose counts are added at once. The stop request
+  // (CallBack) is asked at least once per this many elements.
+  static constexpr int64_t kArrayElementsWalkedOneByOne = 4096;
 
   CVORN2DStructTreeTraverser();
   // Destroys every node.
@@ -187,4 +218,12 @@ class VORN_EXPORT CVORN2DStructTreeTraverser {
   void DestroyNodes();
   // Whether the filter skips the entity before any step (depth, cycle, layer).
   bool IsSkippedBeforeBoxes(SVORN2DBaseEntity* entity, enumBaseEntityType type);
+  // Walks element (col, row) of the array under T into R. When alike is above 0 and the walk
+  // reached no deeper than the element's target (a structure visited from its summary, or
+  // nothing; any walk of a structure when anyDepth is set), alike more elements that the
+  // filter treats the same way are taken in as copies of it, and settled is set.
+  void WalkArrayElement(SVORNTraversalResult& R, SVORN2DBaseArrayReference& array, int32_t col,
+                        int32_t row, T* t, int64_t alike, bool anyDepth, bool& settled);
+  // The elements of a large array (see kArrayElementsWalkedOneByOne); false when stopped.
+  bool WalkLargeArray(SVORNTraversalResult& R, SVORN2DBaseArrayReference& array, T* t);
 };

@@ -18,6 +18,7 @@
 #include "output_count.h"
 #include "point.h"
 #include "reference.h"
+#include "saturate.h"
 #include "structure.h"
 
 namespace {

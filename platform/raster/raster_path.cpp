@@ -219,6 +219,42 @@ bool CVORNRasterSurface::DrawAxisRectangle() {
   return true;
 }
 
+// The active edges are kept in the order of their crossings. The row before leaves them nearly
+// in order, so an insertion sort, until it has moved a few times as many edges as there are:
+// then the rest of the row is disordered (edges that start together, edges crossing within a
+// pixel) and a full sort takes over, so that a row costs O(n log n) at most. Crossings at the
+// same x may come in any order; the spans between them are empty.
+void CVORNRasterSurface::SortActiveEdges() {
+  const size_t n = active.size();
+  const size_t budget = 4 * n + 64;
+  size_t moved = 0;
+  for (size_t i = 1; i < n; ++i) {
+    Edge* e = active[i];
+    const int64_t x = e->x.q;
+    size_t j = i;
+    for (; j > 0 && active[j - 1]->x.q > x; --j) active[j] = active[j - 1];
+    active[j] = e;
+    moved += i - j;
+    if (moved > budget) {
+      auto byCrossing = [](Edge const* a, Edge const* b) { return a->x.q < b->x.q; };
+      std::sort(active.begin() + ptrdiff_t(i + 1), active.end(), byCrossing);
+      std::inplace_merge(active.begin(), active.begin() + ptrdiff_t(i + 1), active.end(),
+                         byCrossing);
+      return;
+    }
+  }
+}
+
+bool CVORNRasterSurface::StopAfterRow(int64_t edgesCrossed) {
+  if (!stopProbe) return false;
+  // A row costs at least kStopCheckWork / kStopCheckRows, so that sparse rows are counted too.
+  workSinceProbe += std::max(edgesCrossed, kStopCheckWork / kStopCheckRows);
+  if (workSinceProbe < kStopCheckWork) return false;
+  workSinceProbe = 0;
+  ++stopProbeCount;
+  return stopProbe();
+}
+
 void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   const size_t n = pathPoints.size();
   if (IsAxisRectangle(pathPoints)) {
@@ -234,9 +270,27 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   // limited to the clip. From the top end (x0, y0) to (x1, y1), the first covered pixel of
   // row y is ceil((2 x0 DY + 2 (y - y0) DX) / (2 DY)): a centre on an edge belongs to the span
   // on its right.
-  edges.clear();
+  // A vertex on the line through its neighbours changes no crossing: the two edges either
+  // continue each other (one edge crosses each row where they did) or run back over each other
+  // (two crossings at the same x with opposite directions, which change neither rule's
+  // inside). Leaving such vertices out keeps every pixel; a ring that zigzags along a pixel
+  // column (many vertices per device pixel) shrinks to its outline.
+  ring.clear();
   for (size_t i = 0; i < n; ++i) {
-    DevicePoint p = pathPoints[i], q = pathPoints[(i + 1) % n];
+    ring.push_back(pathPoints[i]);
+    while (ring.size() >= 3) {
+      DevicePoint const& a = ring[ring.size() - 3];
+      DevicePoint const& b = ring[ring.size() - 2];
+      DevicePoint const& c = ring.back();
+      if (i128(b.x - a.x) * (c.y - a.y) != i128(b.y - a.y) * (c.x - a.x)) break;
+      ring[ring.size() - 2] = c;
+      ring.pop_back();
+    }
+  }
+  const size_t m = ring.size();
+  edges.clear();
+  for (size_t i = 0; i < m; ++i) {
+    DevicePoint p = ring[i], q = ring[(i + 1) % m];
     if (p.y == q.y) continue;
     const int32_t dir = p.y < q.y ? 1 : -1;
     if (dir < 0) std::swap(p, q);
@@ -260,16 +314,7 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
   while (next < edges.size() || !active.empty()) {
     if (active.empty()) y = std::max(y, edges[next].yStart);
     while (next < edges.size() && edges[next].yStart == y) active.push_back(&edges[next++]);
-    // The active edges are kept in the order of their crossings: nearly in order from the row
-    // before, so an insertion sort. Crossings at the same x may come in any order; the spans
-    // between them are empty.
-    for (size_t i = 1; i < active.size(); ++i) {
-      Edge* e = active[i];
-      const int64_t x = e->x.q;
-      size_t j = i;
-      for (; j > 0 && active[j - 1]->x.q > x; --j) active[j] = active[j - 1];
-      active[j] = e;
-    }
+    SortActiveEdges();
     // Rows of the edges lie inside the clip.
     uint32_t* row = pixels.get() + size_t(y) * size_t(width);
     int32_t w = 0;
@@ -282,6 +327,7 @@ void CVORNRasterSurface::FillPath(int32_t fillRule, Paint const& paint) {
       else if (wasInside && !inside) PaintRowSpan(row, y, start, e->x.q, paint);
     }
     ++y;
+    if (StopAfterRow(int64_t(active.size()))) return;
     size_t keep = 0;
     for (Edge* e : active) {
       if (e->yEnd <= y) continue;

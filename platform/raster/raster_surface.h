@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,14 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   // The rows and pixels the rectangle, ellipse and arc calls have stepped through since Create:
   // a count of their work for tests, which the clip bounds whatever the coordinates.
   uint64_t ScanWork() const { return scanWork; }
+  // For a drawing that another thread may stop: the polygon fill asks the probe at least once
+  // per kStopCheckWork edge crossings or kStopCheckRows rows, and leaves the rest of the shape
+  // unpainted once it answers true. An empty probe is never asked.
+  static constexpr int64_t kStopCheckWork = int64_t(1) << 16;
+  static constexpr int64_t kStopCheckRows = 4096;
+  void SetStopProbe(std::function<bool()> probe) { stopProbe = std::move(probe); }
+  // How often the probe has been asked.
+  int64_t GetStopProbeCount() const { return stopProbeCount; }
 
   void SetPen(SVORNPen const& pen) override;
   SVORNPen GetPen() const override { return pen; }
@@ -188,6 +197,10 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void ThinSegment(DevicePoint p, DevicePoint q, Paint const& paint);
   void WideStroke(bool closed, Paint const& paint);
   void FillPath(int32_t fillRule, Paint const& paint);
+  // Puts active in the order of the edges' crossings of the row.
+  void SortActiveEdges();
+  // Counts the work of one fill row; true when the stop probe asks to stop.
+  bool StopAfterRow(int64_t edgesCrossed);
   // Fill and thin outline of an axis-aligned rectangle in pathPoints, painted as spans; false
   // (nothing painted) for any other path, an empty rectangle or a wide pen.
   bool DrawAxisRectangle();
@@ -226,7 +239,12 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   };
   std::vector<Edge> edges;
   std::vector<Edge*> active;
+  // The fill's ring: pathPoints without the vertices that change no crossing.
+  std::vector<DevicePoint> ring;
   std::vector<Span> spans;
   std::vector<uint32_t> blitScratch;
   uint64_t scanWork = 0;
+  std::function<bool()> stopProbe;
+  int64_t stopProbeCount = 0;
+  int64_t workSinceProbe = 0;
 };

@@ -546,6 +546,8 @@ TEST(ContainerMends, CancelledArrayLeavesItsLoops) {
   for (int32_t cols : {100000, INT32_MAX}) {
     SCOPED_TRACE(cols);
     SContainerFixture f;
+    // Every element on the surface: a large array draws only the visible ones.
+    f.surface.SetSize(1 << 24, 1 << 24);
     drawing_test::CFakeThreadLink link(&f.drawer);
     link.destroyAnswer = true;  // the 100th handled entity cancels
     f.drawer.SetThread(&link);

@@ -1,5 +1,5 @@
 // The test driver layout-render, run as a program beside this test: its pictures of small GDSII
-// files and its failures.
+// files and its failures, and its drawings of small files that expand to billions of elements.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gdsii_record.h"
 #include "gdsii_test_support.h"
 #include "golden_support.h"
 #include "probe_runner.h"
@@ -112,6 +113,86 @@ TEST(LayoutRender, Failures) {
   const gdsii_test::ProbeRun top = Render({gds.path(), png.path(), "--top", "TOP", "--size", "8x8"});
   EXPECT_EQ(top.status, 0) << top.out;
   EXPECT_TRUE(Exists(png.path()));
+}
+
+// Small files that expand to billions of placements, drawn whole at the default size: each
+// drawing ends on its own and paints the document.
+Bytes Text(std::string const& s) { return Bytes(s.begin(), s.end()); }
+
+// Three AREFs of 32767 x 32767, each placing the structure of the next, the last a square.
+Bytes NestedArefs() {
+  Gds g;
+  g.OpenLibrary();
+  g.BgnStr("LEAF").Boundary(1, 0, gdsii_test::Square(0, 0, 8)).EndStr();
+  char const* names[] = {"LEAF", "A1", "A2", "TOP"};
+  for (int level = 1; level <= 3; ++level) {
+    g.BgnStr(names[level]);
+    g.Record(GDSII_AREF, 0).String(GDSII_SNAME, names[level - 1]);
+    g.Shorts(GDSII_COLROW, {32767, 32767});
+    g.XY({0, 0, 32767 * 10, 0, 0, 32767 * 10}).EndEl();
+    g.EndStr();
+  }
+  g.EndLib();
+  return g.bytes;
+}
+
+
+// A MINSERT of 1e6 x 1e6 copies of a block holding one circle.
+std::string DxfMinsert() {
+  return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n1\n10\n0\n"
+         "20\n0\n40\n0.4\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n"
+         "0\n20\n0\n70\n1000000\n71\n1000000\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// An Excellon pattern of 20,000 hits repeated 20,000 times (4e8 holes).
+std::string ExcellonPatternBomb() {
+  std::string s = "M48\nINCH\nT1C0.010\n%\nT1\nM25\n";
+  char line[40];
+  for (int i = 0; i < 20000; ++i) {
+    std::snprintf(line, sizeof line, "X%.4fY%.4f\n", (i % 200) * 0.005, (i / 200) * 0.005);
+    s += line;
+  }
+  s += "M01\n";
+  for (int i = 0; i < 20000; ++i) s += "M02X1Y0\n";
+  return s + "M30\n";
+}
+
+TEST(HostileDrawing, ExpandingFilesDrawToTheirEnd) {
+  struct Case {
+    char const* name;
+    char const* file;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"SR bomb", "srbomb.gbr",
+       Text("%FSLAX24Y24*%%MOIN*%%AMOC8*5,1,8,0,0,1.08239X$1,22.5*%%ADD10OC8,0.05*%%ADD11C,0.01*%"
+            "%SRX100000Y100000I0.1J0.1*%D10*X0Y0D03*D11*X0Y0D02*X1000Y1000D01*%SR*%M02*")},
+      {"SR without steps", "zerosr.gbr",
+       Text("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*%SRX452Y161870000*%X0Y0D03*X100Y100D02*"
+            "X200Y100D01*%SR*%M02*")},
+      {"SR with zero steps", "zerosr2.gbr",
+       Text("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*%SRX452Y161870000I0J0*%X0Y0D03*X100Y100D02*"
+            "X200Y100D01*%SR*%M02*")},
+      {"wide SR", "widesr.gbr",
+       Text("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*%SRX40000Y1I0.1J0*%X0Y0D03*%SR*%M02*")},
+      {"Excellon pattern bomb", "pattern.drl", Text(ExcellonPatternBomb())},
+      {"nested AREFs", "arefs.gds", NestedArefs()},
+      {"DXF MINSERT", "minsert.dxf", Text(DxfMinsert())},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    gdsii_test::TempPath in(c.file);
+    gdsii_test::WriteBytes(in.path(), c.bytes);
+    gdsii_test::TempPath png("hostile.png");
+    const gdsii_test::ProbeRun run = Render({in.path(), png.path()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    CVORNRasterSurface picture;
+    ASSERT_TRUE(golden_test::ReadPng(png.path(), picture));
+    // Something besides the background.
+    std::set<uint32_t> colours(picture.Pixels(),
+                               picture.Pixels() + size_t(picture.Width()) * picture.Height());
+    EXPECT_GT(colours.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "saturate.h"
 #include "tree_builders.h"
 
 using tree_test::RecordingTraverser;
@@ -310,4 +312,33 @@ TEST(StructTreeTraverser, MinimumSizeSkipsSmallEntities) {
     EXPECT_EQ(t.Met(wide), c.wideMet);
     EXPECT_EQ(t.Met(large), c.largeMet);
   }
+}
+
+// A chain of 64 structures, each placing the next twice, holds 2^64 shapes: every count on the
+// way up stops at the largest int64_t instead of wrapping round to a negative number.
+TEST(StructTreeTraverser, CountsOfADeepDagSaturate) {
+  Tree tree;
+  SVORN2DBaseStructure* next = tree.Structure({tree.Box(0, 0, 1, 1)});
+  std::vector<SVORN2DBaseStructure*> levels = {next};
+  for (int i = 0; i < 64; ++i) {
+    next = tree.Structure({tree.Ref(next, 0, 0), tree.Ref(next, 2, 0)});
+    levels.push_back(next);
+  }
+  RecordingTraverser t;
+  ASSERT_TRUE(Walk(t, Tree::List({next})));
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  // Level k holds 2^k shapes: exact up to 2^62, held at the maximum from 2^63 on.
+  for (int k : {0, 1, 62, 63, 64}) {
+    SCOPED_TRACE(k);
+    CVORN2DStructTreeNode* node = t.GetNode(levels[size_t(k)]);
+    ASSERT_NE(node, nullptr);
+    const int64_t expected = k < 63 ? int64_t(1) << k : kMax;
+    EXPECT_EQ(node->insideNumEntities, expected);
+    EXPECT_GE(node->totalNumEntities, expected);
+  }
+  // The sum of two saturated counts stays at the maximum, and a given cap holds too.
+  EXPECT_EQ(VORNSaturatingAdd(kMax, kMax), kMax);
+  EXPECT_EQ(VORNSaturatingAdd<int64_t>(kMax - 1, 1), kMax);
+  EXPECT_EQ(VORNSaturatingAdd<int64_t>(5, 7, 10), 10);
+  EXPECT_EQ(VORNSaturatingAdd<int32_t>(3, 4), 7);
 }
