@@ -129,11 +129,27 @@ bool CVORN2DDrawerEntity::IsFilteredOut(CVORNDrawSurface& surface, SVORNBaseEnti
   if (IsBelowPixelThreshold(known, minX, minY, maxX, maxY, entity, fit, approximate,
                             transformation))
     return true;
-  bool clipKnown = false;
-  double cMinX = 0, cMinY = 0, cMaxX = 0, cMaxY = 0;
+  // The clip test takes the approximate box: a container's from the threshold test, when made.
+  bool clipKnown = approximate && known;
+  double cMinX = minX, cMinY = minY, cMaxX = maxX, cMaxY = maxY;
   if (IsOutsideClipRectangle(clipKnown, cMinX, cMinY, cMaxX, cMaxY, entity, fit, transformation))
     return true;
   if (!p.tinyEntitiesAsDots) return false;
+  if (!known && clipKnown) {
+    if (approximate) {
+      // The dot test asks for the box the clip test has just made.
+      known = true;
+      minX = cMinX, minY = cMinY, maxX = cMaxX, maxY = cMaxY;
+    } else if ((type == BaseEntityPolygon || type == BaseEntityAperture) &&
+               (!transformation || transformation->translationOnly)) {
+      // Moved only, a polygon's or an aperture's box for the clip is its exact one but for
+      // rounding: two pixels across in it are far from the dot's half pixel, and the exact box
+      // is not made again.
+      double x1, y1, x2, y2;
+      DeviceSize(cMinX, cMinY, cMaxX, cMaxY, fit, x1, y1, x2, y2);
+      if (std::fabs(x2 - x1) >= 2 || std::fabs(y2 - y1) >= 2) return false;
+    }
+  }
   return DrawAsDotIfTiny(known, minX, minY, maxX, maxY, surface, entity, fit, approximate,
                          transformation);
 }
