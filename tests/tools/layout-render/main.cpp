@@ -200,27 +200,42 @@ void PutChunk(std::vector<unsigned char>& out, char const* type, unsigned char c
 }
 
 // The picture as an 8-bit RGB PNG, deflated at zlib's fastest level: the pictures of this tool
-// are compared and thrown away, so encoding time matters more than size. Empty on failure.
+// are compared and thrown away, so encoding time matters more than size. The rows go through
+// the compressor one by one, so only the compressed picture is held. Empty on failure.
 std::vector<unsigned char> EncodePNG(CVORNRasterSurface const& picture) {
   const size_t w = size_t(picture.Width()), h = size_t(picture.Height());
   uint32_t const* pixels = picture.Pixels();
   if (pixels == nullptr || w == 0 || h == 0) return {};
-  // Each row: filter type 0 (none), then R, G, B per pixel.
-  std::vector<unsigned char> raw((3 * w + 1) * h);
-  unsigned char* r = raw.data();
-  for (size_t y = 0; y < h; ++y) {
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) return {};
+  std::vector<unsigned char> packed;
+  std::vector<unsigned char> row(3 * w + 1);
+  unsigned char chunk[1 << 16];
+  bool ok = true;
+  for (size_t y = 0; ok && y < h; ++y) {
+    // Filter type 0 (none), then R, G, B per pixel.
+    unsigned char* r = row.data();
     *r++ = 0;
-    uint32_t const* row = pixels + y * w;
+    uint32_t const* line = pixels + y * w;
     for (size_t x = 0; x < w; ++x) {
-      *r++ = static_cast<unsigned char>(row[x] >> 16);
-      *r++ = static_cast<unsigned char>(row[x] >> 8);
-      *r++ = static_cast<unsigned char>(row[x]);
+      *r++ = static_cast<unsigned char>(line[x] >> 16);
+      *r++ = static_cast<unsigned char>(line[x] >> 8);
+      *r++ = static_cast<unsigned char>(line[x]);
     }
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      status = deflate(&z, flush);
+      if (status == Z_STREAM_ERROR) ok = false;
+      packed.insert(packed.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    } while (ok && (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<unsigned char> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 1) != Z_OK)
-    return {};
+  deflateEnd(&z);
+  if (!ok) return {};
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::vector<unsigned char> out(kSignature, kSignature + 8);
   unsigned char header[13] = {};
@@ -231,7 +246,7 @@ std::vector<unsigned char> EncodePNG(CVORNRasterSurface const& picture) {
   header[8] = 8;  // bits per sample
   header[9] = 2;  // RGB
   PutChunk(out, "IHDR", header, sizeof header);
-  PutChunk(out, "IDAT", packed.data(), packedSize);
+  PutChunk(out, "IDAT", packed.data(), packed.size());
   PutChunk(out, "IEND", nullptr, 0);
   return out;
 }
