@@ -6,7 +6,9 @@
 #include "device_value.h"
 #include "draw_surface.h"
 #include "drawer.h"
+#include "aperture.h"
 #include "entity.h"
+#include "point.h"
 
 CVORN2DDrawerEntity::CVORN2DDrawerEntity(CVORN2DDrawer* drawer_) : drawer(drawer_) {}
 
@@ -129,13 +131,51 @@ bool CVORN2DDrawerEntity::IsFilteredOut(CVORNDrawSurface& surface, SVORNBaseEnti
   if (IsBelowPixelThreshold(known, minX, minY, maxX, maxY, entity, fit, approximate,
                             transformation))
     return true;
-  bool clipKnown = false;
-  double cMinX = 0, cMinY = 0, cMaxX = 0, cMaxY = 0;
+  // The clip test takes the approximate box: a container's from the threshold test, when made.
+  bool clipKnown = approximate && known;
+  double cMinX = minX, cMinY = minY, cMaxX = maxX, cMaxY = maxY;
   if (IsOutsideClipRectangle(clipKnown, cMinX, cMinY, cMaxX, cMaxY, entity, fit, transformation))
     return true;
   if (!p.tinyEntitiesAsDots) return false;
+  if (!known && clipKnown && approximate) {
+    // The dot test asks for the box the clip test has just made.
+    known = true;
+    minX = cMinX, minY = cMinY, maxX = cMaxX, maxY = cMaxY;
+  }
+  if (!known && IsSurelyNoDot(type, clipKnown, cMinX, cMinY, cMaxX, cMaxY, entity, fit,
+                              transformation))
+    return false;
   return DrawAsDotIfTiny(known, minX, minY, maxX, maxY, surface, entity, fit, approximate,
                          transformation);
+}
+
+bool CVORN2DDrawerEntity::IsSurelyNoDot(int32_t type, bool clipKnown, double cMinX,
+                                        double cMinY, double cMaxX, double cMaxY,
+                                        SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+                                        SVORN2DBaseTransformation* transformation) {
+  // Moved only, the approximate box of a polygon, of an aperture and of a flash (its aperture's,
+  // which the aperture keeps) is the exact one but for rounding and the widths the placement
+  // adds: two pixels across in it are far from the dot's half pixel, and the exact box, which
+  // an aperture unites shape by shape, is not made.
+  if (transformation && !transformation->translationOnly) return false;
+  double box[4] = {cMinX, cMinY, cMaxX, cMaxY};
+  bool have = clipKnown && (type == BaseEntityPolygon || type == BaseEntityAperture);
+  if (!have && type == BaseEntityAperture) {
+    if (auto* aperture = dynamic_cast<SVORN2DBaseAperture*>(entity))
+      have = aperture->GetBoundingBoxApproximation(box[0], box[1], box[2], box[3], transformation);
+  } else if (!have && type == BaseEntityPoint) {
+    auto* point = dynamic_cast<SVORN2DBasePoint*>(entity);
+    if (point && point->flashAperture && point->numXYCoords == 2) {
+      SVORN2DBaseTransformation placement = point->Create2DBaseTransformation(0);
+      if (transformation) placement.MultiplyLeft(*transformation, true);
+      have = point->flashAperture->GetBoundingBoxApproximation(box[0], box[1], box[2], box[3],
+                                                               &placement);
+    }
+  }
+  if (!have) return false;
+  double x1, y1, x2, y2;
+  DeviceSize(box[0], box[1], box[2], box[3], fit, x1, y1, x2, y2);
+  return std::fabs(x2 - x1) >= 2 || std::fabs(y2 - y1) >= 2;
 }
 
 bool CVORN2DDrawerEntity::IsLayerVisible(SVORNBaseEntity* entity) {

@@ -58,6 +58,11 @@ class CVORN2DDrawerEntity {
                        CVORNDrawSurface& surface, SVORNBaseEntity* entity,
                        SVORNFitTransform const* fit, bool approximateBox,
                        SVORN2DBaseTransformation* transformation);
+  // Whether an entity of the type is certainly no dot, told from a box cheaper than its exact
+  // one: the clip test's (clipKnown) or one its aperture keeps. False when it cannot tell.
+  bool IsSurelyNoDot(int32_t type, bool clipKnown, double cMinX, double cMinY, double cMaxX,
+                     double cMaxY, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+                     SVORN2DBaseTransformation* transformation);
   // The counter-clockwise angle from direction (x1, y1) to (x2, y2), in [0, 2 pi).
   double GetSweepAngle(double x1, double y1, double x2, double y2) const;
 

@@ -17,17 +17,21 @@ locale_t CLocale() {
   return c;
 }
 
-// The first line feed, carriage return or zero byte in [from, to), or to. The line feed is
-// found first, so that the two rarer bytes are looked for only within the line.
+// The bytes that end a line: line feed, carriage return and zero.
+constexpr struct SLineEnds {
+  bool ends[256] = {};
+  constexpr SLineEnds() {
+    ends[static_cast<unsigned char>('\n')] = true;
+    ends[static_cast<unsigned char>('\r')] = true;
+    ends[0] = true;
+  }
+} kLineEnds;
+
+// The first line feed, carriage return or zero byte in [from, to), or to. DXF lines are a few
+// bytes long: one pass over them costs less than a library search per byte kind.
 unsigned char* LineEnd(unsigned char* from, unsigned char* to) {
-  auto* end = static_cast<unsigned char*>(std::memchr(from, '\n', static_cast<size_t>(to - from)));
-  if (end == nullptr) end = to;
-  const auto n = static_cast<size_t>(end - from);
-  if (auto* cr = static_cast<unsigned char*>(std::memchr(from, '\r', n))) end = cr;
-  if (auto* nul =
-          static_cast<unsigned char*>(std::memchr(from, '\0', static_cast<size_t>(end - from))))
-    end = nul;
-  return end;
+  while (from < to && !kLineEnds.ends[*from]) ++from;
+  return from;
 }
 
 bool IsCSpace(unsigned char c) {
@@ -133,7 +137,8 @@ bool CDXF_Parser::ReadLineIntoBuffer() {
     SetLineLength(0);
     return false;
   }
-  SetLineLength(static_cast<int>(std::strlen(reinterpret_cast<char const*>(line))));
+  // ReadLine stops at a zero byte, so its count is the text's length.
+  SetLineLength(n);
   SetCurOperBufPosition(0);
   return true;
 }

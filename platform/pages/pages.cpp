@@ -46,16 +46,12 @@ void* VORNMapLargePages(size_t bytes) noexcept {
   if (aligned > start) munmap(raw, aligned - start);
   const size_t tail = start + span - (aligned + bytes);
   if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-  void* memory = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  // Advice only: without transparent huge pages the memory is plain pages.
-  madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  // Present at once, as VORNMapPages gives it; a system without the call faults them in later.
-  madvise(memory, bytes, MADV_POPULATE_WRITE);
-#endif
-  return memory;
+  // Neither made present ahead of use nor advised to be huge pages: a big block is filled over
+  // the whole load, and making it present at once zeroes all of it in one stall, while the
+  // advice sends the kernel into compaction to find 2 MiB runs; measured whole loads gained
+  // nothing by either. Pages come as the pool reaches them (as large pages where the system
+  // gives them to every mapping).
+  return reinterpret_cast<void*>(aligned);
 }
 
 void VORNUnmapPages(void* memory, size_t bytes) noexcept {

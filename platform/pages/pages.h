@@ -17,9 +17,9 @@ void VORNUnmapPages(void* memory, size_t bytes) noexcept;
 
 // The size of a large page (2 MiB here), the unit of VORNMapLargePages.
 constexpr size_t kVORNLargePage = size_t{1} << 21;
-// As VORNMapPages, for a pool's big blocks: bytes must be a whole number of kVORNLargePage.
-// The memory is aligned to kVORNLargePage and the system is asked to back it with large pages
-// where it can (transparent huge pages), so that the millions of small pieces cut from it cost
-// one page-table entry per 2 MiB instead of one per 4 KiB. Where it cannot, this is
-// VORNMapPages. Null when bytes is 0 or not such a multiple, or when the system refuses.
+// Zeroed memory for a pool's big blocks: bytes must be a whole number of kVORNLargePage. The
+// memory is aligned to kVORNLargePage, so that the system can back it with large pages where it
+// does so for every mapping; its pages become present as they are first written, not at once.
+// Where the page size does not divide kVORNLargePage, this is VORNMapPages. Null when bytes is
+// 0 or not such a multiple, or when the system refuses.
 void* VORNMapLargePages(size_t bytes) noexcept;

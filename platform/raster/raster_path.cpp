@@ -83,11 +83,27 @@ void CVORNRasterSurface::ThinSegment(DevicePoint p, DevicePoint q, Paint const& 
   const i128 K = sign * (i128(2) * b * D + i128(2) * (from - a) * E - D);
   CeilStepper minor;
   minor.Init(K, 2 * D * sign, 2 * E * sign);
-  for (int64_t t = from; t < to; ++t, minor.Step()) {
-    if (xMajor)
-      PaintPixel(t, minor.q, paint.value);
-    else
-      PaintPixel(minor.q, t, paint.value);
+  // The major coordinate is inside the clip already; the minor one is tested per pixel. One
+  // loop per function, so that the pixel's update is not a switch.
+  const int64_t minorLo = xMajor ? clipY0 : clipX0, minorHi = xMajor ? clipY1 : clipX1;
+  const size_t majorStep = xMajor ? 1 : size_t(width), minorStep = xMajor ? size_t(width) : 1;
+  uint32_t* const base = pixels.get();
+  const uint32_t value = paint.value;
+  auto walk = [&](auto op) {
+    for (int64_t t = from; t < to; ++t, minor.Step()) {
+      const int64_t m = minor.q;
+      if (m < minorLo || m >= minorHi) continue;
+      uint32_t& d = base[size_t(t) * majorStep + size_t(m) * minorStep];
+      d = op(d);
+    }
+  };
+  switch (function) {
+    case VORN_COPY: walk([value](uint32_t) { return value; }); break;
+    case VORN_AND: walk([value](uint32_t d) { return d & value; }); break;
+    case VORN_OR: walk([value](uint32_t d) { return d | value; }); break;
+    case VORN_XOR: walk([value](uint32_t d) { return d ^ value; }); break;
+    case VORN_INVERT: walk([](uint32_t d) { return ~d & 0xFFFFFFu; }); break;
+    default: break;
   }
 }
 

@@ -14,25 +14,7 @@
 namespace vorn_raster {
 
 VORN_RASTER_KERNEL void PaintSolidSpan(uint32_t* d, size_t n, uint32_t s, int32_t f) {
-  switch (f) {
-    case VORN_COPY:
-      std::fill_n(d, n, s);
-      break;
-    case VORN_AND:
-      for (size_t i = 0; i < n; ++i) d[i] &= s;
-      break;
-    case VORN_OR:
-      for (size_t i = 0; i < n; ++i) d[i] |= s;
-      break;
-    case VORN_XOR:
-      for (size_t i = 0; i < n; ++i) d[i] ^= s;
-      break;
-    case VORN_INVERT:
-      for (size_t i = 0; i < n; ++i) d[i] ^= 0xFFFFFFu;
-      break;
-    default:
-      break;
-  }
+  PaintSolidPixels(d, n, s, f);
 }
 
 namespace {

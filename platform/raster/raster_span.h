@@ -25,6 +25,30 @@ inline uint32_t ApplyFunction(uint32_t d, uint32_t s, int32_t f) {
   }
 }
 
+// n pixels from d with the value s, in place: the loops of PaintSolidSpan, for the short runs
+// of small figures that a call to the kernel would cost more than they do.
+inline void PaintSolidPixels(uint32_t* d, size_t n, uint32_t s, int32_t f) {
+  switch (f) {
+    case VORN_COPY:
+      for (size_t i = 0; i < n; ++i) d[i] = s;
+      break;
+    case VORN_AND:
+      for (size_t i = 0; i < n; ++i) d[i] &= s;
+      break;
+    case VORN_OR:
+      for (size_t i = 0; i < n; ++i) d[i] |= s;
+      break;
+    case VORN_XOR:
+      for (size_t i = 0; i < n; ++i) d[i] ^= s;
+      break;
+    case VORN_INVERT:
+      for (size_t i = 0; i < n; ++i) d[i] ^= 0xFFFFFFu;
+      break;
+    default:
+      break;
+  }
+}
+
 // n pixels from d with the value s.
 void PaintSolidSpan(uint32_t* d, size_t n, uint32_t s, int32_t f);
 // n pixels from d where the stipple row bits are set; phase is the logical x of d[0] mod 8

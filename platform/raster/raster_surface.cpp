@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -129,8 +130,11 @@ CVORNRasterSurface::Paint CVORNRasterSurface::BrushPaint() const {
   Paint p;
   p.value = brush.colour.Pixel();
   if (brush.style == VORN_BRUSH_STIPPLE) {
-    p.stipple = true;
     std::memcpy(p.rows, brush.rows, 8);
+    // A pattern of all ones paints every pixel: it is the solid brush, and its spans are filled
+    // without a mask.
+    static constexpr uint8_t kAllOnes[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    p.stipple = std::memcmp(p.rows, kAllOnes, 8) != 0;
   }
   return p;
 }
@@ -145,6 +149,23 @@ namespace {
 // [a, b) of the ellipse inscribed in [x0, x0+w) x [y0, y0+h) on device row py (w, h > 0);
 // false when the row holds none of it.
 bool EllipseRow(int64_t x0, int64_t y0, int64_t w, int64_t h, int64_t py, int64_t& a, int64_t& b) {
+  if (py < y0 || py >= y0 + h) return false;
+  if (w * h < (int64_t(1) << 31)) {
+    // Every figure of a picture: the same values in 64 bits (wh^2 and A^2 below 2^62), and the
+    // root from a double corrected to the exact floor. A right shift is a floor division by 2.
+    const int64_t wh = w * h;
+    const int64_t A = (2 * (py - y0) + 1 - h) * w;
+    const int64_t R = wh * wh - A * A;
+    if (R < 0) return false;
+    int64_t r = int64_t(std::sqrt(double(R)));
+    while (r > 0 && r * r > R) --r;
+    while ((r + 1) * (r + 1) <= R) ++r;
+    const int64_t k = r / h;
+    const int64_t c = 2 * x0 + w - 1;
+    a = (c - k + 1) >> 1;
+    b = ((c + k) >> 1) + 1;
+    return a < b;
+  }
   const i128 wh = i128(w) * h;
   const i128 A = i128(2 * (py - y0) + 1 - h) * w;
   const i128 R = wh * wh - A * A;

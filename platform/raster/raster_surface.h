@@ -175,13 +175,48 @@ class CVORNRasterSurface : public CVORNDrawSurface {
     x1 = std::min(x1, clipX1);
     if (x0 >= x1) return;
     if (!paint.stipple) {
-      vorn_raster::PaintSolidSpan(row + x0, size_t(x1 - x0), paint.value, function);
+      PaintSolidRun(row + x0, size_t(x1 - x0), paint.value);
       return;
     }
     const uint8_t bits = paint.rows[(y - originY) & 7];
     if (bits == 0) return;
-    vorn_raster::PaintStippleSpan(row + x0, size_t(x1 - x0), paint.value, function, bits,
-                                  int((x0 - originX) & 7));
+    if (bits == 0xFF) {
+      PaintSolidRun(row + x0, size_t(x1 - x0), paint.value);
+      return;
+    }
+    const size_t n = size_t(x1 - x0);
+    const int phase = int((x0 - originX) & 7);
+    if (n > 16) {
+      vorn_raster::PaintStippleSpan(row + x0, n, paint.value, function, bits, phase);
+      return;
+    }
+    // A short run in place, as PaintSolidRun does: pixel i takes bit 7 - ((phase + i) & 7).
+    const uint32_t pattern = (uint32_t(bits) << phase) | (uint32_t(bits) >> (8 - phase));
+    uint32_t* d = row + x0;
+    const uint32_t value = paint.value;
+    auto mask = [pattern](size_t i) { return 0u - ((pattern >> (7 - (i & 7))) & 1u); };
+    switch (function) {
+      case VORN_COPY:
+        for (size_t i = 0; i < n; ++i) d[i] = (d[i] & ~mask(i)) | (value & mask(i));
+        break;
+      case VORN_AND:
+        for (size_t i = 0; i < n; ++i) d[i] &= value | ~mask(i);
+        break;
+      case VORN_OR:
+        for (size_t i = 0; i < n; ++i) d[i] |= value & mask(i);
+        break;
+      default:
+        vorn_raster::PaintStippleSpan(d, n, value, function, bits, phase);
+        break;
+    }
+  }
+  // n pixels from d with the value: the short runs of small figures in place, the long ones
+  // through the vectorised kernel.
+  void PaintSolidRun(uint32_t* d, size_t n, uint32_t value) {
+    if (n > 16)
+      vorn_raster::PaintSolidSpan(d, n, value, function);
+    else
+      vorn_raster::PaintSolidPixels(d, n, value, function);
   }
   void PaintPixel(int64_t x, int64_t y, uint32_t value) {
     if (x < clipX0 || x >= clipX1 || y < clipY0 || y >= clipY1) return;

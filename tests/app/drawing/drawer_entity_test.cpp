@@ -100,8 +100,11 @@ TEST(DrawerEntity, AtMostTwoBoxesPerDecision) {
     bool dots;
     int exact, approximate;
   } const cases[] = {
-      {14, 3, true, true, 1, 1},  {26, 3, true, true, 0, 2}, {33, 0, true, true, 0, 2},
+      {14, 3, true, true, 1, 1},  {26, 3, true, true, 0, 1}, {33, 0, true, true, 0, 1},
       {14, 0, false, true, 1, 0}, {14, 0, false, false, 0, 0}, {34, 2, false, false, 0, 1},
+      // A polygon that the clip test's box shows well over a pixel across is no dot: its exact
+      // box is not made.
+      {14, 0, true, true, 0, 1},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.threshold << " " << c.clip);

@@ -176,3 +176,35 @@ TEST(RasterOps, StippleClearBitsStayAndFullPatternIsSolid) {
               std::vector<uint32_t>(solid.Pixels(), solid.Pixels() + 19 * 17));
   }
 }
+
+// Spans of every length from 1 (painted in place) to 40 (through the span kernels) at every
+// phase of the pattern, under each function: a pixel whose bit is set is what one point of the
+// brush's colour makes of it, any other stays, and a row of all ones paints every pixel.
+TEST(RasterOps, StippleSpansOfEveryLengthAndPhase) {
+  const uint8_t pattern[8] = {0x81, 0xFF, 0x5A, 0x00, 0x3C, 0xFF, 0x01, 0x80};
+  const SVORNColour colour{12, 200, 99, true};
+  constexpr int kWidth = 56, kHeight = 8;
+  for (int32_t function : {VORN_COPY, VORN_INVERT, VORN_AND, VORN_OR, VORN_XOR}) {
+    for (int length = 1; length <= 40; ++length) {
+      SCOPED_TRACE(::testing::Message() << "function " << function << ", length " << length);
+      CVORNRasterSurface s;
+      s.Create(kWidth, kHeight);
+      for (int i = 0; i < kWidth * kHeight; ++i) s.Pixels()[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+      const std::vector<uint32_t> before(s.Pixels(), s.Pixels() + kWidth * kHeight);
+      s.SetLogicalFunction(function);
+      s.SetPen({{}, 0, VORN_PEN_TRANSPARENT});
+      s.SetBrush(SVORNBrush::Stipple(colour, pattern));
+      // Row y starts at x = y + 1: the eight rows meet the pattern at eight phases.
+      for (int y = 0; y < kHeight; ++y) s.DrawRectangle(y + 1, y, length, 1);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const uint32_t was = before[size_t(y) * kWidth + x];
+          const bool inside = x >= y + 1 && x < y + 1 + length;
+          const bool set = (pattern[y] >> (7 - (x & 7))) & 1;
+          const uint32_t expected =
+              inside && set ? PointResult(was, colour.Pixel(), function) : was;
+          ASSERT_EQ(s.Pixel(x, y), expected) << x << "," << y;
+        }
+    }
+  }
+}

@@ -92,21 +92,27 @@ int KindIndex(int type) {
 using Counts = std::map<int, std::vector<long long>>;  // layer index -> count per kind
 
 // Every entity stored in the tree once: libraries, structures, tools and aperture shapes are
-// walked, references are not followed.
+// walked, references are not followed. A container reached twice is walked once; only
+// containers are remembered, so the walk stays small beside the load it reports on.
 void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
   std::vector<SVORNBaseEntity*> pending(top.rbegin(), top.rend());
-  std::unordered_set<SVORNBaseEntity*> seen;
+  std::unordered_set<SVORNBaseEntity*> walked;
   auto pushChildren = [&pending](SVORN2DBaseEntity** children, int n) {
     if (children == nullptr) return;
     for (int i = n - 1; i >= 0; --i) {
       if (children[i] != nullptr) pending.push_back(children[i]);
     }
   };
+  // Neighbouring entities mostly share their layer: the row of the last one is kept at hand.
+  int lastLayer = 0;
+  std::vector<long long>* lastRow = nullptr;
   while (!pending.empty()) {
     SVORNBaseEntity* e = pending.back();
     pending.pop_back();
-    if (!seen.insert(e).second) continue;
     const int type = e->GetBaseEntityType();
+    const bool container = type == BaseEntityLibrary || type == BaseEntityStructure ||
+                           type == BaseEntityTool || type == BaseEntityAperture;
+    if (container && !walked.insert(e).second) continue;
     if (type == BaseEntityLibrary) {
       auto* library = static_cast<SVORN2DBaseLibrary*>(e);
       pushChildren(library->children, library->numChildren);
@@ -119,9 +125,12 @@ void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
     }
     const int kind = KindIndex(type);
     if (kind < 0) continue;
-    std::vector<long long>& row = counts[e->qlnLayerId];
-    if (row.empty()) row.assign(kNumKinds, 0);
-    row[kind] += 1;
+    if (lastRow == nullptr || e->qlnLayerId != lastLayer) {
+      lastLayer = e->qlnLayerId;
+      lastRow = &counts[lastLayer];
+      if (lastRow->empty()) lastRow->assign(kNumKinds, 0);
+    }
+    (*lastRow)[kind] += 1;
   }
 }
 

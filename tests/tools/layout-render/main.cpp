@@ -16,10 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "application_interface.h"
 #include "document.h"
 #include "document_load.h"
+#include "lowio.h"
 #include "drawing_engine.h"
 #include "drawing_host.h"
 #include "raster_surface.h"
@@ -182,13 +186,87 @@ SVORNBaseEntity* FindStructure(CVORNBaseApplicationInterface* doc, std::string c
   return nullptr;
 }
 
+// One PNG chunk: length, type, data and the CRC of type and data.
+void PutChunk(std::vector<unsigned char>& out, char const* type, unsigned char const* data,
+              size_t n) {
+  auto put32 = [&out](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+  };
+  put32(static_cast<uint32_t>(n));
+  const size_t at = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + n);
+  put32(static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
+}
+
+// The picture as an 8-bit RGB PNG, deflated at zlib's fastest level: the pictures of this tool
+// are compared and thrown away, so encoding time matters more than size. The rows go through
+// the compressor one by one, so only the compressed picture is held. Empty on failure.
+std::vector<unsigned char> EncodePNG(CVORNRasterSurface const& picture) {
+  const size_t w = size_t(picture.Width()), h = size_t(picture.Height());
+  uint32_t const* pixels = picture.Pixels();
+  if (pixels == nullptr || w == 0 || h == 0) return {};
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) return {};
+  std::vector<unsigned char> packed;
+  std::vector<unsigned char> row(3 * w + 1);
+  unsigned char chunk[1 << 16];
+  bool ok = true;
+  for (size_t y = 0; ok && y < h; ++y) {
+    // Filter type 0 (none), then R, G, B per pixel.
+    unsigned char* r = row.data();
+    *r++ = 0;
+    uint32_t const* line = pixels + y * w;
+    for (size_t x = 0; x < w; ++x) {
+      *r++ = static_cast<unsigned char>(line[x] >> 16);
+      *r++ = static_cast<unsigned char>(line[x] >> 8);
+      *r++ = static_cast<unsigned char>(line[x]);
+    }
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      status = deflate(&z, flush);
+      if (status == Z_STREAM_ERROR) ok = false;
+      packed.insert(packed.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    } while (ok && (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
+  }
+  deflateEnd(&z);
+  if (!ok) return {};
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<unsigned char> out(kSignature, kSignature + 8);
+  unsigned char header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<unsigned char>(w >> (24 - 8 * i));
+    header[4 + i] = static_cast<unsigned char>(h >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // RGB
+  PutChunk(out, "IHDR", header, sizeof header);
+  PutChunk(out, "IDAT", packed.data(), packed.size());
+  PutChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+bool WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes) {
+  if (bytes.empty() || bytes.size() > 0x7fffffffu) return false;
+  const int fd = lowio::_open(path.c_str(), lowio::_O_WRONLY | lowio::_O_TRUNC | lowio::_O_BINARY);
+  if (fd < 0) return false;
+  const unsigned n = static_cast<unsigned>(bytes.size());
+  const bool written = lowio::_write(fd, bytes.data(), n) == static_cast<int>(n);
+  return lowio::_close(fd) == 0 && written;
+}
+
 // Writes beside the target first, so that a failed write leaves no half-written picture.
 bool WritePicture(CVORNRasterSurface const& picture, std::string const& out) {
   const std::string target = lowio::ReplacementTarget(out.c_str());
   if (target.empty() || !lowio::IsReplaceable(target)) return false;
   const std::string temporary = lowio::ReserveFileBeside(target);
   if (temporary.empty()) return false;
-  if (picture.WritePNG(temporary) && lowio::ReplaceFile(target, temporary)) return true;
+  if (WriteBytes(temporary, EncodePNG(picture)) && lowio::ReplaceFile(target, temporary)) return true;
   lowio::RemoveFile(temporary);
   return false;
 }
