@@ -29,7 +29,7 @@ constexpr unsigned short kWidthFactorRule = 0x200;
 constexpr double kTurnBack = 0.001;
 
 // The four ways two polylines meet, tried in this order.
-enum Joint : int {
+enum eJoint : int {
   kNoJoint = 0,
   kThisThenOther = 1,           // last of this = first of other
   kOtherThenThis = 2,           // last of other = first of this

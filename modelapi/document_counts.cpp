@@ -32,16 +32,16 @@ long long CVORN2DApplicationInterface::GetNumDrawableEntities(DrawableMemo& memo
   if (!Get2DBoundingBox(4, box, 0, 0, nullptr, true)) return 0;
   if (!PassesWindowTest(s, e, t, box[0], box[1], box[2], box[3])) return 0;
   switch (KindOf(e)) {
-    case EntityKind::Aperture: return GetNumDrawableEntitiesForAperture(memo, s, e, t, vis);
-    case EntityKind::ArrayReference:
+    case eVORNEntityKind::Aperture: return GetNumDrawableEntitiesForAperture(memo, s, e, t, vis);
+    case eVORNEntityKind::ArrayReference:
       return GetNumDrawableEntitiesForArrayReference(memo, s, e, t, vis);
-    case EntityKind::EntityReference:
+    case eVORNEntityKind::EntityReference:
       return GetNumDrawableEntitiesForEntityReference(memo, s, e, t, vis);
-    case EntityKind::Library: return GetNumDrawableEntitiesForLibrary(memo, s, e, t, vis);
-    case EntityKind::Structure: return GetNumDrawableEntitiesForStructure(memo, s, e, t, vis);
-    case EntityKind::Point: return GetNumDrawableEntitiesForPoint(memo, s, e, t, vis);
-    case EntityKind::Simple: return GetNumDrawableEntitiesForSimpleEntity(memo, s, e, t, vis);
-    case EntityKind::None: break;
+    case eVORNEntityKind::Library: return GetNumDrawableEntitiesForLibrary(memo, s, e, t, vis);
+    case eVORNEntityKind::Structure: return GetNumDrawableEntitiesForStructure(memo, s, e, t, vis);
+    case eVORNEntityKind::Point: return GetNumDrawableEntitiesForPoint(memo, s, e, t, vis);
+    case eVORNEntityKind::Simple: return GetNumDrawableEntitiesForSimpleEntity(memo, s, e, t, vis);
+    case eVORNEntityKind::None: break;
   }
   return 0;
 }

@@ -59,15 +59,15 @@ bool CVORN2DApplicationInterface::DoDithering2DForBaseEntity(double amplitude, E
   if (e == nullptr) return false;
   if (vis && !IsEntityVisible(e)) return false;
   switch (KindOf(e)) {
-    case EntityKind::Aperture: return DoDithering2DForAperture(amplitude, e, t, vis);
-    case EntityKind::ArrayReference: return DoDithering2DForArrayReference(amplitude, e, t, vis);
-    case EntityKind::EntityReference:
+    case eVORNEntityKind::Aperture: return DoDithering2DForAperture(amplitude, e, t, vis);
+    case eVORNEntityKind::ArrayReference: return DoDithering2DForArrayReference(amplitude, e, t, vis);
+    case eVORNEntityKind::EntityReference:
       return DoDithering2DForEntityReference(amplitude, e, t, vis);
-    case EntityKind::Library: return DoDithering2DForLibrary(amplitude, e, t, vis);
-    case EntityKind::Structure: return DoDithering2DForStructure(amplitude, e, t, vis);
-    case EntityKind::Point: return DoDithering2DForPoint(amplitude, e, t, vis);
-    case EntityKind::Simple: return DoDithering2DForSimpleEntity(amplitude, e, t, vis);
-    case EntityKind::None: break;
+    case eVORNEntityKind::Library: return DoDithering2DForLibrary(amplitude, e, t, vis);
+    case eVORNEntityKind::Structure: return DoDithering2DForStructure(amplitude, e, t, vis);
+    case eVORNEntityKind::Point: return DoDithering2DForPoint(amplitude, e, t, vis);
+    case eVORNEntityKind::Simple: return DoDithering2DForSimpleEntity(amplitude, e, t, vis);
+    case eVORNEntityKind::None: break;
   }
   return false;
 }

@@ -407,20 +407,20 @@ class CEntityMarks {
 class CVORNLayerGathering {
  public:
   using E = SVORN2DBaseEntity;
-  enum class Kind : uint8_t { Point, Aperture, Structure, Reference, Library };
+  enum class eWalkKind : uint8_t { Point, Aperture, Structure, Reference, Library };
 
   CVORNLayerGathering(CVORN2DApplicationInterface& document, bool reassign)
       : doc(document), reassign(reassign) {}
 
   // GetLayerIDsFromChildren(e): the entity's rule by its type code, then its own layer.
-  bool Run(E* e) { return Walk(e, false, Kind::Structure); }
+  bool Run(E* e) { return Walk(e, false, eWalkKind::Structure); }
   // The per-kind rule alone for e (its own layer is not filed).
-  bool RunKind(E* e, Kind kind) { return Walk(e, true, kind); }
+  bool RunKind(E* e, eWalkKind kind) { return Walk(e, true, kind); }
 
  private:
   struct Frame {
     E* entity = nullptr;
-    Kind kind = Kind::Structure;
+    eWalkKind kind = eWalkKind::Structure;
     bool fileOwnLayer = true;
     bool failed = false;
     int32_t next = 0;
@@ -429,7 +429,7 @@ class CVORNLayerGathering {
     CVORNLayerIndexList list;
   };
 
-  bool Walk(E* e, bool kindOnly, Kind kind) {
+  bool Walk(E* e, bool kindOnly, eWalkKind kind) {
     try {
       bool result = false;
       if (Begin(e, kindOnly, kind, result)) return result;
@@ -438,7 +438,7 @@ class CVORNLayerGathering {
         if (child != nullptr) {
           frames.back().child = child;
           bool answer = false;
-          if (Begin(child, false, Kind::Structure, answer)) Deliver(frames.back(), answer);
+          if (Begin(child, false, eWalkKind::Structure, answer)) Deliver(frames.back(), answer);
           continue;
         }
         result = Finish(frames.back());
@@ -472,11 +472,11 @@ class CVORNLayerGathering {
   }
 
   // True when e's rule is over at once (result set); false when a frame was pushed.
-  bool Begin(E* e, bool kindOnly, Kind forced, bool& result) {
+  bool Begin(E* e, bool kindOnly, eWalkKind forced, bool& result) {
     result = false;
     if (e == nullptr) return true;
     const bool fileOwnLayer = !kindOnly;
-    Kind kind = forced;
+    eWalkKind kind = forced;
     if (!kindOnly) {
       if (e->childrenLayersSet) {
         result = true;
@@ -484,21 +484,21 @@ class CVORNLayerGathering {
       }
       if (marks.GetWorked(e, result)) return true;
       switch (KindOf(e)) {
-        case EntityKind::Simple:
+        case eVORNEntityKind::Simple:
           result = Done(e, true, doc.GetLayerIDsFromChildren_SimpleEntity(e, reassign));
           return true;
-        case EntityKind::Point: kind = Kind::Point; break;
-        case EntityKind::Aperture: kind = Kind::Aperture; break;
-        case EntityKind::Library: kind = Kind::Library; break;
-        case EntityKind::Structure: kind = Kind::Structure; break;
-        case EntityKind::ArrayReference:
-        case EntityKind::EntityReference: kind = Kind::Reference; break;
-        case EntityKind::None: return true;
+        case eVORNEntityKind::Point: kind = eWalkKind::Point; break;
+        case eVORNEntityKind::Aperture: kind = eWalkKind::Aperture; break;
+        case eVORNEntityKind::Library: kind = eWalkKind::Library; break;
+        case eVORNEntityKind::Structure: kind = eWalkKind::Structure; break;
+        case eVORNEntityKind::ArrayReference:
+        case eVORNEntityKind::EntityReference: kind = eWalkKind::Reference; break;
+        case eVORNEntityKind::None: return true;
       }
     }
     E* first = nullptr;  // the one child of a point or reference
     switch (kind) {
-      case Kind::Point: {
+      case eWalkKind::Point: {
         auto* point = AsPoint(e);
         if (point == nullptr) return Refuse(e, fileOwnLayer, result);
         if (point->flashAperture == nullptr) {
@@ -508,16 +508,16 @@ class CVORNLayerGathering {
         first = point->flashAperture;
         break;
       }
-      case Kind::Aperture:
+      case eWalkKind::Aperture:
         if (AsAperture(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
         break;
-      case Kind::Structure:
+      case eWalkKind::Structure:
         if (AsStructure(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
         break;
-      case Kind::Library:
+      case eWalkKind::Library:
         if (AsLibrary(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
         break;
-      case Kind::Reference: {
+      case eWalkKind::Reference: {
         auto* reference = dynamic_cast<SVORN2DBaseReference*>(e);
         // A reference back into the path being worked out is a cycle.
         first = reference ? reference->referencedEntity : nullptr;
@@ -530,7 +530,7 @@ class CVORNLayerGathering {
     frame.kind = kind;
     frame.fileOwnLayer = fileOwnLayer;
     frame.child = first;
-    if (kind != Kind::Point && kind != Kind::Reference) marks.SetOnPath(e, true);
+    if (kind != eWalkKind::Point && kind != eWalkKind::Reference) marks.SetOnPath(e, true);
     return false;
   }
 
@@ -538,10 +538,10 @@ class CVORNLayerGathering {
   // time (nearly every child) take their rule here, without a frame or the general dispatch.
   E* Next(Frame& f) {
     switch (f.kind) {
-      case Kind::Point:
-      case Kind::Reference:
+      case eWalkKind::Point:
+      case eWalkKind::Reference:
         return f.next++ == 0 ? f.child : nullptr;
-      case Kind::Library: {
+      case eWalkKind::Library: {
         auto* library = static_cast<SVORN2DBaseLibrary*>(f.entity);
         while (HasChildren(library->numChildren, library->children) &&
                f.next < library->numChildren) {
@@ -549,13 +549,13 @@ class CVORNLayerGathering {
         }
         return nullptr;
       }
-      case Kind::Structure:
-      case Kind::Aperture: {
+      case eWalkKind::Structure:
+      case eWalkKind::Aperture: {
         int32_t n = 0;
         E** children = nullptr;
         int32_t base = 0;
         for (;;) {
-          if (f.kind == Kind::Structure) {
+          if (f.kind == eWalkKind::Structure) {
             auto* structure = static_cast<SVORN2DBaseStructure*>(f.entity);
             n = structure->numChildren;
             children = structure->children;
@@ -600,18 +600,18 @@ class CVORNLayerGathering {
   void Deliver(Frame& f, bool childResult) {
     E* child = f.child;
     switch (f.kind) {
-      case Kind::Point:
+      case eWalkKind::Point:
         break;  // the aperture's own answer is not looked at
-      case Kind::Reference:
+      case eWalkKind::Reference:
         f.childResult = childResult;
         break;
-      case Kind::Library:
+      case eWalkKind::Library:
         if (childResult) Guarded(f, [&] { f.list.AddListOf(child); });
         break;
-      case Kind::Structure:
+      case eWalkKind::Structure:
         if (!childResult) break;  // a structure leaves out a child whose rule failed
         [[fallthrough]];
-      case Kind::Aperture:
+      case eWalkKind::Aperture:
         Guarded(f, [&] {
           f.list.AddListOf(child);
           if (IsPlainShape(child)) f.list.AddOwnIndexOf(child);
@@ -624,12 +624,12 @@ class CVORNLayerGathering {
     E* e = f.entity;
     marks.SetOnPath(e, false);
     bool result = false;
-    if (f.kind != Kind::Reference || f.childResult) {
+    if (f.kind != eWalkKind::Reference || f.childResult) {
       Guarded(f, [&] {
-        if (f.kind == Kind::Point) {
+        if (f.kind == eWalkKind::Point) {
           f.list.AddListOf(f.child);
           f.list.AddOwnIndexOf(f.child);
-        } else if (f.kind == Kind::Reference) {
+        } else if (f.kind == eWalkKind::Reference) {
           f.list.AddListOf(f.child);
           if (IsPlainShape(f.child)) f.list.AddOwnIndexOf(f.child);
         }
@@ -664,21 +664,21 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_SimpleEntity(E* e, boo
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Point(E* e, bool reassign) {
-  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Point);
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::eWalkKind::Point);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Aperture(E* e, bool reassign) {
-  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Aperture);
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::eWalkKind::Aperture);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Structure(E* e, bool reassign) {
-  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Structure);
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::eWalkKind::Structure);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Reference(E* e, bool reassign) {
-  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Reference);
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::eWalkKind::Reference);
 }
 
 bool CVORN2DApplicationInterface::GetLayerIDsFromChildren_Library(E* e, bool reassign) {
-  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::Kind::Library);
+  return CVORNLayerGathering(*this, reassign).RunKind(e, CVORNLayerGathering::eWalkKind::Library);
 }

@@ -121,28 +121,28 @@ double CVORN2DApplicationInterface::GetDistanceToEntity2D(double s, E* e, T* t, 
   E* found = nullptr;
   T foundTransform;
   switch (KindOf(e)) {
-    case EntityKind::Aperture:
+    case eVORNEntityKind::Aperture:
       return SnapToEntity2DForAperture(s, found, foundTransform, e, t, px, py, x0, y0, x1, y1, 0,
                                        vis);
-    case EntityKind::ArrayReference:
+    case eVORNEntityKind::ArrayReference:
       return SnapToEntity2DForArrayReference(s, found, foundTransform, e, t, px, py, x0, y0, x1,
                                              y1, 0, vis);
-    case EntityKind::EntityReference:
+    case eVORNEntityKind::EntityReference:
       return SnapToEntity2DForEntityReference(s, found, foundTransform, e, t, px, py, x0, y0, x1,
                                               y1, 0, vis);
-    case EntityKind::Library:
+    case eVORNEntityKind::Library:
       return SnapToEntity2DForLibrary(s, found, foundTransform, e, t, px, py, x0, y0, x1, y1, 0,
                                       vis);
-    case EntityKind::Structure:
+    case eVORNEntityKind::Structure:
       return SnapToEntity2DForStructure(s, found, foundTransform, e, t, px, py, x0, y0, x1, y1,
                                         0, vis);
-    case EntityKind::Point:
+    case eVORNEntityKind::Point:
       return SnapToEntity2DForPoint(s, found, foundTransform, e, t, px, py, x0, y0, x1, y1, 0,
                                     vis);
-    case EntityKind::Simple:
+    case eVORNEntityKind::Simple:
       return SnapToEntity2DForSimpleEntity(s, found, foundTransform, e, t, px, py, x0, y0, x1,
                                            y1, 0, vis);
-    case EntityKind::None:
+    case eVORNEntityKind::None:
       break;
   }
   return -1.0;
@@ -165,35 +165,35 @@ double CVORN2DApplicationInterface::SnapToEntity2D(double s, E*& found, T& found
   T localTransform;
   double d = -1.0;
   switch (KindOf(e)) {
-    case EntityKind::Aperture:
+    case eVORNEntityKind::Aperture:
       d = SnapToEntity2DForAperture(s, localFound, localTransform, e, t, px, py, x0, y0, x1, y1,
                                     mask, vis);
       break;
-    case EntityKind::ArrayReference:
+    case eVORNEntityKind::ArrayReference:
       d = SnapToEntity2DForArrayReference(s, localFound, localTransform, e, t, px, py, x0, y0,
                                           x1, y1, mask, vis);
       break;
-    case EntityKind::EntityReference:
+    case eVORNEntityKind::EntityReference:
       d = SnapToEntity2DForEntityReference(s, localFound, localTransform, e, t, px, py, x0, y0,
                                            x1, y1, mask, vis);
       break;
-    case EntityKind::Library:
+    case eVORNEntityKind::Library:
       d = SnapToEntity2DForLibrary(s, localFound, localTransform, e, t, px, py, x0, y0, x1, y1,
                                    mask, vis);
       break;
-    case EntityKind::Structure:
+    case eVORNEntityKind::Structure:
       d = SnapToEntity2DForStructure(s, localFound, localTransform, e, t, px, py, x0, y0, x1, y1,
                                      mask, vis);
       break;
-    case EntityKind::Point:
+    case eVORNEntityKind::Point:
       d = SnapToEntity2DForPoint(s, localFound, localTransform, e, t, px, py, x0, y0, x1, y1,
                                  mask, vis);
       break;
-    case EntityKind::Simple:
+    case eVORNEntityKind::Simple:
       d = SnapToEntity2DForSimpleEntity(s, localFound, localTransform, e, t, px, py, x0, y0, x1,
                                         y1, mask, vis);
       break;
-    case EntityKind::None:
+    case eVORNEntityKind::None:
       break;
   }
   found = localFound;

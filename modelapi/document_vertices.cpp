@@ -27,21 +27,21 @@ int CVORN2DApplicationInterface::GetNumVerticesInsideRect(double s, E* e, T* t, 
   if (vis && !IsEntityVisible(e)) return 0;
   if (!PassesWindowTest(s, e, t, x0, y0, x1, y1)) return 0;
   switch (KindOf(e)) {
-    case EntityKind::Aperture:
+    case eVORNEntityKind::Aperture:
       return GetNumVerticesInsideRectForAperture(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::ArrayReference:
+    case eVORNEntityKind::ArrayReference:
       return GetNumVerticesInsideRectForArrayReference(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::EntityReference:
+    case eVORNEntityKind::EntityReference:
       return GetNumVerticesInsideRectForEntityReference(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::Library:
+    case eVORNEntityKind::Library:
       return GetNumVerticesInsideRectForLibrary(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::Structure:
+    case eVORNEntityKind::Structure:
       return GetNumVerticesInsideRectForStructure(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::Point:
+    case eVORNEntityKind::Point:
       return GetNumVerticesInsideRectForPoint(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::Simple:
+    case eVORNEntityKind::Simple:
       return GetNumVerticesInsideRectForSimpleEntity(s, e, t, x0, y0, x1, y1, flags, vis);
-    case EntityKind::None:
+    case eVORNEntityKind::None:
       break;
   }
   return 0;
@@ -56,28 +56,28 @@ bool CVORN2DApplicationInterface::GetVerticesInsideRect(double s, E* e, T* t, in
   if (vis && !IsEntityVisible(e)) return false;
   if (!PassesWindowTest(s, e, t, x0, y0, x1, y1)) return false;
   switch (KindOf(e)) {
-    case EntityKind::Aperture:
+    case eVORNEntityKind::Aperture:
       return GetVerticesInsideRectForAperture(s, e, t, fill, capacity, buffer, x0, y0, x1, y1,
                                               flags, vis);
-    case EntityKind::ArrayReference:
+    case eVORNEntityKind::ArrayReference:
       return GetVerticesInsideRectForArrayReference(s, e, t, fill, capacity, buffer, x0, y0, x1,
                                                     y1, flags, vis);
-    case EntityKind::EntityReference:
+    case eVORNEntityKind::EntityReference:
       return GetVerticesInsideRectForEntityReference(s, e, t, fill, capacity, buffer, x0, y0,
                                                      x1, y1, flags, vis);
-    case EntityKind::Library:
+    case eVORNEntityKind::Library:
       return GetVerticesInsideRectForLibrary(s, e, t, fill, capacity, buffer, x0, y0, x1, y1,
                                              flags, vis);
-    case EntityKind::Structure:
+    case eVORNEntityKind::Structure:
       return GetVerticesInsideRectForStructure(s, e, t, fill, capacity, buffer, x0, y0, x1, y1,
                                                flags, vis);
-    case EntityKind::Point:
+    case eVORNEntityKind::Point:
       return GetVerticesInsideRectForPoint(s, e, t, fill, capacity, buffer, x0, y0, x1, y1,
                                            flags, vis);
-    case EntityKind::Simple:
+    case eVORNEntityKind::Simple:
       return GetVerticesInsideRectForSimpleEntity(s, e, t, fill, capacity, buffer, x0, y0, x1,
                                                   y1, flags, vis);
-    case EntityKind::None:
+    case eVORNEntityKind::None:
       break;
   }
   return false;

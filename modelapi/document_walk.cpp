@@ -10,7 +10,7 @@
 
 namespace vorn_walk {
 
-EntityKind KindOf(SVORN2DBaseEntity* e) {
+eVORNEntityKind KindOf(SVORN2DBaseEntity* e) {
   switch (e->GetBaseEntityType()) {
     case BaseEntityArc:
     case BaseEntityCircle:
@@ -21,22 +21,22 @@ EntityKind KindOf(SVORN2DBaseEntity* e) {
     case BaseEntityObround:
     case BaseEntityOval:
     case BaseEntityText:
-      return EntityKind::Simple;
+      return eVORNEntityKind::Simple;
     case BaseEntityPoint:
-      return EntityKind::Point;
+      return eVORNEntityKind::Point;
     case BaseEntityAperture:
-      return EntityKind::Aperture;
+      return eVORNEntityKind::Aperture;
     case BaseEntityLibrary:
-      return EntityKind::Library;
+      return eVORNEntityKind::Library;
     case BaseEntityStructure:
     case BaseEntityTool:
-      return EntityKind::Structure;
+      return eVORNEntityKind::Structure;
     case BaseEntityArrayReference:
-      return EntityKind::ArrayReference;
+      return eVORNEntityKind::ArrayReference;
     case BaseEntityEntityReference:
-      return EntityKind::EntityReference;
+      return eVORNEntityKind::EntityReference;
     default:
-      return EntityKind::None;
+      return eVORNEntityKind::None;
   }
 }
 

@@ -17,7 +17,7 @@ namespace vorn_walk {
 using T = SVORN2DBaseTransformation;
 
 // The handler a walk dispatches an entity to, by its type code.
-enum class EntityKind {
+enum class eVORNEntityKind {
   None,  // no handler: the file entity, the font, codes without a class
   Aperture,
   ArrayReference,
@@ -28,7 +28,7 @@ enum class EntityKind {
   Simple,  // arcs, circles, ellipses, elliptic arcs, polygons, polylines, obrounds, ovals, texts
 };
 
-EntityKind KindOf(SVORN2DBaseEntity* e);
+eVORNEntityKind KindOf(SVORN2DBaseEntity* e);
 
 // Whether a simple entity really is of the class its type code names (by its class bit).
 // Inline: the walks ask it of every shape.

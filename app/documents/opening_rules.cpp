@@ -18,12 +18,12 @@ void AddToRecentFiles(SVORNRecentFile (&files)[kRecentFileCount], wxFileName con
 
 wxString GetLastFilePathOf(wxFileName const& file) { return file.GetPath(); }
 
-ELayerSettingsKind GetLayerSettingsKind(int fileType) {
-  return fileType >= 2 && fileType <= 5 ? ELayerSettingsKind::ByName : ELayerSettingsKind::ById;
+eVORNLayerSettingsKind GetLayerSettingsKind(int fileType) {
+  return fileType >= 2 && fileType <= 5 ? eVORNLayerSettingsKind::ByName : eVORNLayerSettingsKind::ById;
 }
 
 bool ChooseAutoLayerSettingsFile(int fileType, SVORNLiveSettings const& live, wxString& fileName) {
-  const bool byName = GetLayerSettingsKind(fileType) == ELayerSettingsKind::ByName;
+  const bool byName = GetLayerSettingsKind(fileType) == eVORNLayerSettingsKind::ByName;
   if (!(byName ? live.loadLayerSettingsAutoByName : live.loadLayerSettingsAutoById)) return false;
   fileName = byName ? live.layerSettingsFilenameByName : live.layerSettingsFilenameById;
   return true;

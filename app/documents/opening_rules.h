@@ -24,8 +24,8 @@ wxString GetLastFilePathOf(wxFileName const& file);
 // Which automatic layer settings a window of the file type loads. The name-driven settings
 // serve the types 2 to 5 (Gerber and the DXF kinds), the id-driven ones every other type, 0
 // (nothing loaded) included.
-enum class ELayerSettingsKind { ByName, ById };
-ELayerSettingsKind GetLayerSettingsKind(int fileType);
+enum class eVORNLayerSettingsKind { ByName, ById };
+eVORNLayerSettingsKind GetLayerSettingsKind(int fileType);
 
 // True when the automatic layer settings of the file type's kind are switched on; fileName then
 // receives that kind's file.

@@ -30,7 +30,7 @@ struct SVORN2DBaseTransformation;
 class CVORN2DDrawer {
  public:
   // The renderer slots, in the alphabetical order of the renderers' classes.
-  enum eRendererSlot : int {
+  enum eVORNRendererSlot : int {
     SlotAperture,
     SlotArc,
     SlotArrayReference,

@@ -12,10 +12,10 @@
 #include "polygon.h"
 #include "polyline.h"
 #include "render_common.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // Points per bulge arc and per round piece of the entity model's outlines.
 constexpr int kArcPoints = 33;
 

@@ -13,10 +13,10 @@
 #include "render_common.h"
 #include "text.h"
 #include "transformation.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr unsigned short kDeviceHeight = 0x200;
 
 // The font of a text of height h pixels.

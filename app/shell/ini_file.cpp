@@ -18,7 +18,7 @@ namespace {
 using S = SVORNAppSettings;
 
 // How a key's value is read and written.
-enum class EKeyKind { Text, Int, Double, Bool, Compound, RecentFiles };
+enum class eSettingsKeyKind { Text, Int, Double, Bool, Compound, RecentFiles };
 
 // Reads a compound value into the record; true when it stored anything.
 using FReadCompound = bool (*)(CVORNIniFile& file, wxString& value, S& settings,
@@ -30,7 +30,7 @@ using FWriteCompound = wxString (*)(S const& settings);
 // to after reading (lowest > highest: none).
 struct SSettingsKey {
   char const* key;
-  EKeyKind kind;
+  eSettingsKeyKind kind;
   wxString S::*text = nullptr;
   int S::*integer = nullptr;
   double S::*real = nullptr;
@@ -44,13 +44,13 @@ struct SSettingsKey {
 };
 
 constexpr SSettingsKey Text(char const* key, wxString S::*field) {
-  SSettingsKey k{key, EKeyKind::Text};
+  SSettingsKey k{key, eSettingsKeyKind::Text};
   k.text = field;
   return k;
 }
 constexpr SSettingsKey Int(char const* key, int S::*field, double lowest = 1.0,
                            double highest = 0.0) {
-  SSettingsKey k{key, EKeyKind::Int};
+  SSettingsKey k{key, eSettingsKeyKind::Int};
   k.integer = field;
   k.lowest = lowest;
   k.highest = highest;
@@ -58,19 +58,19 @@ constexpr SSettingsKey Int(char const* key, int S::*field, double lowest = 1.0,
 }
 constexpr SSettingsKey Double(char const* key, double S::*field, double lowest = 1.0,
                               double highest = 0.0) {
-  SSettingsKey k{key, EKeyKind::Double};
+  SSettingsKey k{key, eSettingsKeyKind::Double};
   k.real = field;
   k.lowest = lowest;
   k.highest = highest;
   return k;
 }
 constexpr SSettingsKey Bool(char const* key, bool S::*field) {
-  SSettingsKey k{key, EKeyKind::Bool};
+  SSettingsKey k{key, eSettingsKeyKind::Bool};
   k.flag = field;
   return k;
 }
 constexpr SSettingsKey Compound(char const* key, FReadCompound read, FWriteCompound write) {
-  SSettingsKey k{key, EKeyKind::Compound};
+  SSettingsKey k{key, eSettingsKeyKind::Compound};
   k.read = read;
   k.write = write;
   return k;
@@ -128,7 +128,7 @@ std::array<SSettingsKey, 58> const& SettingsKeys() {
             return TupleText(IntText(s.mainWindowSize.width), IntText(s.mainWindowSize.height));
           }),
       Bool("MAIN_WINDOW_MAXIMIZED", &S::mainWindowMaximized),
-      SSettingsKey{"LAST_LOADED_FILES", EKeyKind::RecentFiles},
+      SSettingsKey{"LAST_LOADED_FILES", eSettingsKeyKind::RecentFiles},
       Bool("NEW_WINDOW_FOR_EACH_FILE", &S::newWindowForEachFile),
       Bool("PAN_MODE_DYNAMIC", &S::panModeDynamic),
       Int("MAGNIFY_GLASS_SIZE", &S::magnifyGlassSize, 0, 500),
@@ -264,12 +264,12 @@ bool CVORNIniFile::Write(SVORNAppSettings const* settings) {
   for (SSettingsKey const& k : SettingsKeys()) {
     wxString value;
     switch (k.kind) {
-      case EKeyKind::Text: value = settings->*k.text; break;
-      case EKeyKind::Int: value = IntText(settings->*k.integer); break;
-      case EKeyKind::Double: value = DoubleText(settings->*k.real); break;
-      case EKeyKind::Bool: value = IntText(settings->*k.flag ? 1 : 0); break;
-      case EKeyKind::Compound: value = k.write(*settings); break;
-      case EKeyKind::RecentFiles: WriteRecentFiles(*settings); continue;
+      case eSettingsKeyKind::Text: value = settings->*k.text; break;
+      case eSettingsKeyKind::Int: value = IntText(settings->*k.integer); break;
+      case eSettingsKeyKind::Double: value = DoubleText(settings->*k.real); break;
+      case eSettingsKeyKind::Bool: value = IntText(settings->*k.flag ? 1 : 0); break;
+      case eSettingsKeyKind::Compound: value = k.write(*settings); break;
+      case eSettingsKeyKind::RecentFiles: WriteRecentFiles(*settings); continue;
     }
     AddDosLine(wxString(k.key) + "=" + value);
   }
@@ -320,8 +320,8 @@ bool CVORNIniFile::Read(SVORNAppSettings* settings, SVORNPixelSize screen) {
     if (k == nullptr) continue;
     wxString value = line.substr(equals + 1);
     switch (k->kind) {
-      case EKeyKind::Text: settings->*k->text = value; break;
-      case EKeyKind::Int: {
+      case eSettingsKeyKind::Text: settings->*k->text = value; break;
+      case eSettingsKeyKind::Int: {
         int number = 0;
         ReadInt(value, number);
         if (k->IsClamped()) {
@@ -330,7 +330,7 @@ bool CVORNIniFile::Read(SVORNAppSettings* settings, SVORNPixelSize screen) {
         settings->*k->integer = number;
         break;
       }
-      case EKeyKind::Double: {
+      case eSettingsKeyKind::Double: {
         double number = 0.0;
         ReadDouble(value, number);
         if (!std::isfinite(number)) break;
@@ -338,9 +338,9 @@ bool CVORNIniFile::Read(SVORNAppSettings* settings, SVORNPixelSize screen) {
         settings->*k->real = number;
         break;
       }
-      case EKeyKind::Bool: ReadBool(value, settings->*k->flag); break;
-      case EKeyKind::Compound: k->read(*this, value, *settings, screen); break;
-      case EKeyKind::RecentFiles: ReadRecentFiles(value, *settings); break;
+      case eSettingsKeyKind::Bool: ReadBool(value, settings->*k->flag); break;
+      case eSettingsKeyKind::Compound: k->read(*this, value, *settings, screen); break;
+      case eSettingsKeyKind::RecentFiles: ReadRecentFiles(value, *settings); break;
     }
   }
   return Close();

@@ -23,8 +23,8 @@ bool HasChildren(int32_t numChildren, SVORN2DBaseEntity* const* children) {
 // index, as the frames move when the stack grows: -1 is the result the walk was asked for, k
 // the result of the child in hand of frame k.
 struct CVORNDecoderTraverser::Frame {
-  enum class Kind : uint8_t { Structure, Library, Reference, Array };
-  Kind kind = Kind::Structure;
+  enum class eNodeKind : uint8_t { Structure, Library, Reference, Array };
+  eNodeKind kind = eNodeKind::Structure;
   SVORN2DBaseEntity* entity = nullptr;
   // What this visit fills.
   int32_t result = -1;
@@ -51,7 +51,7 @@ struct CVORNDecoderTraverser::Stack {
     return index < 0 ? *asked : frames[static_cast<size_t>(index)].child;
   }
   int32_t Top() const { return static_cast<int32_t>(frames.size()) - 1; }
-  Frame& Push(Frame::Kind kind, SVORN2DBaseEntity* entity, int32_t result) {
+  Frame& Push(Frame::eNodeKind kind, SVORN2DBaseEntity* entity, int32_t result) {
     Frame& frame = frames.emplace_back();
     frame.kind = kind;
     frame.entity = entity;
@@ -143,7 +143,7 @@ bool CVORNDecoderTraverser::Begin(Stack& stack, SVORN2DBaseEntity* entity, int32
         numEntitiesTraversed += 1;
         return true;
       }
-      Frame& frame = stack.Push(Frame::Kind::Library, entity, resultIndex);
+      Frame& frame = stack.Push(Frame::eNodeKind::Library, entity, resultIndex);
       const double s = LibraryScale(*library);
       frame.placement.m00 = frame.placement.m11 = s;
       frame.placement.translationOnly = s == 1.0;
@@ -164,7 +164,7 @@ bool CVORNDecoderTraverser::Begin(Stack& stack, SVORN2DBaseEntity* entity, int32
           return true;
         }
         Frame& frame =
-            stack.Push(Frame::Kind::Reference, reference->referencedEntity, resultIndex);
+            stack.Push(Frame::eNodeKind::Reference, reference->referencedEntity, resultIndex);
         frame.placement = reference->Create2DBaseTransformation(widthScale);
         PlaceUnder(frame.placement, t);
         frame.placed = true;
@@ -178,7 +178,7 @@ bool CVORNDecoderTraverser::Begin(Stack& stack, SVORN2DBaseEntity* entity, int32
         return true;
       }
       // Every element would give the same answer: the first stands for all.
-      Frame& frame = stack.Push(Frame::Kind::Array, array->referencedEntity, resultIndex);
+      Frame& frame = stack.Push(Frame::eNodeKind::Array, array->referencedEntity, resultIndex);
       frame.placement = array->Create2DBaseTransformationForElement(0, 0, widthScale);
       PlaceUnder(frame.placement, t);
       frame.placed = true;
@@ -223,7 +223,7 @@ bool CVORNDecoderTraverser::BeginStructure(Stack& stack, SVORN2DBaseEntity* enti
   numEntitiesTraversed -= 1;
   if (isStructure) depth += 1;
   openStructures.insert(structure);
-  Frame& frame = stack.Push(Frame::Kind::Structure, structure, resultIndex);
+  Frame& frame = stack.Push(Frame::eNodeKind::Structure, structure, resultIndex);
   frame.entered = isStructure;
   frame.node = node;
   frame.visit = std::move(visit);
@@ -238,7 +238,7 @@ bool CVORNDecoderTraverser::NextChild(Stack& stack, int32_t index, SVORN2DBaseEn
                                       int32_t& R) {
   Frame& frame = stack.frames[static_cast<size_t>(index)];
   switch (frame.kind) {
-    case Frame::Kind::Structure: {
+    case Frame::eNodeKind::Structure: {
       auto* structure = static_cast<SVORN2DBaseStructure*>(frame.entity);
       while (frame.next < structure->numChildren) {
         child = structure->children[frame.next++];
@@ -249,7 +249,7 @@ bool CVORNDecoderTraverser::NextChild(Stack& stack, int32_t index, SVORN2DBaseEn
       }
       return false;
     }
-    case Frame::Kind::Library: {
+    case Frame::eNodeKind::Library: {
       auto* library = static_cast<SVORN2DBaseLibrary*>(frame.entity);
       while (frame.next < library->numChildren) {
         child = library->children[frame.next++];
@@ -264,12 +264,12 @@ bool CVORNDecoderTraverser::NextChild(Stack& stack, int32_t index, SVORN2DBaseEn
       }
       return false;
     }
-    case Frame::Kind::Reference:
+    case Frame::eNodeKind::Reference:
       if (frame.next++ != 0) return false;
       child = frame.entity;
       R = frame.result;  // the same result goes down
       return true;
-    case Frame::Kind::Array:
+    case Frame::eNodeKind::Array:
       if (frame.next++ != 0) return false;
       child = frame.entity;
       frame.child = stack.Result(frame.result).Fresh();
@@ -283,16 +283,16 @@ void CVORNDecoderTraverser::Deliver(Stack& stack, int32_t index, bool childResul
   Frame& frame = stack.frames[static_cast<size_t>(index)];
   SVORNTraversalResult& R = stack.Result(frame.result);
   switch (frame.kind) {
-    case Frame::Kind::Structure:
+    case Frame::eNodeKind::Structure:
       if (childResult) frame.node->TakeChild(R, frame.visit, frame.child);
       break;
-    case Frame::Kind::Library:
+    case Frame::eNodeKind::Library:
       if (childResult) R.Absorb(frame.child);
       break;
-    case Frame::Kind::Reference:
+    case Frame::eNodeKind::Reference:
       frame.childResult = childResult;
       break;
-    case Frame::Kind::Array:
+    case Frame::eNodeKind::Array:
       if (childResult) {
         R.Absorb(frame.child);
         if (R.node == nullptr) R.node = frame.child.node;
@@ -306,15 +306,15 @@ bool CVORNDecoderTraverser::Finish(Stack& stack, int32_t index) {
   SVORNTraversalResult& R = stack.Result(frame.result);
   numEntitiesTraversed += 1;
   switch (frame.kind) {
-    case Frame::Kind::Structure: {
+    case Frame::eNodeKind::Structure: {
       const bool result = frame.node->FinishVisit(R, frame.visit, frame.Placement());
       openStructures.erase(static_cast<SVORN2DBaseStructure*>(frame.entity));
       if (frame.entered) depth -= 1;
       return result;
     }
-    case Frame::Kind::Library: return true;
-    case Frame::Kind::Reference: return frame.childResult;
-    case Frame::Kind::Array: return R.found;
+    case Frame::eNodeKind::Library: return true;
+    case Frame::eNodeKind::Reference: return frame.childResult;
+    case Frame::eNodeKind::Array: return R.found;
   }
   return false;
 }

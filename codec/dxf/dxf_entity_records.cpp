@@ -13,13 +13,11 @@
 #include "polyline.h"
 #include "reference.h"
 #include "text.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
-bool NotZero(double v) { return !(v == 0.0); }  // a NaN is not 0
 
 struct SDoubleField {
   int code;

@@ -10,6 +10,9 @@
 
 #include "dxf_record.h"
 
+// Whether a value read or written counts as given: anything but 0, a NaN included.
+inline bool NotZero(double v) { return !(v == 0.0); }
+
 class SVORN2DBaseArc;
 class SVORN2DBaseCircle;
 class SVORN2DBaseEllipse;

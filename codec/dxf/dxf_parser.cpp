@@ -38,9 +38,9 @@ bool IsCSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-struct NameTable {
+struct SDXF_NameTable {
   std::unordered_map<std::string_view, eDXF_RECORDTYPE> names;
-  NameTable() {
+  SDXF_NameTable() {
     static constexpr std::pair<char const*, eDXF_RECORDTYPE> kKnown[] = {
         {"ARC", eDXF_ARC},         {"BLOCK", eDXF_BLOCK},       {"CIRCLE", eDXF_CIRCLE},
         {"ELLIPSE", eDXF_ELLIPSE}, {"ENDBLK", eDXF_ENDBLK},     {"ENDSEC", eDXF_ENDSEC},
@@ -218,7 +218,7 @@ bool CDXF_Parser::ReadString(std::string& text, int position) {
 }
 
 bool CDXF_Parser::ReadEntityType(eDXF_RECORDTYPE& type, int position) {
-  static NameTable const table;
+  static SDXF_NameTable const table;
   int i = StartIndex(position);
   const int n = GetCurOperBufferSize();
   if (i < 0 || i >= n) return false;

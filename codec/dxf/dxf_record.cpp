@@ -254,16 +254,16 @@ eDXF_RECORDTYPE CDXF_RecordCreator::GetRecordType() {
 
 namespace {
 
-enum class ValueKind { None, Int, Double, String };
+enum class eDXF_ValueKind { None, Int, Double, String };
 
-ValueKind KindOfGroup(int code) {
-  if ((code >= 1 && code <= 9 && code != 4) || code == 100 || code == 999) return ValueKind::String;
+eDXF_ValueKind KindOfGroup(int code) {
+  if ((code >= 1 && code <= 9 && code != 4) || code == 100 || code == 999) return eDXF_ValueKind::String;
   if ((code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33) ||
       (code >= 39 && code <= 47) || code == 50 || code == 51)
-    return ValueKind::Double;
+    return eDXF_ValueKind::Double;
   if (code == 60 || code == 62 || code == 66 || (code >= 70 && code <= 73) || code == 90)
-    return ValueKind::Int;
-  return ValueKind::None;
+    return eDXF_ValueKind::Int;
+  return eDXF_ValueKind::None;
 }
 
 }  // namespace
@@ -318,16 +318,16 @@ CDXF_Record* CDXF_RecordCreator::MakeRecord(SDXF_RecordInfo const& info) {
   }
   if (info.groupCode == 0) return nullptr;
   switch (KindOfGroup(info.groupCode)) {
-    case ValueKind::Int:
+    case eDXF_ValueKind::Int:
       if (recordInt != nullptr) recordInt->SetInfo(info);
       return recordInt;
-    case ValueKind::Double:
+    case eDXF_ValueKind::Double:
       if (recordDouble != nullptr) recordDouble->SetInfo(info);
       return recordDouble;
-    case ValueKind::String:
+    case eDXF_ValueKind::String:
       if (recordString != nullptr) recordString->SetInfo(info);
       return recordString;
-    case ValueKind::None:
+    case eDXF_ValueKind::None:
       break;
   }
   return nullptr;

@@ -20,10 +20,10 @@
 #include "reference.h"
 #include "saturate.h"
 #include "structure.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int32_t kMaxArrayCount = CDECODER_OutputCount::kMaxArrayCount;
 
 SVORN2DBaseStructure* TargetStructure(SVORN2DBaseEntity* e) {

@@ -19,15 +19,13 @@
 #include "polygon.h"
 #include "polyline.h"
 #include "text.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 // Segments of the bulge arcs and round ends of an outline.
 constexpr int kOutlineSegments = 33;
 
-bool NotZero(double v) { return !(v == 0.0); }  // a NaN is not 0
 
 int NumPoints(SVORN2DBaseEntity const& e) { return e.numXYCoords / 2; }
 

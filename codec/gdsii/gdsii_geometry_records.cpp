@@ -16,10 +16,10 @@
 #include "polygon.h"
 #include "polyline.h"
 #include "saturate.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int kMaxValuesPerRecord = 2 * CGDSII_Record_PATH::kMaxPointsPerRecord;
 // The most points of a boundary cut from a larger one, its closing point included: its XY
 // record is 4 + 8 x 4095 = 32764 bytes long, a length that readers which take the length word

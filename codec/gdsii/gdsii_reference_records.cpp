@@ -13,10 +13,10 @@
 #include "reference.h"
 #include "structure.h"
 #include "text.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // Why a reference whose placement GDSII cannot hold fails the save.
 constexpr char kBeyondRange[] = "lies beyond the coordinates a GDSII file can hold";

@@ -14,11 +14,10 @@
 #include "polyline.h"
 #include "reference.h"
 #include "saturate.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2 * kPi;
 
 // floor(x) + add as a point count, or -1 when x is not a usable number.
 int CountFrom(double x, int add) {

@@ -10,11 +10,10 @@
 #include "obround.h"
 #include "oval.h"
 #include "polygon.h"
+#include "math_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 bool IsPositiveSize(double v) { return std::isfinite(v) && v > 0.0; }
 

@@ -8,6 +8,7 @@
 
 #include "gerber_file.h"
 #include "gerber_parser.h"
+#include "math_constants.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ double CandidateMismatch(bool counterclockwise, int64_t sx, int64_t sy, int64_t 
   const double ds[2] = {double(sx - cx), double(sy - cy)}, de[2] = {double(ex - cx), double(ey - cy)};
   double sweep = std::atan2(de[1], de[0]) - std::atan2(ds[1], ds[0]);
   if (!counterclockwise) sweep = -sweep;
-  while (sweep < 0) sweep += 2 * M_PI;
+  while (sweep < 0) sweep += kTwoPi;
   // A hair over a quarter turn still serves: the ends are whole coordinate steps.
-  if (sweep > M_PI / 2 + 1e-3 && sweep < 2 * M_PI - 1e-9) return -1;
+  if (sweep > kPi / 2 + 1e-3 && sweep < kTwoPi - 1e-9) return -1;
   return std::fabs(std::hypot(ds[0], ds[1]) - std::hypot(de[0], de[1]));
 }
 

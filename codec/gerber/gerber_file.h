@@ -32,7 +32,7 @@ class CEXCELLON_RecordCreator;
 class SVORN2DBaseAperture;
 
 // The coordinate and image state that Gerber parameters set.
-struct SGERBERCodecParams {
+struct SGERBER_CodecParams {
   bool unitInch = true;
   bool axisSelectA = true;
   bool axisSelectB = true;
@@ -65,7 +65,7 @@ struct SGERBERCodecParams {
 // Boolean pass is taken only by macros of at most booleanPrimitiveLimit primitives and only
 // while fewer than booleanPassLimit primitive passes have been spent; instances make no
 // aperture once shapeLimit shapes have been made.
-struct SGERBERMacroBudget {
+struct SGERBER_MacroBudget {
   int64_t booleanPrimitiveLimit = 256;
   int64_t booleanPassLimit = 100000;
   int64_t booleanPasses = 0;
@@ -120,8 +120,8 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   void SetDeleteBaseApertures(bool v) { deleteBaseApertures = v; }
   bool GetDeleteBaseApertures() const { return deleteBaseApertures; }
 
-  SGERBERCodecParams GetFileParams() const { return fileParams; }
-  void SetFileParams(SGERBERCodecParams const& p) { fileParams = p; }
+  SGERBER_CodecParams GetFileParams() const { return fileParams; }
+  void SetFileParams(SGERBER_CodecParams const& p) { fileParams = p; }
   void SetUnitInch(bool v) { fileParams.unitInch = v; }
   bool GetUnitInch() const { return fileParams.unitInch; }
   void SetAxisSelect(bool a, bool b) { fileParams.axisSelectA = a, fileParams.axisSelectB = b; }
@@ -210,7 +210,7 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   // ---- aperture and macro tables (forwarded to the parent file when there is one)
   CGERBER_ApertureMacroData* GetApertureMacroData(std::string const& name);
   bool AddApertureMacroData(CGERBER_ApertureMacroData* macro);
-  SGERBERMacroBudget& GetMacroBudget() {
+  SGERBER_MacroBudget& GetMacroBudget() {
     return parentFile != nullptr ? parentFile->GetMacroBudget() : macroBudget;
   }
   CGERBER_Aperture_Base* GetAperture(int code);
@@ -337,7 +337,7 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   enumLengthUnit preselectedLengthUnit = static_cast<enumLengthUnit>(0);
   enumCoordsZeroFormat preselectedCoordsZeroFormat = static_cast<enumCoordsZeroFormat>(0);
   enumGerberOvalApertureType ovalApertureType = GerberOvalApertureObround;
-  SGERBERCodecParams fileParams;
+  SGERBER_CodecParams fileParams;
   int curApertureCodeNumber = 0;
   int curCoordX = 0, curCoordY = 0;
   int curWorkZeroX = 0, curWorkZeroY = 0;
@@ -347,7 +347,7 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   eGERBER_INTERPOLATIONTYPE interpolationType = GerberInterpolationLinear;
   bool disable360CircularInterpolation = true;
   std::map<std::string, CGERBER_ApertureMacroData*> apertureMacros;
-  SGERBERMacroBudget macroBudget;
+  SGERBER_MacroBudget macroBudget;
   std::map<int, CGERBER_Aperture_Base*> apertures;
   bool deleteBaseApertures = false;
   std::map<int, SVORN2DBaseAperture*> baseApertures;

@@ -157,7 +157,7 @@ int64_t CGERBER_ApertureMacroData::ShapeCost() const {
 SVORN2DBaseAperture* CGERBER_ApertureMacroData::CreateAperture(int code,
                                                                CGERBER_Aperture_Macro* aperture) {
   if (file == nullptr || aperture == nullptr || aperture->macroName != name) return nullptr;
-  SGERBERMacroBudget& budget = file->GetMacroBudget();
+  SGERBER_MacroBudget& budget = file->GetMacroBudget();
   const int64_t cost = ShapeCost();
   if (cost > budget.shapeLimit - budget.shapes) return nullptr;
   budget.shapes += cost;

@@ -7,7 +7,7 @@
 // Clear primitives (exposure 0) are cut out of the dark shapes before them by the document's
 // polygon Booleans on scratch documents, so that the aperture holds only dark geometry; a dark
 // shape after a clear one is not cut. A Boolean pass that cannot make its scratch documents, a macro of more than
-// SGERBERMacroBudget::booleanPrimitiveLimit primitives, and every instance once the file has
+// SGERBER_MacroBudget::booleanPrimitiveLimit primitives, and every instance once the file has
 // spent its booleanPassLimit primitive passes take the plain pass, in which clear primitives
 // are drawn dark. Instances stop making apertures once the file's macros have made shapeLimit
 // shapes. Single-threaded; the scratch documents live for one call and are always returned.

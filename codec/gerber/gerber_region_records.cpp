@@ -18,10 +18,10 @@ namespace {
 constexpr int kArcPoints = 33;
 
 // What a kept record of a region contributes.
-enum class eRegionStep { Nothing, Move, Line, Arc };
+enum class eGERBER_RegionStep { Nothing, Move, Line, Arc };
 
 struct SRegionStep {
-  eRegionStep kind = eRegionStep::Nothing;
+  eGERBER_RegionStep kind = eGERBER_RegionStep::Nothing;
   eGERBER_EXPOSURETYPE exposure = GerberExposureNone;
   // Coordinate blocks add their end also when they do not move; linear blocks do not.
   bool keepsZeroLength = false;
@@ -56,27 +56,27 @@ SRegionStep StepOf(CGERBER_Record& record) {
     s.keepsZeroLength = true;
     if (IsArcMode(r.interpolationType)) {
       drawable = r.GetArcPoints(s.arc);
-      s.kind = drawable && GerberArcIsDegenerate(s.arc) ? eRegionStep::Line : eRegionStep::Arc;
+      s.kind = drawable && GerberArcIsDegenerate(s.arc) ? eGERBER_RegionStep::Line : eGERBER_RegionStep::Arc;
     } else {
       drawable = IsLinearMode(r.interpolationType);
-      s.kind = eRegionStep::Line;
+      s.kind = eGERBER_RegionStep::Line;
     }
   } else if (IsLinearType(type)) {
     auto& r = static_cast<CGERBER_Record_LinearInterpolation&>(record);
     r.GetCoords(s.sx, s.sy, s.ex, s.ey);
     s.exposure = r.exposure;
-    s.kind = eRegionStep::Line;
+    s.kind = eGERBER_RegionStep::Line;
     drawable = true;
   } else if (IsCircularType(type)) {
     auto& r = static_cast<CGERBER_Record_CircularInterpolation&>(record);
     r.GetEnds(s.sx, s.sy, s.ex, s.ey);
     r.GetCoords(6, s.arc);
     s.exposure = r.exposure;
-    s.kind = eRegionStep::Arc;
+    s.kind = eGERBER_RegionStep::Arc;
     drawable = r.centerInRange;
     if (drawable && GerberArcIsDegenerate(s.arc)) {
       // A straight edge in the direction of travel: G02 stored its ends swapped.
-      s.kind = eRegionStep::Line;
+      s.kind = eGERBER_RegionStep::Line;
       s.keepsZeroLength = true;
       if (r.interpolationType == GerberInterpolationClockwise) {
         std::swap(s.sx, s.ex);
@@ -87,9 +87,9 @@ SRegionStep StepOf(CGERBER_Record& record) {
     return SRegionStep();
   }
   if (s.exposure == GerberExposureOff) {
-    s.kind = eRegionStep::Move;
+    s.kind = eGERBER_RegionStep::Move;
   } else if (s.exposure != GerberExposureOn || !drawable) {
-    s.kind = eRegionStep::Nothing;
+    s.kind = eGERBER_RegionStep::Nothing;
   }
   return s;
 }
@@ -247,8 +247,8 @@ int CGERBER_Record_G36_TurnOnPolygonAreaFill::CreateBaseEntities(
     }
     const SRegionStep s = StepOf(*r);
     switch (s.kind) {
-      case eRegionStep::Nothing: break;
-      case eRegionStep::Move:
+      case eGERBER_RegionStep::Nothing: break;
+      case eGERBER_RegionStep::Move:
         // A move after a collected point ends the contour and begins the next.
         if (!points.empty()) {
           EmitContour(points, out);
@@ -256,12 +256,12 @@ int CGERBER_Record_G36_TurnOnPolygonAreaFill::CreateBaseEntities(
           contourBegin = k;
         }
         break;
-      case eRegionStep::Line:
+      case eGERBER_RegionStep::Line:
         if (!s.keepsZeroLength && s.sx == s.ex && s.sy == s.ey) break;
         if (points.empty()) push(s.sx, s.sy);
         push(s.ex, s.ey);
         break;
-      case eRegionStep::Arc: {
+      case eGERBER_RegionStep::Arc: {
         SVORN2DBaseArc arc;
         if (!ApproximateArc(s.arc, arc, approximation)) break;
         auto at = [&approximation](int i, int& x, int& y) {

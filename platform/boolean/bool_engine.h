@@ -5,10 +5,10 @@
 #include "vorn_export.h"
 
 // Group numbers of StartPolygonAdd.
-enum BoolGroup : int { GROUP_A = 0, GROUP_B = 1 };
+enum eBoolGroup : int { GROUP_A = 0, GROUP_B = 1 };
 
 // Operation numbers of Do_Operation.
-enum BoolOperation : int {
+enum eBoolOperation : int {
   BOOL_OR = 1,       // union of A and B
   BOOL_AND = 2,      // intersection
   BOOL_EXOR = 3,     // exclusive or
@@ -75,7 +75,7 @@ class VORN_EXPORT Bool_Engine {
   // Finishes the open ring (see Input above); nothing when no ring is open.
   void EndPolygonAdd();
 
-  // Runs operation 1 to 5 (BoolOperation) of group A with group B and replaces the results.
+  // Runs operation 1 to 5 (eBoolOperation) of group A with group B and replaces the results.
   // False for any other number, on a failed engine, or when the computation fails; there are
   // no results then. An empty result is true.
   bool Do_Operation(int operation);

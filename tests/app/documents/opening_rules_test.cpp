@@ -60,7 +60,7 @@ TEST(OpeningRules, LayerSettingsChoice) {
   for (int type = -1; type <= 18; ++type) {
     SCOPED_TRACE(type);
     const bool byName = type >= 2 && type <= 5;
-    EXPECT_EQ(GetLayerSettingsKind(type) == ELayerSettingsKind::ByName, byName);
+    EXPECT_EQ(GetLayerSettingsKind(type) == eVORNLayerSettingsKind::ByName, byName);
 
     SVORNLiveSettings live;
     live.layerSettingsFilenameByName = "name.lsm";
