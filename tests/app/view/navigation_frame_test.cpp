@@ -666,7 +666,9 @@ TEST_F(CNavigationFrameTest, RealPointerGesturesInEveryMode) {
     quillon_test::PumpFor(std::chrono::milliseconds(80));
     Pump([&] { return !view->HasCapture() && Anchor(view) == wxPoint(-1, -1); });
   };
-  for (int mode : {1, 2, 3, 4, 5, 6}) {
+  // Mode 5 goes last: the magnifying window it opens stays open, wherever the window system
+  // put it, and a later press could land on it.
+  for (int mode : {1, 2, 3, 4, 6, 5}) {
     SCOPED_TRACE(mode);
     SetMode(mode);
     const size_t views = view->GetSavedViews().size();
@@ -690,9 +692,14 @@ TEST_F(CNavigationFrameTest, RealPointerGesturesInEveryMode) {
       case 4: EXPECT_EQ(view->GetAppliedCursorId(), wxCURSOR_MAGNIFIER); break;
       case 6:
         ASSERT_NE(markup, nullptr);
-        ASSERT_FALSE(markup->mouse.empty());
-        EXPECT_EQ(markup->mouse.front(), "down");
-        EXPECT_NE(std::find(markup->mouse.begin(), markup->mouse.end(), "up"), markup->mouse.end());
+        {
+          // Hover motion may come first, as the pointer reaches the gesture's start.
+          auto const first = std::find_if(markup->mouse.begin(), markup->mouse.end(),
+                                          [](std::string const& e) { return e != "motion"; });
+          ASSERT_NE(first, markup->mouse.end());
+          EXPECT_EQ(*first, "down");
+          EXPECT_NE(std::find(first, markup->mouse.end(), "up"), markup->mouse.end());
+        }
         break;
       default: break;
     }
