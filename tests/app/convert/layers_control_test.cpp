@@ -154,6 +154,29 @@ TEST_F(CLayersControlTest, SetLayerMapStartsFromTheRowsAndTakesTheDialogsResult)
   EXPECT_EQ(list->GetCount(), 0u);
 }
 
+TEST_F(CLayersControlTest, TwoFilesInOneWindowCarryTheirFileNumbers) {
+  CCorpusDocument gds("klayout/gds/t10.gds");
+  ASSERT_NE(gds.doc, nullptr);
+  // Add Files: the second file goes into the same document.
+  const std::string second = gdsii_test::CorpusDirectory() + "/klayout/gds/t10.gds";
+  std::vector<char> name(second.begin(), second.end());
+  name.push_back('\0');
+  SDllLoadOptions options;
+  options.fileName = name.data();
+  options.callback = &gds.callback;
+  options.applicationInterface = gds.doc;
+  ASSERT_TRUE(SModelApi::Get().load(&options, 0));
+  ASSERT_EQ(gds.doc->GetNumFiles(), 2);
+  Panel* panel = Make(gds, FileLoaderTypeGDSIIBinary);
+  Tick(panel, Panel::kFilterId, true);
+  wxArrayString rows = Rows(panel);
+  ASSERT_EQ(rows.size(), 22u);
+  EXPECT_EQ(rows[0], "1  [File = 1]");
+  EXPECT_EQ(rows[3], "3 [datatype=1]   [File = 1]");
+  EXPECT_EQ(rows[11], "1  [File = 2]");
+  EXPECT_EQ(rows[21], "8 [datatype=1]   [File = 2]");
+}
+
 TEST_F(CLayersControlTest, GerberRowsComeInTheDocumentsOrderWithTheFileLayers) {
   CCorpusDocument gerber("tracespace/boards/arduino-uno/arduino-uno.cmp");
   if (gerber.doc == nullptr) GTEST_SKIP() << "the board did not load";
@@ -163,9 +186,12 @@ TEST_F(CLayersControlTest, GerberRowsComeInTheDocumentsOrderWithTheFileLayers) {
   EXPECT_EQ(static_cast<int>(panel->GetList()->GetCount()), all);
   // The document's order is the order of the layer indexes.
   CVORNLayerInfo** array = panel->GetModel().GetArray();
-  for (int16_t i = 1; i < panel->GetModel().GetCount(); ++i) {
-    EXPECT_LT(array[i - 1]->index, array[i]->index);
+  int fileLayers = 0;
+  for (int16_t i = 0; i < panel->GetModel().GetCount(); ++i) {
+    if (i > 0) EXPECT_LT(array[i - 1]->index, array[i]->index);
+    fileLayers += array[i]->kind == 0;
   }
+  EXPECT_GE(fileLayers, 1);
 }
 
 }  // namespace
