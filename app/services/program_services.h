@@ -80,6 +80,12 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // receives the reported type whenever the library was called.
   virtual bool LoadFileInto(int* fileType, char const* fileName,
                             CVORNBaseApplicationInterface** document) = 0;
+  // A deep copy of sourceCount layer records into count and array (the layer-information
+  // arrays' CopyLayerInfos); the copy goes back through FreeLayerInfos. False, nothing
+  // allocated and the outputs untouched, for a count below 1, a null source or a failed
+  // allocation.
+  virtual bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
+                              CVORNLayerInfo* const* source);
 
   // --- the registry of entry points, the same with or without installed services
   CVORNServiceRegistry& Registry() { return VORNServiceRegistry(); }

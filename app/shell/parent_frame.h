@@ -125,7 +125,7 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
                      CVORNLayerInfo**& array, bool byId, unsigned long kindMask) override;
   bool FreeLayerInfos(int16_t& count, CVORNLayerInfo**& array) override;
   bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
-                      CVORNLayerInfo* const* source);
+                      CVORNLayerInfo* const* source) override;
   void SetStatusMessage(wxString const& text);
   static wxString GetFileTypeName(int type);
   void UpdateFileTypeStatus();

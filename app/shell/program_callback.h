@@ -46,8 +46,10 @@ class CVORNReportSink {
  public:
   virtual ~CVORNReportSink() = default;
   // code: 1 end of the report (entity null), 2 empty structure or block, 3 all entities of a
-  // structure or block filtered out, 8 an entity with more than 4096 XY points. The answer is
-  // Report's result.
+  // structure or block filtered out, 8 an entity with more than 4096 XY points, 9 structures
+  // or blocks nested too deeply (entity null, the file is not written), 10 entities without a
+  // polygon form left out by a converted save (entity null, after 1). The answer is Report's
+  // result. The conversion report (CVORNConversionReportDialog) is the program's sink.
   virtual bool OnReportEvent(int code, SVORNBaseEntity* entity) = 0;
 };
 
