@@ -178,6 +178,7 @@ TEST_F(CLayerSettingsTest, SaveThenLoadRestoresEveryLayer) {
   CVORNChildFrame* window = OpenAndShow("klayout/gds/t10.gds");
   ASSERT_NE(window, nullptr);
   CVORNChildCanvas* view = window->GetCanvas();
+  const wxString folder = frame->lastFilePath;
   // The folder's dot does not count.
   fs::create_directories(dir / "v1.2");
   const fs::path scheme = dir / "v1.2" / "scheme.lsm";
@@ -232,6 +233,8 @@ TEST_F(CLayerSettingsTest, SaveThenLoadRestoresEveryLayer) {
   std::sort(got.begin(), got.end());
   got.erase(std::unique(got.begin(), got.end()), got.end());
   EXPECT_EQ(got, expected);
+  // Neither dialog moves the folder the file dialogs start in.
+  EXPECT_EQ(frame->lastFilePath, folder);
 }
 
 // A missing file, a bad header, a directory and a FIFO each show the message naming the file
