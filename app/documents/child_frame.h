@@ -101,8 +101,9 @@ class CVORNChildFrame : public wxMDIChildFrame, public CVORNDocumentWindowCalls 
   // once (nothing shown) without a canvas, and false after the "Failure" message when the file
   // could not be read (the layers stay as they were).
   bool LoadLayerSettingsFile(wxString const& fileName);
-  // "Load &Layer Settings...": asks for a layer-settings file (the default name and folder of
-  // LayerSettingsDialogStart) and loads it as above. Nothing without a canvas or on Cancel.
+  // "Load &Layer Settings...": asks for a layer-settings file and loads it as above. Nothing
+  // without a canvas or on Cancel. Both dialogs start in the main frame's last folder (which
+  // they leave as it is) and offer the window title's stem with ".lsm".
   void LoadLayerSettings();
   // "Save La&yer Settings...": asks for a file name, then writes one record per layer identity
   // of the view. The "Failure" message when the view gives no layers (then no file is written)
