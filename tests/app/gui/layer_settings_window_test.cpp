@@ -368,6 +368,7 @@ TEST_F(CLayerSettingsTest, EndToEndColourReachesThePicture) {
   ASSERT_FALSE(saved.empty());
   const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   size_t shown = 0;
+  size_t chosen = 0;
   // The first visible layer that has area in the fitted view.
   for (size_t i = 0; i < saved.size() && shown < 100; ++i) {
     if (!saved[i].visible) continue;
@@ -381,8 +382,19 @@ TEST_F(CLayerSettingsTest, EndToEndColourReachesThePicture) {
     ASSERT_TRUE(WaitUntilShown(view));
     // Each try writes every layer's saved values, so the one tried before is back as it was.
     shown = CountPixels(view, kUnused);
+    chosen = i;
   }
   ASSERT_GE(shown, 100u) << "no layer of t10.gds shows in the fitted view";
+  // The colour is that layer's: hidden, the colour is gone from the picture.
+  {
+    std::vector<CVORNLayerDisplaySettings> hidden = ReadList(dir / "t10.lsm");
+    hidden[chosen].visible = false;
+    CVORNLayerSettingsFile file(wxString((dir / "hidden.lsm").string()));
+    ASSERT_TRUE(file.Write(hidden));
+    ASSERT_TRUE(window->LoadLayerSettingsFile(wxString((dir / "hidden.lsm").string())));
+    ASSERT_TRUE(WaitUntilShown(view));
+    EXPECT_EQ(CountPixels(view, kUnused), 0u);
+  }
   EXPECT_NE(ReadBytes(dir / "t10.lsm").find("COLOR=17,201,83\r\nBRUSH=8,8,255,255,255,255,255,"
                                             "255,255,255\r\n"),
             std::string::npos);
