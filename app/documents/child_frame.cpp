@@ -4,8 +4,13 @@
 
 #include "child_canvas.h"
 #include "command_states.h"
+#include "file_dialogs.h"
+#include "layer_settings_file.h"
+#include "layer_settings_rules.h"
+#include "layer_settings_view.h"
 #include "markup_pictures.h"
 #include "parent_frame.h"
+#include "prompter.h"
 #include "quillon_app.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVORNChildFrame, wxMDIChildFrame);
@@ -380,9 +385,68 @@ void CVORNChildFrame::OnMarkupDelete(wxCommandEvent&) {
 // --- layer settings
 
 bool CVORNChildFrame::LoadLayerSettingsFile(wxString const& fileName) {
-  CVORNLayerSettingsLoader* loader = VORNServiceRegistry().GetLayerSettingsLoader();
-  if (canvas == nullptr || loader == nullptr) return false;
-  return loader->Load(this, fileName);
+  if (canvas == nullptr) return false;
+  std::vector<CVORNLayerDisplaySettings> records;
+  CVORNLayerSettingsFile file(fileName);
+  if (!file.Read(records)) {
+    VORNMessageBox(wxString::Format("Could not load the layer settings file: \n%s\n\nPlease set "
+                                    "the correct layer settings file\nor disable it in the "
+                                    "Options dialog.",
+                                    fileName),
+                   "Failure", wxOK | wxICON_EXCLAMATION, this);
+    return false;
+  }
+  // This window's own view: right after an open the toolkit may not yet have made this window
+  // the active one, and the settings must not reach the window that was active before.
+  VORNApplyLayerSettingsToView(canvas, records);
+  return true;
+}
+
+void CVORNChildFrame::LoadLayerSettings() {
+  if (canvas == nullptr) return;
+  CVORNFileChooser* chooser = VORNServiceRegistry().GetFileChooser();
+  if (chooser == nullptr) return;
+  wxString path;
+  if (!chooser->ChooseFile(this, "Load layer settings", LayerSettingsFolder(),
+                           DefaultLayerSettingsFile(), kLayerSettingsWildcard, path)) {
+    return;
+  }
+  LoadLayerSettingsFile(path);
+}
+
+void CVORNChildFrame::SaveLayerSettings() {
+  if (canvas == nullptr) return;
+  CVORNFileChooser* chooser = VORNServiceRegistry().GetFileChooser();
+  if (chooser == nullptr) return;
+  wxString path;
+  if (!chooser->ChooseSaveFile(this, "Save layer settings", LayerSettingsFolder(),
+                               DefaultLayerSettingsFile(), kLayerSettingsSaveWildcard, true,
+                               path)) {
+    return;
+  }
+  // The toolkit does not add the filter's extension to a name typed without one.
+  const std::string chosen(path.fn_str());
+  path = wxString(VORNLayerSettingsSavePath(chosen).c_str(), *wxConvFileName);
+  std::vector<CVORNLayerDisplaySettings> records;
+  bool done = GetMainFrame() != nullptr && VORNTakeLayerSettingsOfView(canvas, records);
+  if (done) {
+    CVORNLayerSettingsFile file(path);
+    done = file.Write(records);
+  }
+  if (!done) {
+    VORNMessageBox("Operation was completed with errors.", "Failure", wxOK | wxICON_EXCLAMATION,
+                   this);
+  }
+}
+
+wxString CVORNChildFrame::LayerSettingsFolder() const {
+  CVORNParentFrame* frame = GetMainFrame();
+  return frame != nullptr ? frame->lastFilePath : wxString();
+}
+
+wxString CVORNChildFrame::DefaultLayerSettingsFile() const {
+  const std::string title(GetTitle().fn_str());
+  return wxString(VORNDefaultLayerSettingsFileName(title).c_str(), *wxConvFileName);
 }
 
 // --- events

@@ -6,16 +6,6 @@
 #include "program_services.h"
 
 class CVORNChildCanvas;
-class CVORNChildFrame;
-
-// Reads a layer-settings file into a document window's view: the registry's
-// LayerSettingsLoader. The layers subsystem provides the real one; until it is installed,
-// loading answers false and shows nothing.
-class CVORNLayerSettingsLoader {
- public:
-  virtual ~CVORNLayerSettingsLoader() = default;
-  virtual bool Load(CVORNChildFrame* window, wxString const& fileName) = 0;
-};
 
 // A document window: one MDI child of the main frame per open document (or per group of files
 // opened into one document). It owns the canvas that fills it, remembers the file type of what
@@ -106,13 +96,20 @@ class CVORNChildFrame : public wxMDIChildFrame, public CVORNDocumentWindowCalls 
   wxToolBar* GetMarkupToolBar() const { return markupToolBar; }
 
   // --- layer settings
-  // Reads the file into the window's view through the installed loader; false at once without
-  // a canvas, and false (nothing shown) while no loader is installed.
+  // Reads the layer-settings file and applies its records to this window's own view, which then
+  // renders anew. True when the file was read, whether or not a record found a layer; false at
+  // once (nothing shown) without a canvas, and false after the "Failure" message when the file
+  // could not be read (the layers stay as they were).
   bool LoadLayerSettingsFile(wxString const& fileName);
-  // Load, save and edit (the layer-settings wizard) the window's layer settings. The layers
-  // subsystem provides them; until then each answers false and shows nothing.
-  bool LoadLayerSettings() { return false; }
-  bool SaveLayerSettings() { return false; }
+  // "Load &Layer Settings...": asks for a layer-settings file and loads it as above. Nothing
+  // without a canvas or on Cancel. Both dialogs start in the main frame's last folder (which
+  // they leave as it is) and offer the window title's stem with ".lsm".
+  void LoadLayerSettings();
+  // "Save La&yer Settings...": asks for a file name, then writes one record per layer identity
+  // of the view. The "Failure" message when the view gives no layers (then no file is written)
+  // or the file cannot be written (an existing file keeps its content); success shows nothing.
+  void SaveLayerSettings();
+  // The layer-settings wizard; it answers false and shows nothing until it exists.
   bool EditLayerSettings() { return false; }
 
  private:
@@ -141,6 +138,10 @@ class CVORNChildFrame : public wxMDIChildFrame, public CVORNDocumentWindowCalls 
   void SetMouseMode(int mode);
   bool Print(int areaCode, bool askForRange);
   void SelectMarkupTool(int id);
+  // The folder (the main frame's last folder, empty without one) and the file name that the
+  // layer-settings dialogs offer.
+  wxString LayerSettingsFolder() const;
+  wxString DefaultLayerSettingsFile() const;
 
   CVORNChildCanvas* canvas = nullptr;
   int fileType = 0;

@@ -179,11 +179,23 @@ bool CVORNFileDialogChooser::ChooseFiles(wxWindow* parent, wxString const& messa
 }
 
 bool CVORNFileDialogChooser::ChooseFile(wxWindow* parent, wxString const& message,
-                                        wxString const& directory, wxString const& wildcard,
-                                        wxString& path) {
-  wxFileDialog dialog(parent, message, directory, wxString(), wildcard,
+                                        wxString const& directory, wxString const& defaultFile,
+                                        wxString const& wildcard, wxString& path) {
+  wxFileDialog dialog(parent, message, directory, defaultFile, wildcard,
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  return true;
+}
+
+bool CVORNFileDialogChooser::ChooseSaveFile(wxWindow* parent, wxString const& message,
+                                            wxString const& directory,
+                                            wxString const& defaultFile, wxString const& wildcard,
+                                            bool askOverwrite, wxString& path) {
+  const long style = wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0);
+  wxFileDialog dialog(parent, message, directory, defaultFile, wildcard, style,
+                      wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath();
   return true;

@@ -69,19 +69,31 @@ class CVORNFileChooser {
   // The chosen full paths in order; false (paths untouched) when the user did not accept.
   virtual bool ChooseFiles(wxWindow* parent, wxString const& message,
                            wxString const& directory, wxArrayString& paths) = 0;
-  // One existing file with the given filters; false (path untouched) when the user did not
-  // accept. The chosen path may be empty.
+  // One existing file with the given filters, defaultFile offered first (may be empty); false
+  // (path untouched) when the user did not accept. The chosen path may be empty.
   virtual bool ChooseFile(wxWindow* parent, wxString const& message, wxString const& directory,
-                          wxString const& wildcard, wxString& path) = 0;
+                          wxString const& defaultFile, wxString const& wildcard,
+                          wxString& path) = 0;
+  // The name of a file to write, defaultFile offered first, with the given filters; with
+  // askOverwrite the user confirms a name that exists. False (path untouched) when the user
+  // did not accept.
+  virtual bool ChooseSaveFile(wxWindow* parent, wxString const& message,
+                              wxString const& directory, wxString const& defaultFile,
+                              wxString const& wildcard, bool askOverwrite, wxString& path) = 0;
 };
 
-// The toolkit's open dialog: several existing files, the three filters of the program.
+// The toolkit's file dialogs: several existing files with the three filters of the program,
+// one existing file, one file to write.
 class CVORNFileDialogChooser : public CVORNFileChooser {
  public:
   bool ChooseFiles(wxWindow* parent, wxString const& message, wxString const& directory,
                    wxArrayString& paths) override;
   bool ChooseFile(wxWindow* parent, wxString const& message, wxString const& directory,
-                  wxString const& wildcard, wxString& path) override;
+                  wxString const& defaultFile, wxString const& wildcard,
+                  wxString& path) override;
+  bool ChooseSaveFile(wxWindow* parent, wxString const& message, wxString const& directory,
+                      wxString const& defaultFile, wxString const& wildcard, bool askOverwrite,
+                      wxString& path) override;
 };
 
 // The filters of the open dialogs, as the toolkit's wildcard text.

@@ -52,3 +52,10 @@ std::string VORNDefaultLayerSettingsFileName(std::string const& title) {
   if (dot != std::string::npos && dot != 0) name.erase(dot);
   return name + ".lsm";
 }
+
+std::string VORNLayerSettingsSavePath(std::string const& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  if (path.find('.', start) != std::string::npos) return path;
+  return path + ".lsm";
+}

@@ -16,3 +16,7 @@ void VORNMergeLayerSettings(std::vector<CVORNLayerDisplaySettings>& list,
 // title's last path component up to, and without, its last "." (the whole component when it has
 // no "." or only one at its start), then ".lsm".
 std::string VORNDefaultLayerSettingsFileName(std::string const& title);
+
+// The name a chosen save path is written under: the path with ".lsm" appended when its last
+// component holds no "." (the file dialog does not add the filter's extension), else the path.
+std::string VORNLayerSettingsSavePath(std::string const& path);

@@ -15,7 +15,6 @@ class CVORNChildCanvas;
 class CVORNChildFrame;
 class CVORNFileChooser;
 class CVORNFileFormatQuestion;
-class CVORNLayerSettingsLoader;
 class CVORNMarkupController;
 class CVORNPrompter;
 class CVORNReportSink;
@@ -64,10 +63,6 @@ class CVORNServiceRegistry {
   void SetLayersRunner(FVORNLayersRunner runner);
   FVORNLayersRunner const& GetLayersRunner() const { return layersRunner; }
 
-  // --- LayerSettingsLoader (layers): reads a layer-settings file into a document window.
-  void SetLayerSettingsLoader(CVORNLayerSettingsLoader* loader) { layerSettingsLoader = loader; }
-  CVORNLayerSettingsLoader* GetLayerSettingsLoader() const { return layerSettingsLoader; }
-
   // --- ReportSink (conversion): takes the findings of the save that runs now. The report
   // context a save record carries only names the sink; the findings go to the sink installed
   // here, and to none when the context names another.
@@ -102,7 +97,6 @@ class CVORNServiceRegistry {
   SVORNToolFactory toolFactories[2];
   FVORNMarkupControllerFactory markup;
   FVORNLayersRunner layersRunner;
-  CVORNLayerSettingsLoader* layerSettingsLoader = nullptr;
   CVORNReportSink* reportSink = nullptr;
   CVORNStructureViewCalls* structureViewCalls = nullptr;
   FVORNPopupShower popupShower;

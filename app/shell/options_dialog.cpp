@@ -279,7 +279,7 @@ void CVORNOptionsDialog::Browse(wxTextCtrl* field) {
   CVORNFileChooser* chooser = mainFrame != nullptr ? mainFrame->GetFileChooser() : nullptr;
   if (chooser == nullptr) return;
   wxString path;
-  if (!chooser->ChooseFile(this, "Load layer settings", mainFrame->lastFilePath,
+  if (!chooser->ChooseFile(this, "Load layer settings", mainFrame->lastFilePath, wxString(),
                            kLayerSettingsWildcard, path)) {
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "document_fixtures.h"
 #include "drawing_engine.h"
 #include "engine_fakes.h"
@@ -260,6 +262,81 @@ TEST(EngineLayers, ApplyRecords) {
   }
   CVORNDrawingEngine noDocument(nullptr, nullptr);
   EXPECT_FALSE(noDocument.ApplyLayerSettings({five}, true, true));
+}
+
+// The rules a loaded list is applied by: a record by name finds the first layer of that name in
+// its file id whatever the data type; a record by ID sets the display text (empty empties it);
+// of several records for one layer the last decides; a layer no record finds keeps everything.
+TEST(EngineLayers, ApplyRulesOfALoadedList) {
+  Doc doc;
+  const int first = doc.CreateLayer(10, true, "M1", "first", 0, 1, LayerInfoCodec);
+  const int second = doc.CreateLayer(11, true, "M1", "second", 0, 2, LayerInfoCodec);
+  const int otherFile = doc.CreateLayer(12, true, "M1", "other", 1, 0, LayerInfoCodec);
+  const int seven = doc.CreateLayer(7, true, nullptr, "old", 0, 0, LayerInfoCodec);
+  const int eight = doc.CreateLayer(8, true, nullptr, "eight", 0, 0, LayerInfoCodec);
+  const int untouched = doc.CreateLayer(9, false, nullptr, "nine", 0, 0, LayerInfoCodec);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(untouched, 0);
+  Harness h(&doc);
+  h.view.fileType = 1;
+  std::map<int, std::pair<SVORNColour, SVORNBrush>> before;
+  for (int index : {first, second, otherFile, seven, eight, untouched})
+    before[index] = {h.engine.GetLayerColour(index), h.engine.GetLayerBrush(index)};
+
+  auto record = [](int32_t keyType, char const* key, int16_t fileId, int16_t dataType,
+                   bool visible, char const* name, SVORNColour colour) {
+    CVORNLayerDisplaySettings r;
+    r.keyType = keyType;
+    r.layerKey = key;
+    r.fileId = fileId;
+    r.dataType = dataType;
+    r.visible = visible;
+    r.displayName = name;
+    r.colour = colour;
+    r.brush = SVORNBrush::Stipple(colour, {1, 2, 3, 4, 5, 6, 7, 8});
+    return r;
+  };
+  constexpr int32_t kName = CVORNLayerDisplaySettings::kByName;
+  constexpr int32_t kId = CVORNLayerDisplaySettings::kByNumber;
+  ASSERT_TRUE(h.engine.ApplyLayerSettings(
+      {record(kName, "M1", 0, 5, false, "ignored", {1, 1, 1, true}),
+       record(kId, "7", 0, 0, false, "", {2, 2, 2, true}),
+       record(kId, "8", 0, 0, false, "not this", {3, 3, 3, true}),
+       record(kId, "8", 0, 0, true, "last", {4, 4, 4, true})},
+      false, false));
+
+  std::vector<CVORNLayerDisplaySettings> records;
+  ASSERT_TRUE(h.engine.GetLayerSettings(records));
+  auto of = [&](int index) {
+    for (auto const& r : records)
+      if (r.qlnLayerId == index) return r;
+    ADD_FAILURE() << "no record of layer " << index;
+    return CVORNLayerDisplaySettings{};
+  };
+  const SVORNColour kept{0, 0, 0, false};  // the colour and fill stay as they were
+  struct SRow {
+    int index;
+    bool visible;
+    char const* text;
+    SVORNColour colour;
+  } const rows[] = {
+      {first, false, "first", {1, 1, 1, true}}, {second, true, "second", kept},
+      {otherFile, true, "other", kept},         {seven, false, "", {2, 2, 2, true}},
+      {eight, true, "last", {4, 4, 4, true}},   {untouched, false, "nine", kept},
+  };
+  for (SRow const& row : rows) {
+    SCOPED_TRACE(row.text);
+    CVORNLayerDisplaySettings const r = of(row.index);
+    EXPECT_EQ(r.visible, row.visible);
+    EXPECT_EQ(r.displayName, row.text);
+    if (row.colour == kept) {
+      EXPECT_EQ(h.engine.GetLayerColour(row.index), before[row.index].first);
+      EXPECT_EQ(h.engine.GetLayerBrush(row.index), before[row.index].second);
+    } else {
+      EXPECT_EQ(h.engine.GetLayerColour(row.index), row.colour);
+      EXPECT_EQ(h.engine.GetLayerBrush(row.index).rows[7], 8);
+    }
+  }
 }
 
 // Emptying the maps first, then drawing: layers no record names get their palette colour and

@@ -11,16 +11,6 @@
 
 namespace {
 
-// Pumps until the view's last rendering is on the window and no thread draws for it.
-bool WaitUntilShown(CVORNChildCanvas* view) {
-  return quillon_test::PumpUntil(
-      [&] {
-        return !view->GetRedrawRequest() && view->GetImageState() == 0 && !view->IsDrawing() &&
-               !view->GetRefreshTimer().IsRunning();
-      },
-      std::chrono::milliseconds(20000));
-}
-
 std::vector<uint32_t> Presented(CVORNChildCanvas* view) {
   CVORNRasterSurface const& image = view->GetPresentationImage();
   return std::vector<uint32_t>(image.Pixels(),

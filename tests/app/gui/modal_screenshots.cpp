@@ -1,6 +1,7 @@
 // Screenshots for a person of what the main frame's commands show modally, each really modal as
-// a user sees it: the window list over two document windows, the About box and the Text
-// Parameters pop-up menu at its tool. A timer saves the screen with ImageMagick's import while
+// a user sees it: the window list over two document windows, the About box, the Text
+// Parameters pop-up menu at its tool, the layer-settings load and save choosers and the load's
+// "Failure" message over a document window; last the t10 view after a layer-settings load. A timer saves the screen with ImageMagick's import while
 // the dialog or menu runs its own loop, then ends it. Unlike the window tests, no modal dialog
 // is refused here: the program is started in this process with a fresh home directory.
 //   quillon_modal_screenshots <corpus folder> <screenshot folder>
@@ -9,6 +10,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/choicdlg.h>
+#include <wx/filedlg.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -20,8 +22,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "child_canvas.h"
 #include "child_frame.h"
+#include "layer_settings_file.h"
 #include "parent_frame.h"
 #include "quillon_app.h"
 
@@ -153,7 +158,55 @@ int Run(fs::path const& corpus, fs::path const& shots) {
         gtk_menu_popdown(GTK_MENU(shown->m_menu));
         return true;
       });
+
+  // The layer-settings dialogs of the active window (features.gds).
+  auto endFileDialog = [&] {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialogs.current);
+    if (chooser == nullptr) return false;
+    chooser->EndModal(wxID_CANCEL);
+    return true;
+  };
+  ok &= Shoot(shots, "quillon-load-layer-settings.png", [&] { SendCommand(frame, 1002); },
+              endFileDialog);
+  PumpFor(std::chrono::milliseconds(200));
+  ok &= Shoot(shots, "quillon-save-layer-settings.png", [&] { SendCommand(frame, 1008); },
+              endFileDialog);
+  PumpFor(std::chrono::milliseconds(200));
+  std::vector<CVORNChildFrame*> windows = frame->GetDocumentWindows();
+  const fs::path home = wxGetHomeDir().utf8_string();
+  ok &= Shoot(
+      shots, "quillon-layer-settings-failure.png",
+      [&] {
+        windows.back()->LoadLayerSettingsFile(wxString::FromUTF8((home / "missing.lsm").string()));
+      },
+      [&] {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialogs.current);
+        if (box == nullptr || box->GetHandle() == nullptr) return false;
+        gtk_dialog_response(GTK_DIALOG(box->GetHandle()), GTK_RESPONSE_OK);
+        return true;
+      });
   dialogs.Unregister();
+  PumpFor(std::chrono::milliseconds(200));
+
+  // t10 with every layer in one colour (17, 201, 83), solid.
+  if (!windows.empty()) {
+    CVORNChildFrame* t10 = windows.front();
+    std::vector<CVORNLayerDisplaySettings> records;
+    if (t10->GetCanvas() != nullptr && t10->GetCanvas()->GetLayerSettings(records)) {
+      for (CVORNLayerDisplaySettings& record : records) {
+        record.colour = {17, 201, 83, true};
+        record.brush = SVORNBrush::Stipple(record.colour, {255, 255, 255, 255, 255, 255, 255, 255});
+      }
+      const wxString path = wxString::FromUTF8((home / "green.lsm").string());
+      CVORNLayerSettingsFile file(path);
+      ok &= file.Write(records) && t10->LoadLayerSettingsFile(path);
+      t10->Activate();
+      PumpFor(std::chrono::milliseconds(1500));
+      const std::string command =
+          "import -window root '" + (shots / "quillon-t10-layer-settings.png").string() + "'";
+      ok &= std::system(command.c_str()) == 0;
+    }
+  }
 
   frame->Close(true);
   PumpFor(std::chrono::milliseconds(300));

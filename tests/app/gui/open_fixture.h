@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "child_canvas.h"
 #include "child_frame.h"
 #include "file_dialogs.h"
 #include "markup_controller.h"
+#include "prompter.h"
+#include "service_registry.h"
 
-// Answers the open dialog with a set list of paths, and counts how often it was asked.
+// Answers the file dialogs with a set list of paths (the first for one file), counts how often
+// it was asked and records what it was asked with.
 class CFakeChooser : public CVORNFileChooser {
  public:
   bool ChooseFiles(wxWindow*, wxString const& message, wxString const& directory,
@@ -29,23 +33,75 @@ class CFakeChooser : public CVORNFileChooser {
     paths = answer;
     return true;
   }
-  bool ChooseFile(wxWindow*, wxString const& message, wxString const& directory,
-                  wxString const& wildcard, wxString& path) override {
+  bool ChooseFile(wxWindow* parent, wxString const& message, wxString const& directory,
+                  wxString const& defaultFile, wxString const& wildcard,
+                  wxString& path) override {
+    seenSave = false;
+    return AnswerOne(parent, message, directory, defaultFile, wildcard, path);
+  }
+  bool ChooseSaveFile(wxWindow* parent, wxString const& message, wxString const& directory,
+                      wxString const& defaultFile, wxString const& wildcard, bool askOverwrite,
+                      wxString& path) override {
+    seenSave = true;
+    seenAskOverwrite = askOverwrite;
+    return AnswerOne(parent, message, directory, defaultFile, wildcard, path);
+  }
+  wxArrayString answer;
+  bool accept = true;
+  int calls = 0;
+  wxWindow* seenParent = nullptr;
+  wxString seenMessage;
+  wxString seenDirectory;
+  wxString seenDefaultFile;
+  wxString seenWildcard;
+  bool seenSave = false;  // the last one-file question was for a file to write
+  bool seenAskOverwrite = false;
+
+ private:
+  bool AnswerOne(wxWindow* parent, wxString const& message, wxString const& directory,
+                 wxString const& defaultFile, wxString const& wildcard, wxString& path) {
     ++calls;
+    seenParent = parent;
     seenMessage = message;
     seenDirectory = directory;
+    seenDefaultFile = defaultFile;
     seenWildcard = wildcard;
     if (!accept) return false;
     path = answer.empty() ? wxString() : answer[0];
     return true;
   }
-  wxArrayString answer;
-  bool accept = true;
-  int calls = 0;
-  wxString seenMessage;
-  wxString seenDirectory;
-  wxString seenWildcard;
 };
+
+// Answers every message box with OK and records each one, while it is the registry's prompter.
+class CRecordingPrompter : public CVORNPrompter {
+ public:
+  struct SMessage {
+    wxString text;
+    wxString caption;
+    long style;
+    wxWindow* parent;
+  };
+  CRecordingPrompter() : previous(VORNServiceRegistry().GetPrompter()) {
+    VORNServiceRegistry().SetPrompter(this);
+  }
+  ~CRecordingPrompter() override { VORNServiceRegistry().SetPrompter(previous); }
+  CRecordingPrompter(CRecordingPrompter const&) = delete;
+  CRecordingPrompter& operator=(CRecordingPrompter const&) = delete;
+  int Ask(wxString const& text, wxString const& caption, long style, wxWindow* parent) override {
+    messages.push_back({text, caption, style, parent});
+    return wxOK;
+  }
+  std::vector<SMessage> messages;
+
+ private:
+  CVORNPrompter* previous;
+};
+
+// The message a document window shows when a layer-settings file cannot be read.
+inline wxString LayerSettingsLoadFailure(wxString const& fileName) {
+  return "Could not load the layer settings file: \n" + fileName +
+         "\n\nPlease set the correct layer settings file\nor disable it in the Options dialog.";
+}
 
 // Answers a modal dialog of type T under wxTEST_DIALOG with what act returns.
 template <class T>
@@ -73,6 +129,16 @@ inline wxRadioBox* FindRadio(wxWindow* dialog, wxString const& label) {
     if (radio != nullptr && radio->GetLabel() == label) return radio;
   }
   return nullptr;
+}
+
+// Pumps until the view's last rendering is on the window and no thread draws for it.
+inline bool WaitUntilShown(CVORNChildCanvas* view) {
+  return quillon_test::PumpUntil(
+      [&] {
+        return !view->GetRedrawRequest() && view->GetImageState() == 0 && !view->IsDrawing() &&
+               !view->GetRefreshTimer().IsRunning();
+      },
+      std::chrono::milliseconds(20000));
 }
 
 inline void PostCommandTo(wxWindow* frame, int id) {

@@ -15,18 +15,6 @@ namespace {
 const wxString kById = "For ID-driven files (GDSII)";
 const wxString kByName = "For Name-driven files (DXF, GERBER)";
 
-// Records the layer-settings files loaded into document windows.
-class CRecordingLoader : public CVORNLayerSettingsLoader {
- public:
-  bool Load(CVORNChildFrame* window, wxString const& fileName) override {
-    loads.push_back(fileName);
-    windows.push_back(window);
-    return true;
-  }
-  std::vector<wxString> loads;
-  std::vector<CVORNChildFrame*> windows;
-};
-
 wxColour SwatchPixel(CVORNOptionsDialog* dialog) {
   const wxImage image = dialog->GetColorButton()->GetBitmapLabel().ConvertToImage();
   return wxColour(image.GetRed(20, 9), image.GetGreen(20, 9), image.GetBlue(20, 9));
@@ -37,10 +25,8 @@ class COptionsTest : public CDocumentWindowTest {
   void SetUp() override {
     CDocumentWindowTest::SetUp();
     ASSERT_NE(StartWithChooser(), nullptr);
-    VORNServiceRegistry().SetLayerSettingsLoader(&loader);
   }
   void TearDown() override {
-    VORNServiceRegistry().SetLayerSettingsLoader(nullptr);
     Finish();
     CDocumentWindowTest::TearDown();
   }
@@ -54,8 +40,22 @@ class COptionsTest : public CDocumentWindowTest {
     for (CVORNChildFrame* window : Windows()) window->GetCanvas()->SetRedrawRequest(false);
   }
   bool Redraws(CVORNChildFrame* window) { return window->GetCanvas()->GetRedrawRequest(); }
+  // The layer-settings files the document windows tried to load: none of the names exists, so
+  // each load shows the failure message naming its file, over the window that loads.
+  std::vector<wxString> LoadedFiles(CVORNChildFrame* expectedWindow) const {
+    std::vector<wxString> loads;
+    for (CRecordingPrompter::SMessage const& message : prompter.messages) {
+      EXPECT_EQ(message.parent, expectedWindow);
+      EXPECT_EQ(message.caption, "Failure");
+      const wxString prefix = "Could not load the layer settings file: \n";
+      const wxString name = message.text.Mid(prefix.length()).BeforeFirst('\n');
+      EXPECT_EQ(message.text, LayerSettingsLoadFailure(name));
+      loads.push_back(name);
+    }
+    return loads;
+  }
 
-  CRecordingLoader loader;
+  CRecordingPrompter prompter;
 };
 
 TEST_F(COptionsTest, PagesAndControls) {
@@ -201,8 +201,7 @@ TEST_F(COptionsTest, LayerSettingsReloadAndRedraw) {
     frame->layerSettingsFilenameByName = row.byNameBefore.name;
     Activate(row.active);
     ClearRedrawRequests();
-    loader.loads.clear();
-    loader.windows.clear();
+    prompter.messages.clear();
     RunOptions([&](CVORNOptionsDialog* dialog) {
       FindByLabel<wxCheckBox>(dialog, kById)->SetValue(row.byIdAfter.on);
       dialog->GetLayerSettingsFileByIdText()->SetValue(row.byIdAfter.name);
@@ -218,8 +217,7 @@ TEST_F(COptionsTest, LayerSettingsReloadAndRedraw) {
       }
       return wxID_OK;
     });
-    EXPECT_EQ(loader.loads, row.loads);
-    for (CVORNChildFrame* window : loader.windows) EXPECT_EQ(window, row.active);
+    EXPECT_EQ(LoadedFiles(row.active), row.loads);
     EXPECT_EQ(Redraws(row.active), row.redraw);
     EXPECT_FALSE(Redraws(row.active == gds ? dxf : gds));
     EXPECT_EQ(frame->loadLayerSettingsAutoById, row.byIdAfter.on);
@@ -305,7 +303,7 @@ TEST_F(COptionsTest, WithoutDocumentWindowsOkStoresOnly) {
   EXPECT_TRUE(frame->loadLayerSettingsAutoById);
   EXPECT_EQ(frame->layerSettingsFilenameById, "a.lsm");
   EXPECT_EQ(frame->backgroundColor, (SVORNColorRGB{0, 0, 0}));
-  EXPECT_TRUE(loader.loads.empty());
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(COptionsTest, PickingTheEditedColourChangesNothing) {

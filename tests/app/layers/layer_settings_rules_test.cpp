@@ -111,4 +111,17 @@ TEST(LayerSettingsRules, DefaultFileName) {
   for (Case const& c : cases) EXPECT_EQ(VORNDefaultLayerSettingsFileName(c.title), c.name) << c.title;
 }
 
+TEST(LayerSettingsRules, SavePathGetsTheExtensionOnlyWithoutADot) {
+  struct Case {
+    char const* chosen;
+    char const* written;
+  } const cases[] = {
+      {"/d/scheme", "/d/scheme.lsm"},         {"/d/scheme.lsm", "/d/scheme.lsm"},
+      {"/d/scheme.txt", "/d/scheme.txt"},     {"/d/v1.2/scheme", "/d/v1.2/scheme.lsm"},
+      {"/d/.hidden", "/d/.hidden"},           {"scheme", "scheme.lsm"},
+      {"/d/scheme.", "/d/scheme."},
+  };
+  for (Case const& c : cases) EXPECT_EQ(VORNLayerSettingsSavePath(c.chosen), c.written) << c.chosen;
+}
+
 }  // namespace
