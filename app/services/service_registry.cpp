@@ -22,6 +22,10 @@ void CVORNServiceRegistry::SetLayersRunner(FVORNLayersRunner runner) {
   layersRunner = std::move(runner);
 }
 
+void CVORNServiceRegistry::SetPrintoutLink(FVORNPrintoutLinkFactory factory) {
+  printoutLink = std::move(factory);
+}
+
 void CVORNServiceRegistry::SetPopupShower(FVORNPopupShower shower) {
   popupShower = std::move(shower);
 }

@@ -16,6 +16,7 @@ class CVORNChildFrame;
 class CVORNFileChooser;
 class CVORNFileFormatQuestion;
 class CVORNMarkupController;
+class CVORNPrintoutLink;
 class CVORNPrompter;
 class CVORNReportSink;
 class CVORNStructureViewCalls;
@@ -46,6 +47,11 @@ using FVORNLayersRunner = std::function<bool(CVORNChildCanvas* parent, wxString 
 // Shows the right-button menu of a window (a document view, a bird's-eye window) at its client
 // pixels (x, y); each uses the toolkit's PopupMenu while none is installed.
 using FVORNPopupShower = std::function<void(wxWindow& owner, wxMenu& menu, int x, int y)>;
+// Makes the printout of a view for printing or a preview: areaCode is the print command's area
+// (the whole drawing, the view, a region). The printout is what the view's band threads ask
+// (CVORNPrintoutLink) and registers itself with the view; the caller owns it.
+using FVORNPrintoutLinkFactory = std::function<CVORNPrintoutLink*(
+    CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document, int areaCode)>;
 // Asks which top structure a GDSII view shows, after an open has drawn it.
 using FVORNTopStructureChooser = std::function<void(CVORNChildCanvas* canvas)>;
 
@@ -62,6 +68,10 @@ class CVORNServiceRegistry {
   // --- LayersRunner (layers): the view's Layers dialog.
   void SetLayersRunner(FVORNLayersRunner runner);
   FVORNLayersRunner const& GetLayersRunner() const { return layersRunner; }
+
+  // --- PrintoutLink (printing): the printouts of a view.
+  void SetPrintoutLink(FVORNPrintoutLinkFactory factory);
+  FVORNPrintoutLinkFactory const& GetPrintoutLink() const { return printoutLink; }
 
   // --- ReportSink (conversion): takes the findings of the save that runs now. The report
   // context a save record carries only names the sink; the findings go to the sink installed
@@ -97,6 +107,7 @@ class CVORNServiceRegistry {
   SVORNToolFactory toolFactories[2];
   FVORNMarkupControllerFactory markup;
   FVORNLayersRunner layersRunner;
+  FVORNPrintoutLinkFactory printoutLink;
   CVORNReportSink* reportSink = nullptr;
   CVORNStructureViewCalls* structureViewCalls = nullptr;
   FVORNPopupShower popupShower;
