@@ -53,6 +53,9 @@ char const* VORNLayerColourName(int32_t layer) {
 }
 
 void VORNLayerPattern(int32_t key, uint8_t (&rows)[8]) {
-  const int32_t r = key % 10;
-  std::memcpy(rows, kPatterns[r < 0 ? 10 : r], 8);
+  VORNStandardPattern(key % 10, rows);
+}
+
+void VORNStandardPattern(int32_t k, uint8_t (&rows)[8]) {
+  std::memcpy(rows, kPatterns[k >= 0 && k < 10 ? k : 10], 8);
 }

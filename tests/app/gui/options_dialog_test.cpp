@@ -9,6 +9,7 @@
 #include "checkbox_slider.h"
 #include "options_dialog.h"
 #include "options_fixture.h"
+#include "pick_colour.h"
 
 namespace {
 
@@ -251,22 +252,9 @@ TEST_F(COptionsTest, TransparencyChangeRedraws) {
 
 // --- the background colour
 
-// Answers the colour chooser with a colour, after checking what it was opened with. The GTK
-// chooser (a GtkColorSelectionDialog in this toolkit version) takes its answer from the native
-// widget once its modal call returns, so the colour is set there too.
-CAnswer<wxColourDialog> PickColour(wxColour colour, wxColour expectedStart) {
-  return CAnswer<wxColourDialog>([colour, expectedStart](wxColourDialog* chooser) {
-    EXPECT_EQ(chooser->GetTitle(), "Choose the background color");
-    EXPECT_EQ(chooser->GetColourData().GetColour(), expectedStart);
-    chooser->GetColourData().SetColour(colour);
-    const GdkRGBA rgba = {colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1};
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkWidget* selection = gtk_color_selection_dialog_get_color_selection(
-        GTK_COLOR_SELECTION_DIALOG(chooser->GetHandle()));
-    gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(selection), &rgba);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return wxID_OK;
-  });
+// The background colour's chooser answered with a colour.
+CExpectDo<wxColourDialog> PickColour(wxColour colour, wxColour expectedStart) {
+  return PickColour(colour, expectedStart, "Choose the background color");
 }
 
 TEST_F(COptionsTest, NewColourReachesEveryViewAndOnlyTheActiveDraws) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "application_interface.h"
+#include "expect_modal.h"
 #include "child_canvas.h"
 #include "structure_view_calls.h"
 #include "wx_test_support.h"
@@ -97,26 +98,6 @@ class CFakeViewCalls : public CVORNStructureViewCalls {
  private:
   CVORNStructureViewCalls* previous;
 };
-
-// An expected modal dialog of class T, answered by a function of the dialog.
-template <class T>
-class CExpectDo : public wxExpectModalBase<T, CExpectDo<T>> {
- public:
-  explicit CExpectDo(std::function<int(T*)> answer) : answer(std::move(answer)) {}
-
- protected:
-  int OnInvoked(T* dialog) const override { return answer(dialog); }
-  wxString GetDefaultDescription() const override { return typeid(T).name(); }
-
- private:
-  std::function<int(T*)> answer;
-};
-
-// An expected modal dialog of class T, ended with the given identifier.
-template <class T>
-CExpectDo<T> ExpectAnswer(int id) {
-  return CExpectDo<T>([id](T*) { return id; });
-}
 
 // The texts of a dialog's read-only fields, in the order they were made (one level of boxes).
 inline std::vector<std::string> FieldValues(wxWindow* dialog) {
