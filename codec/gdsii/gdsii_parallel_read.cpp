@@ -79,6 +79,16 @@ class CChunkBytes {
   ~CChunkBytes() { VORNUnmapPages(memory, capacity); }
   CChunkBytes(CChunkBytes const&) = delete;
   CChunkBytes& operator=(CChunkBytes const&) = delete;
+  CChunkBytes(CChunkBytes&& other) noexcept { Swap(other); }
+  CChunkBytes& operator=(CChunkBytes&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  void Swap(CChunkBytes& other) noexcept {
+    std::swap(memory, other.memory);
+    std::swap(capacity, other.capacity);
+    std::swap(used, other.used);
+  }
 
   unsigned char const* data() const { return memory; }
   size_t size() const { return used; }
@@ -438,6 +448,9 @@ struct CGDSII_ParallelReader::SWorkers {
   bool stopping = false;
   std::vector<std::thread> threads;
   std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
+  // Pages of chunks read whole, for the chunks taken next; its capacity (two) is made before
+  // the workers start, so adding one never allocates.
+  std::vector<CChunkBytes> spare;
 
   // A worker's loop. Nothing in it throws: ReadChunk does not, the lock and the waits on a
   // mutex that lives as long as the threads do not fail in practice, and a failure of either
@@ -454,8 +467,20 @@ struct CGDSII_ParallelReader::SWorkers {
       ReadChunk(file, *pool, *chunk, false);
       const int every = failEvery.load();
       if (every > 0 && (chunksRead.fetch_add(1) + 1) % every == 0) chunk->failed = true;
-      // Only a chunk to be read again needs its bytes.
-      if (!chunk->failed) chunk->bytes.Release();
+      // Only a chunk to be read again needs its bytes; their pages serve a later chunk
+      // (mapping and zeroing fresh ones for each chunk costs the file's thread more than its
+      // copying), up to two spares: the file's thread takes one for each chunk it cuts.
+      if (!chunk->failed) {
+        bool kept = false;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (spare.size() < spare.capacity()) {
+            spare.push_back(std::move(chunk->bytes));
+            kept = true;
+          }
+        }
+        if (!kept) chunk->bytes.Release();
+      }
       {
         std::lock_guard<std::mutex> lock(mutex);
         chunk->done = true;
@@ -469,6 +494,7 @@ struct CGDSII_ParallelReader::SWorkers {
     try {
       pools.reserve(static_cast<size_t>(count));
       threads.reserve(static_cast<size_t>(count));
+      spare.reserve(2);
       for (int i = 0; i < count; ++i) {
         pools.push_back(std::make_unique<CGDSII_RecordPool>());
         threads.emplace_back(&SWorkers::Work, this, std::ref(file), pools.back().get());
@@ -568,6 +594,13 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       } catch (...) {
         scanEnded = true;
         break;
+      }
+      {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (!w.spare.empty()) {
+          chunk->bytes = std::move(w.spare.back());
+          w.spare.pop_back();
+        }
       }
       if (!scanner.Next(target, *chunk)) {
         scanEnded = true;
