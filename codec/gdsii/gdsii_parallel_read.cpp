@@ -15,6 +15,7 @@
 #include "gdsii_file.h"
 #include "gdsii_library_records.h"
 #include "gdsii_stream.h"
+#include "pages.h"
 #include "read_stream.h"
 #include "reference.h"
 
@@ -69,13 +70,67 @@ bool IsElementContent(unsigned char type) {
   }
 }
 
+// A chunk's copy of its bytes, in pages of its own: they go back to the system with the chunk,
+// so that the copies of a run never stay resident in a heap of the C library, which keeps a
+// freed block of this size for later use (its threshold for mapping rises with each one freed).
+class CChunkBytes {
+ public:
+  CChunkBytes() = default;
+  ~CChunkBytes() { VORNUnmapPages(memory, capacity); }
+  CChunkBytes(CChunkBytes const&) = delete;
+  CChunkBytes& operator=(CChunkBytes const&) = delete;
+  CChunkBytes(CChunkBytes&& other) noexcept { Swap(other); }
+  CChunkBytes& operator=(CChunkBytes&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  void Swap(CChunkBytes& other) noexcept {
+    std::swap(memory, other.memory);
+    std::swap(capacity, other.capacity);
+    std::swap(used, other.used);
+  }
+
+  unsigned char const* data() const { return memory; }
+  size_t size() const { return used; }
+  void clear() { used = 0; }
+  // Gives the pages back; the bytes are gone.
+  void Release() {
+    VORNUnmapPages(memory, capacity);
+    memory = nullptr;
+    capacity = 0;
+    used = 0;
+  }
+  // Appends n bytes, growing the pages at least to least bytes; false when memory ran out
+  // (nothing appended).
+  bool Append(unsigned char const* bytes, size_t n, size_t least) {
+    if (n > capacity - used) {
+      const size_t wanted = std::max({used + n, least, capacity * 2});
+      auto* grown = static_cast<unsigned char*>(VORNMapPages(wanted));
+      if (grown == nullptr) return false;
+      if (used > 0) std::memcpy(grown, memory, used);
+      VORNUnmapPages(memory, capacity);
+      memory = grown;
+      capacity = wanted;
+    }
+    std::memcpy(memory + used, bytes, n);
+    used += n;
+    return true;
+  }
+
+ private:
+  unsigned char* memory = nullptr;
+  size_t capacity = 0;
+  size_t used = 0;
+};
+
 // A run of whole structures: its bytes, and after the reading what came of them. The bytes are
-// kept until the chunk is handed over, so that a chunk the workers could not read is read on
-// the file's thread from them, without the file's parser going back.
+// kept until a worker has read the chunk, so that a chunk the workers could not read is read on
+// the file's thread from them, without the file's parser going back; a chunk read whole waits
+// for its hand-over without them.
 struct SChunk {
   long long start = 0;
   long long end = 0;
-  std::vector<unsigned char> bytes;
+  CChunkBytes bytes;
   // Per structure of the chunk the number of its elements and of its references, so that its
   // lists are made at their size at once.
   std::vector<std::pair<int, int>> sizes;
@@ -145,13 +200,14 @@ class CStructureScanner {
       }
       try {
         chunk.sizes.emplace_back(elements, references);
-        try {
-          chunk.bytes.insert(chunk.bytes.end(), bytes, bytes + length);
-        } catch (...) {
-          chunk.sizes.pop_back();
-          throw;
-        }
       } catch (...) {
+        ended = true;
+        break;
+      }
+      // Room for the whole chunk from its first structure on, most often in one mapping.
+      if (!chunk.bytes.Append(bytes, static_cast<size_t>(length),
+                              static_cast<size_t>(target) + static_cast<size_t>(length))) {
+        chunk.sizes.pop_back();
         ended = true;
         break;
       }
@@ -231,6 +287,13 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
       return;
     }
     chunk.structures.reserve(chunk.sizes.size());
+    if (!here) {
+      // Nearly every element stages its layer change: the list is made at that size at once
+      // rather than doubled up to it in the worker's heap.
+      size_t elements = 0;
+      for (auto const& counts : chunk.sizes) elements += static_cast<size_t>(counts.first);
+      chunk.staged.changes.reserve(elements);
+    }
     CDECODER_StagingScope scope(here ? nullptr : &chunk.staged);
     CGDSII_RecordCreator creator(&parser, nullptr, &file);
     creator.pool = &pool;
@@ -385,6 +448,9 @@ struct CGDSII_ParallelReader::SWorkers {
   bool stopping = false;
   std::vector<std::thread> threads;
   std::vector<std::unique_ptr<CGDSII_RecordPool>> pools;
+  // Pages of chunks read whole, for the chunks taken next; its capacity (two) is made before
+  // the workers start, so adding one never allocates.
+  std::vector<CChunkBytes> spare;
 
   // A worker's loop. Nothing in it throws: ReadChunk does not, the lock and the waits on a
   // mutex that lives as long as the threads do not fail in practice, and a failure of either
@@ -401,6 +467,20 @@ struct CGDSII_ParallelReader::SWorkers {
       ReadChunk(file, *pool, *chunk, false);
       const int every = failEvery.load();
       if (every > 0 && (chunksRead.fetch_add(1) + 1) % every == 0) chunk->failed = true;
+      // Only a chunk to be read again needs its bytes; their pages serve a later chunk
+      // (mapping and zeroing fresh ones for each chunk costs the file's thread more than its
+      // copying), up to two spares: the file's thread takes one for each chunk it cuts.
+      if (!chunk->failed) {
+        bool kept = false;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (spare.size() < spare.capacity()) {
+            spare.push_back(std::move(chunk->bytes));
+            kept = true;
+          }
+        }
+        if (!kept) chunk->bytes.Release();
+      }
       {
         std::lock_guard<std::mutex> lock(mutex);
         chunk->done = true;
@@ -414,6 +494,7 @@ struct CGDSII_ParallelReader::SWorkers {
     try {
       pools.reserve(static_cast<size_t>(count));
       threads.reserve(static_cast<size_t>(count));
+      spare.reserve(2);
       for (int i = 0; i < count; ++i) {
         pools.push_back(std::make_unique<CGDSII_RecordPool>());
         threads.emplace_back(&SWorkers::Work, this, std::ref(file), pools.back().get());
@@ -513,6 +594,13 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       } catch (...) {
         scanEnded = true;
         break;
+      }
+      {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (!w.spare.empty()) {
+          chunk->bytes = std::move(w.spare.back());
+          w.spare.pop_back();
+        }
       }
       if (!scanner.Next(target, *chunk)) {
         scanEnded = true;
