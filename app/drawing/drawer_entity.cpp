@@ -9,6 +9,7 @@
 #include "aperture.h"
 #include "entity.h"
 #include "point.h"
+#include "render_common.h"
 
 namespace {
 
@@ -195,10 +196,11 @@ bool CVORN2DDrawerEntity::IsSurelyNoDot(int32_t type, bool clipKnown, double cMi
   double box[4] = {cMinX, cMinY, cMaxX, cMaxY};
   bool have = clipKnown && (type == BaseEntityPolygon || type == BaseEntityAperture);
   if (!have && type == BaseEntityAperture) {
-    if (auto* aperture = dynamic_cast<SVORN2DBaseAperture*>(entity))
+    if (auto* aperture =
+            VORNEntityAs<SVORN2DBaseAperture>(entity, BaseEntityAperture, VORN_FLAG_APERTURE))
       have = aperture->GetBoundingBoxApproximation(box[0], box[1], box[2], box[3], transformation);
   } else if (!have && type == BaseEntityPoint) {
-    auto* point = dynamic_cast<SVORN2DBasePoint*>(entity);
+    auto* point = VORNEntityAs<SVORN2DBasePoint>(entity, BaseEntityPoint, VORN_FLAG_POINT);
     if (point && point->flashAperture && point->numXYCoords == 2) {
       SVORN2DBaseTransformation placement = point->Create2DBaseTransformation(0);
       if (transformation) placement.MultiplyLeft(*transformation, true);
