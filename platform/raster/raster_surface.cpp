@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "pages.h"
 #include "raster_math.h"
 #include "raster_span.h"
 
@@ -17,16 +18,14 @@ using vorn_raster::i128;
 
 namespace {
 
-constexpr size_t kLargePage = size_t{1} << 21;
-
 // Memory for bytes of pixels. A picture of a window's size or more is aligned to a large page
 // and asked to be backed by large pages: figures scattered over it touch a new page with almost
 // every row they paint, and with small pages each of those rows waits for an address
 // translation.
 uint32_t* AllocatePixels(size_t bytes) {
-  if (bytes < kLargePage) return static_cast<uint32_t*>(std::malloc(bytes));
-  const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-  void* memory = std::aligned_alloc(kLargePage, rounded);
+  if (bytes < kVORNLargePage) return static_cast<uint32_t*>(std::malloc(bytes));
+  const size_t rounded = (bytes + kVORNLargePage - 1) / kVORNLargePage * kVORNLargePage;
+  void* memory = std::aligned_alloc(kVORNLargePage, rounded);
   if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE);
   return static_cast<uint32_t*>(memory);
 }
