@@ -9,6 +9,41 @@
 #include "aperture.h"
 #include "entity.h"
 #include "point.h"
+#include "render_common.h"
+
+namespace {
+
+// The entity as a 2-D one, or null. The type code of every class but the file's names a 2-D
+// class, which the drawing's size and clip tests of each entity ask for: told by the code, as a
+// cast across libraries compares type names. Another code asks the cast.
+SVORN2DBaseEntity* As2DEntity(SVORNBaseEntity* entity) {
+  if (!entity) return nullptr;
+  switch (entity->GetBaseEntityType()) {
+    case BaseEntityArc:
+    case BaseEntityCircle:
+    case BaseEntityEllipse:
+    case BaseEntityEllipticArc:
+    case BaseEntityGrid:
+    case BaseEntityPoint:
+    case BaseEntityPolygon:
+    case BaseEntityPolyline:
+    case BaseEntityObround:
+    case BaseEntityOval:
+    case BaseEntityText:
+    case BaseEntityFont:
+    case BaseEntityAperture:
+    case BaseEntityLibrary:
+    case BaseEntityStructure:
+    case BaseEntityTool:
+    case BaseEntityArrayReference:
+    case BaseEntityEntityReference:
+      return static_cast<SVORN2DBaseEntity*>(entity);
+    default:
+      return dynamic_cast<SVORN2DBaseEntity*>(entity);
+  }
+}
+
+}  // namespace
 
 CVORN2DDrawerEntity::CVORN2DDrawerEntity(CVORN2DDrawer* drawer_) : drawer(drawer_) {}
 
@@ -75,7 +110,7 @@ bool CVORN2DDrawerEntity::IsBelowPixelThreshold(bool& boxKnown, double& minX, do
                                                 SVORN2DBaseTransformation* transformation) {
   const int32_t threshold = drawer->params.pixelThreshold;
   if (threshold <= 0) return false;
-  auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
+  auto* e = As2DEntity(entity);
   if (!e) return false;
   if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, approximateBox, transformation)) return false;
   double x1, y1, x2, y2;
@@ -90,7 +125,7 @@ bool CVORN2DDrawerEntity::IsOutsideClipRectangle(bool& boxKnown, double& minX, d
                                                  SVORN2DBaseTransformation* transformation) {
   CVORN2DDrawerParams const& p = drawer->params;
   if (!p.clipToWorldRect) return false;
-  auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
+  auto* e = As2DEntity(entity);
   if (!e) return false;
   if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, true, transformation)) return false;
   const double left = std::fmax(minX, p.worldRect[0]);
@@ -105,7 +140,7 @@ bool CVORN2DDrawerEntity::DrawAsDotIfTiny(bool& boxKnown, double& minX, double& 
                                           SVORNBaseEntity* entity, SVORNFitTransform const* fit,
                                           bool approximateBox,
                                           SVORN2DBaseTransformation* transformation) {
-  auto* e = dynamic_cast<SVORN2DBaseEntity*>(entity);
+  auto* e = As2DEntity(entity);
   if (!e) return false;
   if (!FetchBox(boxKnown, minX, minY, maxX, maxY, e, approximateBox, transformation)) return false;
   double x1, y1, x2, y2;
@@ -161,10 +196,11 @@ bool CVORN2DDrawerEntity::IsSurelyNoDot(int32_t type, bool clipKnown, double cMi
   double box[4] = {cMinX, cMinY, cMaxX, cMaxY};
   bool have = clipKnown && (type == BaseEntityPolygon || type == BaseEntityAperture);
   if (!have && type == BaseEntityAperture) {
-    if (auto* aperture = dynamic_cast<SVORN2DBaseAperture*>(entity))
+    if (auto* aperture =
+            VORNEntityAs<SVORN2DBaseAperture>(entity, BaseEntityAperture, VORN_FLAG_APERTURE))
       have = aperture->GetBoundingBoxApproximation(box[0], box[1], box[2], box[3], transformation);
   } else if (!have && type == BaseEntityPoint) {
-    auto* point = dynamic_cast<SVORN2DBasePoint*>(entity);
+    auto* point = VORNEntityAs<SVORN2DBasePoint>(entity, BaseEntityPoint, VORN_FLAG_POINT);
     if (point && point->flashAperture && point->numXYCoords == 2) {
       SVORN2DBaseTransformation placement = point->Create2DBaseTransformation(0);
       if (transformation) placement.MultiplyLeft(*transformation, true);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "draw_surface.h"
+#include "entity.h"
 
 class CVORN2DDrawer;
 struct SVORN2DBaseTransformation;
@@ -10,6 +11,16 @@ struct SVORNFitTransform;
 
 // Small pieces the geometry renderers share: device points, point counts, arc pieces and the
 // temporary pen width of one call.
+
+// The entity as class C when its type code and its class bit both name C: two calls on its
+// virtual table, where a cast across libraries compares type names. Anything else is asked of
+// the cast, so that no entity of C is refused.
+template <class C>
+C* VORNEntityAs(SVORNBaseEntity* entity, enumBaseEntityType type, unsigned long classBit) {
+  if (entity && entity->GetBaseEntityType() == type && entity->GetBaseEntity2DFlag() == classBit)
+    return static_cast<C*>(entity);
+  return dynamic_cast<C*>(entity);
+}
 
 // The device point of a double device position: each value clamped and truncated.
 SVORNPoint VORNDevicePoint(double x, double y);

@@ -11,6 +11,7 @@
 #include "raster_surface.h"
 #include "recording_surface.h"
 #include "reference.h"
+#include "render_common.h"
 #include "structure.h"
 
 namespace {
@@ -526,7 +527,8 @@ bool CVORN2DDrawerAperture::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* ent
                                  SVORNFitTransform const* fit,
                                  SVORN2DBaseTransformation* transformation) {
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
-  auto* aperture = dynamic_cast<SVORN2DBaseAperture*>(entity);
+  auto* aperture =
+      VORNEntityAs<SVORN2DBaseAperture>(entity, BaseEntityAperture, VORN_FLAG_APERTURE);
   if (!aperture || !aperture->shapes || aperture->numShapes <= 0) return false;
   drawer->ApplyEntityPenAndBrush(surface, aperture);
   return DrawUnderGuard(*drawer, surface, aperture, aperture->numShapes, aperture->shapes, fit,

@@ -170,7 +170,7 @@ bool CVORN2DDrawerCircle::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entit
                                SVORNFitTransform const* fit,
                                SVORN2DBaseTransformation* transformation) {
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
-  auto* circle = dynamic_cast<SVORN2DBaseCircle*>(entity);
+  auto* circle = VORNEntityAs<SVORN2DBaseCircle>(entity, BaseEntityCircle, VORN_FLAG_CIRCLE);
   if (!circle || circle->numXYCoords != 2 || !IsPositive(circle->radius)) return false;
   double cx = 0, cy = 0;
   if (circle->penWidth > 0 && !circle->filled) {
@@ -216,7 +216,7 @@ bool CVORN2DDrawerPoint::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity
                               SVORN2DBaseTransformation* transformation) {
   CVORN2DDrawerParams const& p = drawer->params;
   if (p.layerFilterEnabled && !IsLayerVisible(entity)) return false;
-  auto* point = dynamic_cast<SVORN2DBasePoint*>(entity);
+  auto* point = VORNEntityAs<SVORN2DBasePoint>(entity, BaseEntityPoint, VORN_FLAG_POINT);
   if (!point || point->numXYCoords != 2) return false;
   // Subtype 1 points are never left out by size or clip.
   if (point->subType != 1 && IsFilteredOut(surface, entity, fit, transformation)) return true;

@@ -51,7 +51,7 @@ bool ReadCoordValue(CGERBER_Parser& p, bool restoreTrailingZeros, unsigned integ
   }
   double steps = value;
   if (point) {
-    steps = std::round(value * std::pow(10.0, static_cast<double>(decimalDigits)));
+    steps = std::round(value * GerberPowerOfTen(decimalDigits));
   } else if (restoreTrailingZeros) {
     for (int k = digits; k < static_cast<int>(integerDigits + decimalDigits); ++k) steps *= 10.0;
   }

@@ -250,7 +250,16 @@ double NegativePower(int k) {
   return k < n ? kNegativePowers[k] : std::pow(10.0, -k);
 }
 
+constexpr double kPositivePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
+
+double GerberPowerOfTen(unsigned k) {
+  constexpr unsigned n = sizeof kPositivePowers / sizeof kPositivePowers[0];
+  return k < n ? kPositivePowers[k] : std::pow(10.0, static_cast<double>(k));
+}
 
 int32_t GerberTrunc(double value) {
   if (std::isnan(value)) return 0;

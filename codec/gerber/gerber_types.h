@@ -169,3 +169,7 @@ enum enumEXCELLON_CommandState : int32_t {
 // A length (already in coordinate steps) as a 32-bit coordinate: NaN gives 0, values outside
 // the int32_t range are clamped to it, the rest are truncated toward zero.
 int32_t GerberTrunc(double value);
+
+// 10^k for k >= 0 digits: the value std::pow(10, k) gives, from a table for the digit counts
+// of coordinates (every row of a drill file asks for it).
+double GerberPowerOfTen(unsigned k);

@@ -1,17 +1,38 @@
 #include "raster_surface.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "pages.h"
 #include "raster_math.h"
 #include "raster_span.h"
 
 using vorn_raster::Clamp;
 using vorn_raster::i128;
+
+namespace {
+
+// Memory for bytes of pixels. A picture of a window's size or more is aligned to a large page
+// and asked to be backed by large pages: figures scattered over it touch a new page with almost
+// every row they paint, and with small pages each of those rows waits for an address
+// translation.
+uint32_t* AllocatePixels(size_t bytes) {
+  if (bytes < kVORNLargePage) return static_cast<uint32_t*>(std::malloc(bytes));
+  const size_t rounded = (bytes + kVORNLargePage - 1) / kVORNLargePage * kVORNLargePage;
+  void* memory = std::aligned_alloc(kVORNLargePage, rounded);
+  if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE);
+  return static_cast<uint32_t*>(memory);
+}
+
+}  // namespace
+
+void CVORNRasterSurface::FreePixels::operator()(uint32_t* p) const noexcept { std::free(p); }
 
 CVORNRasterSurface::CVORNRasterSurface() {
   background = SVORNBrush::Solid({255, 255, 255, true});
@@ -36,7 +57,7 @@ bool CVORNRasterSurface::Create(int32_t w, int32_t h) {
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
   const uint64_t count = uint64_t(w) * uint64_t(h);
   if (count * sizeof(uint32_t) > kMaxBytes) return false;
-  pixels.reset(new (std::nothrow) uint32_t[count]);
+  pixels.reset(AllocatePixels(count * sizeof(uint32_t)));
   if (!pixels) return false;
   std::memset(pixels.get(), 0, count * sizeof(uint32_t));
   width = w;

@@ -243,7 +243,11 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void DrawBoxFigure(int32_t x, int32_t y, int32_t w, int32_t h, bool ellipse);
   void DrawTextAt(std::string const& text, int32_t x, int32_t y, double degrees);
 
-  std::unique_ptr<uint32_t[]> pixels;
+  // The pixels, in memory of their own aligned to the system's large pages (see Create).
+  struct FreePixels {
+    void operator()(uint32_t* p) const noexcept;
+  };
+  std::unique_ptr<uint32_t[], FreePixels> pixels;
   int32_t width = 0;
   int32_t height = 0;
 

@@ -7,7 +7,10 @@
 
 #include "device_value.h"
 #include "drawing_fakes.h"
+#include "arc.h"
+#include "point.h"
 #include "recording_surface.h"
+#include "render_common.h"
 
 using namespace drawing_test;
 
@@ -204,4 +207,33 @@ TEST(DrawerEntity, SweepAngleAndBase) {
   EXPECT_FALSE(f.base.Draw(f.surface, &e, nullptr, nullptr));
   EXPECT_FALSE(f.base.IsReservedQuery());
   EXPECT_EQ(f.base.drawer, &f.drawer);
+}
+
+// The renderers take an entity as the class its type code and class bit name; when the two
+// disagree the cast decides, so a point with a foreign code is still a point and an entity
+// that only claims the code is none.
+TEST(DrawerEntity, EntityClassFromCodeAndBit) {
+  SVORN2DBasePoint point;
+  SVORN2DBasePoint recoded;
+  recoded.entityType = BaseEntityPolygon;
+  CTestEntity claimsPoint(BaseEntityPoint);
+  SVORN2DBaseCircle circle;
+  struct SCase {
+    char const* name;
+    SVORNBaseEntity* entity;
+    bool isPoint;
+  };
+  const SCase cases[] = {
+      {"a point", &point, true},
+      {"a point with another code", &recoded, true},
+      {"the point code on another class", &claimsPoint, false},
+      {"a circle", &circle, false},
+      {"nothing", nullptr, false},
+  };
+  for (SCase const& c : cases) {
+    SVORN2DBasePoint* as =
+        VORNEntityAs<SVORN2DBasePoint>(c.entity, BaseEntityPoint, VORN_FLAG_POINT);
+    EXPECT_EQ(as != nullptr, c.isPoint) << c.name;
+    if (as) EXPECT_EQ(static_cast<SVORNBaseEntity*>(as), c.entity) << c.name;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,14 @@ TEST(GerberTrunc, ClampsAndTruncates) {
   EXPECT_EQ(GerberTrunc(0.0 / 0.0), 0);
   EXPECT_EQ(GerberTrunc(1e300), 2147483647);
   EXPECT_EQ(GerberTrunc(-1e300), -2147483647 - 1);
+}
+
+// The table must give what the power function gives, or a drill row's steps would round
+// differently: every digit count of the table and the first ones past it.
+TEST(GerberPowerOfTen, IsThePowerFunctionsValue) {
+  for (unsigned k = 0; k < 30; ++k)
+    EXPECT_EQ(GerberPowerOfTen(k), std::pow(10.0, static_cast<double>(k))) << k;
+  EXPECT_EQ(GerberPowerOfTen(400), std::pow(10.0, 400.0));
 }
 
 }  // namespace
