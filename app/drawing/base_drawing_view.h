@@ -73,6 +73,9 @@ class CVORNBaseDrawingView {
   virtual void NotifyBirdsEyeMoved() = 0;
   // Stops and joins the view's running drawer thread.
   virtual void StopDrawing() = 0;
+  // Asks the view's drawing to stop without waiting for it, before a new drawing of the same
+  // document starts; a view that cannot leave a drawing behind stops it.
+  virtual void LeaveDrawing() { StopDrawing(); }
   virtual void BeginBusy() = 0;
   virtual void EndBusy() = 0;
   // The layer colour and brush entries (forwarded to the engine's).

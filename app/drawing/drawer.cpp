@@ -187,6 +187,7 @@ bool CVORN2DDrawer::DrawEntity(CVORNDrawSurface& surface, SVORNBaseEntity* entit
   }
   if (!handled) return false;
   ++drawnCount;
+  if (structureDepth > 1 && placedEntitiesDrawn != UINT64_MAX) ++placedEntitiesDrawn;
   if (!thread) return true;
   if (PassedMark(destroyTestMark, 99)) {
     if (thread->TestDestroy()) thread->Cancel();
@@ -215,6 +216,8 @@ bool CVORN2DDrawer::Draw(CVORNDrawSurface& surface, int count, SVORNBaseEntity**
   progressive = !params.useTransparency;
   drawnCount = 0;
   largeArrayElements = 0;
+  placedEntitiesDrawn = 0;
+  drawnPlacements.Restart(&surface);
   progressMark = 0;
   CVORNDrawingHost* host = GetDrawingHost();
   const bool forView = params.target == VORN_TARGET_VIEW;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "draw_surface.h"
@@ -27,6 +29,22 @@ struct SVORN2DBaseTransformation;
 // Used by one thread: the drawer thread that owns it or the GUI thread. Another thread cancels
 // the owning thread through the thread's state, which IsCancelled reads atomically; the context
 // takes no lock and starts no thread.
+// Structure placements already drawn on one surface: the structure, everything its drawing
+// depends on besides the surface (the placement, the structure depth under a depth limit, the
+// children-layer rule and the current tool aperture). At most kMaxKept are kept.
+struct SVORNDrawnPlacements {
+  static constexpr size_t kMaxKept = size_t(1) << 16;
+  using Key = std::tuple<void const*, double, double, double, double, double, double, double,
+                         bool, int32_t, bool, void const*>;
+  CVORNDrawSurface const* surface = nullptr;
+  std::set<Key> keys;
+  // Forgets every placement; from now on they are of the surface.
+  void Restart(CVORNDrawSurface const* on) {
+    surface = on;
+    keys.clear();
+  }
+};
+
 class CVORN2DDrawer {
  public:
   // The renderer slots, in the alphabetical order of the renderers' classes.
@@ -139,6 +157,16 @@ class CVORN2DDrawer {
   uint64_t drawnCount = 0;
   // The elements the drawing's large arrays drew one by one (render_containers.h).
   uint64_t largeArrayElements = 0;
+  // Entities drawn inside placed structures (structure depth 2 and more), saturating, and how
+  // many of them a drawing draws before placed structures are drawn as their boxes
+  // (render_containers.h; tests lower it).
+  uint64_t placedEntitiesDrawn = 0;
+  uint64_t placedEntityBudget = uint64_t(1) << 24;
+  // After how many of them exact repeats of placements are left out.
+  uint64_t repeatsLeftOutAfter = uint64_t(1) << 20;
+  // The structure placements drawn on the surface being drawn, so that an exact repeat is left
+  // out (render_containers.h). The traverser gives an instance image its own record.
+  SVORNDrawnPlacements drawnPlacements;
   uint64_t progressMark = 0;
   uint64_t destroyTestMark = 0;
   int32_t structureDepth = 0;

@@ -13,7 +13,7 @@ CVORNDrawerThreadRegistry::~CVORNDrawerThreadRegistry() {
 
 CVORN2DDrawerThread* CVORNDrawerThreadRegistry::Register(
     std::unique_ptr<CVORN2DDrawerThread> thread) {
-  Stop();
+  Leave();
   std::lock_guard<std::recursive_mutex> guard(lock);
   current = std::move(thread);
   return current.get();
@@ -34,7 +34,52 @@ void CVORNDrawerThreadRegistry::Stop() {
     stopping->Join();
     stopping.reset();
   }
+  std::vector<std::unique_ptr<CVORN2DDrawerThread>> leaving;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    leaving.swap(left);
+  }
+  for (auto& thread : leaving) thread->Join();
+  leaving.clear();
   JoinReaped();
+}
+
+void CVORNDrawerThreadRegistry::Leave() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (current) {
+      current->Cancel();
+      left.push_back(std::move(current));
+    }
+  }
+  JoinFinished();
+}
+
+int CVORNDrawerThreadRegistry::JoinFinished() {
+  std::vector<std::unique_ptr<CVORN2DDrawerThread>> done;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto* list : {&reaped, &left}) {
+      for (auto it = list->begin(); it != list->end();) {
+        // Finished: past its exit hook, so the join below does not wait.
+        if ((*it)->HasFinished() || !(*it)->IsJoinable()) {
+          done.push_back(std::move(*it));
+          it = list->erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+  for (auto& thread : done) thread->Join();
+  const int count = int(done.size());
+  done.clear();
+  return count;
+}
+
+int CVORNDrawerThreadRegistry::GetLeftCount() {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  return int(left.size());
 }
 
 void CVORNDrawerThreadRegistry::Pause() {

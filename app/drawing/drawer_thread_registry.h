@@ -26,13 +26,23 @@ class CVORNDrawerThreadRegistry {
   std::recursive_mutex& GetLock() { return lock; }
 
   // Makes the thread the registered one, owned from now on; a thread registered before is
-  // stopped first. Register before starting the thread, or a quick thread's exit would find
+  // left (Leave) first. Register before starting the thread, or a quick thread's exit would find
   // nothing to clear. Returns the thread.
   CVORN2DDrawerThread* Register(std::unique_ptr<CVORN2DDrawerThread> thread);
   // Under the lock: cancels the registered thread (state 2, the traverser's stop flag, a paused
   // thread woken) and takes it out; then, with the lock released, joins and deletes it and every
-  // reaped thread. Nothing without a thread. Returns when the thread has ended.
+  // reaped or left thread. Nothing without a thread. Returns when the threads have ended.
   void Stop();
+  // Asks the registered thread to stop and goes on: it is cancelled and taken out under the
+  // lock, and kept, not joined, until it has finished; then the finished threads are joined.
+  // For a drawing replaced by another that reads the same document: whoever changes or deletes
+  // what the drawings read calls Stop.
+  void Leave();
+  // Joins and deletes the reaped and left threads that have finished, waiting for none; how
+  // many.
+  int JoinFinished();
+  // Threads asked to stop by Leave and not yet joined.
+  int GetLeftCount();
   // Pauses a registered thread that is not paused; resumes a registered paused one. Otherwise
   // nothing.
   void Pause();
@@ -56,4 +66,5 @@ class CVORNDrawerThreadRegistry {
   std::recursive_mutex lock;
   std::unique_ptr<CVORN2DDrawerThread> current;
   std::vector<std::unique_ptr<CVORN2DDrawerThread>> reaped;
+  std::vector<std::unique_ptr<CVORN2DDrawerThread>> left;
 };

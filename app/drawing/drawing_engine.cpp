@@ -432,8 +432,9 @@ void CVORNDrawingEngine::FillDefaultsOfEveryLayer() {
 
 bool CVORNDrawingEngine::StartViewThread(CVORN2DDrawerParams const& p,
                                          SVORNDrawingArea const& area) {
-  // The view's running drawer thread goes first, whatever follows.
-  canvas->StopDrawing();
+  // The view's running drawer thread is asked to stop, whatever follows; the window does not
+  // wait for it.
+  canvas->LeaveDrawing();
   std::unique_ptr<CVORN2DDrawerThread> made;
   try {
     made = std::make_unique<CVORN2DDrawerThread>();

@@ -221,7 +221,11 @@ CVORNRasterSurface* CVORNDrawingTraverser::GetInstanceBitmap(
   drawer->progressive = false;
   drawer->lastLayer = CVORN2DDrawer::kNoLayer;
   drawer->penColour = SVORNColour::Empty();
+  // The image keeps its own record of the placements drawn on it.
+  SVORNDrawnPlacements outer = std::move(drawer->drawnPlacements);
+  drawer->drawnPlacements.Restart(image.get());
   const bool drawn = drawer->DrawEntity(*image, key.entity, fit, &rendering);
+  drawer->drawnPlacements = std::move(outer);
   drawer->penColour = SVORNColour::Empty();
   drawer->lastLayer = CVORN2DDrawer::kNoLayer;
   p.clipToWorldRect = savedClip;

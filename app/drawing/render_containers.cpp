@@ -87,10 +87,66 @@ bool CVORN2DDrawerStructure::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* en
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
   auto* structure = dynamic_cast<SVORN2DBaseStructure*>(entity);
   if (!structure || structure->numChildren <= 0 || !structure->children) return false;
+  const bool placed = drawer->structureDepth > 1;
+  if (placed && IsRepeatedPlacement(surface, structure, transformation)) return true;
   if (CopyInstanceImage(surface, structure, fit, transformation)) return true;
+  if (placed && drawer->placedEntitiesDrawn > drawer->placedEntityBudget &&
+      DrawAsBox(surface, structure, fit, transformation))
+    return true;
   // A structure adds no placement of its own.
   return DrawUnderGuard(*drawer, surface, structure, structure->numChildren,
                         structure->children, fit, transformation);
+}
+
+bool CVORN2DDrawerStructure::IsRepeatedPlacement(CVORNDrawSurface& surface,
+                                                 SVORN2DBaseEntity* structure,
+                                                 SVORN2DBaseTransformation const* transformation) {
+  CVORN2DDrawerParams const& p = drawer->params;
+  // Drawing the same again changes no pixel only where a pixel combines with itself to itself.
+  if (p.rasterOperation != VORN_AND && p.rasterOperation != VORN_OR) return false;
+  // A drawing of ordinary size draws every placement, repeats included.
+  if (drawer->placedEntitiesDrawn < drawer->repeatsLeftOutAfter) return false;
+  SVORNDrawnPlacements& drawn = drawer->drawnPlacements;
+  if (drawn.surface != &surface) return false;
+  const SVORN2DBaseTransformation t = transformation ? *transformation : SVORN2DBaseTransformation();
+  const SVORNDrawnPlacements::Key key{structure,
+                                      t.m00,
+                                      t.m01,
+                                      t.m10,
+                                      t.m11,
+                                      t.tx,
+                                      t.ty,
+                                      t.widthScale,
+                                      t.translationOnly,
+                                      p.maxStructureDepth >= 1 ? drawer->structureDepth : 0,
+                                      AreChildrenLayersValid(*drawer),
+                                      drawer->currentToolAperture};
+  if (drawn.keys.count(key) != 0) return true;
+  if (drawn.keys.size() < SVORNDrawnPlacements::kMaxKept) drawn.keys.insert(key);
+  return false;
+}
+
+bool CVORN2DDrawerStructure::DrawAsBox(CVORNDrawSurface& surface, SVORN2DBaseEntity* structure,
+                                       SVORNFitTransform const* fit,
+                                       SVORN2DBaseTransformation* transformation) {
+  if (drawer->params.polarView) return false;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (!structure->GetBoundingBox(minX, minY, maxX, maxY, 1, transformation)) return false;
+  double x[4] = {minX, maxX, maxX, minX}, y[4] = {minY, minY, maxY, maxY};
+  SVORNPoint corners[4];
+  for (int i = 0; i < 4; ++i) {
+    ModelToDevice(x[i], y[i], fit, nullptr);
+    corners[i] = {VORNDeviceValue(x[i]), VORNDeviceValue(y[i])};
+  }
+  drawer->ApplyEntityPenAndBrush(surface, structure);
+  const SVORNPen pen = surface.GetPen();
+  const SVORNBrush saved = surface.GetBrush();
+  surface.SetBrush(SVORNBrush::Solid(pen.colour));
+  surface.DrawPolygon(4, corners, 0, 0, VORN_WINDING_RULE);
+  surface.DrawPoint(corners[0].x, corners[0].y);
+  surface.SetBrush(saved);
+  drawer->lastLayer = CVORN2DDrawer::kNoLayer;
+  return true;
 }
 
 bool CVORN2DDrawerStructure::CopyInstanceImage(CVORNDrawSurface& surface,

@@ -38,9 +38,15 @@ CVORN2DDrawerLibrary* VORNLibraryRenderer(CVORN2DDrawer const& drawer);
 // the traverser's instance image of the placement (under a drawer thread) or every child with
 // the incoming placement unchanged.
 //
-// Also the colour of structures and references drawn too small to show: the combination, under
-// the drawing's raster operation, of the visible layers inside them, kept per entity for the
-// renderer's life.
+// A placed structure (one met through a reference) is drawn in a time bounded by the distinct
+// placements, not by the paths that lead to them: once the drawing has drawn the context's
+// repeatsLeftOutAfter entities inside placed structures, a placement that repeats one already
+// drawn on the same surface under AND or OR, exactly, is left out, since it would change no
+// pixel (a file of blocks each placing the next twice draws each block once per distinct
+// place). Once
+// the drawing has drawn the context's placedEntityBudget entities inside placed structures,
+// every further placed structure that no image stands for is drawn as its box, filled in its
+// colour.
 class CVORN2DDrawerStructure : public CVORN2DDrawerEntity {
  public:
   using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
@@ -54,6 +60,13 @@ class CVORN2DDrawerStructure : public CVORN2DDrawerEntity {
   SVORNColour GetStructureColour(SVORNBaseEntity* entity);
 
  private:
+  // Whether the placement repeats one drawn before on this surface; else notes it (within the
+  // record's limit).
+  bool IsRepeatedPlacement(CVORNDrawSurface& surface, SVORN2DBaseEntity* structure,
+                           SVORN2DBaseTransformation const* transformation);
+  // The placed structure's box, filled in its colour; false when it has no box.
+  bool DrawAsBox(CVORNDrawSurface& surface, SVORN2DBaseEntity* structure,
+                 SVORNFitTransform const* fit, SVORN2DBaseTransformation* transformation);
   // Copies the traverser's image of the placement when it has one; true when it did.
   bool CopyInstanceImage(CVORNDrawSurface& surface, SVORN2DBaseEntity* structure,
                          SVORNFitTransform const* fit, SVORN2DBaseTransformation* transformation);

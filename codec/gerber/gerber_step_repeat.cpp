@@ -78,6 +78,21 @@ bool CGERBER_Record_StepAndRepeat::AddChild(CGERBER_Record* child) {
   if (IsDrawing(type)) {
     // What was drawn before keeps its place: a region kept earlier becomes its polygons first.
     ProcessRecordsVector();
+    // Only a code that names a defined aperture was selected (the file starts with none).
+    if (!ownSelectSeen && file != nullptr &&
+        file->GetBaseAperture(file->GetCurApertureCodeNumber()) != nullptr) {
+      if (!inheritedAperture) {
+        SGERBER_RecordInfo info;
+        info.filePosition = filePosition;
+        info.recordType = GerberRecordDnn;
+        info.layerId = layerId;
+        inheritedAperture =
+            std::make_unique<CGERBER_Record_Dnn_ApertureDefinedByAD>(info, parser, writer, file);
+        inheritedAperture->apertureCode = file->GetCurApertureCodeNumber();
+      }
+      inheritedAperture->AddChild(child);
+      return false;
+    }
     SVORN2DBaseEntity* e = child->CreateBaseEntity();
     if (e != nullptr) entities.push_back(e);
     return false;
@@ -90,7 +105,14 @@ bool CGERBER_Record_StepAndRepeat::AddChild(CGERBER_Record* child) {
       return false;
     case GerberRecordDnn:
     case GerberRecordG54:
-    case GerberRecordG36: ProcessRecordsVector(); break;
+      ownSelectSeen = true;
+      EndInheritedAperture();
+      ProcessRecordsVector();
+      break;
+    case GerberRecordG36:
+      EndInheritedAperture();
+      ProcessRecordsVector();
+      break;
     default: return false;
   }
   childRecords.push_back(child);
@@ -107,6 +129,13 @@ bool CGERBER_Record_StepAndRepeat::IsLastChild(CGERBER_Record* candidate) {
     case GerberRecordEOF: return true;
     default: return false;
   }
+}
+
+void CGERBER_Record_StepAndRepeat::EndInheritedAperture() {
+  if (!inheritedAperture) return;
+  SVORN2DBaseEntity* tool = inheritedAperture->CreateBaseEntity();
+  if (tool != nullptr) entities.push_back(tool);
+  inheritedAperture.reset();
 }
 
 bool CGERBER_Record_StepAndRepeat::ProcessRecordsVector() {
@@ -129,6 +158,7 @@ SVORN2DBaseEntity* CGERBER_Record_StepAndRepeat::CreateBaseEntity() {
   if (RunLength(repeatY, stepJ, yDec) == 0.0) stepJ = 0.0;
   if (stepI != 0.0 && stepJ == 0.0) stepJ = stepI;
   if (stepI == 0.0) stepI = stepJ;
+  EndInheritedAperture();
   ProcessRecordsVector();
   auto* structure = static_cast<SVORN2DBaseStructure*>(file->CreateBaseEntity(BaseEntityStructure));
   if (structure == nullptr) return nullptr;

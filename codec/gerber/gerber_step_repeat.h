@@ -5,15 +5,19 @@
 // block's drawing and, when the library asks for its entity at the end of the file, puts it
 // into a static structure "Block_used_in_Step_and_Repeat_<n>" that it hands to the library,
 // and returns one array reference that places the structure in columns and rows, its first
-// copy where the block was drawn. Blocks do not nest: a new SR ends the one in force.
+// copy where the block was drawn. Blocks do not nest: a new SR ends the one in force. The
+// aperture selected before the block stays selected inside it: drawing before the block's
+// first aperture select is collected under that aperture, as after a select.
 //
 // Counts below 1 count as 1; large counts are kept (every walk of a document is bounded, and
 // nothing here loops over the elements). A step that is not finite, or that would place an
 // array point that is not finite, counts as 0.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gerber_draw_records.h"
 #include "gerber_record.h"
 
 class SVORN2DBaseArrayReference;
@@ -39,6 +43,9 @@ class CGERBER_Record_StepAndRepeat : public CGERBER_Record {
   virtual void RemoveAllChildren() {}
   // Turns the kept records into entities, in order.
   virtual bool ProcessRecordsVector();
+  // The entity of the drawing collected under the aperture in force when the block began, if
+  // any; the drawing after it goes to the block again.
+  void EndInheritedAperture();
 
   // The writer of references (gerber_step_repeat_writer.cpp): only with referenceMode set, an
   // array or an entity reference to a structure with children, written in place once per
@@ -59,4 +66,9 @@ class CGERBER_Record_StepAndRepeat : public CGERBER_Record {
   std::vector<CGERBER_Record*> childRecords;
   bool ownsEntities = true;
   std::vector<SVORN2DBaseEntity*> entities;
+
+ private:
+  // An aperture select of the code in force, standing for it until the block's own select.
+  std::unique_ptr<CGERBER_Record_Dnn_ApertureDefinedByAD> inheritedAperture;
+  bool ownSelectSeen = false;
 };

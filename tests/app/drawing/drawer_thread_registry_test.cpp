@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 #include "drawer_thread.h"
@@ -238,3 +240,82 @@ TEST(DrawerThreadLifetime, StoppedMidPassAndDestroyedMidDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawer thread whose worker, at its first destroy test, waits until the test
+// lets it go, stop or no stop: a drawing that has not acknowledged its stop.
+class CUnansweringThread : public CVORN2DDrawerThread {
+public:
+  ~CUnansweringThread() override {
+    Release();
+    Cancel();
+    Join();
+  }
+  bool TestDestroy() override {
+    {
+      std::unique_lock<std::mutex> lock(gate);
+      arrived = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    }
+    return CVORN2DDrawerThread::TestDestroy();
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(gate);
+    released = true;
+    changed.notify_all();
+  }
+  bool WaitForArrival() {
+    std::unique_lock<std::mutex> lock(gate);
+    return changed.wait_for(lock, std::chrono::seconds(10),
+                            [this] { return arrived; });
+  }
+
+private:
+  std::mutex gate;
+  std::condition_variable changed;
+  bool arrived = false;
+  bool released = false;
+};
+
+} // namespace
+
+// Leave asks the drawing to stop and returns while it has not answered; the
+// next drawing is registered at once; the left thread is joined once it has
+// finished, or by Stop.
+TEST(DrawerThreadRegistry, LeftDrawingIsJoinedOnceFinished) {
+  const int live = CVORN2DDrawerThread::GetLiveCount();
+  for (bool byStop : {false, true}) {
+    SCOPED_TRACE(byStop ? "joined by Stop" : "joined once finished");
+    {
+      SViewHarness h{250, 200};
+      AddSquares(h.doc, 25000, 250, -2);
+      auto made = std::make_unique<CUnansweringThread>();
+      CUnansweringThread *thread = made.get();
+      thread->Setup(&h.view, h.ViewParams(), h.WholeArea());
+      CVORNDrawerThreadRegistry &registry = h.view.registry;
+      registry.Register(std::move(made));
+      ASSERT_TRUE(thread->Run());
+      ASSERT_TRUE(thread->WaitForArrival());
+      registry.Leave();
+      EXPECT_FALSE(registry.IsDrawing());
+      EXPECT_EQ(registry.GetLeftCount(), 1);
+      EXPECT_FALSE(thread->HasFinished());
+      // A new drawing does not wait for it either.
+      registry.Register(std::make_unique<CVORN2DDrawerThread>());
+      EXPECT_TRUE(registry.IsDrawing());
+      EXPECT_EQ(registry.JoinFinished(), 0);
+      EXPECT_EQ(registry.GetLeftCount(), 1);
+      thread->Release();
+      if (byStop) {
+        registry.Stop();
+      } else {
+        ASSERT_TRUE(WaitFor([&] { return thread->HasFinished(); }));
+        EXPECT_EQ(registry.JoinFinished(), 1);
+      }
+      EXPECT_EQ(registry.GetLeftCount(), 0);
+    }
+    EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live);
+  }
+}

@@ -144,6 +144,23 @@ std::string DxfMinsert() {
          "0\n20\n0\n70\n1000000\n71\n1000000\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
 }
 
+// 64 blocks, each inserting the next twice, one unit apart; the last holds a line (2^64 paths).
+std::string DxfDoublingBlocks() {
+  std::string s = "0\nSECTION\n2\nBLOCKS\n";
+  for (int k = 0; k < 64; ++k) {
+    s += "0\nBLOCK\n8\n0\n2\nB" + std::to_string(k) + "\n70\n0\n10\n0\n20\n0\n";
+    if (k == 63) {
+      s += "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    } else {
+      for (char const* x : {"0", "1"})
+        s += "0\nINSERT\n8\n0\n2\nB" + std::to_string(k + 1) + "\n10\n" + x + "\n20\n0\n";
+    }
+    s += "0\nENDBLK\n";
+  }
+  return s + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n"
+             "0\nENDSEC\n0\nEOF\n";
+}
+
 // An Excellon pattern of 20,000 hits repeated 20,000 times (4e8 holes).
 std::string ExcellonPatternBomb() {
   std::string s = "M48\nINCH\nT1C0.010\n%\nT1\nM25\n";
@@ -178,6 +195,7 @@ TEST(HostileDrawing, ExpandingFilesDrawToTheirEnd) {
       {"Excellon pattern bomb", "pattern.drl", Text(ExcellonPatternBomb())},
       {"nested AREFs", "arefs.gds", NestedArefs()},
       {"DXF MINSERT", "minsert.dxf", Text(DxfMinsert())},
+      {"DXF doubling blocks", "doubling.dxf", Text(DxfDoublingBlocks())},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);

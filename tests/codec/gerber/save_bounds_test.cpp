@@ -337,7 +337,9 @@ TEST_F(SaveBounds, WideArrayTilesReadBackInThePeers) {
     });
   }
   for (std::thread& t : peers) t.join();
-  if (haveKlayout) EXPECT_NE(klayout.find("elements 40000 39999000"), std::string::npos) << klayout;
+  // In GDSII every cell's placements count: the 40,000 elements and, inside the block, the
+  // flash's placement of its aperture.
+  if (haveKlayout) EXPECT_NE(klayout.find("elements 40001 39999000"), std::string::npos) << klayout;
   if (haveEzdxf) EXPECT_NE(ezdxf.find("elements 40000 3999.9000"), std::string::npos) << ezdxf;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gerber_test_support.h"
+#include "gerbv_pictures.h"
 #include "reference.h"
 
 namespace {
@@ -134,6 +135,60 @@ TEST(GerberStepRepeat, WhatABlockKeeps) {
   ASSERT_EQ(blocks[0]->numChildren, 2);
   EXPECT_EQ(blocks[0]->children[0]->GetBaseEntityType(), BaseEntityPolygon);
   EXPECT_EQ(blocks[0]->children[1]->GetBaseEntityType(), BaseEntityPoint);
+}
+
+}  // namespace
+
+namespace {
+
+// The aperture selected before a block stays selected inside it: the block's drawing up to its
+// own first select goes under that aperture, the rest under the block's selects.
+TEST(GerberStepRepeat, TheApertureSelectedBeforeABlockStaysSelected) {
+  struct Case {
+    char const* blocks;
+    std::vector<std::string> tools;  // the block's tools' apertures, in order
+    std::vector<int> counts;         // and their children
+  } const cases[] = {
+      {"D10*%SRX40000Y1I0.1J0*%X0Y0D03*%SR*%", {"ADD10"}, {1}},
+      {"%ADD11C,0.02*%D10*%SRX2Y1I1J0*%X0Y0D03*X100Y0D01*D11*X5Y5D03*%SR*%", {"ADD10", "ADD11"}, {2, 1}},
+      {"%ADD11C,0.02*%D11*%SRX2Y1I1J0*%X0Y0D03*G36*X0Y0D02*X10Y0D01*X10Y10D01*G37*X5Y5D03*%SR*%",
+       {"ADD11", "", "ADD11"}, {1, 0, 1}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.blocks);
+    auto loaded = Load(c.blocks);
+    auto blocks = Blocks(*loaded);
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(size_t(blocks[0]->numChildren), c.tools.size());
+    for (size_t i = 0; i < c.tools.size(); ++i) {
+      SVORN2DBaseEntity* child = blocks[0]->children[i];
+      if (c.tools[i].empty()) {
+        EXPECT_NE(child->GetBaseEntityType(), BaseEntityTool);
+        continue;
+      }
+      ASSERT_EQ(child->GetBaseEntityType(), BaseEntityTool);
+      auto* tool = static_cast<SVORN2DBaseTool*>(child);
+      ASSERT_NE(tool->aperture, nullptr);
+      EXPECT_EQ(tool->aperture->name, c.tools[i]);
+      EXPECT_EQ(tool->numChildren, c.counts[i]);
+    }
+  }
+  // The wide block's box: 40,000 flashes of a 0.01 inch circle, 0.1 inch apart.
+  auto wide = Load(cases[0].blocks);
+  double box[4] = {};
+  ASSERT_TRUE(wide->doc->Get2DBoundingBox(4, box, 0.0, 0, nullptr, false));
+  EXPECT_EQ(std::vector<double>(box, box + 4), (std::vector<double>{-50, -50, 39999050, 50}));
+}
+
+// gerbv's picture of a small block flashed and drawn under the aperture selected before it.
+TEST(GerberStepRepeat, InheritedApertureAgreesWithGerbv) {
+  const std::string missing = gerbv_pictures::MissingOracle(gerbv_pictures::kGerbv);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TextFile file(kHead + "D10*%SRX4Y3I0.1J0.1*%X0Y0D03*X0Y0D02*X500Y300D01*%SR*%M02*\n", "sr.gbr");
+  const gerbv_pictures::SComparison c = gerbv_pictures::Compare(file.str(), "inherited_sr");
+  EXPECT_TRUE(c.ran);
+  EXPECT_GT(c.gerbvDark, 0);
+  EXPECT_TRUE(c.Passes()) << c.differing << " differing of " << c.gerbvDark;
 }
 
 }  // namespace
