@@ -1,0 +1,13 @@
+#pragma once
+
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+// Gives a single-line text field of the measurement windows its design width in pixels at
+// least, and the toolkit's own height (the design's 20 pixels are below GTK's minimum).
+inline void VORNSizeMeasureField(wxTextCtrl* field, int designWidth) {
+  wxSize size = field->GetSizeFromTextSize(field->GetTextExtent("0").GetWidth() * 8);
+  size.x = std::max(size.x, designWidth);
+  field->SetMinSize(size);
+}
