@@ -238,6 +238,8 @@ void CVORNMeasureDistanceDialogBas::OnDisableCoordinateSystem(wxCommandEvent&) {
 }
 
 void VORNInstallDistanceToolFactory() {
+  // A factory installed before (a test's) stays.
+  if (VORNServiceRegistry().GetToolFactory(VORN_TOOL_DISTANCE).make) return;
   SVORNToolFactory factory;
   factory.classInfo = wxCLASSINFO(CVORNMeasureDistanceDialogBas);
   factory.make = [](CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document,

@@ -67,5 +67,5 @@ class CVORNMeasureDistanceDialogBas : public CVORNBaseTool, private CVORNDistanc
   wxDECLARE_EVENT_TABLE();
 };
 
-// Installs the view's factory of distance tools in the registry (once is enough).
+// Installs the view's factory of distance tools in the registry, unless one is installed.
 void VORNInstallDistanceToolFactory();
