@@ -70,10 +70,13 @@ void CVORNMeasureDistanceDialogBas::Connect() {
 
 void CVORNMeasureDistanceDialogBas::BuildWindow() {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  auto addText = [this](wxSizer* sizer, wxWindow* parent) {
+  // Room for two or three coordinates of ten digits with three decimals.
+  const wxString sample = dimension == 2 ? "(-0000000.000, -0000000.000)"
+                                         : "(-0000000.000, -0000000.000, -0000000.000)";
+  auto addText = [&](wxSizer* sizer, wxWindow* parent) {
     auto* field = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                  wxTE_READONLY);
-    VORNSizeMeasureField(field, 200);
+    VORNSizeMeasureField(field, 200, sample);
     sizer->Add(field, 0, wxALIGN_CENTER | wxALL, 5);
     return field;
   };

@@ -5,8 +5,11 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 
 #include "application_interface.h"
 #include "child_canvas.h"
@@ -17,6 +20,7 @@
 #include "measure_distance_dialog.h"
 #include "open_fixture.h"
 #include "prompter.h"
+#include "structure_view_calls.h"
 
 namespace {
 
@@ -350,6 +354,63 @@ TEST_F(CDistanceToolTest, CancelLeavesTheSystemUndefined) {
   Finish();
 }
 
+TEST_F(CDistanceToolTest, AxesAreBlueHundredPixelLinesFromTheCentre) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view->GetVisibleWorldRect(x0, y0, x1, y1);
+  CVORNCoordinateSystemDefinitionDialog* definition = tool->GetDefinitionDialog();
+  CVORNUserCoordSystem& system = definition->GetSystem();
+  system.centreX = (x0 + x1) / 2;
+  system.centreY = (y0 + y1) / 2;
+  system.centreValid = true;
+  system.angle = 0;
+  definition->SetDefined(true);
+  view->Redraw(false);
+  ASSERT_TRUE(WaitShown());
+  quillon_test::PumpFor(std::chrono::milliseconds(100));
+  CVORNRasterSurface buffer;
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  CVORNRasterSurface const& shown = view->GetPresentationImage();
+  int32_t bx0 = shown.Width(), by0 = shown.Height(), bx1 = -1, by1 = -1;
+  size_t blue = 0, other = 0;
+  for (int32_t y = 0; y < shown.Height(); ++y)
+    for (int32_t x = 0; x < shown.Width(); ++x) {
+      const uint32_t a = shown.Pixel(x, y) & 0xFFFFFF, b = buffer.Pixel(x, y) & 0xFFFFFF;
+      if (a == b) continue;
+      // The letters are drawn with antialiasing; the lines are pure blue.
+      if (a != 0x0000FF) {
+        ++other;
+        continue;
+      }
+      ++blue;
+      bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+    }
+  EXPECT_GE(blue, 200u);
+  // From the centre 100 pixels right and 100 up (the labels may reach a little further).
+  EXPECT_NEAR(bx1 - bx0, 100, 12);
+  EXPECT_NEAR(by1 - by0, 100, 16);
+  Finish();
+}
+
+TEST_F(CDistanceToolTest, ANewTopStructureClearsTheMeasurement) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  tool->OnPointDown(10, 20, 0);
+  tool->OnPointUp(30, 40, 0);
+  ASSERT_TRUE(tool->GetPick().IsComplete());
+  CVORNStructureViewCalls* calls = VORNServiceRegistry().GetStructureViewCalls();
+  ASSERT_NE(calls, nullptr);
+  // What the Structures dialog's Apply ends in.
+  calls->ShowChangedTopStructures(view);
+  EXPECT_FALSE(tool->GetPick().firstSet);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(tool->GetFieldText(i).empty()) << i;
+  ASSERT_TRUE(WaitShown());
+  Finish();
+}
+
 TEST_F(CDistanceToolTest, ClosingTheDocumentWindowWhileDefining) {
   if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
   CVORNMeasureDistanceDialogBas* tool = OpenTool();
@@ -360,6 +421,59 @@ TEST_F(CDistanceToolTest, ClosingTheDocumentWindowWhileDefining) {
   window->Close(true);
   ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
   quillon_test::PumpFor(std::chrono::milliseconds(50));
+  Finish();
+}
+
+// Pictures for a person to look at, in build/screenshots: the tool over the drawing with a
+// measurement and the axes of a defined system, the definition dialog and the entry dialog.
+void ShootScreen(char const* name) {
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  const std::string dir = QUILLON_SCREENSHOT_DIR;
+  const std::string command = "mkdir -p '" + dir + "' && import -window root '" + dir + "/" +
+                              name + ".png' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << name;
+}
+
+TEST_F(CDistanceToolTest, ScreenTheToolAndItsDialogs) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  frame->SetSize(0, 0, 900, 700);
+  ASSERT_TRUE(WaitShown());
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  tool->Move(920, 0);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view->GetVisibleWorldRect(x0, y0, x1, y1);
+  Choose(tool, 1211, 1);
+  double vx = 0, vy = 0;
+  if (!FindVertex(tool, vx, vy)) vx = x0 + (x1 - x0) * 0.3, vy = y0 + (y1 - y0) * 0.3;
+  tool->OnPointDown(vx, vy, 0);
+  Choose(tool, 1211, 0);
+  tool->OnPointUp(x0 + (x1 - x0) * 0.7, y0 + (y1 - y0) * 0.6, 0);
+  CVORNCoordinateSystemDefinitionDialog* definition = tool->GetDefinitionDialog();
+  definition->GetSystem().centreX = (x0 + x1) / 2;
+  definition->GetSystem().centreY = (y0 + y1) / 2;
+  definition->GetSystem().centreValid = true;
+  definition->GetSystem().angle = 0.5;
+  definition->SetDefined(true);
+  view->Redraw(false);
+  ASSERT_TRUE(WaitShown());
+  ShootScreen("distance-tool");
+
+  Click(tool, 1212);
+  definition->Move(1220, 0);
+  ShootScreen("define-coordinate-system");
+  Choose(definition, 1281, 1);
+  wxTEST_DIALOG(Click(definition, 1283),
+                CAnswer<CVORNEnterCoordsVectorDialog>([&](CVORNEnterCoordsVectorDialog* d) {
+                  d->SetFieldText(0, "12.5");
+                  d->SetFieldText(1, "-3");
+                  d->Show();
+                  d->Raise();
+                  ShootScreen("enter-coords");
+                  d->Hide();
+                  return wxID_CANCEL;
+                }));
+  Click(definition, 1289);
   Finish();
 }
 
