@@ -424,6 +424,28 @@ TEST_F(CDistanceToolTest, ClosingTheDocumentWindowWhileDefining) {
   Finish();
 }
 
+TEST_F(CDistanceToolTest, ClosedDuringADragTheFrameReturnsToZoomMode) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(frame->mouseMode, 3);
+  tool->OnPointDown(100, 100, 0);
+  tool->OnPointDrag(200, 300, 0);
+  wxCloseEvent close(wxEVT_CLOSE_WINDOW, tool->GetId());
+  close.SetEventObject(tool);
+  tool->ProcessWindowEvent(close);
+  EXPECT_TRUE(tool->IsClosing());
+  // The drag goes on until the deferred destruction: the closing tool draws nothing.
+  tool->OnPointDrag(250, 350, 0);
+  EXPECT_FALSE(tool->UpdateOverlay(false));
+  ASSERT_TRUE(Pump([&] { return view->GetTool() == nullptr && frame->mouseMode == 1; }));
+  // A new tool after the close starts empty.
+  tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_FALSE(tool->GetPick().firstSet);
+  Finish();
+}
+
 // Pictures for a person to look at, in build/screenshots: the tool over the drawing with a
 // measurement and the axes of a defined system, the definition dialog and the entry dialog.
 void ShootScreen(char const* name) {
