@@ -43,6 +43,10 @@ class CVORNProgramServices : public CVORNDrawingHost {
   }
   // The Select Structure chooser stores its preselection.
   virtual void SetSelectStructuresPreselection(int value) = 0;
+  // The distance tool stores its snap choice (0 any point, 1 vertex only) and its user
+  // coordinate system when it closes. Services that keep no settings ignore them.
+  virtual void SetMeasureToolSnapToVertex(int /*value*/) {}
+  virtual void SetMeasureToolUserCoordSystem(SVORNUserCoordSystem const& /*system*/) {}
 
   // --- the program's state
   // 1 zoom, 2 pan, 3 tool, 4 magnifying glass, 5 magnifying window, 6 markup (0 before any).

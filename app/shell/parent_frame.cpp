@@ -12,6 +12,7 @@
 #include "format_text.h"
 #include "grid.h"
 #include "layer_info_arrays.h"
+#include "measure_distance_dialog.h"
 #include "program_callback.h"
 #include "quillon_app.h"
 #include "sash_window_top.h"
@@ -123,6 +124,8 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   CreateFiltersPanel();
   // After a GDSII file opened into a new window: which of several TOP structures to show.
   InstallCanvasStructureViewCalls();
+  // The view's Distance tool (1210, 1126 and the toolbar's choice).
+  VORNInstallDistanceToolFactory();
   VORNServiceRegistry().SetTopStructureChooser(
       [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();

@@ -108,6 +108,10 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   void SetSelectStructuresPreselection(int value) override {
     selectStructuresPreselection = value;
   }
+  void SetMeasureToolSnapToVertex(int value) override { measureToolSnapToVertex = value; }
+  void SetMeasureToolUserCoordSystem(SVORNUserCoordSystem const& system) override {
+    measureToolUserCoordSystem = system;
+  }
   int GetMouseMode() const override { return mouseMode; }
   void SetMouseMode(int mode) override { mouseMode = mode; }
   bool IsClosing() const override { return closing; }

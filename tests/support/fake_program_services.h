@@ -38,6 +38,10 @@ class CFakeProgramServices : public CVORNProgramServices {
   void SetSelectStructuresPreselection(int value) override {
     settings.selectStructuresPreselection = value;
   }
+  void SetMeasureToolSnapToVertex(int value) override { settings.measureToolSnapToVertex = value; }
+  void SetMeasureToolUserCoordSystem(SVORNUserCoordSystem const& system) override {
+    settings.measureToolUserCoordSystem = system;
+  }
   int GetMouseMode() const override { return mouseMode; }
   void SetMouseMode(int mode) override { mouseMode = mode; }
   bool IsClosing() const override { return closing; }

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "application_interface.h"
+#include "base_tool.h"
 #include "child_canvas.h"
 #include "drawer_thread.h"
 #include "open_fixture.h"
@@ -308,7 +309,7 @@ TEST_F(CCommandsTest, DistanceAndTheToolCombo) {
   ASSERT_NE(combo, nullptr);
   int toolModes = 0;
   frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { ++toolModes; event.Skip(); }, 1126);
-  // No distance tool can open here (no tool factory), so the tool mode says so.
+  // The distance tool opens, so the tool mode asks for no tool.
   CToolBoxAnswerer answerer;
 
   combo->SetSelection(2);
@@ -328,7 +329,12 @@ TEST_F(CCommandsTest, DistanceAndTheToolCombo) {
   EXPECT_EQ(frame->mouseMode, 3);
   EXPECT_TRUE(Pump([&] { return toolModes == 2; }));
   EXPECT_EQ(combo->GetSelection(), 2);
-  EXPECT_GE(answerer.boxes, 2);
+  EXPECT_EQ(answerer.boxes, 0);
+  CVORNChildFrame* active = dynamic_cast<CVORNChildFrame*>(frame->GetActiveChild());
+  ASSERT_NE(active, nullptr);
+  ASSERT_NE(active->GetCanvas()->GetTool(), nullptr);
+  EXPECT_EQ(active->GetCanvas()->GetTool()->GetClassInfo()->GetClassName(),
+            wxString("CVORNMeasureDistanceDialogBas"));
   EXPECT_EQ(quillon_test::RefusedDialogCount(), 0);
 }
 
