@@ -244,12 +244,6 @@ TEST_F(SaveBounds, TheCountBoundsTheOutputAndTheLimitIsTheCallers) {
 
 // ---- tiles
 
-// The number after "key=" in a probe summary line, 0 when absent.
-long long Count(std::string const& text, std::string const& key) {
-  const size_t at = text.find(" " + key + "=");
-  return at == std::string::npos ? 0 : std::stoll(text.substr(at + key.size() + 2));
-}
-
 TEST_F(SaveBounds, WideArraysAreWrittenAsTilesThatKeepEveryElement) {
   const std::string wide = Input("wide.gbr", kWideSr);
   const auto source = ParseProbe(RunCommand(Quoted(ProbePath()) + " " + Quoted(wide)).out);
