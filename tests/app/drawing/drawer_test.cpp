@@ -156,12 +156,21 @@ TEST(Drawer, CancelFromAnotherThread) {
   drawer.SetThread(&link);
   const size_t n = 400000;
   auto list = Many(&e, n);
+  // The drawing waits at its 1000th entity until this thread has cancelled it, so however
+  // the two threads are scheduled the cancel lands in the middle of the list.
+  std::atomic<bool> reached{false}, cancelled{false};
+  slots[CVORN2DDrawer::SlotPolygon]->onCall = [&](uint64_t count) {
+    if (count != 1000) return;
+    reached.store(true);
+    while (!cancelled.load()) std::this_thread::yield();
+  };
   bool result = false;
   std::thread worker([&] { result = drawer.Draw(surface, int(n), list.data(), nullptr); });
   std::atomic<uint64_t>& calls = slots[CVORN2DDrawer::SlotPolygon]->calls;
-  while (calls.load() < 1000) std::this_thread::yield();
+  while (!reached.load()) std::this_thread::yield();
   link.state.store(CVORNDrawerThreadLink::kCancelled);
   const uint64_t atCancel = calls.load();
+  cancelled.store(true);
   worker.join();
   EXPECT_TRUE(result);
   EXPECT_LT(calls.load(), n);

@@ -3,6 +3,7 @@
 // Test doubles of the drawing tests: renderers, entities, a host and a thread link.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,7 +81,8 @@ class CFakeRenderer : public CVORN2DDrawerEntity {
   bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
             SVORN2DBaseTransformation* t) override {
     if (log) log->push_back({slot, entity->GetBaseEntityType(), drawer->structureDepth});
-    calls.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t count = calls.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (onCall) onCall(count);
     if (useFilter && IsFilteredOut(surface, entity, fit, t)) return true;
     if (!answer) return false;
     if (applyPen) drawer->ApplyEntityPenAndBrush(surface, entity);
@@ -95,6 +97,8 @@ class CFakeRenderer : public CVORN2DDrawerEntity {
   bool applyPen = false;
   uint64_t extraCount = 0;
   std::atomic<uint64_t> calls{0};
+  // Called on the drawing's thread after each call is counted, with the count.
+  std::function<void(uint64_t)> onCall;
 };
 
 // Fills every slot with a fake renderer logging into log; answers the renderers by slot.
