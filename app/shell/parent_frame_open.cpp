@@ -146,10 +146,6 @@ CVORNChildFrame* CVORNParentFrame::MakeShownDocumentWindow(wxString const& title
 bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFile) {
   if (!laterFile && !newWindowForEachFile) ReplaceActiveDocumentWindow();
 
-  CVORNChildCanvas* canvas = nullptr;
-  CVORNChildFrame* window = MakeShownDocumentWindow(file.GetFullName(), canvas);
-  if (window == nullptr) return false;
-
   CVORNBeginBusy();
   SetStatusMessage(wxString("Loading..."));
   CVORNBaseApplicationInterface* document = nullptr;
@@ -160,17 +156,19 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
           .CreateAndLoad(&type, file.GetFullPath().fn_str(), &document,
                          {applicationCallback, gerberOvalApertureType, &message});
   AddToRecentFiles(file);
-  if (!loaded) {
-    // A file that did not load leaves no window behind, only the reader's word on it. Closing
-    // a child deletes it at once on GTK: only a window that still exists is destroyed.
-    wxWeakRef<CVORNChildFrame> alive(window);
-    window->Close(true);
-    if (alive) alive->Destroy();
+  // The window comes only for a file that loaded: one made and destroyed again before the
+  // toolkit had activated it left the main frame's menu bar attached twice.
+  CVORNChildCanvas* canvas = nullptr;
+  CVORNChildFrame* window =
+      loaded ? MakeShownDocumentWindow(file.GetFullName(), canvas) : nullptr;
+  if (window == nullptr) {
+    // A file that did not load leaves no window behind, only the reader's word on it.
+    if (document != nullptr) DeleteApplicationInterface(&document);
     SetStatusMessage(wxString());
     CVORNEndBusy();
     UpdateFileTypeStatus();
     UpdateCommandStates();
-    ShowLoadFailure(file, message);
+    if (!loaded) ShowLoadFailure(file, message);
     return false;
   }
   canvas->SetApplicationInterface(document);
