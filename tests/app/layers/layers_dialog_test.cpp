@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "birds_eye_frame.h"
 #include "checkbox_slider.h"
 #include "child_canvas.h"
 #include "corpus_document.h"
@@ -139,6 +140,39 @@ TEST_F(CLayersDialogTest, OpensOnTheLayersAndTheButtonsChangeOnlyTheMarks) {
   EXPECT_EQ(canvas->renderings, 0);
 }
 
+// A window of two files: every line ends with the file of its layer.
+TEST_F(CLayersDialogTest, TheLinesOfTwoFilesNameTheirFile) {
+  CCorpusDocument gds("klayout/gds/t10.gds");
+  ASSERT_NE(gds.doc, nullptr);
+  std::string path = gdsii_test::CorpusDirectory() + "/synthetic/features.gds";
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  SDllLoadOptions options;
+  options.fileName = name.data();
+  options.callback = &gds.callback;
+  options.applicationInterface = gds.doc;
+  ASSERT_TRUE(SModelApi::Get().load(&options, 0));
+  ASSERT_EQ(options.applicationInterface, gds.doc);
+  ASSERT_EQ(gds.doc->GetNumFiles(), 2);
+
+  Dialog dialog(canvas, "Choose the layers to display", gds.doc);
+  int16_t count = 0;
+  CVORNLayerInfo** infos = nullptr;
+  ASSERT_TRUE(services.GetLayerInfos(gds.doc, count, infos, true, 1));
+  ASSERT_EQ(dialog.GetList()->GetCount(), unsigned(count));
+  std::vector<int> files;
+  for (int i = 0; i < count; ++i) {
+    const std::string line = dialog.GetList()->GetString(i).utf8_string();
+    EXPECT_EQ(line, GetLayerLabel(infos[i], 2).utf8_string());
+    const std::string suffix = "  [File = " + std::to_string(infos[i]->fileId + 1) + "]";
+    EXPECT_TRUE(line.ends_with(suffix)) << line;
+    files.push_back(infos[i]->fileId);
+  }
+  services.FreeLayerInfos(count, infos);
+  EXPECT_EQ(files.front(), 0);
+  EXPECT_EQ(files.back(), 1);
+}
+
 // Apply moves the marks at once with one rendering; OK keeps what is pending; any other end
 // gives back every applied visibility.
 TEST_F(CLayersDialogTest, ApplyOkAndCancel) {
@@ -172,9 +206,15 @@ TEST_F(CLayersDialogTest, ApplyOkAndCancel) {
        all},
       {"unmark, Cancel", {0}, wxID_CANCEL, false, 0, all},
   };
+  // The bird's eye hears 1820 (render anew) once per rendering the dialog asks for.
+  auto* birdsEye = new CVORNBirdsEyeFrame(nullptr, "bird's eye", wxDefaultPosition, wxDefaultSize);
+  int birdsEyeRenderings = 0;
+  birdsEye->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++birdsEyeRenderings; }, 1820);
+  canvas->SetBirdsEyeFrame(birdsEye);
   for (SCase const& c : cases) {
     SCOPED_TRACE(c.name);
     canvas->renderings = 0;
+    birdsEyeRenderings = 0;
     std::vector<bool> seenAfterApply;
     const bool answer = RunWith(gds.doc, [&](Dialog* dialog) {
       for (int id : c.clicks) {
@@ -189,6 +229,8 @@ TEST_F(CLayersDialogTest, ApplyOkAndCancel) {
     });
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(canvas->renderings, c.renderings);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(birdsEyeRenderings, c.renderings);
     EXPECT_EQ(Visible(gds.doc), c.after);
     if (!seenAfterApply.empty())  // Apply has hidden in the document at once
       EXPECT_EQ(seenAfterApply, c.clicks[0] == 0 ? firstOff : none);
@@ -199,6 +241,8 @@ TEST_F(CLayersDialogTest, ApplyOkAndCancel) {
     for (int i = 0; i < count; ++i) gds.doc->SetLayerVisibility(infos[i]->index, true);
     services.FreeLayerInfos(count, infos);
   }
+  canvas->SetBirdsEyeFrame(nullptr);
+  birdsEye->Destroy();
 }
 
 TEST_F(CLayersDialogTest, TheTransparencyPanelFollowsTheMainFrame) {
