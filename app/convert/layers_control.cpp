@@ -8,18 +8,9 @@
 
 #include "application_interface.h"
 #include "child_canvas.h"
+#include "layer_info_arrays.h"
 #include "program_services.h"
 #include "remap_layers_dialog.h"
-
-namespace {
-
-// GDSII and the DXF types list their layers sorted and without the per-file layers.
-bool ListsSorted(int fileType) {
-  return fileType == FileLoaderTypeGDSIIBinary || fileType == FileLoaderTypeDXF ||
-         fileType == FileLoaderTypeDXFAscii || fileType == FileLoaderTypeDXFBinary;
-}
-
-}  // namespace
 
 wxBEGIN_EVENT_TABLE(CVORNLayersControl, wxPanel)
   EVT_CHECKBOX(CVORNLayersControl::kFilterId, CVORNLayersControl::OnFilter)
@@ -40,7 +31,7 @@ CVORNLayersControl::CVORNLayersControl(wxWindow* parent, CVORNChildCanvas* view,
       document(doc) {
   CVORNProgramServices* services = GetProgramServices();
   if (canvas != nullptr && document != nullptr && services != nullptr) {
-    const bool sorted = ListsSorted(canvas->GetFileType());
+    const bool sorted = VORNListsLayersById(canvas->GetFileType());
     int16_t count = 0;
     CVORNLayerInfo** array = nullptr;
     if (services->GetLayerInfos(document, count, array, sorted, sorted ? 1 : 0)) {

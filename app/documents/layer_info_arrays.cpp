@@ -4,6 +4,7 @@
 
 #include "application_interface.h"
 #include "layer_infos.h"
+#include "modelapi_enums.h"
 
 bool GetLayerInfos(wxCriticalSection& lock, CVORNBaseApplicationInterface* document,
                    int16_t& count, CVORNLayerInfo**& array, bool byId, unsigned long kindMask) {
@@ -40,4 +41,9 @@ bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount
   count = sourceCount;
   array = copies;
   return true;
+}
+
+bool VORNListsLayersById(int fileType) {
+  return fileType == FileLoaderTypeGDSIIBinary || fileType == FileLoaderTypeDXF ||
+         fileType == FileLoaderTypeDXFAscii || fileType == FileLoaderTypeDXFBinary;
 }

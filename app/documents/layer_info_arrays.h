@@ -30,3 +30,8 @@ bool FreeLayerInfos(wxCriticalSection& lock, int16_t& count, CVORNLayerInfo**& a
 // count below 1, a null source or an allocation that fails (nothing is then left allocated).
 bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
                     CVORNLayerInfo* const* source);
+
+// How the layer lists of a view ask for their records: GDSII and the DXF types (file types 1,
+// 3, 4 and 5) by composite id and without the per-file layers, every other type in the
+// document's order with them. True for the first.
+bool VORNListsLayersById(int fileType);

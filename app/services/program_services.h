@@ -47,6 +47,9 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // coordinate system when it closes. Services that keep no settings ignore them.
   virtual void SetMeasureToolSnapToVertex(int /*value*/) {}
   virtual void SetMeasureToolUserCoordSystem(SVORNUserCoordSystem const& /*system*/) {}
+  // The layers dialog stores the views' transparency switch and fraction (0 to 1), the live
+  // displayUseTransparency and displayTransparencyValue. Services that keep no settings ignore it.
+  virtual void SetDisplayTransparency(bool /*use*/, double /*value*/) {}
 
   // --- the program's state
   // 1 zoom, 2 pan, 3 tool, 4 magnifying glass, 5 magnifying window, 6 markup (0 before any).

@@ -112,6 +112,10 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   void SetMeasureToolUserCoordSystem(SVORNUserCoordSystem const& system) override {
     measureToolUserCoordSystem = system;
   }
+  void SetDisplayTransparency(bool use, double value) override {
+    displayUseTransparency = use;
+    displayTransparencyValue = value;
+  }
   int GetMouseMode() const override { return mouseMode; }
   void SetMouseMode(int mode) override { mouseMode = mode; }
   bool IsClosing() const override { return closing; }

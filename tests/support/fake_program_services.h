@@ -42,6 +42,10 @@ class CFakeProgramServices : public CVORNProgramServices {
   void SetMeasureToolUserCoordSystem(SVORNUserCoordSystem const& system) override {
     settings.measureToolUserCoordSystem = system;
   }
+  void SetDisplayTransparency(bool use, double value) override {
+    settings.displayUseTransparency = use;
+    settings.displayTransparencyValue = value;
+  }
   int GetMouseMode() const override { return mouseMode; }
   void SetMouseMode(int mode) override { mouseMode = mode; }
   bool IsClosing() const override { return closing; }
