@@ -160,6 +160,85 @@ void Halve(Ring const& ring, int axis, int64_t at, std::vector<Ring>& out) {
   }
 }
 
+// The pieces of the ring on either side of the line at on the axis, each a ring of its own,
+// found by following the ring and joining its runs on one side along the line: the crossings,
+// sorted along the line, pair up as the spans that the ring fills there (a ring that does not
+// cross itself on the line). The exit of a run is joined to the other end of its span, where
+// the next run of the piece enters; the pieces of both sides then cover exactly what the ring
+// does, each within its side. Linear in the points but for the sort, for rings whose every
+// line crosses thousands of edges (a tightly wound spiral), where the engine's work explodes
+// and following without joining (Side) leaves a piece as large as the ring. False, with out
+// unchanged, where a vertex lies on the line, two crossings meet at one point, or the spans do
+// not pair up (a ring that crosses itself there).
+bool Split(Ring const& ring, int axis, int64_t at, std::vector<Ring>& out) {
+  size_t count = ring.size() / 2;
+  if (count >= 2 && ring[0] == ring[2 * count - 2] && ring[1] == ring[2 * count - 1]) --count;
+  if (count < 3) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (ring[2 * i + static_cast<size_t>(axis)] == at) return false;
+  auto below = [&](size_t i) { return ring[2 * i + static_cast<size_t>(axis)] < at; };
+  struct SCrossing {
+    size_t edge;     // from point edge to the next
+    bool downward;   // into the side below the line
+    int32_t xy[2];   // where it meets the line
+  };
+  std::vector<SCrossing> crossings;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t j = (i + 1) % count;
+    if (below(i) == below(j)) continue;
+    Ring meet;
+    Meet(&ring[2 * i], &ring[2 * j], axis, at, meet);
+    crossings.push_back({i, below(j), {meet[0], meet[1]}});
+  }
+  if (crossings.empty()) return false;
+  const int other = 1 - axis;
+  std::vector<size_t> order(crossings.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return crossings[a].xy[other] < crossings[b].xy[other];
+  });
+  // Along the line the spans alternate with the gaps: each pair one way in and one way out,
+  // every pair in the same order.
+  std::vector<size_t> partner(crossings.size());
+  for (size_t k = 0; k + 1 < order.size(); k += 2) {
+    SCrossing const& a = crossings[order[k]];
+    SCrossing const& b = crossings[order[k + 1]];
+    if (a.xy[other] == b.xy[other] || a.downward == b.downward ||
+        a.downward != crossings[order[0]].downward)
+      return false;
+    if (k + 2 < order.size() && b.xy[other] == crossings[order[k + 2]].xy[other]) return false;
+    partner[order[k]] = order[k + 1];
+    partner[order[k + 1]] = order[k];
+  }
+  std::vector<Ring> made;
+  for (bool side : {true, false}) {
+    // The runs of this side: each from a crossing that enters it (crossings follow the ring,
+    // so the next crossing leaves it).
+    std::vector<char> used(crossings.size(), 0);
+    for (size_t start = 0; start < crossings.size(); ++start) {
+      if (used[start] || crossings[start].downward != side) continue;
+      Ring piece;
+      size_t enter = start;
+      while (!used[enter]) {
+        used[enter] = 1;
+        const size_t leave = (enter + 1) % crossings.size();
+        piece.insert(piece.end(), {crossings[enter].xy[0], crossings[enter].xy[1]});
+        for (size_t i = (crossings[enter].edge + 1) % count;; i = (i + 1) % count) {
+          piece.insert(piece.end(), {ring[2 * i], ring[2 * i + 1]});
+          if (i == crossings[leave].edge) break;
+        }
+        piece.insert(piece.end(), {crossings[leave].xy[0], crossings[leave].xy[1]});
+        enter = partner[leave];
+        if (crossings[enter].downward != side) return false;
+      }
+      if (enter != start) return false;
+      if (piece.size() >= 6 && TwiceArea(piece) != 0) made.push_back(std::move(piece));
+    }
+  }
+  for (Ring& piece : made) out.push_back(std::move(piece));
+  return true;
+}
+
 // A cut line on the axis inside (min, max): the coordinate next to the median vertex
 // coordinate that no vertex has, where there is one, since edges that lie on the cut line
 // make the engine's work grow with the square of their number; else the median itself. False
@@ -219,14 +298,18 @@ bool Cut(Ring const& ring, size_t maxPoints, int depth, bool followed, size_t& b
       static_cast<double>(points) * std::min(crossings[0], crossings[1]) <= kEngineWork;
   std::vector<Ring> best;
   size_t bestLargest = points;
+  bool bestFollowed = !byEngine;
   // Across y first; across x when that leaves a piece of more than three quarters.
   for (int axis : {1, 0}) {
     if (!usable[axis]) continue;
     std::vector<Ring> halves;
+    bool split = false;
     if (byEngine) {
       if (!Clip(ring, bounds, axis, bounds.min[axis], at[axis], transposed, halves) ||
           !Clip(ring, bounds, axis, at[axis], bounds.max[axis], transposed, halves))
         return false;
+    } else if (!followed && Split(ring, axis, at[axis], halves)) {
+      split = true;
     } else {
       Halve(ring, axis, at[axis], halves);
     }
@@ -238,12 +321,13 @@ bool Cut(Ring const& ring, size_t maxPoints, int depth, bool followed, size_t& b
     if (largest < bestLargest) {
       best = std::move(halves);
       bestLargest = largest;
+      bestFollowed = !byEngine && !split;
     }
     if (4 * bestLargest <= 3 * points) break;
   }
   if (bestLargest >= points) return false;
   for (Ring const& piece : best) {
-    if (!Cut(piece, maxPoints, depth + 1, !byEngine, budget, pieces)) return false;
+    if (!Cut(piece, maxPoints, depth + 1, bestFollowed, budget, pieces)) return false;
   }
   return true;
 }

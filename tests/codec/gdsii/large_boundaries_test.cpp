@@ -253,6 +253,71 @@ TEST(GdsiiLargeBoundaries, PolygonsThatCrossThemselvesAllOverAreReportedAndLeftO
   }
 }
 
+// A band 4 wide wound as a square spiral around its centre, n points (n even, closing point
+// left out): the centre line's legs 10, 10, 20, 20, 30, ... long, turning left, offset by 2 to
+// either side, out along the left edge and back along the right. Every line across it near the
+// middle crosses about n / 2 of its edges.
+std::vector<int64_t> Spiral(int n) {
+  const int legs = n / 2 - 1;
+  const int64_t dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+  std::vector<int64_t> centre = {0, 0};
+  for (int i = 0; i < legs; ++i) {
+    const int64_t length = 10 * (i / 2 + 1);
+    centre.push_back(centre[centre.size() - 2] + length * dx[i % 4]);
+    centre.push_back(centre[centre.size() - 2] + length * dy[i % 4]);
+  }
+  // The offset of point i to the left of the line: the sum of the left normals of the legs
+  // before and after it, 2 long each (one leg at either end).
+  std::vector<int64_t> xy;
+  auto offset = [&](int i, int side) {
+    int64_t nx = 0, ny = 0;
+    for (int leg : {i - 1, i}) {
+      const int k = std::clamp(leg, 0, legs - 1);
+      nx -= dy[k % 4];
+      ny += dx[k % 4];
+    }
+    const int64_t scale = i == 0 || i == legs ? 1 : 2;
+    xy.push_back(centre[2 * i] + side * scale * nx);
+    xy.push_back(centre[2 * i + 1] + side * scale * ny);
+  };
+  for (int i = 0; i <= legs; ++i) offset(i, 1);
+  for (int i = legs; i >= 0; --i) offset(i, -1);
+  return xy;
+}
+
+TEST(GdsiiLargeBoundaries, TightlyWoundSpiralsAreWrittenWhole) {
+  // Every line across the middle crosses thousands of edges, too much work for the polygon
+  // engine on the whole: the spiral is cut by following it and joining its runs along the cut
+  // line. The pieces read back with the spiral's area, each of the same turn (so the areas of
+  // pieces that overlapped would add up to more) and of at most 4095 points. (KLayout's merge of
+  // these takes minutes, too long for a test; it reads the same merged area.)
+  for (int points : {12000, 20000}) {
+    SCOPED_TRACE(std::to_string(points) + " points");
+    std::vector<int64_t> xy = Spiral(points);
+    ASSERT_EQ(xy.size(), 2u * points);
+    const int64_t twiceSource = TwiceArea(xy);
+    xy.insert(xy.end(), {xy[0], xy[1]});
+    size_t reports = 0;
+    auto back = SavedAndBack(xy, reports);
+    EXPECT_EQ(reports, 1u);
+    int64_t twice = 0;
+    size_t pieces = 0;
+    for (SVORN2DBaseEntity* child : Children(*back)) {
+      ASSERT_NE(dynamic_cast<SVORN2DBasePolygon*>(child), nullptr);
+      if (LayerOf(*back, child).layer != 3) continue;
+      ++pieces;
+      // At most 4095 points, its closing point among them.
+      EXPECT_LE(child->numXYCoords, 2 * 4095);
+      const int64_t piece = TwiceArea(Values(*child));
+      EXPECT_GT(piece * twiceSource, 0);
+      twice += piece;
+    }
+    EXPECT_GE(pieces, 3u);
+    EXPECT_EQ(twice, twiceSource);
+    EXPECT_EQ(Children(*back).size(), pieces + 1);
+  }
+}
+
 // A closed LWPOLYLINE of the comb's distinct points (its closing point left to the flag).
 std::string CombDxf(int points) {
   const std::vector<int64_t> xy = Comb(points);
