@@ -80,7 +80,8 @@ void BM_SnapPick(benchmark::State& state) {
   double box[4] = {0, 0, 0, 0};
   VORNVisibleWorldRect(loaded.engine->ComputeInverseViewTransform(w, h, true), visible, box[0],
                        box[1], box[2], box[3]);
-  const double size = VORNSnapSizePixels(false, 0, 0) * loaded.engine->GetWorldPerPixel(w, h, true);
+  const double size =
+      VORNSnapSizePixels(false, 0, 0) * loaded.engine->GetWorldPerPixel(w, h, true);
 
   const int n = loaded.engine->GetTopStructureCount();
   std::vector<SVORNBaseEntity*> top(size_t(n), nullptr);
@@ -104,8 +105,8 @@ void BM_SnapPick(benchmark::State& state) {
   }
   state.counters["snapped"] = picks > 0 ? double(snapped) / double(picks) : 0.0;
   state.counters["vertices"] =
-      loaded.document->GetNumVerticesInsideRect(size, int(entities.size()), entities.data(), nullptr,
-                                                box[0], box[1], box[2], box[3], 9, true);
+      loaded.document->GetNumVerticesInsideRect(size, int(entities.size()), entities.data(),
+                                                nullptr, box[0], box[1], box[2], box[3], 9, true);
 }
 
 BENCHMARK(BM_SnapPick)

@@ -17,28 +17,13 @@
 #include "coordinate_system_dialog.h"
 #include "format_text.h"
 #include "measure_distance_dialog.h"
+#include "measure_gui_support.h"
 #include "open_fixture.h"
 
 namespace {
 
 constexpr char kSram[] = "gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds";
 constexpr char kBoard[] = "tracespace/boards/arduino-uno/arduino-uno.cmp";
-
-void Click(wxWindow* window, int id) {
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(window->FindWindow(id));
-  window->ProcessWindowEvent(event);
-}
-
-void Choose(wxWindow* window, int id, int selection) {
-  auto* radio = dynamic_cast<wxRadioBox*>(window->FindWindow(id));
-  ASSERT_NE(radio, nullptr);
-  radio->SetSelection(selection);
-  wxCommandEvent event(wxEVT_RADIOBOX, id);
-  event.SetInt(selection);
-  event.SetEventObject(radio);
-  window->ProcessWindowEvent(event);
-}
 
 // The two numbers of a point text "(x, y)"; false when it is not one.
 bool ReadPoint(wxString const& text, double& x, double& y) {
@@ -54,7 +39,8 @@ double Resolution(wxString const& text) {
   return 1.01 * std::pow(10.0, -double(digits));
 }
 
-class CDistanceToolCorpusTest : public COpenTest, public ::testing::WithParamInterface<char const*> {
+class CDistanceToolCorpusTest : public COpenTest,
+                                public ::testing::WithParamInterface<char const*> {
  protected:
   wxString Text(double value) { return FormatCoordinate(value, view->GetApplicationInterface()); }
 
