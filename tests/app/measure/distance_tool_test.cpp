@@ -4,6 +4,7 @@
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "enter_coords_dialog.h"
 #include "format_text.h"
 #include "measure_distance_dialog.h"
+#include "measure_gui_support.h"
 #include "open_fixture.h"
 #include "prompter.h"
 #include "structure_view_calls.h"
@@ -37,22 +39,6 @@ class CRecordingPrompter : public CVORNPrompter {
   std::vector<wxString> messages;
   std::vector<wxString> captions;
 };
-
-void Click(wxWindow* window, int id) {
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(window->FindWindow(id));
-  window->ProcessWindowEvent(event);
-}
-
-void Choose(wxWindow* window, int id, int selection) {
-  auto* radio = dynamic_cast<wxRadioBox*>(window->FindWindow(id));
-  ASSERT_NE(radio, nullptr);
-  radio->SetSelection(selection);
-  wxCommandEvent event(wxEVT_RADIOBOX, id);
-  event.SetInt(selection);
-  event.SetEventObject(radio);
-  window->ProcessWindowEvent(event);
-}
 
 class CDistanceToolTest : public COpenTest {
  protected:
@@ -443,6 +429,53 @@ TEST_F(CDistanceToolTest, ClosedDuringADragTheFrameReturnsToZoomMode) {
   tool = OpenTool();
   ASSERT_NE(tool, nullptr);
   EXPECT_FALSE(tool->GetPick().firstSet);
+  Finish();
+}
+
+// Real pointer events through the toolkit: a press, a move and a release on the view in tool
+// mode reach the tool as the world points of those pixels.
+TEST_F(CDistanceToolTest, PointerEventsOfTheToolkitMakeAMeasurement) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(frame->mouseMode, 3);
+  ASSERT_FALSE(tool->IsSnapToVertex());
+  const wxSize client = view->GetClientSize();
+  // Right of and below the tool window, which stands at the screen's corner.
+  const wxPoint c1(client.x * 3 / 4 - 100, client.y * 3 / 4);
+  const wxPoint c2(client.x * 3 / 4 + 120, client.y * 3 / 4 + 80);
+  const wxPoint s1 = view->ClientToScreen(c1), s2 = view->ClientToScreen(c2);
+  if (wxFindWindowAtPoint(s1) != view || wxFindWindowAtPoint(s2) != view)
+    GTEST_SKIP() << "another window covers the view";
+  // The world point of a client pixel, as the view maps it.
+  auto world = [&](wxPoint const& c, double& wx, double& wy) {
+    int32_t w = 0, h = 0, ux = 0, uy = 0;
+    view->GetCanvasSize(w, h);
+    view->CalcUnscrolledPosition(c.x, c.y, &ux, &uy);
+    const SVORNFitTransform t = view->GetDeviceToWorld(w, h, true);
+    wx = t.scaleX * ux + t.offsetX;
+    wy = t.scaleY * uy + t.offsetY;
+  };
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  world(c1, x1, y1);
+  world(c2, x2, y2);
+
+  wxUIActionSimulator user;
+  user.MouseMove(s1);
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  user.MouseDown();
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  user.MouseMove((s1 + s2) / 2);
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  user.MouseMove(s2);
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  user.MouseUp();
+  if (!Pump([&] { return tool->GetPick().IsComplete(); }))
+    GTEST_SKIP() << "the pointer events did not reach the view";
+  EXPECT_EQ(tool->GetFieldText(0), "(" + Text(x1) + ", " + Text(y1) + ")");
+  EXPECT_EQ(tool->GetFieldText(1), "(" + Text(x2) + ", " + Text(y2) + ")");
+  EXPECT_EQ(frame->mouseMode, 3);
+  ASSERT_TRUE(WaitShown());
   Finish();
 }
 
