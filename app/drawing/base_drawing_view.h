@@ -71,7 +71,8 @@ class CVORNBaseDrawingView {
   // With a bird's-eye window attached: tells it that the view moved (it only moves its view
   // rectangle) and lets it update its mode tools.
   virtual void NotifyBirdsEyeMoved() = 0;
-  // Stops and joins the view's running drawer thread.
+  // Stops and joins the view's running drawer thread; the view clears the Pause and Stop tools
+  // of a drawing it stops.
   virtual void StopDrawing() = 0;
   // Asks the view's drawing to stop without waiting for it, before a new drawing of the same
   // document starts; a view that cannot leave a drawing behind stops it.
@@ -150,8 +151,10 @@ class CVORNBaseDrawingView {
                                          int32_t width, int32_t height, int32_t sourceX,
                                          int32_t sourceY) = 0;
   // Exit hooks, on the ending drawer thread: the owner forgets the thread when it is still its
-  // registered one (the view moves it to its reaper list; the GUI thread joins it later).
-  virtual void OnViewThreadExit(CVORN2DDrawerThread* thread) = 0;
+  // registered one (the view moves it to its reaper list; the GUI thread joins it later). The
+  // view's hook says whether it was: only then does the ending drawing clear the Pause and Stop
+  // tools, since a stopped or left drawing's late clearing could undo the next drawing's.
+  virtual bool OnViewThreadExit(CVORN2DDrawerThread* thread) = 0;
   virtual void OnBirdsEyeThreadExit(CVORN2DDrawerThread* thread) = 0;
   virtual void OnMagnifyGlassThreadExit(CVORN2DDrawerThread* thread) = 0;
   virtual void OnMagnifyWindowThreadExit(CVORN2DDrawerThread* thread) = 0;

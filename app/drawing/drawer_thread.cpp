@@ -363,10 +363,11 @@ void CVORN2DDrawerThread::ShowProgress() {
 
 void CVORN2DDrawerThread::OnExit() {
   const int32_t target = params.target;
+  bool ownDrawing = false;
   if (window) {
     switch (target) {
       case VORN_TARGET_VIEW:
-        window->OnViewThreadExit(this);
+        ownDrawing = window->OnViewThreadExit(this);
         if (GetState() != kCancelled) window->Redraw(false);
         break;
       case VORN_TARGET_BIRDS_EYE:
@@ -382,7 +383,9 @@ void CVORN2DDrawerThread::OnExit() {
         break;
     }
   }
-  if (target == VORN_TARGET_VIEW && window) {
+  // A drawing the view stopped or left is no longer its own: the view cleared the tools then,
+  // and a newer drawing may have set them since.
+  if (target == VORN_TARGET_VIEW && window && ownDrawing) {
     window->PostPauseToolDisable();
     window->PostPauseToolUncheck();
     window->PostStopToolDisable();

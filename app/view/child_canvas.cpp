@@ -299,12 +299,19 @@ void CVORNChildCanvas::SeedSavedViews(SVORNSavedViewSeed const& seed) {
 
 // ---- buffer and refresh timer
 
-void CVORNChildCanvas::OnViewImageReady(CVORN2DDrawerThread*, CVORNRasterSurface* source,
+void CVORNChildCanvas::OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
                                         SVORNColour const& background, int32_t function,
                                         int32_t w, int32_t h, int32_t sx, int32_t sy,
                                         bool forced) {
   std::lock_guard<std::recursive_mutex> lock(bufferLock);
   if (!bufferAlive || source == nullptr) return;
+  {
+    // A left drawing may still hand over the picture of the view it was started for; the
+    // buffer holds the registered drawing's. Under the buffer lock, so that a newer drawing's
+    // hand-over cannot come between the question and the copy.
+    std::lock_guard<std::recursive_mutex> threadLock(viewThreads.GetLock());
+    if (caller != nullptr && caller != viewThreads.Get()) return;
+  }
   if (imageState == 1 && !forced) return;
   // The memory is kept while the size stays.
   if ((buffer.Width() != w || buffer.Height() != h) && !buffer.Create(w, h)) return;
@@ -365,8 +372,10 @@ void CVORNChildCanvas::OnRefreshTimer(wxTimerEvent&) {
     }
     // Also a tick with nothing new to show stops the timer once no thread draws: a final
     // image shown while its thread was still registered would leave it ticking for ever.
+    // An ended or left thread not yet joined keeps it ticking too, so that it is joined once
+    // it has finished.
     std::lock_guard<std::recursive_mutex> threadLock(viewThreads.GetLock());
-    if (!viewThreads.IsDrawing()) {
+    if (!viewThreads.IsDrawing() && !viewThreads.HasReaped() && viewThreads.GetLeftCount() == 0) {
       refreshTimer.Stop();
       NotifyToolRepainted();
     }

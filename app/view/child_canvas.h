@@ -87,8 +87,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // --- buffer and presentation
   // The hand-over of an image of the view, on its drawer thread: composes the source's
   // (sx, sy, w, h) with the logical function onto a w x h buffer cleared to the background.
-  // An unforced image is dropped while the previous one is not yet shown. The caller is not
-  // looked at: the view joins a thread before it registers the next.
+  // An unforced image is dropped while the previous one is not yet shown, and so is the image
+  // of a thread that is no longer the registered one (a left drawing).
   void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
                         SVORNColour const& background, int32_t function, int32_t w, int32_t h,
                         int32_t sx, int32_t sy, bool forced) override;
@@ -193,6 +193,9 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void PauseDrawing();
   void ResumeDrawing();
   void StopDrawing() override;
+  // Asks the running drawing to stop and goes on; it is joined once it has ended (at a refresh
+  // tick, before the next thread, when stopping). For a new drawing of the same document only.
+  void LeaveDrawing() override;
   bool IsDrawing();
   bool IsDrawingPaused();
   // The engine registers the view's new thread before it starts it; the view owns it.
@@ -201,13 +204,17 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void StartRefreshTimer() override;
   using CVORNBaseDrawingView::StartRefreshTimer;
   // The ending thread: a thread still registered moves to the reaper list, which the GUI
-  // thread joins (at the next tick, before the next thread, when stopping and at the end).
-  void OnViewThreadExit(CVORN2DDrawerThread* thread) override;
+  // thread joins (at the next tick, before the next thread, when stopping and at the end);
+  // true then.
+  bool OnViewThreadExit(CVORN2DDrawerThread* thread) override;
   void OnBirdsEyeThreadExit(CVORN2DDrawerThread* thread) override;
   void OnMagnifyGlassThreadExit(CVORN2DDrawerThread* thread) override;
   void OnMagnifyWindowThreadExit(CVORN2DDrawerThread* thread) override;
-  // Joins the threads that ended while registered; GUI thread, no lock held.
+  // Joins the threads that ended while registered and the left ones that have ended, waiting
+  // for none; GUI thread, no lock held.
   int JoinEndedThreads();
+  // Threads left (LeaveDrawing) and not yet joined.
+  int GetLeftThreadCount() { return viewThreads.GetLeftCount(); }
   // Queue the command on the main frame, under postLock; nothing without one.
   void PostPauseToolEnable() override { PostToMainFrame(1660); }
   void PostPauseToolDisable() override { PostToMainFrame(1661); }
@@ -491,6 +498,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // The engine's top-level list, null entries left out.
   std::vector<SVORNBaseEntity*> TopStructureList();
   void PostToMainFrame(int id);
+  // Posts the Pause and Stop tools' disables and the Pause tool's uncheck.
+  void ClearDrawingTools();
   // Queues a menu command on the window under the lock; nothing without a window.
   static void PostTo(std::recursive_mutex& lock, wxWindow* const& receiver, int id);
   // Queues the command on the attached tool under toolLock.

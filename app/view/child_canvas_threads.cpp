@@ -14,8 +14,26 @@ CVORN2DDrawerThread* CVORNChildCanvas::GetViewThread() { return viewThreads.Get(
 
 void CVORNChildCanvas::StopDrawing() {
   wxASSERT(wxIsMainThread());
-  // Cancels under the lock, then joins and deletes with it released, the reaped threads too.
+  const bool drawing = viewThreads.IsDrawing();
+  // Cancels under the lock, then joins and deletes with it released, the reaped and left
+  // threads too.
   viewThreads.Stop();
+  if (drawing) ClearDrawingTools();
+}
+
+void CVORNChildCanvas::LeaveDrawing() {
+  wxASSERT(wxIsMainThread());
+  const bool drawing = viewThreads.IsDrawing();
+  viewThreads.Leave();
+  // Queued before the next drawing starts and sets them again; the left drawing's own exit
+  // clears nothing.
+  if (drawing) ClearDrawingTools();
+}
+
+void CVORNChildCanvas::ClearDrawingTools() {
+  PostPauseToolDisable();
+  PostPauseToolUncheck();
+  PostStopToolDisable();
 }
 
 void CVORNChildCanvas::SetViewThread(std::unique_ptr<CVORN2DDrawerThread> thread) {
@@ -29,11 +47,12 @@ void CVORNChildCanvas::StartRefreshTimer() {
   refreshTimer.Start(refreshInterval, wxTIMER_CONTINUOUS);
 }
 
-void CVORNChildCanvas::OnViewThreadExit(CVORN2DDrawerThread* thread) {
-  viewThreads.OnThreadExit(thread);
+bool CVORNChildCanvas::OnViewThreadExit(CVORN2DDrawerThread* thread) {
+  return viewThreads.OnThreadExit(thread);
 }
 
 int CVORNChildCanvas::JoinEndedThreads() {
   wxASSERT(wxIsMainThread());
-  return viewThreads.JoinReaped();
+  // A reaped thread is past its exit hook; a left one still running is joined later.
+  return viewThreads.JoinFinished();
 }

@@ -79,7 +79,9 @@ bool CVORNChildCanvas::ApplyZoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     if (CVORNProgramServices* services = GetProgramServices()) services->UpdateCommandStates();
   }
   if (redraw) {
-    StopDrawing();
+    // The new drawing reads the same document: the running one is left to end on its own, so
+    // that the zoom answers at once.
+    LeaveDrawing();
     Redraw(true);
   }
   return true;

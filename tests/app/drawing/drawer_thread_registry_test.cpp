@@ -298,6 +298,7 @@ TEST(DrawerThreadRegistry, LeftDrawingIsJoinedOnceFinished) {
       registry.Register(std::move(made));
       ASSERT_TRUE(thread->Run());
       ASSERT_TRUE(thread->WaitForArrival());
+      const size_t notesBefore = h.view.Calls().size();
       registry.Leave();
       EXPECT_FALSE(registry.IsDrawing());
       EXPECT_EQ(registry.GetLeftCount(), 1);
@@ -315,6 +316,13 @@ TEST(DrawerThreadRegistry, LeftDrawingIsJoinedOnceFinished) {
         EXPECT_EQ(registry.JoinFinished(), 1);
       }
       EXPECT_EQ(registry.GetLeftCount(), 0);
+      // Its exit found itself no longer the view's drawing and left the Pause and Stop tools
+      // to the drawing that followed.
+      const auto calls = h.view.Calls();
+      const auto notes = ThreadNotes({calls.begin() + notesBefore, calls.end()});
+      EXPECT_NE(std::find(notes.begin(), notes.end(), "OnViewThreadExit"), notes.end());
+      EXPECT_EQ(std::count(notes.begin(), notes.end(), "1661"), 0);
+      EXPECT_EQ(std::count(notes.begin(), notes.end(), "1665"), 0);
     }
     EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), live);
   }

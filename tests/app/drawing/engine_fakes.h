@@ -141,7 +141,14 @@ class CRecordingView : public CVORNBaseDrawingView {
   void NotifyBirdsEyeMoved() override { Note("NotifyBirdsEyeMoved"); }
   void StopDrawing() override {
     Note("StopDrawing");
+    const bool drawing = registry.IsDrawing();
     registry.Stop();
+    // As the canvas does: the stopped drawing's tools are cleared here, not by its exit.
+    if (drawing) {
+      PostPauseToolDisable();
+      PostPauseToolUncheck();
+      PostStopToolDisable();
+    }
   }
   void BeginBusy() override { Note("BeginBusy"); }
   void EndBusy() override { Note("EndBusy"); }
@@ -200,9 +207,9 @@ class CRecordingView : public CVORNBaseDrawingView {
                                  int32_t sx, int32_t sy) override {
     Image("window", caller, source, bg, function, w, h, sx, sy, false);
   }
-  void OnViewThreadExit(CVORN2DDrawerThread* thread) override {
+  bool OnViewThreadExit(CVORN2DDrawerThread* thread) override {
     Note("OnViewThreadExit");
-    registry.OnThreadExit(thread);
+    return registry.OnThreadExit(thread);
   }
   void OnBirdsEyeThreadExit(CVORN2DDrawerThread*) override { Note("OnBirdsEyeThreadExit"); }
   void OnMagnifyGlassThreadExit(CVORN2DDrawerThread*) override {

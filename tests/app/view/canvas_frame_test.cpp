@@ -4,6 +4,9 @@
 
 #include <wx/memory.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app_fixture.h"
 #include "canvas_fixture.h"
 #include "child_frame.h"
@@ -64,6 +67,100 @@ TEST_F(CViewInMainFrame, TheDrawingThreadSetsThePauseAndStopToolsThroughPostedCo
   EXPECT_FALSE(toolBar->GetToolEnabled(1105));
   EXPECT_FALSE(toolBar->GetToolEnabled(1106));
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
+}
+
+// A document view whose first drawing waits at its first hand-over until the test lets it go,
+// stop or no stop: a drawing slow to answer its stop.
+class CSlowToStopCanvas : public CVORNChildCanvas {
+ public:
+  using CVORNChildCanvas::CVORNChildCanvas;
+  ~CSlowToStopCanvas() override { Release(); }
+  void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                        SVORNColour const& background, int32_t function, int32_t w, int32_t h,
+                        int32_t sx, int32_t sy, bool forced) override {
+    {
+      std::unique_lock<std::mutex> lock(gate);
+      if (waiting == nullptr) waiting = caller;
+      if (caller == waiting && !released) {
+        arrived = true;
+        changed.wait(lock, [this] { return released; });
+      }
+    }
+    CVORNChildCanvas::OnViewImageReady(caller, source, background, function, w, h, sx, sy,
+                                       forced);
+  }
+  bool HasArrived() {
+    std::lock_guard<std::mutex> lock(gate);
+    return arrived;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(gate);
+    released = true;
+    changed.notify_all();
+  }
+
+ private:
+  std::mutex gate;
+  std::condition_variable changed;
+  CVORN2DDrawerThread* waiting = nullptr;
+  bool arrived = false;
+  bool released = false;
+};
+
+// Zoom X2 leaves the running drawing instead of waiting for it: the zoom returns and the next
+// drawing runs while the first has not answered; the first is joined once it has ended, its
+// late picture stays out of the buffer and its end leaves the next drawing's tools set.
+TEST_F(CViewInMainFrame, ZoomLeavesADrawingSlowToStopAndJoinsItOnceEnded) {
+  ASSERT_NE(Start(), nullptr);
+  CCommandRecorder recorder(frame, 1660, 1667, true);
+  wxToolBar* toolBar = frame->GetToolBar();
+  CVORNChildFrame* window = MakeDocumentWindow("slow");
+  const wxSize client = window->GetClientSize();
+  auto* view = new CSlowToStopCanvas(window, wxPoint(0, 0), client);
+  view->SetScrollbars(10, 10, client.x / 10, client.y / 10, 0, 0);
+  view->SetViewId(1);
+  window->SetCanvas(view);
+  view->SetApplicationInterface(loader.MakeSquares(50000));
+  view->SetTopStructures(true, 0, nullptr);
+  view->Redraw(true);
+  ASSERT_TRUE(Pump([&] { return view->HasArrived(); }));
+  CVORN2DDrawerThread* first = view->GetViewThread();
+  ASSERT_NE(first, nullptr);
+
+  // The next drawing waits before its final picture, so that it still runs when the first ends.
+  CVORN2DDrawerThread::SetTestHold(true);
+  ASSERT_TRUE(view->ZoomX2());
+  EXPECT_EQ(view->GetLeftThreadCount(), 1);
+  EXPECT_NE(view->GetViewThread(), first);
+  ASSERT_TRUE(Pump([] { return CVORN2DDrawerThread::GetHeldCount() == 1; }));
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), 2);
+  EXPECT_EQ(view->GetLeftThreadCount(), 1);
+  // The first drawing's tools, cleared by the zoom, then the next drawing's.
+  ASSERT_TRUE(Pump([&] { return recorder.ids.size() == 9 && view->GetImageState() == 0; }));
+  EXPECT_EQ(recorder.ids, std::vector<int>({1660, 1663, 1664, 1661, 1663, 1665, 1660, 1663, 1664}));
+  CVORNRasterSurface before;
+  ASSERT_TRUE(view->CopyBufferBitmap(before));
+
+  view->Release();
+  ASSERT_TRUE(Pump([&] { return view->GetLeftThreadCount() == 0; }));
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), 1);
+  // Whatever the first drawing posted was queued before its join.
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(recorder.ids.size(), 9u);
+  EXPECT_TRUE(toolBar->GetToolEnabled(1105));
+  EXPECT_TRUE(toolBar->GetToolEnabled(1106));
+  CVORNRasterSurface after;
+  ASSERT_TRUE(view->CopyBufferBitmap(after));
+  ASSERT_EQ(after.Width(), before.Width());
+  ASSERT_EQ(after.Height(), before.Height());
+  EXPECT_TRUE(std::equal(before.Pixels(), before.Pixels() + size_t(before.Width()) * before.Height(),
+                         after.Pixels()));
+
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(Shown(view));
+  ASSERT_TRUE(Pump([&] { return recorder.ids.size() == 12; }));
+  EXPECT_FALSE(toolBar->GetToolEnabled(1106));
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), 0);
 }
 
 TEST_F(CViewInMainFrame, ClosingTheMainFrameMidDrawingJoinsTheThreadFirst) {
