@@ -65,9 +65,7 @@ class CCommandsTest : public COpenTest {
   void SetUp() override {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
-    ASSERT_NE(StartWithChooser(), nullptr);
-    // Whole files: features.gds would ask which of its TOP structures to show.
-    VORNServiceRegistry().SetTopStructureChooser(nullptr);
+    ASSERT_NE(StartOnWholeFiles(), nullptr);
   }
   void TearDown() override {
     CVORN2DDrawerThread::SetTestHold(false);

@@ -28,9 +28,7 @@ class CDrawingTest : public COpenTest {
   void SetUp() override {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
-    ASSERT_NE(StartWithChooser(), nullptr);
-    // Whole files: features.gds would ask which of its TOP structures to show.
-    VORNServiceRegistry().SetTopStructureChooser(nullptr);
+    ASSERT_NE(StartOnWholeFiles(), nullptr);
     frame->SetSize(0, 0, 1600, 1200);
     quillon_test::PumpFor(std::chrono::milliseconds(50));
   }

@@ -87,8 +87,7 @@ class CLayerSettingsTest : public COpenTest {
   void SetUp() override {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
-    ASSERT_NE(StartWithChooser(), nullptr);
-    VORNServiceRegistry().SetTopStructureChooser(nullptr);
+    ASSERT_NE(StartOnWholeFiles(), nullptr);
     frame->SetSize(0, 0, 1200, 900);
     dir = fs::temp_directory_path() /
           ("quillon-lsm-" + std::to_string(::getpid()) + "-" +

@@ -155,6 +155,13 @@ class COpenTest : public CAppRunTest {
     frame->SetFileChooser(std::move(owned));
     return frame;
   }
+  // As StartWithChooser, and every file opens whole: no question which of its TOP structures a
+  // GDSII view shows.
+  CVORNParentFrame* StartOnWholeFiles() {
+    if (StartWithChooser() == nullptr) return nullptr;
+    VORNServiceRegistry().SetTopStructureChooser(nullptr);
+    return frame;
+  }
   // Posts Open (5000) for the paths and pumps until the command has run (it asks the chooser
   // first and ends before the next pump) and the number of document windows is expected.
   bool OpenByCommand(std::vector<wxString> const& paths, size_t expectedWindows) {

@@ -81,9 +81,7 @@ TEST_F(COpenTest, ScreenThreeTabsWithTheMarkupToolbar) {
   CFakeMarkup::SLog log;
   VORNServiceRegistry().SetMarkupControllerFactory(
       [&](CVORNChildCanvas*, CVORNBaseApplicationInterface*) { return new CFakeMarkup(log); });
-  ASSERT_NE(StartWithChooser(), nullptr);
-  // The whole file in every tab: photonics.gds would ask which of its TOP structures to show.
-  VORNServiceRegistry().SetTopStructureChooser(nullptr);
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
   size_t n = 0;
   for (char const* file : {"synthetic/features.gds", "gdspy/photonics.gds", "klayout/gds/t10.gds"}) {
     ASSERT_TRUE(OpenByCommand({CorpusFile(file)}, ++n));

@@ -51,9 +51,7 @@ TEST_P(CDistanceToolCorpusTest, MeasuresAndDefinesASystemOnARealFile) {
   const std::string relative = GetParam();
   const wxString path = CorpusFile(relative);
   if (!std::filesystem::exists(path.utf8_string())) GTEST_SKIP() << "the shared corpus is absent";
-  ASSERT_NE(StartWithChooser(), nullptr);
-  // The whole file is shown: no question which of its TOP structures.
-  VORNServiceRegistry().SetTopStructureChooser(nullptr);
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
   // The Gerber board's name says nothing of its format: the program asks, and the first
   // choice (Gerber) is taken.
   bool opened = false;

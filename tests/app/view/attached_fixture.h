@@ -56,8 +56,7 @@ class CAttachedTest : public COpenTest {
   void SetUp() override {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
-    ASSERT_NE(StartWithChooser(), nullptr);
-    VORNServiceRegistry().SetTopStructureChooser(nullptr);
+    ASSERT_NE(StartOnWholeFiles(), nullptr);
     frame->SetSize(0, 0, 1400, 1000);
     quillon_test::PumpFor(50ms);
     ASSERT_TRUE(OpenByCommand({CorpusFile(file)}, 1));
