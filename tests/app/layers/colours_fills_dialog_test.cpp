@@ -147,7 +147,8 @@ TEST_F(CColoursFillsDialogTest, RunAnswersAndTheValuesReadBack) {
 
 // The close box of a real modal loop after both changed: false, and the given values back.
 TEST_F(CColoursFillsDialogTest, TheCloseBoxGivesTheValuesBack) {
-  Dialog dialog(owner, "Colour and fill", *wxBLACK, CVORNFillingEditorCanvas::GetStandardPattern(11));
+  Dialog dialog(owner, "Colour and fill", *wxBLACK,
+                CVORNFillingEditorCanvas::GetStandardPattern(11));
   wxColour seen;
   wxTheApp->CallAfter([&] {
     ChooseColour(&dialog, *wxRED, *wxBLACK);
