@@ -38,6 +38,16 @@ size_t CountPixels(CVORNChildCanvas* view, uint32_t pixel) {
   return size_t(std::count(pixels, pixels + size_t(image.Width()) * size_t(image.Height()), pixel));
 }
 
+// The dialog of type T that runs its modal loop now, or null.
+template <class T>
+T* RunningModal() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<T*>(window);
+    if (dialog != nullptr && dialog->IsModal()) return dialog;
+  }
+  return nullptr;
+}
+
 // Shows a dialog of type T really modal through show; while its own loop runs, the screen is
 // saved under name (for a person to look at) and the dialog is ended with Cancel. Whether the
 // shot was taken inside the dialog.
@@ -46,12 +56,9 @@ bool ShootModal(std::function<void()> const& show, char const* name) {
   bool shot = false;
   wxTheApp->CallAfter([&] {
     quillon_test::PumpFor(std::chrono::milliseconds(400));
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = dynamic_cast<T*>(window);
-      if (dialog == nullptr || !dialog->IsModal()) continue;
+    if (T* dialog = RunningModal<T>()) {
       shot = quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name);
       dialog->EndModal(wxID_CANCEL);
-      return;
     }
   });
   quillon_test::CRealModalDialogs realModal;
@@ -285,6 +292,51 @@ TEST_F(CLayersDialogProgramTest, TheLayersCommandOnOneFileAndOnTwo) {
       EXPECT_EQ(fileIds.back(), 1);
     }
   }
+}
+
+// The wizard button with a pending mark in a real modal loop: the dialog ends as with OK (the
+// layer hidden, the view rendered anew), and the main frame hears 1005 only once the dialog is
+// gone.
+TEST_F(CLayersDialogProgramTest, TheWizardButtonEndsAsOkAndTheFrameHearsTheCommandAfter) {
+  ASSERT_TRUE(OpenByCommand({CorpusFile("klayout/gds/t10.gds")}, 1));
+  CVORNChildFrame* window = Windows().back();
+  CVORNChildCanvas* canvas = window->GetCanvas();
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  std::vector<bool> dialogGoneAtCommand;
+  auto heard = [&](wxCommandEvent&) {
+    bool gone = true;
+    for (wxWindow* top : wxTopLevelWindows)
+      gone = gone && dynamic_cast<CVORNLayersDialog*>(top) == nullptr;
+    dialogGoneAtCommand.push_back(gone);
+  };
+  frame->Bind(wxEVT_MENU, heard, CVORNLayersDialog::kEditLayerSettingsCommand);
+  bool clicked = false;
+  wxTheApp->CallAfter([&] {
+    CVORNLayersDialog* dialog = RunningModal<CVORNLayersDialog>();
+    if (dialog == nullptr) return;
+    dialog->GetList()->Check(0, false);
+    wxCommandEvent wizard(wxEVT_BUTTON, CVORNLayersDialog::kWizardId);
+    dialog->GetEventHandler()->ProcessEvent(wizard);
+    clicked = true;
+  });
+  const int rendersBefore = canvas->GetRenderCount();
+  {
+    quillon_test::CRealModalDialogs realModal;
+    window->ShowLayersDialog();
+  }
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(dialogGoneAtCommand.empty());  // queued, not yet heard
+  ASSERT_TRUE(Pump([&] { return !dialogGoneAtCommand.empty(); }));
+  EXPECT_EQ(dialogGoneAtCommand, std::vector<bool>{true});
+  frame->Unbind(wxEVT_MENU, heard, CVORNLayersDialog::kEditLayerSettingsCommand);
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  EXPECT_EQ(canvas->GetRenderCount() - rendersBefore, 1);
+  int16_t count = 0;
+  CVORNLayerInfo** infos = nullptr;
+  ASSERT_TRUE(frame->GetLayerInfos(canvas->GetApplicationInterface(), count, infos, true, 1));
+  EXPECT_FALSE(infos[0]->visible);
+  EXPECT_TRUE(infos[count - 1]->visible);
+  frame->FreeLayerInfos(count, infos);
 }
 
 // Screenshots: the layers dialog over t10.gds and over the SRAM (a long list), and the
