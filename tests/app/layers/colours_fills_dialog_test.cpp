@@ -200,6 +200,33 @@ TEST_F(CColoursFillsDialogTest, BothSwatchesFollowTheColourAndTheFill) {
   EXPECT_EQ(dialog.GetColour(), *wxBLUE);
 }
 
+// While the colour chooser or the fill editor runs, another click on either swatch opens
+// nothing (the test main refuses a modal dialog that no answer expects).
+TEST_F(CColoursFillsDialogTest, ASecondClickWaitsWhileAChooserRuns) {
+  Dialog dialog(owner, "Colour and fill", *wxBLACK,
+                CVORNFillingEditorCanvas::GetStandardPattern(4));
+  int asked = 0;
+  RunWith(dialog, [&](Dialog* shown) {
+    auto clickBoth = [&] {
+      ++asked;
+      Click(shown, Dialog::kColourId);
+      Click(shown, Dialog::kFillId);
+    };
+    auto clickBothAndCancel = [&](wxColourDialog*) {
+      clickBoth();
+      return wxID_CANCEL;
+    };
+    wxTEST_DIALOG(Click(shown, Dialog::kColourId),
+                  CExpectDo<wxColourDialog>(clickBothAndCancel));
+    EditFill(shown, [&](CVORNFillingEditorFrame*) {
+      clickBoth();
+      return wxID_CANCEL;
+    });
+    return wxID_CANCEL;
+  });
+  EXPECT_EQ(asked, 2);
+}
+
 // The clear pixels of the fill swatch show the view background of the program.
 TEST_F(CColoursFillsDialogTest, ClearPixelsShowTheViewBackground) {
   CFakeProgramServices services;
