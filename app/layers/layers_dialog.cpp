@@ -202,12 +202,3 @@ void CVORNLayersDialog::Redraw() {
   canvas->Redraw(true);
   canvas->NotifyBirdsEye(true);
 }
-
-void VORNInstallLayersRunner() {
-  if (VORNServiceRegistry().GetLayersRunner()) return;
-  VORNServiceRegistry().SetLayersRunner([](CVORNChildCanvas* canvas, wxString const& title,
-                                           CVORNBaseApplicationInterface* document) {
-    CVORNLayersDialog dialog(canvas, title, document);
-    return dialog.Run();
-  });
-}

@@ -87,7 +87,3 @@ class CVORNLayersDialog : public wxDialog, private CVORNLayersDialogHost {
 
   wxDECLARE_EVENT_TABLE();
 };
-
-// Installs the dialog as the registry's LayersRunner, unless one is installed already (a
-// test's stays).
-void VORNInstallLayersRunner();

@@ -18,10 +18,6 @@ void CVORNServiceRegistry::SetMarkupControllerFactory(FVORNMarkupControllerFacto
   markup = std::move(factory);
 }
 
-void CVORNServiceRegistry::SetLayersRunner(FVORNLayersRunner runner) {
-  layersRunner = std::move(runner);
-}
-
 void CVORNServiceRegistry::SetPrintoutLink(FVORNPrintoutLinkFactory factory) {
   printoutLink = std::move(factory);
 }

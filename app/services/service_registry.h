@@ -22,7 +22,6 @@ class CVORNReportSink;
 class CVORNStructureViewCalls;
 class wxClassInfo;
 class wxMenu;
-class wxString;
 class wxWindow;
 
 // The kinds of tool window a view opens, and the factory of each: the class information that
@@ -41,9 +40,6 @@ struct SVORNToolFactory {
 using FVORNMarkupControllerFactory =
     std::function<CVORNMarkupController*(CVORNChildCanvas* canvas,
                                          CVORNBaseApplicationInterface* document)>;
-// Runs the layer chooser of a view, modal; true when the user applied changes.
-using FVORNLayersRunner = std::function<bool(CVORNChildCanvas* parent, wxString const& title,
-                                             CVORNBaseApplicationInterface* document)>;
 // Shows the right-button menu of a window (a document view, a bird's-eye window) at its client
 // pixels (x, y); each uses the toolkit's PopupMenu while none is installed.
 using FVORNPopupShower = std::function<void(wxWindow& owner, wxMenu& menu, int x, int y)>;
@@ -64,10 +60,6 @@ class CVORNServiceRegistry {
   // --- MarkupControllerFactory (markup).
   void SetMarkupControllerFactory(FVORNMarkupControllerFactory factory);
   FVORNMarkupControllerFactory const& GetMarkupControllerFactory() const { return markup; }
-
-  // --- LayersRunner (layers): the view's Layers dialog.
-  void SetLayersRunner(FVORNLayersRunner runner);
-  FVORNLayersRunner const& GetLayersRunner() const { return layersRunner; }
 
   // --- PrintoutLink (printing): the printouts of a view.
   void SetPrintoutLink(FVORNPrintoutLinkFactory factory);
@@ -106,7 +98,6 @@ class CVORNServiceRegistry {
  private:
   SVORNToolFactory toolFactories[2];
   FVORNMarkupControllerFactory markup;
-  FVORNLayersRunner layersRunner;
   FVORNPrintoutLinkFactory printoutLink;
   CVORNReportSink* reportSink = nullptr;
   CVORNStructureViewCalls* structureViewCalls = nullptr;

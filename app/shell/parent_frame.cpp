@@ -12,7 +12,6 @@
 #include "format_text.h"
 #include "grid.h"
 #include "layer_info_arrays.h"
-#include "layers_dialog.h"
 #include "measure_distance_dialog.h"
 #include "program_callback.h"
 #include "quillon_app.h"
@@ -128,7 +127,6 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   // The view's Distance tool (1210, 1126 and the toolbar's choice).
   VORNInstallDistanceToolFactory();
   // The view's Layers dialog (1160).
-  VORNInstallLayersRunner();
   VORNServiceRegistry().SetTopStructureChooser(
       [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();

@@ -355,10 +355,9 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   bool AddFile(wxString const& fileName);
   // The Structures dialog of the view's top structures, modal (app/structures).
   void ShowStructuresWindow();
-  // The layer chooser, modal, through the registry's LayersRunner (true: the user applied
-  // changes, and the view and its bird's eye render anew); nothing without one.
+  // The Layers dialog "Choose the layers to display" over the view's document, modal; when
+  // the user changed something the view and its bird's eye render anew (app/layers).
   void ShowLayersDialog();
-  using FVORNLayersRunner = ::FVORNLayersRunner;
   // The title of a window the view opens: prefix + the document window's title + "]" when the
   // view's parent is a document window, else the given plain title.
   wxString GetOpenedWindowTitle(wxString const& prefix, wxString const& plain) const;

@@ -3,6 +3,7 @@
 
 #include "application_interface.h"
 #include "child_canvas.h"
+#include "layers_dialog.h"
 #include "markup_controller.h"
 #include "program_services.h"
 
@@ -69,9 +70,8 @@ wxString CVORNChildCanvas::GetOpenedWindowTitle(wxString const& prefix,
 }
 
 void CVORNChildCanvas::ShowLayersDialog() {
-  FVORNLayersRunner const& run = VORNServiceRegistry().GetLayersRunner();
-  if (!run) return;
-  if (run(this, "Choose the layers to display", GetApplicationInterface())) {
+  CVORNLayersDialog dialog(this, "Choose the layers to display", GetApplicationInterface());
+  if (dialog.Run()) {
     Redraw(true);
     NotifyBirdsEye(true);
   }

@@ -315,20 +315,4 @@ TEST_F(CLayersDialogTest, WithoutCanvasOrDocumentNothingIsShown) {
   EXPECT_EQ(noDocument.GetList(), nullptr);
 }
 
-TEST_F(CLayersDialogTest, TheRunnerIsInstalledOnlyWhereNoneIs) {
-  CVORNServiceRegistry& registry = VORNServiceRegistry();
-  FVORNLayersRunner const before = registry.GetLayersRunner();
-  bool ownCalled = false;
-  registry.SetLayersRunner([&](CVORNChildCanvas*, wxString const&,
-                               CVORNBaseApplicationInterface*) { return ownCalled = true; });
-  VORNInstallLayersRunner();
-  EXPECT_TRUE(registry.GetLayersRunner()(nullptr, "", nullptr));
-  EXPECT_TRUE(ownCalled);
-  registry.SetLayersRunner(nullptr);
-  VORNInstallLayersRunner();
-  ASSERT_TRUE(registry.GetLayersRunner());
-  EXPECT_FALSE(registry.GetLayersRunner()(canvas, "t", nullptr));  // no document: not shown
-  registry.SetLayersRunner(before);
-}
-
 }  // namespace

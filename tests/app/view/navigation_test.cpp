@@ -2,6 +2,7 @@
 // mouse modes driven by mouse events, the rubber band and the pan guide in the presented pixels,
 // the right-button menu outside the tool lock, and the canvas's services.
 
+#include <wx/checklst.h>
 #include <wx/testing.h>
 #include <wx/weakref.h>
 
@@ -17,6 +18,9 @@
 #include "canvas_fixture.h"
 #include "child_frame.h"
 #include "drawer_thread.h"
+#include "expect_modal.h"
+#include "fake_program_services.h"
+#include "layers_dialog.h"
 #include "markup_controller.h"
 #include "navigation_support.h"
 #include "printout_link.h"
@@ -255,7 +259,7 @@ TEST_F(CNavigationTest, PrintoutsAreKeptOnceAndEachIsDeletedOnceWhileAnotherThre
   EXPECT_EQ(deleted.load(), kOwned);
 }
 
-TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
+TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersDialogAndTheMarkup) {
   double box[4] = {7, 7, 7, 7};
   EXPECT_FALSE(canvas->GetDrawingBoundingBox(4, box, true));  // no document
   if (!ShowFile("synthetic/features.gds")) GTEST_SKIP() << "the shared corpus is absent";
@@ -278,26 +282,34 @@ TEST_F(CNavigationTest, TheBoundingBoxTheTitlesTheLayersRunnerAndTheMarkup) {
       new CVORNBirdsEyeFrame(nullptr, "bird's eye", wxDefaultPosition, wxDefaultSize);
   canvas->SetBirdsEyeFrame(birdsEye);
   CCommandRecorder recorder(birdsEye, 1820, 1821, false);
-  for (bool applied : {false, true}) {
-    SCOPED_TRACE(applied);
-    wxString seenTitle;
-    VORNServiceRegistry().SetLayersRunner([&](CVORNChildCanvas* parent, wxString const& title,
-                                              CVORNBaseApplicationInterface* document) {
-      EXPECT_EQ(parent, canvas);
-      EXPECT_EQ(document, canvas->GetApplicationInterface());
-      seenTitle = title;
-      return applied;
-    });
-    recorder.ids.clear();
-    canvas->ShowLayersDialog();
-    EXPECT_EQ(canvas->GetRedrawRequest(), applied);
-    quillon_test::PumpFor(std::chrono::milliseconds(10));
-    EXPECT_EQ(seenTitle, "Choose the layers to display");
-    // 1820 renders the bird's eye anew; a rendering of the view then only moves it (1821).
-    EXPECT_EQ(std::count(recorder.ids.begin(), recorder.ids.end(), 1820), applied ? 1 : 0);
-    Settle();
+  {
+    // The dialog reads the layers through the program services: a fake one stands in for the
+    // main frame.
+    CFakeProgramServices services;
+    for (bool applied : {false, true}) {
+      SCOPED_TRACE(applied);
+      wxString seenTitle;
+      wxWindow* seenParent = nullptr;
+      recorder.ids.clear();
+      // OK after hiding the first layer asks for a rendering; Cancel without a change does not.
+      wxTEST_DIALOG(canvas->ShowLayersDialog(),
+                    CExpectDo<CVORNLayersDialog>([&](CVORNLayersDialog* dialog) {
+                      seenTitle = dialog->GetTitle();
+                      seenParent = dialog->GetParent();
+                      if (!applied) return int(wxID_CANCEL);
+                      EXPECT_GT(dialog->GetList()->GetCount(), 0u);
+                      dialog->GetList()->Check(0, !dialog->GetList()->IsChecked(0));
+                      return int(wxID_OK);
+                    }));
+      EXPECT_EQ(canvas->GetRedrawRequest(), applied);
+      quillon_test::PumpFor(std::chrono::milliseconds(10));
+      EXPECT_EQ(seenTitle, "Choose the layers to display");
+      EXPECT_EQ(seenParent, canvas);
+      // 1820 renders the bird's eye anew; a rendering of the view then only moves it (1821).
+      EXPECT_EQ(std::count(recorder.ids.begin(), recorder.ids.end(), 1820), applied ? 1 : 0);
+      Settle();
+    }
   }
-  VORNServiceRegistry().SetLayersRunner(nullptr);
   canvas->SetBirdsEyeFrame(nullptr);
   birdsEye->Destroy();
 
