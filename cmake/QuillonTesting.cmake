@@ -25,6 +25,11 @@ function(quillon_add_gtest name)
     endif()
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
+  # Test code is most of what the build compiles: in the normal build it is optimised lightly
+  # and keeps line tables only, which halves its compile time; what it tests keeps the build's
+  # own flags. (At -O1 GCC 12 reports out-of-bounds and overflowing copies inside libstdc++'s
+  # std::string that are not there.)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1 -Wno-array-bounds -Wno-stringop-overflow>)
   if(ARG_WXMAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quillon_wx_test_main)
     # One CTest test for the whole executable: each process starts the toolkit and the window

@@ -116,6 +116,13 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
     : wxMDIParentFrame(parent, id, title, pos, size, style | wxCLIP_CHILDREN | kNoWindowMenu,
                        "frame") {
   lastNormalRect = GetRect();
+#ifdef __WXGTK__
+  // wxGTK would hold the first show back until the window manager reports its decorations and
+  // then show the frame through a pass only a few pixels wide, which makes GTK warn about every
+  // toolbar, spin button and scroll bar. Shown at once, the frame learns the decorations later
+  // and SetOuterSize keeps its size.
+  m_deferShow = false;
+#endif
   // An absolute path beside the executable; a library that is missing leaves the frame
   // without one, and nothing is shown.
   appInterfaceLibrary = dynlib::LoadBesideExecutable("libmodelapi.so");

@@ -203,6 +203,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
 
   // The rectangle the frame last had while neither maximised nor minimised.
   wxRect GetLastNormalRect() const { return lastNormalRect; }
+  // Sets the frame's outer size; where the window manager's decorations are not known yet, the
+  // size is set again once they are, so the frame keeps exactly this outer size.
+  void SetOuterSize(wxSize size);
 
   // --- commands (parent_frame_commands.cpp)
   // Mouse mode 3 (tool), then the active document window applies it.
@@ -325,6 +328,9 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
 
   void LayOut();
   void TrackNormalRect();
+#ifdef __WXGTK__
+  bool DecorationsKnown() const;
+#endif
   bool CloseDocumentWindows();
   void CopyBackSettings();
   void OpenAllInOneWindow(wxArrayString const& paths);
@@ -356,6 +362,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   std::unique_ptr<CVORNFileFormatQuestion> ownFileFormatQuestion;
   wxRect lastNormalRect;
   bool maximizedRecorded = false;
+  // The outer size to set again when the decorations become known (wxDefaultSize: none).
+  wxSize outerSizeAwaitingDecorations = wxDefaultSize;
 
   wxDECLARE_EVENT_TABLE();
 };

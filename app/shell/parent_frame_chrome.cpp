@@ -209,7 +209,33 @@ void CVORNParentFrame::TrackNormalRect() {
   lastNormalRect = GetRect();
 }
 
+#ifdef __WXGTK__
+bool CVORNParentFrame::DecorationsKnown() const {
+  return m_decorSize.left != 0 || m_decorSize.right != 0 || m_decorSize.top != 0 ||
+         m_decorSize.bottom != 0;
+}
+#endif
+
+void CVORNParentFrame::SetOuterSize(wxSize size) {
+  SetSize(size);
+#ifdef __WXGTK__
+  outerSizeAwaitingDecorations = DecorationsKnown() ? wxDefaultSize : size;
+#endif
+}
+
 void CVORNParentFrame::OnSize(wxSizeEvent&) {
+#ifdef __WXGTK__
+  // Once the decorations are known wxGTK adds them to the frame's size: set the size again.
+  if (outerSizeAwaitingDecorations != wxDefaultSize && DecorationsKnown() &&
+      GetSize() != outerSizeAwaitingDecorations) {
+    wxSize const wanted = outerSizeAwaitingDecorations;
+    outerSizeAwaitingDecorations = wxDefaultSize;
+    if (!IsMaximized() && !IsFullScreen()) {
+      // After the resize the toolkit has queued for the decorations.
+      CallAfter([this, wanted] { SetSize(wanted); });
+    }
+  }
+#endif
   TrackNormalRect();
   LayOut();
 }

@@ -73,7 +73,8 @@ bool CVORNApp::OnInit() {
   frame->UpdateCommandStates();
   frame->CreateMainStatusBar();
   frame->UpdateFilterStatus();
-  frame->SetSize(wxSize(appSettings->mainWindowSize.width, appSettings->mainWindowSize.height));
+  frame->SetOuterSize(
+      wxSize(appSettings->mainWindowSize.width, appSettings->mainWindowSize.height));
 
   frame->Show(true);
   SetTopWindow(frame);

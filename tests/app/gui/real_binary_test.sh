@@ -6,6 +6,9 @@
 #    quillon.ini within 10 s and shows its main window; the screen is then saved as
 #    quillon-start.png in the screenshot folder, and the program is ended. It has printed
 #    nothing on stderr (no toolkit warning about the sizes of its controls).
+# 3. Under a window manager (openbox, when installed), started with a saved main window size
+#    of 960 x 720 and ended through File > Exit, it prints nothing on stderr and saves the
+#    same size again: the decorations do not make the window grow from start to start.
 set -u
 program=$1
 shots=$2
@@ -24,7 +27,8 @@ echo "without a display: exit 1, stderr: $errors"
 
 [ -n "${DISPLAY:-}" ] || fail "this part needs the display of the test run (Xvfb)"
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+wm=
+trap 'kill "$pid" $wm 2>/dev/null; rm -rf "$home"' EXIT
 HOME=$home "$program" 2>"$home/stderr.txt" &
 pid=$!
 
@@ -53,3 +57,34 @@ kill "$pid"
 wait "$pid" 2>/dev/null
 [ ! -s "$home/stderr.txt" ] || fail "the start printed on stderr: $(cat "$home/stderr.txt")"
 echo "screenshot: $shots/quillon-start.png"
+
+if ! command -v openbox >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+  echo "openbox or xdotool missing: the start under a window manager is not tried"
+  exit 0
+fi
+rm -rf "$home"/*
+printf 'Quillon; Settings file V.3\nMAIN_WINDOW_SIZE=960,720\nEND_OF_FILE\n' >"$home/quillon.ini"
+HOME=$home openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+(cd "$home" && HOME=$home exec "$program" 2>"$home/stderr.txt") &
+pid=$!
+waited=0
+until window=$(xdotool search --onlyvisible --name '^Quillon$' 2>/dev/null | head -1) && [ -n "$window" ]; do
+  [ "$waited" -lt 100 ] || fail "under openbox: no window titled Quillon within 10 s"
+  sleep 0.1
+  waited=$((waited + 1))
+done
+sleep 1
+xdotool windowactivate "$window" >/dev/null 2>&1
+xdotool key --delay 100 alt+f x
+waited=0
+while kill -0 "$pid" 2>/dev/null; do
+  [ "$waited" -lt 100 ] || fail "under openbox: File > Exit did not end the program within 10 s"
+  sleep 0.1
+  waited=$((waited + 1))
+done
+[ ! -s "$home/stderr.txt" ] || fail "under openbox the start printed on stderr: $(cat "$home/stderr.txt")"
+tr -d '\r' <"$home/quillon.ini" | grep -q '^MAIN_WINDOW_SIZE=960,720$' ||
+  fail "under openbox the saved size changed: $(grep MAIN_WINDOW_SIZE "$home/quillon.ini")"
+echo "under openbox: no warning, size 960 x 720 kept"
