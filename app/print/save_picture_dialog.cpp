@@ -169,8 +169,8 @@ bool CVORNSavePictureDialog::WriteLargeMonochromeBitmap(wxString const& fileName
         g.boxMinY = box.minY;
         g.boxMaxX = box.maxX;
         g.boxMaxY = box.maxY;
-        canvas->DrawToPicture(tile, g);
-        return true;
+        // A tile the engine cannot place as asked stops the writer.
+        return canvas->DrawToPicture(tile, g);
       });
   if (written) StoreSettings();
   return written;
@@ -199,13 +199,13 @@ bool CVORNSavePictureDialog::SavePicture(bool& proceed, int pictureKind,
 
   bool result = true;
   CVORNRasterSurface picture;
-  if (!picture.Create(width, height)) {
-    // Too large for memory: the format's failure.
-    ShowError(SaveFailureText(pictureKind));
+  // A picture too large for memory, or one the engine cannot place as asked: the format's
+  // failure, and no file.
+  if (!picture.Create(width, height) || !canvas->DrawToPicture(picture, geometry)) {
+    if (pictureKind >= 10 && pictureKind <= 13) ShowError(SaveFailureText(pictureKind));
     StoreSettings();
     return false;
   }
-  canvas->DrawToPicture(picture, geometry);
   const std::string name = FileBytes(fileName);
   if (pictureKind >= 11 && pictureKind <= 13) {
     if (!VORNSaveRasterPicture(name, picture, VORNBitmapTypeOfPictureKind(pictureKind))) {

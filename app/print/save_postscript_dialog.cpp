@@ -115,9 +115,10 @@ bool CVORNSavePostScriptDialog::SavePostScript(bool& showReport, wxString const&
     const double scale = contextDpi / dpi;
     dc.SetUserScale(scale, scale);
     CVORNDCSurface surface(dc);
-    canvas->DrawToDeviceContext(surface, geometry);
+    const bool drawn = canvas->DrawToDeviceContext(surface, geometry);
     dc.EndPage();
     dc.EndDoc();
-    return dc.IsOk();
+    // A drawing the engine refused (a placement beyond its range) leaves no file.
+    return drawn && dc.IsOk();
   });
 }

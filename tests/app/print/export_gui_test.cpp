@@ -253,6 +253,56 @@ TEST_F(CExportTest, MonochromePicturesUntiledAndTiled) {
   Finish();
 }
 
+// A typed box so small that the document's full size at its scale leaves the device range:
+// every export refuses it and leaves nothing.
+TEST_F(CExportTest, PlacementsBeyondTheDeviceRangeLeaveNoFile) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CAnsweringPrompter prompter;
+  auto tinyBox = [](wxRadioBox* range, auto field) {
+    range->SetSelection(2);
+    char const* const texts[4] = {"0", "0", "1e-7", "1e-7"};
+    for (int i = 0; i < 4; ++i) field(i)->ChangeValue(texts[i]);
+  };
+  struct SCase {
+    int kind;
+    bool mono;
+    int width;
+    char const* message;
+  };
+  const SCase cases[] = {{12, false, 300, "Could not save a PNG file"},
+                         {10, true, 300, "Could not save a bitmap file"},
+                         {10, true, 12000, nullptr}};
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.width);
+    frame->conversionMonoBitmap = c.mono;
+    prompter.messages.clear();
+    bool proceed = true, result = true;
+    wxTEST_DIALOG(result = SavePicture(view, Document(), proceed, c.kind, dir.File("tiny")),
+                  CPictureAnswer([&](CVORNSavePictureDialog* d) {
+                    tinyBox(d->GetRangeRadio(), [d](int i) { return d->GetBoxField(i); });
+                    d->GetWidthSpin()->SetValue(c.width);
+                    d->GetHeightSpin()->SetValue(200);
+                    return wxID_OK;
+                  }));
+    EXPECT_FALSE(result);
+    if (c.message != nullptr) {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0], c.message);
+    } else {
+      EXPECT_TRUE(prompter.messages.empty());
+    }
+  }
+  bool report = true, result = true;
+  wxTEST_DIALOG(result = SavePostScript(view, Document(), report, dir.File("tiny.ps")),
+                CPostScriptAnswer([&](CVORNSavePostScriptDialog* d) {
+                  tinyBox(d->GetRangeRadio(), [d](int i) { return d->GetBoxField(i); });
+                  return wxID_OK;
+                }));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
+  Finish();
+}
+
 bool HaveGhostscript() { return std::system("gs --version >/dev/null 2>&1") == 0; }
 
 TEST_F(CExportTest, PostScriptDialogAndFile) {
