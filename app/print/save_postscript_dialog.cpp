@@ -111,6 +111,13 @@ bool CVORNSavePostScriptDialog::SavePostScript(bool& showReport, wxString const&
     if (!dc.IsOk()) return false;
     if (!dc.StartDoc("Saving a PostScript file. Please wait.")) return false;
     dc.StartPage();
+    // The toolkit turns a landscape page about the sheet's corner and leaves it off the sheet:
+    // the device origin puts it back.
+    if (data.GetOrientation() == wxLANDSCAPE) {
+      wxCoord w = 0, h = 0;
+      dc.GetSize(&w, &h);
+      dc.SetDeviceOrigin(0, h);
+    }
     const double contextDpi = dc.GetPPI().x > 0 ? dc.GetPPI().x : kContextDpi;
     const double scale = contextDpi / dpi;
     dc.SetUserScale(scale, scale);
