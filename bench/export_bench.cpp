@@ -85,18 +85,26 @@ void BM_PngPicture(benchmark::State& state) {
   }
   if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
   const std::string out = Output("export.png");
+  double drawMs = 0, saveMs = 0;
   for (auto _ : state) {
+    const auto start = Clock::now();
     CVORNRasterSurface picture;
     if (!picture.Create(4000, 3000)) {
       state.SkipWithError("no picture");
       return;
     }
     loaded.engine->DrawToPicture(picture, SVORNViewGeometry{});
+    const auto drawn = Clock::now();
     if (!VORNSaveRasterPicture(out, picture, wxBITMAP_TYPE_PNG)) {
       state.SkipWithError("the PNG was not written");
       return;
     }
+    drawMs += std::chrono::duration<double, std::milli>(drawn - start).count();
+    saveMs += std::chrono::duration<double, std::milli>(Clock::now() - drawn).count();
   }
+  // The split of a run: drawing, and encoding and writing.
+  state.counters["draw_ms"] = drawMs / double(state.iterations());
+  state.counters["save_ms"] = saveMs / double(state.iterations());
   state.counters["file_mb"] = FileMegabytes(out);
   std::remove(out.c_str());
   state.counters["klayout_save_image_s"] = KLayoutSaveImageSeconds(loaded.path, 4000, 3000);

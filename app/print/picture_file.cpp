@@ -43,6 +43,12 @@ bool VORNSaveRasterPicture(std::string const& fileName, CVORNRasterSurface const
   if (bitmapType == 0 || wxImage::FindHandler(wxBitmapType(bitmapType)) == nullptr) return false;
   wxImage image;
   if (!VORNImageFromRaster(surface, image)) return false;
+  if (bitmapType == wxBITMAP_TYPE_PNG) {
+    // Layout pictures are large flat areas: the fastest deflate level with the Sub filter
+    // keeps them small and takes a fraction of the default level's time.
+    image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
+    image.SetOption(wxIMAGE_OPTION_PNG_FILTER, 0x10);  // PNG_FILTER_SUB
+  }
   return lowio::SaveThroughReservedFile(fileName.c_str(), [&](lowio::SReservedFile& file) {
     // The handler writes through the reserved file's descriptor, which stays the reservation's.
     wxFile attached(file.descriptor);
