@@ -224,6 +224,22 @@ TEST(CMonoBitmapTest, TiledFileEqualsTheUntiledFileOfTheWholePicture) {
   EXPECT_TRUE(tiled == ReadWhole(dir.File("whole.bmp")));
 }
 
+TEST(CMonoBitmapTest, TiledRowsOfWholeTilesEndInPaddingOnly) {
+  CScratch dir;
+  // 2000 pixels: two whole tile columns of 125 bytes, then the row's 2 bytes of padding.
+  ASSERT_TRUE(VORNWriteTiledMonoBitmap(dir.File("w.bmp"), 2000, 3, {0, 0, 2000, 3}, kWhite,
+                                       [](CVORNRasterSurface& tile, SVORNWorldRect const&) {
+                                         tile.Fill(0xFFFFFF);
+                                         return true;
+                                       }));
+  const std::string bytes = ReadWhole(dir.File("w.bmp"));
+  ASSERT_EQ(VORNMonoRowSize(2000), 252u);
+  ASSERT_EQ(bytes.size(), 62u + 3 * 252);
+  for (size_t row = 0; row < 3; ++row)
+    for (size_t i = 0; i < 252; ++i)
+      ASSERT_EQ(uint8_t(bytes[62 + row * 252 + i]), i < 250 ? 0xFF : 0x00) << row << "/" << i;
+}
+
 TEST(CMonoBitmapTest, TiledWriterRefusesWithoutLeavingAFile) {
   CScratch dir;
   auto blank = [](CVORNRasterSurface& tile, SVORNWorldRect const&) {
