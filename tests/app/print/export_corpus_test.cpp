@@ -307,6 +307,8 @@ TEST_F(CExportCorpusTest, FailedExportsLeaveTheDirectoryAsItWas) {
                          {11, false, 200, "Could not save a JPEG file"},
                          {13, false, 200, "Could not save a TIFF file"},
                          {10, false, 200, "Could not save a bitmap file"},
+                         // The monochrome writer fails, says so, and the plain BMP fails too.
+                         {10, true, 200, "Could not save a bitmap file"},
                          {10, true, 12000, nullptr}};
   std::vector<std::string> targets{locked};
   if (canLock) targets.push_back(kept);
@@ -316,10 +318,18 @@ TEST_F(CExportCorpusTest, FailedExportsLeaveTheDirectoryAsItWas) {
       frame->conversionMonoBitmap = c.mono;
       prompter.messages.clear();
       EXPECT_FALSE(Export(c.kind, target, c.width, 150));
-      if (c.message != nullptr)
+      if (c.message != nullptr) {
+        ASSERT_EQ(prompter.messages.size(), c.mono ? 2u : 1u);
         EXPECT_EQ(prompter.messages.back().text, c.message);
-      else
+        if (c.mono)
+          EXPECT_EQ(prompter.messages[0].text,
+                    "Could not save as monochrome bitmap file.\n Saving as a regular bitmap.");
+        EXPECT_EQ(prompter.messages.back().caption, "Error");
+        EXPECT_EQ(prompter.messages.back().style, long(wxOK | wxICON_ERROR));
+        EXPECT_EQ(prompter.messages.back().parent, nullptr);
+      } else {
         EXPECT_TRUE(prompter.messages.empty());
+      }
     }
     bool report = true, result = true;
     wxTEST_DIALOG(result = SavePostScript(view, Document(), report, target),

@@ -401,6 +401,9 @@ TEST_F(CExportTest, SaveViewPictureThroughTheCommand) {
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0],
             "The application was not able to save a JPEG file.\nTry to save as bitmap file ?");
+  EXPECT_EQ(prompter.captions[0], "Error");
+  EXPECT_EQ(prompter.styles[0] & (wxYES_NO | wxICON_ERROR | wxNO_DEFAULT),
+            long(wxYES_NO | wxICON_ERROR | wxNO_DEFAULT));
   EXPECT_FALSE(std::ifstream(dir.File("no.bmp")).good());
 
   // Answered Yes while the view draws again and hands a new image over: the bitmap beside it
