@@ -434,6 +434,35 @@ TEST_F(CExportTest, SaveViewPictureThroughTheCommand) {
   Finish();
 }
 
+// A document without extents: the box fields show zeros, and "Whole document" gives the tiled
+// writer no rectangle, so it fails without a file or a message.
+TEST_F(CExportTest, EmptyDocumentHasNoWholeDocumentForTheTiledWriter) {
+  ASSERT_NE(Start(), nullptr);
+  CRecordingPrompter prompter;
+  CVORNChildFrame* empty = frame->CreateDocumentWindow(frame, "empty.gds");
+  CVORNChildCanvas* canvas = frame->CreateCanvas(empty);
+  empty->SetCanvas(canvas);
+  empty->Show();
+  canvas->SetApplicationInterface(frame->CreateApplicationInterface());
+  frame->conversionMonoBitmap = true;
+  bool proceed = true, result = true;
+  wxTEST_DIALOG(result = SavePicture(canvas, canvas->GetApplicationInterface(), proceed, 10,
+                                     dir.File("empty.bmp")),
+                CPictureAnswer([&](CVORNSavePictureDialog* d) {
+                  for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(d->GetBoxField(i)->GetValue(),
+                              FormatCoordinate(0.0, canvas->GetApplicationInterface()));
+                  d->GetWidthSpin()->SetValue(20000);
+                  d->GetHeightSpin()->SetValue(10);
+                  return wxID_OK;
+                }));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(proceed);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
+  Finish();
+}
+
 TEST_F(CExportTest, PrintDataStartsAsLetterAndTakesANewPaper) {
   ASSERT_NE(Start(), nullptr);
   ASSERT_NE(frame->GetPrintData(), nullptr);
