@@ -82,11 +82,12 @@ test-tsan: deps
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 	  ctest --test-dir $(TSANBUILD) -L tsan --output-on-failure --no-tests=error -j$(JOBS)
 
-# The view drawing and pan benchmarks and the Layers dialog's open a window: they run under Xvfb.
+# The view drawing and pan benchmarks and the Layers dialog's open a window, and the export
+# benchmark starts the toolkit for its PostScript context: they run under Xvfb.
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; \
 	  case $$b in \
-	    *view_draw_bench|*view_pan_bench|*layers_dialog_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
+	    *view_draw_bench|*view_pan_bench|*layers_dialog_bench|*export_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
 	    *) $$b || exit 1 ;; \
 	  esac; \
 	done

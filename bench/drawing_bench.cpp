@@ -51,27 +51,6 @@ Loaded& TheFile() {
   return loaded;
 }
 
-// KLayout's save_image of the fitted view, in seconds; -1 without KLayout or on failure.
-double KLayoutSaveImageSeconds(std::string const& path) {
-  if (!Exists(std::string(kKLayoutDir) + "/klayout")) return -1;
-  const std::string dir = ExecutableDirectory() + "/../bench-data";
-  const std::string script = dir + "/kl_draw.py";
-  if (FILE* f = std::fopen(script.c_str(), "w")) {
-    std::fputs(
-        "import pya, time\n"
-        "lv = pya.LayoutView(); lv.load_layout(infile, True); lv.max_hier(); lv.zoom_fit()\n"
-        "t = time.time(); lv.save_image(outfile, 1600, 1200); "
-        "print(\"save_image_s %.3f\" % (time.time() - t))\n",
-        f);
-    std::fclose(f);
-  }
-  const Run run = RunKLayoutTool("klayout", {"-b", "-r", script, "-rd", "infile=" + path, "-rd",
-                                             "outfile=" + dir + "/kl.png"});
-  const size_t at = run.out.find("save_image_s ");
-  if (run.status != 0 || at == std::string::npos) return -1;
-  return std::strtod(run.out.c_str() + at + 13, nullptr);
-}
-
 void BM_DrawWholeDocument(benchmark::State& state) {
   Loaded& loaded = TheFile();
   if (!loaded.engine) {
@@ -90,7 +69,7 @@ void BM_DrawWholeDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.Pixels());
   }
   if (std::getenv("QUILLON_BENCH_PICTURE")) picture.WritePNG(std::getenv("QUILLON_BENCH_PICTURE"));
-  state.counters["klayout_save_image_s"] = KLayoutSaveImageSeconds(loaded.path);
+  state.counters["klayout_save_image_s"] = KLayoutSaveImageSeconds(loaded.path, 1600, 1200);
 }
 
 BENCHMARK(BM_DrawWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -80,6 +80,13 @@ class CVORNFileChooser {
   virtual bool ChooseSaveFile(wxWindow* parent, wxString const& message,
                               wxString const& directory, wxString const& defaultFile,
                               wxString const& wildcard, bool askOverwrite, wxString& path) = 0;
+  // The same, and the index of the filter the user chose in filterIndex. Without a dialog of
+  // its own a chooser answers the first filter whose patterns match the chosen name's
+  // extension (0 when none does).
+  virtual bool ChooseSaveFileAndFilter(wxWindow* parent, wxString const& message,
+                                       wxString const& directory, wxString const& defaultFile,
+                                       wxString const& wildcard, bool askOverwrite,
+                                       wxString& path, int& filterIndex);
 };
 
 // The toolkit's file dialogs: several existing files with the three filters of the program,
@@ -94,6 +101,10 @@ class CVORNFileDialogChooser : public CVORNFileChooser {
   bool ChooseSaveFile(wxWindow* parent, wxString const& message, wxString const& directory,
                       wxString const& defaultFile, wxString const& wildcard, bool askOverwrite,
                       wxString& path) override;
+  bool ChooseSaveFileAndFilter(wxWindow* parent, wxString const& message,
+                               wxString const& directory, wxString const& defaultFile,
+                               wxString const& wildcard, bool askOverwrite, wxString& path,
+                               int& filterIndex) override;
 };
 
 // The filters of the open dialogs, as the toolkit's wildcard text.

@@ -37,9 +37,12 @@ struct SVORNViewGeometry {
   double boxMaxY = 0.0;
   int32_t displayMode = 2;  // 1 outlined, 2 filled, 3 solid
   int32_t colourMode = 1;   // 1 layer colours, 2 everything in the drawer colour
-  int16_t reserved1 = 1;    // carried unchanged
-  int16_t reserved2 = 1;
+  int16_t columns = 1;      // sheets across and down of a print
+  int16_t rows = 1;
 };
+
+// What to draw and how for printing and export: the same record.
+using SVORNPrintOptions = SVORNViewGeometry;
 
 // The record of a polar-transformed drawing.
 struct SVORNPolarViewGeometry {

@@ -158,7 +158,8 @@ bool CVORNDrawingEngine::ComputeVisibleRects(CVORNDrawSurface& dc, int32_t& fw, 
   if (target == VORN_TARGET_VIEW) return ViewVisibleRect(settings, host != nullptr, x0, y0, x1, y1);
   if (!ClearForTarget(dc, host ? settings.backgroundColor : kWhite)) return false;
   const SVORNRangeResult r = VORNComputeDrawingRange(RangeInputOf(dc, settings, host != nullptr));
-  if (!r.draw) return false;
+  // A placement beyond the device range would be drawn wrongly: nothing is drawn.
+  if (!r.draw || !r.fits) return false;
   AdoptRange(dc, r, fw, fh, x0, y0, x1, y1);
   return true;
 }

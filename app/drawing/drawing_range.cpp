@@ -2,10 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "device_value.h"
 
 namespace {
+
+// Whether a device value is within the clamp of VORNDeviceValue (NaN is not).
+bool WithinDeviceRange(double v) { return std::fabs(v) <= 1073741824.0; }
+
+bool AllWithinDeviceRange(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!WithinDeviceRange(v)) return false;
+  return true;
+}
+
+// Whether the origin that CentredOrigin computes is within the range, unclamped.
+bool OriginFits(int32_t side, int32_t a0, int32_t a1) {
+  const double extent = double(a1) - a0;
+  return WithinDeviceRange(-double(a0) + (side - extent) / 2) && WithinDeviceRange(-double(a0));
+}
 
 SVORNRangeResult WholeDocument(SVORNRangeInput const& in) {
   SVORNRangeResult r;
@@ -54,6 +70,10 @@ SVORNRangeResult InsideTheBox(SVORNRangeInput const& in) {
   r.setsOrigin = true;
   r.originX = CentredOrigin(in.width, r.x0, r.x1, true);
   r.originY = CentredOrigin(in.height, r.y0, r.y1, true);
+  r.fits = AllWithinDeviceRange({std::fabs(bx1 - bx0) * s, std::fabs(by1 - by0) * s,
+                                 (X0 - bx0) * s, (X1 - bx0) * s, (Y1 - by1) * s,
+                                 (Y0 - by1) * s}) &&
+           OriginFits(in.width, r.x0, r.x1) && OriginFits(in.height, r.y0, r.y1);
   return r;
 }
 
@@ -72,6 +92,10 @@ SVORNRangeResult ScreenOnly(SVORNRangeInput const& in) {
   r.x1 = VORNDeviceValue(in.clientEndX * s);
   r.y1 = VORNDeviceValue(in.clientEndY * s);
   CentreOrMoveOrigin(in, r);
+  r.fits = AllWithinDeviceRange({in.savedCanvasWidth * s, in.savedCanvasHeight * s,
+                                 in.clientStartX * s, in.clientStartY * s, in.clientEndX * s,
+                                 in.clientEndY * s}) &&
+           OriginFits(in.width, r.x0, r.x1) && OriginFits(in.height, r.y0, r.y1);
   return r;
 }
 

@@ -44,12 +44,16 @@ struct SVORNRangeResult {
   bool setsOrigin = false;
   int32_t originX = 0;
   int32_t originY = 0;
+  // False when a full size, a corner or an origin was clamped: the placement cannot be drawn
+  // as asked, and the drawing targets that need it exactly (the exports) refuse it.
+  bool fits = true;
 };
 
 // Range modes 1 (screen only, scaled onto the surface), 2 (whole document) and 3 (inside the
 // box) for targets 2 to 7, and the magnifier rectangle of targets 8 and 9. draw is false
 // without a view where one is needed, and for other targets. Every double is clamped to +-2^30
-// before it is truncated toward zero, so an absurd box gives a defined picture. Range 1 before
+// before it is truncated toward zero, so an absurd box gives a defined picture (with fits
+// false). Range 1 before
 // the view's first drawing (a saved client size of 0) is drawn as range 2; so is range 3 with a
 // flat box or without a document box.
 SVORNRangeResult VORNComputeDrawingRange(SVORNRangeInput const& in);

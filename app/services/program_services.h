@@ -50,6 +50,9 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // The layers dialog stores the views' transparency switch and fraction (0 to 1), the live
   // displayUseTransparency and displayTransparencyValue. Services that keep no settings ignore it.
   virtual void SetDisplayTransparency(bool /*use*/, double /*value*/) {}
+  // The picture export stores its size and monochrome choice (the live conversionBmpSize and
+  // conversionMonoBitmap). Services that keep no settings ignore it.
+  virtual void SetConversionPicture(SVORNPixelSize /*size*/, bool /*monochrome*/) {}
 
   // --- the program's state
   // 1 zoom, 2 pan, 3 tool, 4 magnifying glass, 5 magnifying window, 6 markup (0 before any).
@@ -59,6 +62,8 @@ class CVORNProgramServices : public CVORNDrawingHost {
   virtual bool IsClosing() const = 0;
   // The page set-up the printouts use, and the lock of the running print jobs' count.
   virtual wxPrintData* GetPrintData() = 0;
+  // Copies data whole into the page set-up; services without one ignore it.
+  virtual void SetPrintData(wxPrintData const& /*data*/) {}
   virtual wxCriticalSection& GetPrintJobLock() = 0;
 
   // --- the main window

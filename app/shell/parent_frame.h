@@ -119,7 +119,14 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   int GetMouseMode() const override { return mouseMode; }
   void SetMouseMode(int mode) override { mouseMode = mode; }
   bool IsClosing() const override { return closing; }
+  // The frame's own print data (Letter when the frame is made): callers copy it, and only
+  // SetPrintData changes it.
   wxPrintData* GetPrintData() override { return printData; }
+  void SetPrintData(wxPrintData const& data) override;
+  void SetConversionPicture(SVORNPixelSize size, bool monochrome) override {
+    conversionBmpSize = size;
+    conversionMonoBitmap = monochrome;
+  }
   wxCriticalSection& GetPrintJobLock() override { return printJobLock; }
   wxWindow* GetWindow() override { return this; }
   void PostCommand(int id) override;

@@ -405,7 +405,11 @@ void CVORNParentFrame::OnPrintSetup(wxCommandEvent&) {
   wxPageSetupDialogData data(*printData);
   wxPageSetupDialog dialog(this, &data);
   if (dialog.ShowModal() != wxID_OK) return;
-  *printData = dialog.GetPageSetupDialogData().GetPrintData();
+  SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
+}
+
+void CVORNParentFrame::SetPrintData(wxPrintData const& data) {
+  if (printData != nullptr) *printData = data;
 }
 
 // --- about

@@ -388,7 +388,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // params: area code, nine values of the drawing box, two the print replaces, the pages.
   bool Print(bool, double const*) { return false; }
   bool PrintPreview() { return false; }
-  bool SavePicture() { return false; }
+  // Saves the view's present image as a BMP, JPEG or PNG file the user names; true.
+  bool SavePicture();
 
   // --- markup: each forwards to the view's markup controller, and does nothing (false, tool
   // type 0) without one. The controller comes from the installed factory.

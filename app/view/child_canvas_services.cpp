@@ -3,6 +3,7 @@
 
 #include "application_interface.h"
 #include "child_canvas.h"
+#include "export_entries.h"
 #include "layers_dialog.h"
 #include "markup_controller.h"
 #include "program_services.h"
@@ -121,3 +122,8 @@ void CVORNChildCanvas::SetMarkupTool(int type) {
   if (markup) markup->SetTool(type);
 }
 int CVORNChildCanvas::GetMarkupToolType() const { return markup ? markup->GetToolType() : 0; }
+
+bool CVORNChildCanvas::SavePicture() {
+  VORNSaveViewPicture(*this);
+  return true;
+}

@@ -32,11 +32,29 @@ bool WriteAll(int fd, char const* bytes, size_t size) {
 
 bool ReplaceFileContents(char const* name, void const* bytes, size_t size) {
   if (bytes == nullptr && size > 0) return false;
+  return SaveThroughReservedFile(name, [&](SReservedFile& file) {
+    return WriteAll(file.descriptor, static_cast<char const*>(bytes), size);
+  });
+}
+
+bool WriteAllBytes(int descriptor, void const* bytes, size_t size) {
+  if (bytes == nullptr && size > 0) return false;
+  return WriteAll(descriptor, static_cast<char const*>(bytes), size);
+}
+
+bool SaveThroughReservedFile(char const* name,
+                             std::function<bool(SReservedFile&)> const& writer) {
   const std::string target = ReplacementTarget(name);
-  if (target.empty() || !IsReplaceable(target)) return false;
+  if (target.empty() || !IsReplaceable(target) || !writer) return false;
   SReservedFile file;
   if (!ReserveOutputBeside(target, file)) return false;
-  if (!WriteAll(file.descriptor, static_cast<char const*>(bytes), size)) {
+  bool written = false;
+  try {
+    written = writer(file);
+  } catch (...) {  // a writer that could not allocate: nothing of it stays
+    written = false;
+  }
+  if (!written) {
     DiscardReservedFile(file);
     return false;
   }

@@ -67,8 +67,8 @@ TEST(DrawerParams, GeometryRecordDefaults) {
   EXPECT_EQ(g.rangeMode, 2);
   EXPECT_EQ(g.displayMode, 2);
   EXPECT_EQ(g.colourMode, 1);
-  EXPECT_EQ(g.reserved1, 1);
-  EXPECT_EQ(g.reserved2, 1);
+  EXPECT_EQ(g.columns, 1);
+  EXPECT_EQ(g.rows, 1);
   EXPECT_EQ(g.boxMinX + g.boxMinY + g.boxMaxX + g.boxMaxY, 0.0);
   const SVORNPolarViewGeometry pg;
   EXPECT_EQ(pg.polarFitScaleX, 1.0);

@@ -63,6 +63,9 @@ TEST(DrawingRange, Table) {
       {"box across the left and top edges",
        WithBox(Input(VORN_TARGET_PICTURE, 3, 120, 120), -10, 40, 50, 60), 210, 105, -16, -17, 105,
        23, true, 16, 57},
+      {"box fitted and centred on a landscape surface",
+       WithBox(Input(VORN_TARGET_PICTURE, 3, 400, 105), -2.5, -1.25, 102.5, 51.25), 210, 105, 0,
+       0, 210, 105, true, 95, 0},
       {"flat box", WithBox(Input(VORN_TARGET_PICTURE, 3, 210, 210), 5, 0, 5, 50), 210, 210, 0, 0,
        210, 210, false, 0, 0},
       {"magnifier", Magnifier(200, 200), 1500, 1000, 400, 400, 600, 600, true, -400, -400},
@@ -74,6 +77,7 @@ TEST(DrawingRange, Table) {
     SCOPED_TRACE(c.id);
     const SVORNRangeResult r = VORNComputeDrawingRange(c.in);
     ASSERT_TRUE(r.draw);
+    EXPECT_TRUE(r.fits);
     EXPECT_EQ(r.fullWidth, c.fw);
     EXPECT_EQ(r.fullHeight, c.fh);
     EXPECT_EQ(r.x0, c.x0);
@@ -112,6 +116,23 @@ TEST(DrawingRange, ScreenOnly) {
   EXPECT_FALSE(VORNComputeDrawingRange(in).draw);
 }
 
+// A portrait surface: the screen is narrower than the surface in y and centred there, while x
+// starts at the surface's edge.
+TEST(DrawingRange, ScreenOnlyCentresTheNarrowDirection) {
+  SVORNRangeInput in = Input(VORN_TARGET_DEVICE_CONTEXT, 1, 100, 200);
+  in.savedClientWidth = 100;
+  in.savedClientHeight = 80;
+  in.clientStartX = 30;
+  in.clientStartY = 10;
+  in.clientEndX = 130;
+  in.clientEndY = 90;
+  const SVORNRangeResult r = VORNComputeDrawingRange(in);
+  ASSERT_TRUE(r.draw);
+  EXPECT_TRUE(r.fits);
+  EXPECT_EQ(r.originX, -30);
+  EXPECT_EQ(r.originY, -10 + (200 - 80) / 2);
+}
+
 // Nothing is drawn without a view where one is needed, nor for an unknown target; absurd boxes
 // give defined, clamped values.
 TEST(DrawingRange, RefusalsAndClamps) {
@@ -125,6 +146,15 @@ TEST(DrawingRange, RefusalsAndClamps) {
   const SVORNRangeResult r = VORNComputeDrawingRange(huge);
   ASSERT_TRUE(r.draw);
   EXPECT_EQ(r.fullWidth, 1 << 30);
+  // Clamped: the placement is not the one asked for.
+  EXPECT_FALSE(r.fits);
+  // A full size just within the range fits; one just beyond does not.
+  SVORNRangeInput edge = WithBox(Input(VORN_TARGET_PICTURE, 3, 1024, 1024), 0, 0, 1e-3, 1e-3);
+  edge.documentBox[0] = 0;
+  edge.documentBox[2] = 1000.0;
+  EXPECT_TRUE(VORNComputeDrawingRange(edge).fits);
+  edge.documentBox[2] = 1100.0;
+  EXPECT_FALSE(VORNComputeDrawingRange(edge).fits);
   SVORNRangeInput zoomless = Magnifier(200, 200);
   zoomless.zoom = 0;
   EXPECT_TRUE(VORNComputeDrawingRange(zoomless).draw);
