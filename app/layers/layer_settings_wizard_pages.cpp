@@ -41,6 +41,12 @@ const char kVORNWrongFileInvalid[] = "File seems to be invalid.\nPlease select a
 const char kVORNWrongFileEmpty[] =
     "File seems to be empty or invalid.\nPlease select another file.";
 
+// The ten controls of one column of the rows, for one event type.
+#define VORN_ROW_COLUMN(first, type, handler)                                        \
+  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::first,                              \
+                    CVORNLayerSettingsWizardPage::first + CVORNLayerSettingsWizardPage::kRows - 1, \
+                    type, handler)
+
 // --- the scroll window
 
 wxBEGIN_EVENT_TABLE(CVORNLayerSettingsWizardPageScrollWindow, wxWindow)
@@ -75,24 +81,12 @@ wxBEGIN_EVENT_TABLE(CVORNLayerSettingsWizardPage, wxWizardPage)
   EVT_MENU(CVORNLayerSettingsWizardPage::kRefreshCommand, CVORNLayerSettingsWizardPage::OnRefresh)
   EVT_SCROLL(CVORNLayerSettingsWizardPage::OnCommandScroll)
   EVT_SCROLLWIN(CVORNLayerSettingsWizardPage::OnScroll)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kFileNumberId,
-                    CVORNLayerSettingsWizardPage::kFileNumberId + 9, wxEVT_SPINCTRL,
-                    CVORNLayerSettingsWizardPage::OnFileNumber)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kFileNumberId,
-                    CVORNLayerSettingsWizardPage::kFileNumberId + 9, wxEVT_TEXT,
-                    CVORNLayerSettingsWizardPage::OnFileNumber)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kColourId,
-                    CVORNLayerSettingsWizardPage::kColourId + 9, wxEVT_BUTTON,
-                    CVORNLayerSettingsWizardPage::OnColourButton)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kFillId,
-                    CVORNLayerSettingsWizardPage::kFillId + 9, wxEVT_BUTTON,
-                    CVORNLayerSettingsWizardPage::OnFillButton)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kVisibilityId,
-                    CVORNLayerSettingsWizardPage::kVisibilityId + 9, wxEVT_CHECKBOX,
-                    CVORNLayerSettingsWizardPage::OnVisibility)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kDeleteId,
-                    CVORNLayerSettingsWizardPage::kDeleteId + 9, wxEVT_BUTTON,
-                    CVORNLayerSettingsWizardPage::OnDeleteRow)
+  VORN_ROW_COLUMN(kFileNumberId, wxEVT_SPINCTRL, CVORNLayerSettingsWizardPage::OnFileNumber)
+  VORN_ROW_COLUMN(kFileNumberId, wxEVT_TEXT, CVORNLayerSettingsWizardPage::OnFileNumber)
+  VORN_ROW_COLUMN(kColourId, wxEVT_BUTTON, CVORNLayerSettingsWizardPage::OnColourButton)
+  VORN_ROW_COLUMN(kFillId, wxEVT_BUTTON, CVORNLayerSettingsWizardPage::OnFillButton)
+  VORN_ROW_COLUMN(kVisibilityId, wxEVT_CHECKBOX, CVORNLayerSettingsWizardPage::OnVisibility)
+  VORN_ROW_COLUMN(kDeleteId, wxEVT_BUTTON, CVORNLayerSettingsWizardPage::OnDeleteRow)
   EVT_BUTTON(CVORNLayerSettingsWizardPage::kCreateLayerId, CVORNLayerSettingsWizardPage::OnCreateLayer)
   EVT_BUTTON(CVORNLayerSettingsWizardPage::kAllOnId, CVORNLayerSettingsWizardPage::OnAllOn)
   EVT_BUTTON(CVORNLayerSettingsWizardPage::kAllOffId, CVORNLayerSettingsWizardPage::OnAllOff)
@@ -551,24 +545,17 @@ void CVORNLayerSettingsWizardPage_InitialSelection::OnBrowse(wxCommandEvent&) {
 // --- page 2
 
 wxBEGIN_EVENT_TABLE(CVORNLayerSettingsWizardPage_LayerSettingsById, CVORNLayerSettingsWizardPage)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kLayerIdId,
-                    CVORNLayerSettingsWizardPage::kLayerIdId + 9, wxEVT_SPINCTRL,
-                    CVORNLayerSettingsWizardPage_LayerSettingsById::OnLayerId)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kLayerIdId,
-                    CVORNLayerSettingsWizardPage::kLayerIdId + 9, wxEVT_TEXT,
-                    CVORNLayerSettingsWizardPage_LayerSettingsById::OnLayerId)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kDataTypeId,
-                    CVORNLayerSettingsWizardPage::kDataTypeId + 9, wxEVT_SPINCTRL,
-                    CVORNLayerSettingsWizardPage_LayerSettingsById::OnDataType)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kDataTypeId,
-                    CVORNLayerSettingsWizardPage::kDataTypeId + 9, wxEVT_TEXT,
-                    CVORNLayerSettingsWizardPage_LayerSettingsById::OnDataType)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kDisplayNameId,
-                    CVORNLayerSettingsWizardPage::kDisplayNameId + 9, wxEVT_TEXT,
-                    CVORNLayerSettingsWizardPage_LayerSettingsById::OnDisplayName)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kDisplayNameId,
-                    CVORNLayerSettingsWizardPage::kDisplayNameId + 9, wxEVT_TEXT_ENTER,
-                    CVORNLayerSettingsWizardPage_LayerSettingsById::OnDisplayName)
+  VORN_ROW_COLUMN(kLayerIdId, wxEVT_SPINCTRL,
+                  CVORNLayerSettingsWizardPage_LayerSettingsById::OnLayerId)
+  VORN_ROW_COLUMN(kLayerIdId, wxEVT_TEXT, CVORNLayerSettingsWizardPage_LayerSettingsById::OnLayerId)
+  VORN_ROW_COLUMN(kDataTypeId, wxEVT_SPINCTRL,
+                  CVORNLayerSettingsWizardPage_LayerSettingsById::OnDataType)
+  VORN_ROW_COLUMN(kDataTypeId, wxEVT_TEXT,
+                  CVORNLayerSettingsWizardPage_LayerSettingsById::OnDataType)
+  VORN_ROW_COLUMN(kDisplayNameId, wxEVT_TEXT,
+                  CVORNLayerSettingsWizardPage_LayerSettingsById::OnDisplayName)
+  VORN_ROW_COLUMN(kDisplayNameId, wxEVT_TEXT_ENTER,
+                  CVORNLayerSettingsWizardPage_LayerSettingsById::OnDisplayName)
 wxEND_EVENT_TABLE()
 
 CVORNLayerSettingsWizardPage_LayerSettingsById::CVORNLayerSettingsWizardPage_LayerSettingsById(
@@ -654,12 +641,10 @@ void CVORNLayerSettingsWizardPage_LayerSettingsById::OnDisplayName(wxCommandEven
 // --- page 3
 
 wxBEGIN_EVENT_TABLE(CVORNLayerSettingsWizardPage_LayerSettingsByName, CVORNLayerSettingsWizardPage)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kLayerNameId,
-                    CVORNLayerSettingsWizardPage::kLayerNameId + 9, wxEVT_TEXT,
-                    CVORNLayerSettingsWizardPage_LayerSettingsByName::OnLayerName)
-  EVT_COMMAND_RANGE(CVORNLayerSettingsWizardPage::kLayerNameId,
-                    CVORNLayerSettingsWizardPage::kLayerNameId + 9, wxEVT_TEXT_ENTER,
-                    CVORNLayerSettingsWizardPage_LayerSettingsByName::OnLayerName)
+  VORN_ROW_COLUMN(kLayerNameId, wxEVT_TEXT,
+                  CVORNLayerSettingsWizardPage_LayerSettingsByName::OnLayerName)
+  VORN_ROW_COLUMN(kLayerNameId, wxEVT_TEXT_ENTER,
+                  CVORNLayerSettingsWizardPage_LayerSettingsByName::OnLayerName)
 wxEND_EVENT_TABLE()
 
 CVORNLayerSettingsWizardPage_LayerSettingsByName::CVORNLayerSettingsWizardPage_LayerSettingsByName(
