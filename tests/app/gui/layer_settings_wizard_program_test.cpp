@@ -2,6 +2,9 @@
 // from the layers dialog's button), driven by its Next, Back, Finish and Cancel buttons, every
 // modal dialog inside answered under wxTEST_DIALOG, over documents opened from the corpus.
 
+#include <gtk/gtk.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/wizard.h>
@@ -753,6 +756,107 @@ TEST_F(CWizardTest, EndingTheProgramWithTheWizardOpen) {
   ASSERT_NE(wizard, nullptr);
   Finish();
   EXPECT_TRUE(OpenWizards().empty());
+}
+
+// The modal dialog shown now, for the screenshots that end it themselves.
+class CShownDialog : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    current = dialog;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override { current = nullptr; }
+
+ public:
+  wxDialog* current = nullptr;
+};
+
+void SaveScreen(const char* name) {
+  EXPECT_TRUE(quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name)) << name;
+}
+
+// Runs open, which shows a modal dialog for real; once it is on the screen the screen is saved
+// and the dialog ended with end.
+void ShootModal(const char* name, std::function<void()> const& open,
+                std::function<void(wxDialog*)> const& end) {
+  CShownDialog shown;
+  shown.Register();
+  quillon_test::CRealModalDialogs realModal;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (shown.current == nullptr) return;
+    timer.Stop();
+    SaveScreen(name);
+    end(shown.current);
+  });
+  timer.Start(600);
+  open();
+  timer.Stop();
+  shown.Unregister();
+}
+
+TEST_F(CWizardTest, ScreenWizardPages) {
+  ASSERT_TRUE(Open("klayout/gds/t10.gds", 1)) << "needs the corpus";
+  Wizard* wizard = OpenByCommand1005();
+  ASSERT_NE(wizard, nullptr);
+  quillon_test::PumpFor(std::chrono::milliseconds(400));
+  SaveScreen("quillon-wizard-page1.png");
+
+  // Page 2 with 25 records, scrolled to the middle.
+  Next(wizard);
+  ASSERT_EQ(CurrentNumber(wizard), 2);
+  while (wizard->records.size() < 25) {
+    CVORNLayerDisplaySettings extra = wizard->records[wizard->records.size() % 3];
+    extra.layerKey = std::to_string(100 + wizard->records.size());
+    extra.displayName = "extra " + extra.layerKey;
+    wizard->records.push_back(extra);
+  }
+  wizard->RefreshCurrentPage();
+  auto* page = wizard->GetByIdPage();
+  wxScrollWinEvent thumb(wxEVT_SCROLLWIN_THUMBRELEASE, 8, wxVERTICAL);
+  page->GetScrollWindow()->GetEventHandler()->ProcessEvent(thumb);
+  ASSERT_EQ(page->GetFirstShown(), 8);
+  quillon_test::PumpFor(std::chrono::milliseconds(400));
+  SaveScreen("quillon-wizard-page2.png");
+
+  // Page 4 with "Save to file" ticked.
+  Next(wizard);
+  ASSERT_EQ(CurrentNumber(wizard), 4);
+  Tick(wizard->GetSavePage(), 3861, true);
+  wizard->GetSavePage()->fileNameText->ChangeValue((home / "t10.lsm").string());
+  quillon_test::PumpFor(std::chrono::milliseconds(400));
+  SaveScreen("quillon-wizard-page4.png");
+
+  // The problem dialog with several lines.
+  Back(wizard);
+  wizard->records.push_back(wizard->records[0]);
+  wizard->records.push_back(wizard->records[1]);
+  wizard->records.push_back(wizard->records[1]);
+  wizard->records[2].layerKey = "abc";
+  ShootModal("quillon-wizard-problems.png", [&] { Next(wizard); },
+             [](wxDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+  EXPECT_EQ(CurrentNumber(wizard), 2);
+
+  // The discard question.
+  Back(wizard);
+  Choose(wizard, 1);
+  ShootModal("quillon-wizard-discard.png", [&] { Next(wizard); }, [](wxDialog* dialog) {
+    gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_NO);
+  });
+  EXPECT_EQ(CurrentNumber(wizard), 1);
+  Press(wizard, wxID_CANCEL);
+  ASSERT_TRUE(AllGone());
+
+  // Page 3 over a DXF file's layers.
+  ASSERT_TRUE(Open("synthetic/r12_all_entities.dxf", 2));
+  wizard = OpenByCommand1005();
+  ASSERT_NE(wizard, nullptr);
+  Next(wizard);
+  ASSERT_EQ(CurrentNumber(wizard), 3);
+  quillon_test::PumpFor(std::chrono::milliseconds(400));
+  SaveScreen("quillon-wizard-page3.png");
+  Press(wizard, wxID_CANCEL);
+  EXPECT_TRUE(AllGone());
 }
 
 }  // namespace
