@@ -268,9 +268,12 @@ TEST_F(CWizardTest, Navigation) {
     r.layerKey = "7";
     return r;
   }()}));
+  // A name of five characters, relative to the working directory.
   wizard->GetInitialPage()->GetFileNameText()->ChangeValue(five.filename().string());
+  const wxString workingDirectory = wxGetCwd();
   wxSetWorkingDirectory(home.string());
   Next(wizard);
+  wxSetWorkingDirectory(workingDirectory);
   EXPECT_EQ(CurrentNumber(wizard), 2);
   ASSERT_EQ(wizard->records.size(), 1u);
   EXPECT_EQ(wizard->records[0].layerKey, "7");
@@ -623,6 +626,27 @@ TEST_F(CWizardTest, Rows) {
       dynamic_cast<wxBitmapButton*>(page->FindWindow(Page::kColourId))->GetBitmapLabel().ConvertToImage();
   EXPECT_EQ(swatch.GetRed(10, 7), 255);
   EXPECT_EQ(swatch.GetGreen(10, 7), 0);
+  // A red record with a pattern of alternating rows shows the set rows red and the clear ones
+  // in the view background; one whose brush is no pattern shows a solid red fill.
+  auto fillPixel = [&](int row, int x, int y) {
+    wxImage image = dynamic_cast<wxBitmapButton*>(page->FindWindow(Page::kFillId + row))
+                        ->GetBitmapLabel()
+                        .ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+  };
+  CVORNLayerDisplaySettings striped = a;
+  striped.colour = {255, 0, 0, true};
+  striped.brush = SVORNBrush::Stipple({255, 255, 255, true}, {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0});
+  CVORNLayerDisplaySettings plain = striped;
+  plain.brush = SVORNBrush::Solid({255, 255, 255, true});
+  const std::vector<CVORNLayerDisplaySettings> held = wizard->records;
+  wizard->records = {striped, plain};
+  wizard->RefreshCurrentPage();
+  EXPECT_EQ(fillPixel(0, 5, 2), *wxRED);
+  EXPECT_EQ(fillPixel(0, 5, 3), *wxWHITE);
+  EXPECT_EQ(fillPixel(1, 5, 3), *wxRED);
+  wizard->records = held;
+  wizard->RefreshCurrentPage();
   wxTEST_DIALOG(Click(page, Page::kCreateLayerId), ExpectAnswer<CVORNCreateNewLayerDialog>(wxID_OK));
   ASSERT_EQ(wizard->records.size(), 2u);
   EXPECT_EQ(wizard->records[1].layerKey, "0");
