@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "classic_scrollbars.h"
 #include "colour_swatch.h"
 #include "file_dialogs.h"
 #include "fill_editor.h"
@@ -60,6 +61,7 @@ CVORNLayerSettingsWizardPageScrollWindow::CVORNLayerSettingsWizardPageScrollWind
     : wxWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxVSCROLL | wxALWAYS_SHOW_SB | wxBORDER_NONE, "panel"),
       page(page) {
+  gtkstyle::UseClassicScrollBars(GetHandle());
   SetMinSize(wxSize(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), -1));
   SetScrollbar(wxVERTICAL, 0, CVORNLayerSettingsWizardPage::kRows,
                CVORNLayerSettingsWizardPage::kRows);
