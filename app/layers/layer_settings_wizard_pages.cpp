@@ -408,7 +408,7 @@ void CVORNLayerSettingsWizardPage::AddTrailingHeader(wxFlexGridSizer* grid) {
   for (auto [id, label] : {std::pair{kAllOnId, "All On"}, std::pair{kAllOffId, "All Off"}}) {
     auto* button = new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     const wxSize best = button->GetBestSize();
-    button->SetMinSize(wxSize(std::max(best.x, 40), std::max(best.y, 20)));
+    button->SetMinSize(wxSize(std::max(best.x + 8, 40), std::max(best.y, 20)));
     buttons->Add(button, 0, wxALIGN_CENTER);
   }
   visibility->Add(buttons, 0, wxALIGN_CENTER);

@@ -428,11 +428,18 @@ TEST_F(CWizardTest, SavePageAndFinish) {
   // Two records of one layer: the problem dialog; Ignore and Continue goes on.
   wizard->records.push_back(wizard->records[0]);
   wxString shown;
+  wxWindow* parent = nullptr;
+  wxString problems;
   wxTEST_DIALOG(Next(wizard), CExpectDo<CVORNCreateLayerSettingsErrorDialog>([&](auto* dialog) {
                   shown = dialog->GetTitle();
+                  parent = dialog->GetParent();
+                  problems = dialog->GetTextControl()->GetValue();
                   return wxID_OK;
                 }));
   EXPECT_EQ(shown, "Layer settings error");
+  EXPECT_EQ(parent, wizard);
+  EXPECT_EQ(problems, "The following layer is duplicated: " +
+                          wxString::FromUTF8(wizard->records[0].layerKey) + " (Id)\n");
   ASSERT_EQ(CurrentNumber(wizard), 4);
   auto* save = wizard->GetSavePage();
   EXPECT_FALSE(save->fileNameText->IsEnabled());
