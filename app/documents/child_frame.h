@@ -109,8 +109,6 @@ class CVORNChildFrame : public wxMDIChildFrame, public CVORNDocumentWindowCalls 
   // of the view. The "Failure" message when the view gives no layers (then no file is written)
   // or the file cannot be written (an existing file keeps its content); success shows nothing.
   void SaveLayerSettings();
-  // The layer-settings wizard; it answers false and shows nothing until it exists.
-  bool EditLayerSettings() { return false; }
 
  private:
   void OnActivate(wxActivateEvent& event);

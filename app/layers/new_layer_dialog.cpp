@@ -15,15 +15,13 @@ constexpr int kSwatchHeight = 14;
 
 wxColour ToColour(SVORNColour const& c) { return wxColour(c.r, c.g, c.b); }
 
-// Reads a spin control's value through its text, which may hold a number typed outside its
-// range (the control's own value is clamped already).
-int TypedValue(wxSpinCtrl* ctrl) {
+}  // namespace
+
+int VORNTypedSpinValue(wxSpinCtrl* ctrl) {
   long value = 0;
   if (!ctrl->GetTextValue().ToLong(&value)) return ctrl->GetValue();
   return static_cast<int>(std::clamp(value, -1000000L, 1000000L));
 }
-
-}  // namespace
 
 wxBEGIN_EVENT_TABLE(CVORNCreateNewLayerDialog, wxDialog)
   EVT_COMMAND(CVORNCreateNewLayerDialog::kFileNumberId, wxEVT_SPINCTRL, CVORNCreateNewLayerDialog::OnFileNumber)
@@ -123,7 +121,7 @@ wxTextCtrl* CVORNCreateNewLayerDialog::AddText(wxFlexGridSizer* grid, wxString c
 
 void CVORNCreateNewLayerDialog::StoreNumber(wxSpinCtrl* field, FStore store) {
   if (field == nullptr) return;
-  const int typed = TypedValue(field);
+  const int typed = VORNTypedSpinValue(field);
   const int shown = store(typed, layerSettings);
   if (shown != typed) field->SetValue(shown);
 }

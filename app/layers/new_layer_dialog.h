@@ -5,6 +5,10 @@
 
 #include "layer_display_settings.h"
 
+// A spin control's value read through its text, which may hold a number typed outside its range
+// (the control's own value is clamped already); the value when the text is no number.
+int VORNTypedSpinValue(wxSpinCtrl* ctrl);
+
 // The modal dialog "Create a new layer": one new layer setting described by its fields, by ID
 // (mode 1: file number, ID, data type, display name) or by name (mode 2: file number, layer
 // name), each with colour, fill and visibility. The record follows the fields as they change;

@@ -54,6 +54,15 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // conversionMonoBitmap). Services that keep no settings ignore it.
   virtual void SetConversionPicture(SVORNPixelSize /*size*/, bool /*monochrome*/) {}
 
+  // --- the active document window, looked up again at every use and never kept
+  // The view of the active document window, its file type into *fileType when given; null
+  // when no document window is active.
+  virtual CVORNChildCanvas* GetActiveDocumentView(int* /*fileType*/) { return nullptr; }
+  // The layer-settings wizard registers a file for loading after every open of a file keyed by
+  // number (byId) or by name. Services that keep no settings ignore it.
+  virtual void SetLayerSettingsAutoLoad(bool /*enable*/, wxString const& /*fileName*/,
+                                        bool /*byId*/) {}
+
   // --- the program's state
   // 1 zoom, 2 pan, 3 tool, 4 magnifying glass, 5 magnifying window, 6 markup (0 before any).
   virtual int GetMouseMode() const = 0;

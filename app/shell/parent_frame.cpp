@@ -292,6 +292,13 @@ void CVORNParentFrame::SetLayerSettingsAutoLoad(bool enable, wxString const& fil
 
 // --- document windows
 
+CVORNChildCanvas* CVORNParentFrame::GetActiveDocumentView(int* fileType) {
+  CVORNChildFrame* window = GetActiveDocumentWindow();
+  if (window == nullptr) return nullptr;
+  if (fileType != nullptr) *fileType = window->GetFileType();
+  return window->GetCanvas();
+}
+
 CVORNChildFrame* CVORNParentFrame::GetActiveDocumentWindow() {
   // A checked cast: wxDynamicCast converts before it checks the class.
   return dynamic_cast<CVORNChildFrame*>(GetActiveChild());

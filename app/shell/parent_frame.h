@@ -150,7 +150,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   static wxString GetLayerLabel(CVORNLayerInfo const* layer, int fileCount);
   void UpdateCommandStates() override;
   bool UpdateFiltersPanel(bool detach);
-  void SetLayerSettingsAutoLoad(bool enable, wxString const& fileName, bool byId);
+  void SetLayerSettingsAutoLoad(bool enable, wxString const& fileName, bool byId) override;
+  CVORNChildCanvas* GetActiveDocumentView(int* fileType) override;
 
   // The active MDI child when it is a document window, else null.
   CVORNChildFrame* GetActiveDocumentWindow();
@@ -362,6 +363,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   CVORNChildFrame* MakeShownDocumentWindow(wxString const& title, CVORNChildCanvas*& canvas);
 
   std::vector<CVORNChildFrame*> documentWindows;
+  // The open layer-settings wizard, which command 1005 raises instead of making a second one.
+  wxWeakRef<wxWindow> layerSettingsWizard;
   // Removes the registry entries the frame installed and that are still its own.
   void RemoveOwnRegistryEntries();
 

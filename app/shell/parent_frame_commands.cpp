@@ -15,6 +15,7 @@
 #include "child_frame.h"
 #include "command_states.h"
 #include "file_dialogs.h"
+#include "layer_settings_wizard.h"
 #include "opening_rules.h"
 #include "parent_frame.h"
 #include "quillon_version.h"
@@ -174,7 +175,15 @@ void CVORNParentFrame::OnSaveLayerSettings(wxCommandEvent&) {
 }
 
 void CVORNParentFrame::OnEditLayerSettings(wxCommandEvent&) {
-  if (CVORNChildFrame* window = GetActiveDocumentWindow()) window->EditLayerSettings();
+  // The wizard is modeless and destroys itself; one stays open at a time.
+  if (wxWindow* open = layerSettingsWizard.get(); open != nullptr && !open->IsBeingDeleted()) {
+    open->Show();
+    open->Raise();
+    return;
+  }
+  auto* wizard = new CVORNLayerSettingsWizard(0);
+  layerSettingsWizard = wizard;
+  wizard->Start(1);
 }
 
 void CVORNParentFrame::OnSavePicture(wxCommandEvent&) {

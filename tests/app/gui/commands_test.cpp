@@ -16,6 +16,7 @@
 #include "application_interface.h"
 #include "base_tool.h"
 #include "child_canvas.h"
+#include "layer_settings_wizard.h"
 #include "drawer_thread.h"
 #include "open_fixture.h"
 #include "program_callback.h"
@@ -682,6 +683,14 @@ TEST_F(CAppRunTest, EveryCommandWithoutADocumentWindow) {
   EXPECT_FALSE(frame->filtersShown);
   EXPECT_TRUE(frame->GetDocumentWindows().empty());
   EXPECT_EQ(quillon_test::RefusedDialogCount(), 0);
+  // Edit Layer Settings (1005) opened the one modeless window of the list, the wizard.
+  std::vector<CVORNLayerSettingsWizard*> wizards;
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* wizard = dynamic_cast<CVORNLayerSettingsWizard*>(window)) wizards.push_back(wizard);
+  }
+  ASSERT_EQ(wizards.size(), 1u);
+  EXPECT_TRUE(wizards[0]->IsShown());
+  wizards[0]->Close();
 }
 
 }  // namespace
