@@ -469,6 +469,9 @@ void CVORNChildFrame::OnActivate(wxActivateEvent&) {
 
 void CVORNChildFrame::OnCloseWindow(wxCloseEvent&) {
   if (CVORNParentFrame* frame = GetMainFrame()) frame->UpdateFiltersPanel(true);
+  // The offer to save the markup runs here, while the window still stands; the view's
+  // destructor only discards it.
+  if (canvas != nullptr) canvas->CloseMarkup(true);
   Destroy();
 }
 

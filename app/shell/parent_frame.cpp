@@ -13,6 +13,7 @@
 #include "grid.h"
 #include "layer_info_arrays.h"
 #include "layers_dialog.h"
+#include "markup_helper_window.h"
 #include "measure_distance_dialog.h"
 #include "program_callback.h"
 #include "quillon_app.h"
@@ -129,6 +130,8 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   VORNInstallDistanceToolFactory();
   // The view's Layers dialog (1160).
   VORNInstallLayersRunner();
+  // The markup of the document views (1125, 1370 and the markup toolbar).
+  VORNInstallMarkupControllerFactory();
   VORNServiceRegistry().SetTopStructureChooser(
       [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();
