@@ -35,4 +35,6 @@ struct SVORNMarkupSettings {
   int32_t textStyleCode = 0;
   int32_t textWeightCode = 0;
   int32_t textUnderlineCode = 0;
+
+  bool operator==(SVORNMarkupSettings const&) const = default;
 };
