@@ -417,6 +417,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void MarkupDelete();
   void SetMarkupTool(int type);
   int GetMarkupToolType() const;
+  // The view's markup controller, or null before it is made.
+  CVORNMarkupController* GetMarkupController() const { return markup.get(); }
 
   // --- printouts that render from this view
   bool RegisterPrintout(CVORNPrintoutLink* printout);
