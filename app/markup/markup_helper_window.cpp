@@ -7,6 +7,7 @@
 
 #include "child_canvas.h"
 #include "colour_swatch.h"
+#include "markup.h"
 #include "markup_tool.h"
 #include "program_services.h"
 #include "prompter.h"
@@ -224,4 +225,28 @@ void CVORNMarkupHelperWindow::Switch(wxButton* button, bool enable) {
   if (button == nullptr || button->IsEnabled() == enable) return;
   button->Enable(enable);
   button->Refresh();
+}
+
+void VORNShowMarkupPanelOf(CVORNChildCanvas* canvas) {
+  CVORNProgramServices* services = GetProgramServices();
+  wxSashLayoutWindow* side = services != nullptr ? services->GetSideLayoutWindow() : nullptr;
+  if (side == nullptr) return;
+  auto* markup = canvas != nullptr ? dynamic_cast<CVORNMarkup*>(canvas->GetMarkupController()) : nullptr;
+  CVORNMarkupBaseEntity* tool = markup != nullptr ? markup->GetTool() : nullptr;
+  auto* panel = tool != nullptr ? dynamic_cast<CVORNMarkupHelperWindow*>(tool->GetPanel()) : nullptr;
+  if (panel != nullptr) {
+    if (!panel->IsShown()) panel->ShowPanel(true);
+    return;
+  }
+  bool shown = false;
+  for (wxWindow* child : side->GetChildren()) {
+    if (dynamic_cast<CVORNMarkupHelperWindow*>(child) != nullptr && child->IsShown()) {
+      child->Hide();
+      shown = true;
+    }
+  }
+  if (shown || side->GetSize().GetWidth() != 0) {
+    side->SetDefaultSize(wxSize(0, side->GetSize().GetHeight()));
+    services->LayoutSideWindow();
+  }
 }

@@ -73,5 +73,9 @@ class CVORNMarkupHelperWindow : public wxPanel, public CVORNMarkupPanel {
   wxDECLARE_EVENT_TABLE();
 };
 
+// Shows the panel of the view's active markup tool in the side window, the only one shown; with
+// no view, or a view whose tool has no panel, the side window shows none and gets width 0.
+void VORNShowMarkupPanelOf(CVORNChildCanvas* canvas);
+
 // Installs the markup controller of the document views in the registry (once).
 void VORNInstallMarkupControllerFactory();

@@ -184,6 +184,16 @@ TEST_F(CMarkupPanelTest, SwitchesLeaveOnePanelAndTheLastGivesTheWidthBack) {
   ASSERT_EQ(Panels(true).size(), 1u);
   EXPECT_EQ(Panels(true)[0]->GetTool(), dynamic_cast<CVORNMarkup*>(second->GetMarkupController())->GetTool());
 
+  // Back in the first window, the side window shows its panel again.
+  CVORNMarkupBaseEntity* firstTool = dynamic_cast<CVORNMarkup*>(view->GetMarkupController())->GetTool();
+  Windows()[0]->Activate();
+  EXPECT_TRUE(Pump([&] { return Panels(true).size() == 1 && Panels(true)[0]->GetTool() == firstTool; }));
+  // A window whose tool has no panel shows none, and the side window gives its width back.
+  view->SetMarkupTool(12);
+  Windows()[1]->Activate();
+  Windows()[0]->Activate();
+  EXPECT_TRUE(Pump([&] { return Panels(true).empty() && Side()->GetSize().GetWidth() == 0; }));
+
   second->CloseMarkup(false);
   view->CloseMarkup(false);
   EXPECT_TRUE(Pump([&] { return Panels(false).empty(); }));
