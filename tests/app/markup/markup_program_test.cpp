@@ -14,6 +14,7 @@
 #include "markup_helper_window.h"
 #include "navigation_support.h"
 #include "open_fixture.h"
+#include "markup_test_support.h"
 #include "parent_frame.h"
 
 namespace {
@@ -212,6 +213,28 @@ TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
   EXPECT_EQ(std::system(("mkdir -p '" + dir + "' && import -window root '" + dir +
                          "/quillon-markup-lines-sram.png' 2>/dev/null").c_str()),
             0);
+
+  // The markup file of every kind (the library's round-trip set), written in a unit 5,000
+  // times the layout's so that its 100 steps cover the macro, added over the same drawing.
+  CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
+  const int before = document->GetNumEntities(VORNEntityCategoryMarkup);
+  const std::string every =
+      (std::filesystem::path(::testing::TempDir()) / "quillon_every_kind.mrk").string();
+  {
+    markup_test::Doc source;
+    source.SetUnit(VORNUnitMetersPerUnit, document->GetUnit(VORNUnitMetersPerUnit) * 5000, true);
+    markup_test::AddEveryKind(source);
+    ASSERT_TRUE(markup_test::SaveMarkup(source, every));
+  }
+  Answer(wxString::FromUTF8(every));
+  PostCommandTo(window, 1373);
+  ASSERT_TRUE(Pump([&] { return document->GetNumEntities(VORNEntityCategoryMarkup) == before + 15; }));
+  Shown();
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(std::system(("import -window root '" + dir +
+                         "/quillon-markup-every-kind-sram.png' 2>/dev/null").c_str()),
+            0);
+  std::filesystem::remove(every);
   view->CloseMarkup(false);
 }
 
