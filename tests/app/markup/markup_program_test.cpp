@@ -185,6 +185,36 @@ TEST_F(CMarkupProgramTest, LinesAreSavedAndComeBackIntoTheLayoutOpenedAgain) {
   std::filesystem::remove(saved);
 }
 
+// The save dialog on GTK adds no extension: a name without one gets ".mrk", and replacing such
+// a file is asked first (the recording prompter's OK is no Yes: nothing is replaced).
+TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  Line(40, 60, 200);
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quillon_mrk";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Answer(wxString::FromUTF8((dir / "notes").string()));
+  CRecordingPrompter prompter;
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return std::filesystem::exists(dir / "notes.mrk"); }));
+  EXPECT_FALSE(std::filesystem::exists(dir / "notes"));
+  EXPECT_TRUE(prompter.messages.empty());
+  const auto size = std::filesystem::file_size(dir / "notes.mrk");
+
+  Line(40, 120, 260);
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return prompter.messages.size() == 1; }));
+  EXPECT_EQ(prompter.messages[0].text,
+            "Replace the existing file " + wxString::FromUTF8((dir / "notes.mrk").string()) + "?");
+  EXPECT_NE(prompter.messages[0].style & wxYES_NO, 0);
+  EXPECT_NE(prompter.messages[0].style & wxNO_DEFAULT, 0);
+  EXPECT_EQ(std::filesystem::file_size(dir / "notes.mrk"), size);
+  view->CloseMarkup(false);
+  std::filesystem::remove_all(dir);
+}
+
 // Pictures for a person: red and blue lines of 1, 3 and 8 pixels over the SRAM macro with the
 // docked Line panel.
 TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
