@@ -215,6 +215,38 @@ TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
   std::filesystem::remove_all(dir);
 }
 
+// A right click on a started line shows the Line tool's menu; its "Clear Entity" travels the
+// command route of the document window and drops the line.
+TEST_F(CMarkupProgramTest, ThePopupsClearEntityDropsTheStartedLine) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  std::vector<std::string> shown;
+  struct SShowerGone {
+    ~SShowerGone() { VORNServiceRegistry().SetPopupShower(nullptr); }
+  } gone;
+  VORNServiceRegistry().SetPopupShower([&](wxWindow& owner, wxMenu& menu, int, int) {
+    for (wxMenuItem* item : menu.GetMenuItems())
+      shown.push_back(item->IsSeparator() ? "---"
+                                          : item->GetItemLabelText().utf8_string() +
+                                                (item->IsEnabled() ? "" : " (off)"));
+    // The user picks the first item.
+    wxQueueEvent(&owner, new wxCommandEvent(wxEVT_MENU, menu.GetMenuItems()[0]->GetId()));
+  });
+  Press(view, 100, 100);
+  Release(view, 100, 100);  // a click: the line is started
+  auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+  ASSERT_FALSE(markup->GetTool()->IsEmpty());
+  navigation_test::Send(view, wxEVT_RIGHT_DOWN, 150, 120);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Clear Entity", "---", "Refresh", "---", "Zoom Fit",
+                                             "Zoom X2", "Zoom 1/2", "---", "Zoom Initial (off)",
+                                             "Zoom Previous (off)", "Zoom Next (off)",
+                                             "Zoom Last (off)"}));
+  EXPECT_TRUE(Pump([&] { return markup->GetTool()->IsEmpty(); }));
+  EXPECT_EQ(view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup), 0);
+  view->CloseMarkup(false);
+}
+
 // Pictures for a person: red and blue lines of 1, 3 and 8 pixels over the SRAM macro with the
 // docked Line panel.
 TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
