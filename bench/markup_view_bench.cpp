@@ -1,6 +1,7 @@
 // One repaint of a document view from its kept picture (Redraw(false), the paint path on the GUI
 // thread) with 10,000 markup lines over a document whose top list holds 100,000 squares, in a
 // 1600 x 1200 canvas of a bare frame (run under Xvfb: make bench does). Target: at most 30 ms.
+// The second benchmark repaints the same view without markup, for the markup's share.
 
 #include <wx/wx.h>
 
@@ -102,6 +103,21 @@ void BM_RepaintWithMarkup(benchmark::State& state) {
   state.counters["markup"] = view->document.GetNumEntities(VORNEntityCategoryMarkup);
 }
 BENCHMARK(BM_RepaintWithMarkup)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The same repaint once the markup is closed (its entities gone): the share of the markup.
+void BM_RepaintWithoutMarkup(benchmark::State& state) {
+  SView* view = TheView();
+  if (view == nullptr || view->canvas == nullptr || !view->Shown()) {
+    state.SkipWithError("the view could not be shown");
+    return;
+  }
+  view->canvas->CloseMarkup(false);
+  for (auto _ : state) {
+    view->canvas->Redraw(false);
+    view->canvas->Update();
+  }
+}
+BENCHMARK(BM_RepaintWithoutMarkup)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 
