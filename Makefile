@@ -8,7 +8,7 @@
 #   make bench          build, then run every benchmark in build/bin (the view's under Xvfb)
 #   make fuzz           build the libFuzzer targets with clang in build-fuzz, run the buffer
 #                       targets 60 s each
-#   make fuzz-smoke     run the GDSII, Gerber, Excellon and DXF reader fuzz targets 30 s each
+#   make fuzz-smoke     run the GDSII, Gerber, Excellon, DXF and markup reader fuzz targets 30 s each
 #                       from their seeds, in a scratch directory that must be empty afterwards
 
 BUILD      ?= build
@@ -82,12 +82,12 @@ test-tsan: deps
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 	  ctest --test-dir $(TSANBUILD) -L tsan --output-on-failure --no-tests=error -j$(JOBS)
 
-# The view drawing and pan benchmarks and the Layers dialog's open a window, and the export
+# The view drawing, pan, Layers dialog and markup repaint benchmarks open a window, and the export
 # benchmark starts the toolkit for its PostScript context: they run under Xvfb.
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; \
 	  case $$b in \
-	    *view_draw_bench|*view_pan_bench|*layers_dialog_bench|*export_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
+	    *view_draw_bench|*view_pan_bench|*layers_dialog_bench|*export_bench|*markup_view_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
 	    *) $$b || exit 1 ;; \
 	  esac; \
 	done
@@ -97,7 +97,7 @@ bench: build
 # built. Each target keeps its corpus in $(FUZZBUILD)/corpus/<target> and writes any crashing
 # input to $(FUZZBUILD)/artifacts/.
 FUZZ_TARGETS := parser_buffer_fuzz writer_roundtrip_fuzz
-FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader excellon_reader dxf_reader
+FUZZ_ALL     := $(FUZZ_TARGETS) gdsii_reader gerber_reader excellon_reader dxf_reader markup_reader
 FUZZ_LIB_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
                   -fno-omit-frame-pointer
 
@@ -160,6 +160,12 @@ fuzz-smoke: fuzz-build
 	  -timeout=10 -print_final_stats=1 -dict=fuzz/dxf.dict \
 	  -artifact_prefix=$(FUZZBUILD)/artifacts/dxf_reader- \
 	  $(FUZZBUILD)/corpus/dxf_reader $(FUZZBUILD)/seeds/dxf
+	@mkdir -p $(FUZZBUILD)/corpus/markup_reader
+	TMPDIR=$(CURDIR)/$(FUZZBUILD)/scratch \
+	  $(FUZZBUILD)/bin/markup_reader -max_total_time=30 -max_len=262144 -rss_limit_mb=2048 \
+	  -timeout=10 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZBUILD)/artifacts/markup_reader- \
+	  $(FUZZBUILD)/corpus/markup_reader fuzz/seeds/markup
 	@# The targets leave no scratch file behind.
 	@if [ -n "$$(ls -A $(FUZZBUILD)/scratch)" ]; then \
 	  echo "a reader fuzz target left files behind:"; ls -l $(FUZZBUILD)/scratch; exit 1; \

@@ -3,6 +3,8 @@
 #     the subsystems' folders) no file includes the main frame's, the application's or the
 #     document window's header: that code reaches the program through the program services;
 #   - nothing in platform/ includes a header of model/: the platform layer sits below the model.
+#     The markup library stand-in (platform/markupcodec) is a format library, built with the
+#     model like the codecs, and is left out of that rule.
 # Each broken rule is named with its file and line, and the build fails.
 cmake_minimum_required(VERSION 3.20)
 
@@ -49,7 +51,9 @@ function(check_includes dirs names rule)
 endfunction()
 
 check_includes("${below_shell}" "${shell_headers}" "below the shell: use the program services")
-check_includes("platform" "${model_headers}" "platform/ includes nothing of model/")
+file(GLOB platform_dirs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*)
+list(REMOVE_ITEM platform_dirs platform/markupcodec)
+check_includes("${platform_dirs}" "${model_headers}" "platform/ includes nothing of model/")
 
 if(broken)
   message(FATAL_ERROR "include rules broken:${broken}")

@@ -88,7 +88,10 @@ bool CVORN2DApplicationInterface::SaveIntoFile(void const* options) {
   if (options == nullptr) return false;
   // The record is the caller's to change: the layer table is put into it for the save.
   auto* o = const_cast<SDllSaveOptions*>(static_cast<SDllSaveOptions const*>(options));
-  if (entities.empty()) return false;
+  // A markup file holds the markup list, so it is that list that must not be empty; every other
+  // output needs the main list.
+  if (o->outputFileType == FileLoaderTypeMarkup ? markupEntities.empty() : entities.empty())
+    return false;
 
   // The libraries see a table of the document's own layers, the file layers left out.
   o->layerNamesOwned = false;

@@ -8,6 +8,7 @@
 #include "layer_settings_file.h"
 #include "layer_settings_rules.h"
 #include "layer_settings_view.h"
+#include "markup_helper_window.h"
 #include "markup_pictures.h"
 #include "parent_frame.h"
 #include "prompter.h"
@@ -463,12 +464,18 @@ void CVORNChildFrame::OnActivate(wxActivateEvent&) {
     if (CVORNParentFrame* later = GetMainFrame()) {
       later->UpdateFileTypeStatus();
       later->UpdateFiltersPanel(false);
+      // The side window shows the markup panel of the active window's tool, or none.
+      CVORNChildFrame* active = later->GetActiveDocumentWindow();
+      VORNShowMarkupPanelOf(active != nullptr ? active->GetCanvas() : nullptr);
     }
   });
 }
 
 void CVORNChildFrame::OnCloseWindow(wxCloseEvent&) {
   if (CVORNParentFrame* frame = GetMainFrame()) frame->UpdateFiltersPanel(true);
+  // The offer to save the markup runs here, while the window still stands; the view's
+  // destructor only discards it.
+  if (canvas != nullptr) canvas->CloseMarkup(true);
   Destroy();
 }
 

@@ -11,6 +11,8 @@ class wxCriticalSection;
 class wxPrintData;
 class wxToolBar;
 class wxWindow;
+class wxSashLayoutWindow;
+struct SDllSaveOptions;
 
 // The one door from the code below the shell (the view, the structure windows, the attached
 // windows, the tools of the later subsystems) to the program: its live settings, its status
@@ -62,6 +64,9 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // number (byId) or by name. Services that keep no settings ignore it.
   virtual void SetLayerSettingsAutoLoad(bool /*enable*/, wxString const& /*fileName*/,
                                         bool /*byId*/) {}
+  // The markup controllers store their defaults (the live markupSettings) after each change
+  // of a tool's colour, width or font. Services that keep no settings ignore it.
+  virtual void SetMarkupSettings(SVORNMarkupSettings const& /*settings*/) {}
 
   // --- the program's state
   // 1 zoom, 2 pan, 3 tool, 4 magnifying glass, 5 magnifying window, 6 markup (0 before any).
@@ -107,6 +112,19 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // allocation.
   virtual bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
                               CVORNLayerInfo* const* source);
+
+  // The main window's save dispatcher: stamps the callback and the date and time into the
+  // record and saves its source document by the record's output type. proceed asks for a
+  // conversion report to be shown; the save's result.
+  virtual bool SaveConverted(bool& /*proceed*/, SDllSaveOptions* /*options*/, wxWindow* /*parent*/) {
+    return false;
+  }
+
+  // --- the side window (1910) of the markup panels: null without one
+  virtual wxSashLayoutWindow* GetSideLayoutWindow() { return nullptr; }
+  // Lays the main window out again after the side window changed its width, and refreshes the
+  // client area of the documents.
+  virtual void LayoutSideWindow() {}
 
   // --- the registry of entry points, the same with or without installed services
   CVORNServiceRegistry& Registry() { return VORNServiceRegistry(); }

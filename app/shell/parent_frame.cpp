@@ -12,6 +12,7 @@
 #include "format_text.h"
 #include "grid.h"
 #include "layer_info_arrays.h"
+#include "markup_helper_window.h"
 #include "measure_distance_dialog.h"
 #include "program_callback.h"
 #include "quillon_app.h"
@@ -134,6 +135,8 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   // The view's Distance tool (1210, 1126 and the toolbar's choice).
   VORNInstallDistanceToolFactory();
   // The view's Layers dialog (1160).
+  // The markup of the document views (1125, 1370 and the markup toolbar).
+  VORNInstallMarkupControllerFactory();
   VORNServiceRegistry().SetTopStructureChooser(
       [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();

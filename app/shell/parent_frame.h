@@ -116,6 +116,14 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
     displayUseTransparency = use;
     displayTransparencyValue = value;
   }
+  void SetMarkupSettings(SVORNMarkupSettings const& settings) override {
+    markupSettings = settings;
+  }
+  // The save dispatcher: the callback and the date and time stamped into the record, then the
+  // document's own save of the record's output type. false for a null record or source.
+  bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) override;
+  wxSashLayoutWindow* GetSideLayoutWindow() override { return sideLayoutWindow; }
+  void LayoutSideWindow() override;
   int GetMouseMode() const override { return mouseMode; }
   void SetMouseMode(int mode) override { mouseMode = mode; }
   bool IsClosing() const override { return closing; }

@@ -258,3 +258,8 @@ void CVORNParentFrame::OnSashDrag(wxSashEvent& event) {
   LayOut();
   if (wxMDIClientWindowBase* client = GetClientWindow()) client->Refresh(true);
 }
+
+void CVORNParentFrame::LayoutSideWindow() {
+  LayOut();
+  if (wxWindow* client = GetClientWindow()) client->Refresh();
+}

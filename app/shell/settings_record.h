@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "markup_settings.h"
+
 // The program's persistent options. SVORNAppSettings is the record read from and written to the
 // settings file; SVORNLiveSettings is the part of it that the main frame keeps as live copies
 // (every field except the window's position, size and maximised state). The frame derives from
@@ -69,6 +71,8 @@ struct SVORNGerberCoordFormat {
 // Every setting the main frame keeps a live copy of. Ranges are those the options dialog
 // allows; the settings file clamps to them on reading.
 struct SVORNLiveSettings {
+  // The markup defaults, never written to the settings file (no key).
+  SVORNMarkupSettings markupSettings;
   wxString lastFilePath;                              // directory last used by the file dialogs
   SVORNRecentFile lastLoadedFiles[kRecentFileCount];  // newest first
   bool newWindowForEachFile = true;

@@ -101,7 +101,8 @@ CVORNChildCanvas::~CVORNChildCanvas() {
   reapTimer.Stop();
   attachedReaper.JoinAll();
   SetGridEntity(nullptr);
-  CloseMarkup(true);
+  // The document window offered to save the markup before it went: no dialog from here.
+  CloseMarkup(false);
   ReleaseBuffer();
   // The engine, a member, deletes the document through the host as it goes.
 }
@@ -368,6 +369,8 @@ void CVORNChildCanvas::OnRefreshTimer(wxTimerEvent&) {
     if (bufferAlive && buffer.Width() > 0 && imageState == 1) {
       CVORNDrawBitmapOnWindow(this, &buffer, 0, 0, VORN_COPY);
       DrawGridOverlay();
+      // The new image covered the markup drawn after the rendering started: again over it.
+      DrawMarkup(false);
       imageState = 0;
     }
     // Also a tick with nothing new to show stops the timer once no thread draws: a final

@@ -144,6 +144,14 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // layer filter of the view's drawings.
   void DrawWorldEntity(SVORNBaseEntity* entity, SVORN2DBaseTransformation* transformation,
                        SVORNColour const& colour, int32_t function, bool withViewFilters = true);
+  // The same for several entities, each in its colour, in order: the view's fit, the layer
+  // maps and the visibility are set up once and the image is presented once.
+  void DrawWorldEntities(std::vector<std::pair<SVORNBaseEntity*, SVORNColour>> const& items,
+                         SVORN2DBaseTransformation* transformation, int32_t function,
+                         bool withViewFilters = true);
+  // A right-button menu of the entries (id 0 a separator) at client (x, y), shown as the
+  // view's own; the chosen item travels the command route.
+  void ShowPopupMenu(std::vector<SVORNMenuEntry> const& entries, int x, int y);
 
   // --- world drawing helpers (child_canvas_world.cpp). A simple figure in world coordinates,
   // drawn into the presentation image over the view's picture and presented as it is; the next
@@ -409,6 +417,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   void MarkupDelete();
   void SetMarkupTool(int type);
   int GetMarkupToolType() const;
+  // The view's markup controller, or null before it is made.
+  CVORNMarkupController* GetMarkupController() const { return markup.get(); }
 
   // --- printouts that render from this view
   bool RegisterPrintout(CVORNPrintoutLink* printout);

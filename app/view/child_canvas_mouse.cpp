@@ -293,8 +293,12 @@ void CVORNChildCanvas::OnMouseMarkup(wxMouseEvent& event) {
 // ---- the right-button menu
 
 void CVORNChildCanvas::ShowPopupMenu(int x, int y) {
+  ShowPopupMenu(VORNViewPopupEntries(CanZoomPrevious(), CanZoomNext()), x, y);
+}
+
+void CVORNChildCanvas::ShowPopupMenu(std::vector<SVORNMenuEntry> const& entries, int x, int y) {
   wxMenu menu;
-  for (SVORNMenuEntry const& entry : VORNViewPopupEntries(CanZoomPrevious(), CanZoomNext())) {
+  for (SVORNMenuEntry const& entry : entries) {
     if (entry.id == 0) {
       menu.AppendSeparator();
       continue;

@@ -35,8 +35,16 @@ void CVORNChildCanvas::DrawWorldEntity(SVORNBaseEntity* entity,
                                        SVORN2DBaseTransformation* transformation,
                                        SVORNColour const& colour, int32_t function,
                                        bool withViewFilters) {
-  wxASSERT(wxIsMainThread());
   if (entity == nullptr) return;
+  DrawWorldEntities({{entity, colour}}, transformation, function, withViewFilters);
+}
+
+void CVORNChildCanvas::DrawWorldEntities(
+    std::vector<std::pair<SVORNBaseEntity*, SVORNColour>> const& items,
+    SVORN2DBaseTransformation* transformation, int32_t function, bool withViewFilters) {
+  wxASSERT(wxIsMainThread());
+  if (items.empty()) return;
+  const SVORNColour colour = items.front().second;
   std::lock_guard<std::recursive_mutex> lock(drawingEngine.GetLayerMapLock());
   int32_t fw = 0, fh = 0;
   drawingEngine.GetCanvasSize(fw, fh);
@@ -79,7 +87,13 @@ void CVORNChildCanvas::DrawWorldEntity(SVORNBaseEntity* entity,
   int32_t ox = 0, oy = 0;
   presentation.GetDeviceOrigin(ox, oy);
   presentation.SetDeviceOrigin(-sx, -sy);
-  drawer.DrawEntity(presentation, entity, &fit, transformation);
+  for (auto const& [entity, ink] : items) {
+    if (entity == nullptr) continue;
+    drawer.SetDrawerColour(ink);
+    presentation.SetPen({ink, 0, VORN_PEN_SOLID});
+    presentation.SetTextForeground(ink);
+    drawer.DrawEntity(presentation, entity, &fit, transformation);
+  }
   presentation.SetDeviceOrigin(ox, oy);
   PresentOnlyRefresh();
 }

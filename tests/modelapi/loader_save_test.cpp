@@ -48,6 +48,8 @@ TEST_F(SaveTest, OutputTypeChoosesTheLibrary) {
       {"all", 9, nullptr},  {"all", 14, nullptr}, {"all", 15, nullptr},  {"all", 16, nullptr},
       {"all", -1, nullptr},
   };
+  // A markup file holds the markup list: the document has some for type 7.
+  doc.AddEntity(doc_test::Rect(doc, 0, 0, 1, 1), VORNEntityCategoryMarkup);
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.scenario) + " type " + std::to_string(c.type));
     UseScenario(c.scenario);
@@ -222,6 +224,32 @@ TEST_F(SaveTest, LibrarySeesTheDocumentsLayerTable) {
 }
 
 // Saves that cannot be made fail before any library is loaded.
+// A markup file needs markup, not a main list: a document with markup only saves as type 7,
+// one without markup does not, whatever its main list holds.
+TEST_F(SaveTest, MarkupSaveNeedsMarkupNotMainEntities) {
+  UseScenario("all");
+  struct Case {
+    char const* id;
+    bool main;
+    bool markup;
+  } cases[] = {{"markup only", false, true}, {"main only", true, false}, {"both", true, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    fs::remove(target);
+    CVORN2DApplicationInterface d;
+    if (c.main) doc_test::ReadFile(d, {doc_test::Rect(d, 0, 0, 10, 20)});
+    if (c.markup) d.AddEntity(doc_test::Rect(d, 0, 0, 1, 1), VORNEntityCategoryMarkup);
+    SDllSaveOptions r;
+    r.fileName = target.data();
+    r.sourceInterface = &d;
+    r.outputFileType = FileLoaderTypeMarkup;
+    scratch.ClearLog();
+    EXPECT_EQ(d.SaveIntoFile(&r), c.markup);
+    EXPECT_EQ(scratch.Log(), c.markup ? Saved("markup", 7) : Lines{});
+    EXPECT_EQ(fs::exists(target), c.markup);
+  }
+}
+
 TEST_F(SaveTest, RefusedSavesLoadNothing) {
   UseScenario("own");
   struct Case {

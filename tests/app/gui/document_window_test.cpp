@@ -98,6 +98,7 @@ const char kDocumentMenus[] = R"([&File]
     1122 Magnifying &Glass Mode n
     1124 Magnifying &Window Mode n
     1126 &Tool Mode n
+    1125 &Markup Mode n
   ---
   1200 &Measure n
     1210 &Distance...	Ctrl-D n

@@ -1,0 +1,131 @@
+// One repaint of a document view from its kept picture (Redraw(false), the paint path on the GUI
+// thread) with 10,000 markup lines over a document whose top list holds 100,000 squares, in a
+// 1600 x 1200 canvas of a bare frame (run under Xvfb: make bench does). Target: at most 30 ms.
+// The second benchmark repaints the same view without markup, for the markup's share.
+
+#include <wx/wx.h>
+
+#include <chrono>
+
+#include "child_canvas.h"
+#include "document.h"
+#include "drawing_host.h"
+#include "entity_classes.h"
+#include "markup_helper_window.h"
+#include "view_bench_support.h"
+
+namespace {
+
+using namespace bench;
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1200;
+
+class CHost : public CVORNDrawingHost {
+ public:
+  void SetStatusMessage(std::string const&) override {}
+  CVORNBaseApplicationInterface* CreateApplicationInterface() override { return nullptr; }
+  bool DeleteApplicationInterface(CVORNBaseApplicationInterface*&) override { return false; }
+};
+
+struct SView {
+  CHost host;
+  CVORN2DApplicationInterface document;
+  wxFrame* frame = nullptr;
+  CVORNChildCanvas* canvas = nullptr;
+
+  SView() {
+    document.StartReadingFile("squares");
+    for (int i = 0; i < 100000; ++i) {
+      SVORN2DBaseEntity* e = document.Create2DEntity(BaseEntityPolygon);
+      const double x = 10.0 * (i % 600), y = 10.0 * (i / 600);
+      double xy[10] = {x, y, x + 8, y, x + 8, y + 8, x, y + 8, x, y};
+      e->SetXYCoords(10, xy);
+      document.InsertEntityIntoLayer(1, e, 0, 0);
+      document.AddEntity(e, VORNEntityCategoryMain);
+    }
+    document.EndReadingFile(false);
+    for (int i = 0; i < 10000; ++i) {
+      auto* p = dynamic_cast<SVORN2DBasePolyline*>(document.Create2DEntity(BaseEntityPolyline));
+      const double x = 0.6 * (i % 10000), y = 1666.0 * (i % 7) / 7.0;
+      double xy[4] = {x, y, x + 300, y + 150};
+      p->SetXYCoords(4, xy);
+      p->SetWidth(1 + i % 8);
+      p->SetAttribute(0x200);
+      p->SetSubType(static_cast<enum2DBasePolylineType>(6));
+      p->SetRGBColor(255, 0, static_cast<unsigned char>(i % 256));
+      document.AddEntity(p, VORNEntityCategoryMarkup);
+    }
+    SetDrawingHost(&host);
+    frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0), wxSize(kWidth, kHeight));
+    frame->Show();
+    PumpUntil([&] { return frame->IsShownOnScreen(); }, std::chrono::seconds(5));
+    frame->SetClientSize(kWidth, kHeight);
+    canvas = new CVORNChildCanvas(frame, wxPoint(0, 0), frame->GetClientSize());
+    const wxSize client = canvas->GetClientSize();
+    canvas->SetScrollbars(10, 10, client.x / 10, client.y / 10, 0, 0);
+    canvas->GetDrawingEngine().SetCanvasSize(client.x, client.y);
+    canvas->SetViewId(1);
+    canvas->SetApplicationInterface(&document);
+    canvas->SetTopStructures(true, 0, nullptr);
+    VORNInstallMarkupControllerFactory();
+    canvas->CreateMarkup();
+    canvas->Redraw(true);
+    PumpUntil([&] { return Shown(); }, std::chrono::seconds(60));
+  }
+  ~SView() {
+    if (canvas != nullptr) canvas->CloseMarkup(false);
+    if (frame != nullptr) frame->Destroy();
+    for (int i = 0; i < 20; ++i) PumpOnce();
+    SetDrawingHost(nullptr);
+  }
+  bool Shown() {
+    return !canvas->GetRedrawRequest() && canvas->GetImageState() == 0 && !canvas->IsDrawing() &&
+           !canvas->GetRefreshTimer().IsRunning();
+  }
+};
+
+SView*& TheView() {
+  static SView* view = nullptr;
+  return view;
+}
+
+void BM_RepaintWithMarkup(benchmark::State& state) {
+  SView* view = TheView();
+  if (view == nullptr || view->canvas == nullptr || !view->Shown()) {
+    state.SkipWithError("the view could not be shown");
+    return;
+  }
+  for (auto _ : state) {
+    view->canvas->Redraw(false);
+    view->canvas->Update();  // the paint, on this thread
+  }
+  state.counters["markup"] = view->document.GetNumEntities(VORNEntityCategoryMarkup);
+}
+BENCHMARK(BM_RepaintWithMarkup)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The same repaint once the markup is closed (its entities gone): the share of the markup.
+void BM_RepaintWithoutMarkup(benchmark::State& state) {
+  SView* view = TheView();
+  if (view == nullptr || view->canvas == nullptr || !view->Shown()) {
+    state.SkipWithError("the view could not be shown");
+    return;
+  }
+  view->canvas->CloseMarkup(false);
+  for (auto _ : state) {
+    view->canvas->Redraw(false);
+    view->canvas->Update();
+  }
+}
+BENCHMARK(BM_RepaintWithoutMarkup)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWindowBenchmarks(
+      argc, argv, "markup_view_bench", [] { TheView() = new SView; },
+      [] {
+        delete TheView();
+        TheView() = nullptr;
+      });
+}

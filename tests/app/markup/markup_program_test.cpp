@@ -1,0 +1,303 @@
+// The markup in the running program: markup mode and the Line tool over a real layout, lines
+// drawn with the view's own pointer events, kept over every repaint and zoom, saved, and read
+// back into the layout opened again; the Line tool's panel in the side window.
+
+#include <wx/combobox.h>
+#include <wx/laywin.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "application_interface.h"
+#include "entity_classes.h"
+#include "markup.h"
+#include "markup_helper_window.h"
+#include "navigation_support.h"
+#include "open_fixture.h"
+#include "markup_test_support.h"
+#include "parent_frame.h"
+
+namespace {
+
+using navigation_test::Drag;
+using navigation_test::Press;
+using navigation_test::Release;
+
+constexpr char kT10[] = "klayout/gds/t10.gds";
+constexpr char kSram[] = "gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds";
+
+struct SLine {
+  double x0, y0, x1, y1, width;
+  unsigned char r, g, b;
+  unsigned short attribute;
+  int subType;
+  bool operator==(SLine const&) const = default;
+};
+
+std::vector<SLine> Lines(CVORNBaseApplicationInterface* document) {
+  std::vector<SVORNBaseEntity*> list(document->GetNumEntities(VORNEntityCategoryMarkup));
+  if (!list.empty())
+    document->GetEntities(int(list.size()), list.data(), VORNEntityCategoryMarkup);
+  std::vector<SLine> lines;
+  for (SVORNBaseEntity* e : list) {
+    auto* p = dynamic_cast<SVORN2DBasePolyline*>(e);
+    if (p == nullptr || p->numXYCoords != 4) continue;
+    lines.push_back({p->GetXYCoord(0), p->GetXYCoord(1), p->GetXYCoord(2), p->GetXYCoord(3),
+                     p->width, p->red, p->green, p->blue, p->attribute, p->subType});
+  }
+  return lines;
+}
+
+// The count of pixels of the colour in a band of the presentation image around row y.
+int CountColour(CVORNChildCanvas* view, int x0, int x1, int y, uint32_t colour, int band = 6) {
+  CVORNRasterSurface const& image = view->GetPresentationImage();
+  int n = 0;
+  for (int yy = std::max(0, y - band); yy <= std::min(image.Height() - 1, y + band); ++yy)
+    for (int x = std::max(0, x0); x <= std::min(image.Width() - 1, x1); ++x)
+      if (image.Pixel(x, yy) == colour) ++n;
+  return n;
+}
+
+// The rows of the colour in one column of the presentation image: the line's thickness.
+int Thickness(CVORNChildCanvas* view, int x, int y, uint32_t colour) {
+  CVORNRasterSurface const& image = view->GetPresentationImage();
+  int n = 0;
+  for (int yy = std::max(0, y - 20); yy <= std::min(image.Height() - 1, y + 20); ++yy)
+    if (image.Pixel(x, yy) == colour) ++n;
+  return n;
+}
+
+class CMarkupProgramTest : public COpenTest {
+ protected:
+  // Opens the corpus file into its own window and starts markup mode with the Line tool.
+  bool OpenWithLineTool(char const* relative) {
+    if (!OpenByCommand({CorpusFile(relative)}, Windows().size() + 1)) return false;
+    window = Windows().back();
+    view = window->GetCanvas();
+    if (view == nullptr || !WaitUntilShown(view)) return false;
+    PostCommandTo(frame, 1125);
+    if (!Pump([&] { return view->GetMarkupToolType() == 2; })) return false;
+    PostCommandTo(window, 1382);
+    return Pump([&] { return view->GetMarkupToolType() == 3; }) && WaitUntilShown(view);
+  }
+  void Line(int x0, int y, int x1) {
+    Press(view, x0, y);
+    Drag(view, (x0 + x1) / 2, y);
+    Drag(view, x1, y);
+    Release(view, x1, y);
+    Shown();
+  }
+  // The repaint the tool asked for has reached the presentation image.
+  void Shown() {
+    WaitUntilShown(view);
+    view->Update();
+    quillon_test::PumpFor(std::chrono::milliseconds(50));
+  }
+  CVORNMarkupHelperWindow* Panel() {
+    wxSashLayoutWindow* side = frame->GetSideLayoutWindow();
+    for (wxWindow* child : side->GetChildren())
+      if (auto* panel = dynamic_cast<CVORNMarkupHelperWindow*>(child); panel && panel->IsShown())
+        return panel;
+    return nullptr;
+  }
+  void ChooseWidth(int index) {
+    CVORNMarkupHelperWindow* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    auto* combo = dynamic_cast<wxComboBox*>(panel->FindWindow(1782));
+    ASSERT_NE(combo, nullptr);
+    combo->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, 1782);
+    event.SetInt(index);
+    event.SetEventObject(combo);
+    combo->ProcessWindowEvent(event);
+  }
+  void Answer(wxString const& path) {
+    chooser->answer.clear();
+    chooser->answer.Add(path);
+  }
+  CVORNChildFrame* window = nullptr;
+  CVORNChildCanvas* view = nullptr;
+};
+
+TEST_F(CMarkupProgramTest, LinesAreSavedAndComeBackIntoTheLayoutOpenedAgain) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  CVORNMarkupHelperWindow* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GT(frame->GetSideLayoutWindow()->GetSize().GetWidth(), 0);
+  EXPECT_NE(panel->FindWindow(1781), nullptr);
+  EXPECT_NE(panel->FindWindow(1782), nullptr);
+
+  ChooseWidth(3);
+  Line(40, 60, 200);
+  Line(40, 120, 260);
+  Line(60, 180, 160);
+  CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
+  const std::vector<SLine> drawn = Lines(document);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (SLine const& l : drawn) {
+    EXPECT_EQ(l.width, 3.0);
+    EXPECT_EQ(l.attribute, 0x200);
+    EXPECT_EQ(l.subType, 6);
+    EXPECT_EQ((std::array<int, 3>{l.r, l.g, l.b}), (std::array<int, 3>{255, 0, 0}));
+  }
+  // The lines stay over the layout through a repaint, a rendering and a zoom.
+  EXPECT_GT(CountColour(view, 60, 180, 60, 0xff0000), 100);
+  view->Redraw(true);
+  Shown();
+  EXPECT_GT(CountColour(view, 60, 180, 60, 0xff0000), 100);
+  PostCommandTo(view, 1111);  // Zoom X2
+  ASSERT_TRUE(Pump([&] { return true; }));
+  Shown();
+  EXPECT_GT(CountColour(view, 0, 10000, 0, 0xff0000, 100000), 100);
+
+  const std::string saved =
+      (std::filesystem::path(::testing::TempDir()) / "quillon_three_lines.mrk").string();
+  std::filesystem::remove(saved);
+  chooser->accept = true;
+  Answer(wxString::FromUTF8(saved));
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return std::filesystem::exists(saved); }));
+  EXPECT_TRUE(chooser->seenSave);
+  EXPECT_EQ(chooser->seenDefaultFile, "t10_markup.mrk");
+  EXPECT_EQ(chooser->seenWildcard, "Markup file(*.mrk)|*.mrk;*.MRK");
+
+  // The close offers to save; the cancelled dialog discards the markup.
+  chooser->accept = false;
+  const int asked = chooser->calls;
+  window->Close(true);
+  ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+  EXPECT_EQ(chooser->calls, asked + 1);
+  ASSERT_TRUE(Pump([&] { return Panel() == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return frame->GetSideLayoutWindow()->GetSize().GetWidth() == 0; }));
+
+  chooser->accept = true;
+  Answer(CorpusFile(kT10));
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  Answer(wxString::FromUTF8(saved));
+  PostCommandTo(window, 1372);
+  ASSERT_TRUE(Pump([&] { return view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup) == 3; }));
+  EXPECT_EQ(Lines(view->GetApplicationInterface()), drawn);
+  EXPECT_EQ(chooser->seenWildcard, "Markup file (*.mrk)|*.mrk;*.MRK");
+  // Discard without asking, for the end of the test.
+  view->CloseMarkup(false);
+  std::filesystem::remove(saved);
+}
+
+// The save dialog on GTK adds no extension: a name without one gets ".mrk", and replacing such
+// a file is asked first (the recording prompter's OK is no Yes: nothing is replaced).
+TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  Line(40, 60, 200);
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quillon_mrk";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Answer(wxString::FromUTF8((dir / "notes").string()));
+  CRecordingPrompter prompter;
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return std::filesystem::exists(dir / "notes.mrk"); }));
+  EXPECT_FALSE(std::filesystem::exists(dir / "notes"));
+  EXPECT_TRUE(prompter.messages.empty());
+  const auto size = std::filesystem::file_size(dir / "notes.mrk");
+
+  Line(40, 120, 260);
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return prompter.messages.size() == 1; }));
+  EXPECT_EQ(prompter.messages[0].text,
+            "Replace the existing file " + wxString::FromUTF8((dir / "notes.mrk").string()) + "?");
+  EXPECT_NE(prompter.messages[0].style & wxYES_NO, 0);
+  EXPECT_NE(prompter.messages[0].style & wxNO_DEFAULT, 0);
+  EXPECT_EQ(std::filesystem::file_size(dir / "notes.mrk"), size);
+  view->CloseMarkup(false);
+  std::filesystem::remove_all(dir);
+}
+
+// A right click on a started line shows the Line tool's menu; its "Clear Entity" travels the
+// command route of the document window and drops the line.
+TEST_F(CMarkupProgramTest, ThePopupsClearEntityDropsTheStartedLine) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  std::vector<std::string> shown;
+  struct SShowerGone {
+    ~SShowerGone() { VORNServiceRegistry().SetPopupShower(nullptr); }
+  } gone;
+  VORNServiceRegistry().SetPopupShower([&](wxWindow& owner, wxMenu& menu, int, int) {
+    for (wxMenuItem* item : menu.GetMenuItems())
+      shown.push_back(item->IsSeparator() ? "---"
+                                          : item->GetItemLabelText().utf8_string() +
+                                                (item->IsEnabled() ? "" : " (off)"));
+    // The user picks the first item.
+    wxQueueEvent(&owner, new wxCommandEvent(wxEVT_MENU, menu.GetMenuItems()[0]->GetId()));
+  });
+  Press(view, 100, 100);
+  Release(view, 100, 100);  // a click: the line is started
+  auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+  ASSERT_FALSE(markup->GetTool()->IsEmpty());
+  navigation_test::Send(view, wxEVT_RIGHT_DOWN, 150, 120);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Clear Entity", "---", "Refresh", "---", "Zoom Fit",
+                                             "Zoom X2", "Zoom 1/2", "---", "Zoom Initial (off)",
+                                             "Zoom Previous (off)", "Zoom Next (off)",
+                                             "Zoom Last (off)"}));
+  EXPECT_TRUE(Pump([&] { return markup->GetTool()->IsEmpty(); }));
+  EXPECT_EQ(view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup), 0);
+  view->CloseMarkup(false);
+}
+
+// Pictures for a person: red and blue lines of 1, 3 and 8 pixels over the SRAM macro with the
+// docked Line panel.
+TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
+  if (!std::filesystem::exists(CorpusFile(kSram).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  frame->SetSize(0, 0, 1200, 800);
+  ASSERT_TRUE(OpenWithLineTool(kSram));
+  window->Maximize();
+  ASSERT_TRUE(WaitUntilShown(view));
+  struct SStroke {
+    int width;
+    unsigned char r, g, b;
+  } strokes[] = {{1, 255, 0, 0}, {3, 255, 0, 0}, {8, 255, 0, 0},
+                 {1, 0, 0, 255}, {3, 0, 0, 255}, {8, 0, 0, 255}};
+  int y = 80;
+  for (SStroke const& s : strokes) {
+    ChooseWidth(s.width);
+    Panel()->SetColour(s.r, s.g, s.b);
+    Line(80, y, 600);
+    const uint32_t pixel = (uint32_t(s.r) << 16) | (uint32_t(s.g) << 8) | s.b;
+    EXPECT_EQ(Thickness(view, 340, y, pixel), std::max(1, s.width)) << s.width;
+    y += 60;
+  }
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  const std::string dir = QUILLON_SCREENSHOT_DIR;
+  EXPECT_EQ(std::system(("mkdir -p '" + dir + "' && import -window root '" + dir +
+                         "/quillon-markup-lines-sram.png' 2>/dev/null").c_str()),
+            0);
+
+  // The markup file of every kind (the library's round-trip set), written in a unit 5,000
+  // times the layout's so that its 100 steps cover the macro, added over the same drawing.
+  CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
+  const int before = document->GetNumEntities(VORNEntityCategoryMarkup);
+  const std::string every =
+      (std::filesystem::path(::testing::TempDir()) / "quillon_every_kind.mrk").string();
+  {
+    markup_test::Doc source;
+    source.SetUnit(VORNUnitMetersPerUnit, document->GetUnit(VORNUnitMetersPerUnit) * 5000, true);
+    markup_test::AddEveryKind(source);
+    ASSERT_TRUE(markup_test::SaveMarkup(source, every));
+  }
+  Answer(wxString::FromUTF8(every));
+  PostCommandTo(window, 1373);
+  ASSERT_TRUE(Pump([&] { return document->GetNumEntities(VORNEntityCategoryMarkup) == before + 15; }));
+  Shown();
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(std::system(("import -window root '" + dir +
+                         "/quillon-markup-every-kind-sram.png' 2>/dev/null").c_str()),
+            0);
+  std::filesystem::remove(every);
+  view->CloseMarkup(false);
+}
+
+}  // namespace
