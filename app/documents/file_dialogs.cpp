@@ -192,11 +192,13 @@ bool CVORNFileDialogChooser::ChooseFile(wxWindow* parent, wxString const& messag
 bool CVORNFileDialogChooser::ChooseSaveFile(wxWindow* parent, wxString const& message,
                                             wxString const& directory,
                                             wxString const& defaultFile, wxString const& wildcard,
-                                            bool askOverwrite, wxString& path) {
+                                            bool askOverwrite, wxString& path,
+                                            int* filterIndex) {
   const long style = wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0);
   wxFileDialog dialog(parent, message, directory, defaultFile, wildcard, style,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath();
+  if (filterIndex != nullptr) *filterIndex = dialog.GetFilterIndex();
   return true;
 }

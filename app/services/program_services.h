@@ -11,6 +11,7 @@ class wxCriticalSection;
 class wxPrintData;
 class wxToolBar;
 class wxWindow;
+struct SDllSaveOptions;
 
 // The one door from the code below the shell (the view, the structure windows, the attached
 // windows, the tools of the later subsystems) to the program: its live settings, its status
@@ -93,6 +94,22 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // allocation.
   virtual bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
                               CVORNLayerInfo* const* source);
+
+  // --- saving
+  // Sends a save record where its output type goes (the conversion's save dispatcher): a
+  // picture or PostScript to its export, drawn as canvas shows the document, every other type
+  // to the document's save. proceed: in, the save is interactive (its report and failures are
+  // shown); out, cleared when the user cancelled an export's dialog. parent is the parent of
+  // the export dialogs. True when the file was written or an export was cancelled. The form
+  // without a canvas takes the view of the document window whose document is the record's.
+  // Services that save nothing answer false.
+  virtual bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) {
+    return SaveConverted(proceed, options, parent, nullptr);
+  }
+  virtual bool SaveConverted(bool& /*proceed*/, SDllSaveOptions* /*options*/,
+                             wxWindow* /*parent*/, CVORNChildCanvas* /*canvas*/) {
+    return false;
+  }
 
   // --- the registry of entry points, the same with or without installed services
   CVORNServiceRegistry& Registry() { return VORNServiceRegistry(); }

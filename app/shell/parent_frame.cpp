@@ -7,6 +7,7 @@
 #include "child_canvas.h"
 #include "child_frame.h"
 #include "command_states.h"
+#include "convert_dialog.h"
 #include "dynlib.h"
 #include "file_dialogs.h"
 #include "format_text.h"
@@ -129,6 +130,8 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   VORNInstallDistanceToolFactory();
   // The view's Layers dialog (1160).
   VORNInstallLayersRunner();
+  // The view's convert window (1330).
+  VORNInstallConvertToolFactory();
   VORNServiceRegistry().SetTopStructureChooser(
       [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();

@@ -126,6 +126,12 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   bool IsHiddenBehindMaximizedWindow(wxWindow* documentWindow) override;
   CVORNSashWindowTop* GetFiltersPanel() override { return filtersPanel; }
   void FillBirdsEyeToolBar(wxToolBar* toolbar) override { CreateBirdsEyeToolBar(toolbar); }
+  // The conversion's save dispatcher with the frame's callback (app/convert/save_dispatcher.h).
+  // Without a canvas the exports draw as the view of the document window whose document is
+  // the record's.
+  bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) override;
+  bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent,
+                     CVORNChildCanvas* canvas) override;
 
   // --- document state
   // Under layerInfoLock, through the shared array builder.

@@ -1,0 +1,466 @@
+// The convert window in the running program, over corpus files opened through File > Open: its
+// enabling rules, its help, the save flow through the file chooser and the dispatcher, and the
+// files it writes as KLayout reads them.
+
+#include <sys/stat.h>
+#include <wx/checklst.h>
+#include <wx/spinctrl.h>
+#include <wx/testing.h>
+#include <wx/weakref.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "application_interface.h"
+#include "checkbox_spin.h"
+#include "conversion_report_dialog.h"
+#include "child_canvas.h"
+#include "convert_dialog.h"
+#include "expect_modal.h"
+#include "layers_control.h"
+#include "open_fixture.h"
+#include "option_help_dialog.h"
+#include "structures_control.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(fs::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The merged area per layer of every layout KLayout reads ("<path> <dxf unit> <dbu> area"
+// lines); an empty map for a file it could not read. Empty without KLayout.
+bool HasKLayout() { return fs::exists("/usr/bin/klayout"); }
+
+std::map<std::string, double> KLayoutAreas(fs::path const& file, double dxfUnit, double dbu) {
+  const fs::path listing = file.parent_path() / "klayout.list";
+  std::ofstream(listing) << file.string() << " " << dxfUnit << " " << dbu << " area\n";
+  const std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/codec/dxf/klayout_check.py";
+  const std::string command = "QT_QPA_PLATFORM=offscreen klayout -b -rd list='" +
+                              listing.string() + "' -r '" + script + "' 2>/dev/null";
+  std::map<std::string, double> areas;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return areas;
+  char line[512];
+  bool ok = false;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream in(line);
+    std::string word, layer;
+    in >> word;
+    if (word == "status") {
+      in >> word;
+      ok = word == "ok";
+    } else if (word == "area" && ok) {
+      double area = 0;
+      in >> layer >> area;
+      if (layer.rfind("LAYER_", 0) == 0) layer = layer.substr(6);
+      areas[layer] = area;
+    }
+  }
+  pclose(pipe);
+  return areas;
+}
+
+// t10.gds as KLayout measures it, µm² per layer.
+const std::map<std::string, double> kT10Areas = {
+    {"1", 53.12},  {"2", 39.9},     {"3", 26.626}, {"4", 5.808},
+    {"5", 0.968},  {"6", 38.0016},  {"7", 2.6875}, {"8", 57.92},
+};
+
+void ExpectAreas(std::map<std::string, double> const& got,
+                 std::map<std::string, double> const& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (auto const& [layer, area] : want) {
+    ASSERT_EQ(got.count(layer), 1u) << layer;
+    EXPECT_NEAR(got.at(layer), area, area * 1e-6) << layer;
+  }
+}
+
+// Records the export calls a conversion to a picture or to PostScript makes.
+struct SExportLog {
+  int calls = 0;
+  CVORNChildCanvas* canvas = nullptr;
+  CVORNBaseApplicationInterface* document = nullptr;
+  int kind = 0;
+  wxString name;
+  bool postScript = false;
+};
+
+class CConvertWindowTest : public COpenTest {
+ protected:
+  void SetUp() override {
+    COpenTest::SetUp();
+    if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
+    ASSERT_NE(StartOnWholeFiles(), nullptr);
+    frame->SetSize(0, 0, 1200, 900);
+    out = home / "out";
+    fs::create_directories(out);
+  }
+  void TearDown() override {
+    VORNServiceRegistry().SetSavePicture(nullptr);
+    VORNServiceRegistry().SetSavePostScript(nullptr);
+    COpenTest::TearDown();
+  }
+
+  // Opens the file and the view's convert window (1330), pumped until its rules have run.
+  CVORNConvertDialog* OpenConvert(std::string const& corpusFile) {
+    if (!OpenByCommand({CorpusFile(corpusFile)}, Windows().size() + 1)) return nullptr;
+    view = Windows().back()->GetCanvas();
+    if (view == nullptr || !WaitUntilShown(view)) return nullptr;
+    return AskConvert();
+  }
+  CVORNConvertDialog* AskConvert() {
+    PostCommandTo(frame, 1330);
+    CVORNConvertDialog* dialog = nullptr;
+    Pump([&] {
+      dialog = dynamic_cast<CVORNConvertDialog*>(view->GetTool());
+      return dialog != nullptr && dialog->IsShown();
+    });
+    quillon_test::PumpFor(std::chrono::milliseconds(30));
+    return dialog;
+  }
+  // Chooses the format entry as the user does: the selection, then its event.
+  void ChooseFormat(CVORNConvertDialog* dialog, int format) {
+    dialog->GetFormatChoice()->SetSelection(format);
+    wxCommandEvent event(wxEVT_COMBOBOX, CVORNConvertDialog::kFormatId);
+    dialog->GetEventHandler()->ProcessEvent(event);
+  }
+  void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+  }
+  // Ticks a check box of the window as a click does.
+  void Tick(CVORNConvertDialog* dialog, wxString const& label, bool on) {
+    wxCheckBox* box = FindBox(dialog, label);
+    ASSERT_NE(box, nullptr) << label;
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetInt(on);
+    event.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(event);
+  }
+  static wxCheckBox* FindBox(wxWindow* root, wxString const& label) {
+    for (wxWindow* child : root->GetChildren()) {
+      if (auto* box = dynamic_cast<wxCheckBox*>(child); box != nullptr && box->GetLabel() == label)
+        return box;
+      if (wxCheckBox* inner = FindBox(child, label)) return inner;
+    }
+    return nullptr;
+  }
+  // "Save File" with the chooser answering path (or cancelling), pumped until the window went.
+  bool SaveAs(CVORNConvertDialog* dialog, wxString const& path, bool accept = true,
+              int filterIndex = 0) {
+    chooser->answer.clear();
+    chooser->answer.Add(path);
+    chooser->accept = accept;
+    chooser->answerFilterIndex = filterIndex;
+    Click(dialog, CVORNConvertDialog::kSaveId);
+    return Pump([&] { return view->GetTool() == nullptr; });
+  }
+  bool RulesHold(CVORNConvertDialog* dialog) {
+    const SVORNConvertChoices c = dialog->GetChoices();
+    return dialog->GetEnabledStates() == VORNConvertEnabled(c.format, view->GetFileType(),
+                                                            c.booleanUnion);
+  }
+
+  CVORNChildCanvas* view = nullptr;
+  fs::path out;
+};
+
+TEST_F(CConvertWindowTest, OpensWithTheRulesAndIsRaisedAgain) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->GetTitle().StartsWith("Convert the file - ["));
+  EXPECT_TRUE(dialog->GetTitle().EndsWith("t10.gds]")) << dialog->GetTitle();
+  EXPECT_TRUE(RulesHold(dialog));
+  // GDSII to DXF: circles, connect and union grey.
+  EXPECT_FALSE(dialog->GetEnabledStates().circles);
+  EXPECT_FALSE(dialog->GetEnabledStates().booleanUnion);
+
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  EXPECT_TRUE(RulesHold(dialog));
+  EXPECT_TRUE(dialog->GetEnabledStates().remap);
+  EXPECT_TRUE(dialog->GetEnabledStates().noText);
+  // The arc number stays grey until its box is ticked.
+  EXPECT_FALSE(dialog->GetArcControl()->GetSpinControl()->IsEnabled());
+  ChooseFormat(dialog, VORN_CONVERT_TO_EXCELLON);
+  EXPECT_TRUE(dialog->GetEnabledStates().squares);
+
+  // Asked again: the same window with its choices.
+  EXPECT_EQ(AskConvert(), dialog);
+  EXPECT_EQ(dialog->GetFormatChoice()->GetSelection(), VORN_CONVERT_TO_EXCELLON);
+
+  // Cancel closes it and the view forgets it.
+  Click(dialog, 1201);
+  EXPECT_TRUE(Pump([&] { return view->GetTool() == nullptr; }));
+  // The close box too.
+  dialog = AskConvert();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetFormatChoice()->GetSelection(), 0);
+  dialog->Close();
+  EXPECT_TRUE(Pump([&] { return view->GetTool() == nullptr; }));
+}
+
+TEST_F(CConvertWindowTest, GerberUnionGreysAndPictureEmptiesTheLayers) {
+  CVORNConvertDialog* dialog = OpenConvert("tracespace/boards/clockblock/clockblock-F_Cu.gbr");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(RulesHold(dialog));
+  SVORNConvertEnabled e = dialog->GetEnabledStates();
+  EXPECT_TRUE(e.booleanUnion && e.connect && e.circles);
+  EXPECT_FALSE(e.disconnect);
+  Tick(dialog, "Perform Boolean UNION", true);
+  quillon_test::PumpFor(std::chrono::milliseconds(30));
+  e = dialog->GetEnabledStates();
+  EXPECT_FALSE(e.createPolygons || e.circles || e.flatten);
+  EXPECT_TRUE(RulesHold(dialog));
+  // Connect takes over: union cleared, the three boxes back.
+  Tick(dialog, "Connect consecutive lines into polylines where possible", true);
+  quillon_test::PumpFor(std::chrono::milliseconds(30));
+  EXPECT_FALSE(dialog->GetChoices().booleanUnion);
+  e = dialog->GetEnabledStates();
+  EXPECT_TRUE(e.createPolygons && e.circles && e.flatten);
+
+  dialog->GetLayersPanel()->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  EXPECT_GT(dialog->GetLayersPanel()->GetList()->GetCount(), 0u);
+  ChooseFormat(dialog, VORN_CONVERT_TO_PICTURE);
+  EXPECT_EQ(dialog->GetLayersPanel()->GetList()->GetCount(), 0u);
+  EXPECT_TRUE(RulesHold(dialog));
+  EXPECT_FALSE(dialog->GetEnabledStates().layerFilter);
+  EXPECT_FALSE(dialog->GetEnabledStates().structureFilter);
+  ChooseFormat(dialog, VORN_CONVERT_TO_EXCELLON);
+  EXPECT_FALSE(dialog->GetEnabledStates().squares);
+}
+
+TEST_F(CConvertWindowTest, EveryHelpButtonOpensItsTopic) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  const SVORNConvertChoices before = dialog->GetChoices();
+  for (int id : {1340, 1341, 1342, 1343, 1344, 1345, 1346, 1348, 1349, 1354, 1355, 1356}) {
+    SCOPED_TRACE(id);
+    wxWindow* button = wxWindow::FindWindowById(id, dialog);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetLabel(), "?");
+    wxString shown;
+    wxTEST_DIALOG(Click(dialog, id), CExpectDo<CVORNSimpleHelpDialog>([&](CVORNSimpleHelpDialog* help) {
+                    shown = help->GetTextControl()->GetValue();
+                    return wxID_OK;
+                  }));
+    CVORNSimpleHelpDialog expected(dialog, id - 1339);
+    EXPECT_EQ(shown, expected.GetTextControl()->GetValue());
+    EXPECT_FALSE(shown.empty());
+  }
+  EXPECT_EQ(dialog->GetChoices().format, before.format);
+  EXPECT_EQ(view->GetTool(), dialog);
+}
+
+TEST_F(CConvertWindowTest, SeveralFilesAllowOnlyPicturesAndPostScript) {
+  // Two files in one window.
+  ASSERT_TRUE(OpenByCommand({CorpusFile("klayout/gds/t10.gds")}, 1));
+  view = Windows().back()->GetCanvas();
+  ASSERT_TRUE(WaitUntilShown(view));
+  ASSERT_TRUE(view->AddFile(CorpusFile("klayout/gds/EX2.gds")));
+  ASSERT_TRUE(WaitUntilShown(view));
+  ASSERT_GE(view->GetApplicationInterface()->GetNumFiles(), 2);
+  CVORNConvertDialog* dialog = AskConvert();
+  ASSERT_NE(dialog, nullptr);
+  CRecordingPrompter prompter;
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  const int asked = chooser->calls;
+  Click(dialog, CVORNConvertDialog::kSaveId);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "You have several files opened in one window.\nFor now, the conversion to GDS, DXF, "
+            "and Gerber is possible for one file only.");
+  EXPECT_EQ(prompter.messages[0].caption, "Converting");
+  EXPECT_EQ(chooser->calls, asked);
+  quillon_test::PumpFor(std::chrono::milliseconds(30));
+  EXPECT_EQ(view->GetTool(), dialog);
+  // PostScript goes on to the file dialog.
+  ChooseFormat(dialog, VORN_CONVERT_TO_POSTSCRIPT);
+  EXPECT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "two").string()), false));
+  EXPECT_EQ(chooser->calls, asked + 1);
+  EXPECT_EQ(chooser->seenWildcard, "PostScript file(*.ps)|*.ps;*.PS");
+}
+
+TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "cancelled").string()), false));
+  EXPECT_EQ(chooser->seenMessage, "Save the converted file");
+  EXPECT_TRUE(chooser->seenDefaultFile.EndsWith("_converted.dxf")) << chooser->seenDefaultFile;
+  EXPECT_TRUE(chooser->seenAskOverwrite);
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // OK on a name without an extension: the filter's is added and the file written.
+  dialog = AskConvert();
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  {
+    CRecordingPrompter prompter;
+    ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "plain").string())));
+    EXPECT_TRUE(prompter.messages.empty());
+  }
+  ASSERT_TRUE(fs::exists(out / "plain.gds"));
+  EXPECT_EQ(ReadBytes(out / "plain.gds").substr(0, 4), std::string("\x00\x06\x00\x02", 4));
+  if (HasKLayout()) ExpectAreas(KLayoutAreas(out / "plain.gds", 1, 0.001), kT10Areas);
+
+  // GZ: a gzip stream KLayout reads the same.
+  dialog = AskConvert();
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  dialog->GetCompressionChoice()->SetSelection(1);
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "packed.gds").string())));
+  EXPECT_EQ(ReadBytes(out / "packed.gds").substr(0, 2), "\x1f\x8b");
+  if (HasKLayout()) ExpectAreas(KLayoutAreas(out / "packed.gds", 1, 0.001), kT10Areas);
+
+  // DXF, flattened and not: LAYER_1 to LAYER_8 with the same areas.
+  for (bool flatten : {false, true}) {
+    SCOPED_TRACE(flatten ? "flattened" : "with blocks");
+    dialog = AskConvert();
+    ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+    Tick(dialog, "Do not use block/structure insertions (i.e. flatten data)", flatten);
+    const fs::path target = out / (flatten ? "flat.dxf" : "blocks.dxf");
+    ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string())));
+    ASSERT_TRUE(fs::exists(target));
+    if (HasKLayout()) ExpectAreas(KLayoutAreas(target, 1, 0.001), kT10Areas);
+  }
+}
+
+TEST_F(CConvertWindowTest, ExistingTargetIsAskedAboutAndKeptOnNo) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  const fs::path target = out / "kept.gds";
+  std::ofstream(target) << "known bytes";
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  class CNoPrompter : public CVORNPrompter {
+   public:
+    int Ask(wxString const& text, wxString const& caption, long style, wxWindow*) override {
+      seen = text;
+      seenCaption = caption;
+      seenStyle = style;
+      return wxNO;
+    }
+    wxString seen, seenCaption;
+    long seenStyle = 0;
+  } no;
+  VORNServiceRegistry().SetPrompter(&no);
+  const bool closed = SaveAs(dialog, wxString::FromUTF8((out / "kept").string()));
+  VORNServiceRegistry().SetPrompter(nullptr);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(no.seen, "The file \"" + wxString::FromUTF8(target.string()) +
+                         "\" already exists.\nDo you want to replace it?");
+  EXPECT_EQ(no.seenCaption, "Save the converted file");
+  EXPECT_EQ(no.seenStyle, wxYES_NO | wxICON_EXCLAMATION);
+  EXPECT_EQ(ReadBytes(target), "known bytes");
+}
+
+TEST_F(CConvertWindowTest, ADirectoryTargetFailsAndStaysADirectory) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  const fs::path target = out / "folder.gds";
+  fs::create_directories(target / "inside");
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  CRecordingPrompter prompter;
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string())));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "The converted file could not be written.\nAn existing file of that name has not "
+            "been changed.");
+  EXPECT_EQ(prompter.messages[0].caption, "Converting");
+  EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+TEST_F(CConvertWindowTest, EmptyStructureShowsTheReport) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/EX2.gds");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  wxString report;
+  wxTEST_DIALOG(
+      ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "ex2.gds").string()))),
+      CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
+        report = shown->GetTextControl()->GetValue();
+        return wxID_OK;
+      }));
+  EXPECT_EQ(report,
+            "Warning: The structure/block \"TOP\" does not contain any entities. All references "
+            "to it are ignored.\n\nReport has been successfully completed.\n\n");
+  EXPECT_TRUE(fs::exists(out / "ex2.gds"));
+}
+
+TEST_F(CConvertWindowTest, PictureAndPostScriptGoToTheExportEntries) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  SExportLog log;
+  VORNServiceRegistry().SetSavePicture([&](CVORNChildCanvas* canvas,
+                                           CVORNBaseApplicationInterface* document, bool& proceed,
+                                           int kind, wxString const& name) {
+    ++log.calls;
+    log.canvas = canvas;
+    log.document = document;
+    log.kind = kind;
+    log.name = name;
+    return proceed;
+  });
+  VORNServiceRegistry().SetSavePostScript([&](CVORNChildCanvas* canvas,
+                                              CVORNBaseApplicationInterface* document,
+                                              bool& proceed, wxString const& name) {
+    ++log.calls;
+    log.postScript = true;
+    log.canvas = canvas;
+    log.document = document;
+    log.name = name;
+    return proceed;
+  });
+  ChooseFormat(dialog, VORN_CONVERT_TO_PICTURE);
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "picture").string()), true, 2));
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_EQ(log.canvas, view);
+  EXPECT_EQ(log.document, view->GetApplicationInterface());
+  EXPECT_EQ(log.kind, 12);
+  EXPECT_EQ(log.name, wxString::FromUTF8((out / "picture.png").string()));
+
+  dialog = AskConvert();
+  ChooseFormat(dialog, VORN_CONVERT_TO_POSTSCRIPT);
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "page").string())));
+  EXPECT_EQ(log.calls, 2);
+  EXPECT_TRUE(log.postScript);
+  EXPECT_EQ(log.canvas, view);
+  EXPECT_EQ(log.name, wxString::FromUTF8((out / "page.ps").string()));
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // Without the entries: the failure message, nothing written.
+  VORNServiceRegistry().SetSavePicture(nullptr);
+  dialog = AskConvert();
+  ChooseFormat(dialog, VORN_CONVERT_TO_PICTURE);
+  CRecordingPrompter prompter;
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "none").string())));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].caption, "Converting");
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(CConvertWindowTest, ClosingTheDocumentWindowTakesTheConvertWindow) {
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  dialog->GetLayersPanel()->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  ASSERT_GT(dialog->GetLayersPanel()->GetList()->GetCount(), 0u);
+  dialog->GetLayersPanel()->GetModel().GetLayerMap()[0] = 9;
+  wxWeakRef<wxWindow> weak(dialog);
+  Windows().back()->Close(true);
+  EXPECT_TRUE(Pump([&] { return Windows().empty() && weak.get() == nullptr; }));
+}
+
+}  // namespace
