@@ -42,32 +42,45 @@ std::string ReadBytes(fs::path const& path) {
 // lines); an empty map for a file it could not read. Empty without KLayout.
 bool HasKLayout() { return fs::exists("/usr/bin/klayout"); }
 
-std::map<std::string, double> KLayoutAreas(fs::path const& file, double dxfUnit, double dbu) {
-  const fs::path listing = file.parent_path() / "klayout.list";
-  std::ofstream(listing) << file.string() << " " << dxfUnit << " " << dbu << " area\n";
+using LayerAreas = std::map<std::string, double>;
+
+// The merged area per layer of each file as KLayout reads it, in one run (DXF unit 1 µm,
+// database unit 1 nm); a file it could not read has none.
+std::map<std::string, LayerAreas> KLayoutAreas(std::vector<fs::path> const& files) {
+  std::map<std::string, LayerAreas> areas;
+  if (files.empty()) return areas;
+  const fs::path listing = files[0].parent_path() / "klayout.list";
+  {
+    std::ofstream list(listing);
+    for (fs::path const& file : files) list << file.string() << " 1 0.001 area\n";
+  }
   const std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/codec/dxf/klayout_check.py";
   const std::string command = "QT_QPA_PLATFORM=offscreen klayout -b -rd list='" +
                               listing.string() + "' -r '" + script + "' 2>/dev/null";
-  std::map<std::string, double> areas;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return areas;
-  char line[512];
+  char line[1024];
+  std::string current;
   bool ok = false;
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
     std::istringstream in(line);
     std::string word, layer;
     in >> word;
-    if (word == "status") {
+    if (word == "file") {
+      in >> current;
+      ok = false;
+    } else if (word == "status") {
       in >> word;
       ok = word == "ok";
     } else if (word == "area" && ok) {
       double area = 0;
       in >> layer >> area;
       if (layer.rfind("LAYER_", 0) == 0) layer = layer.substr(6);
-      areas[layer] = area;
+      areas[current][layer] = area;
     }
   }
   pclose(pipe);
+  fs::remove(listing);
   return areas;
 }
 
@@ -77,14 +90,26 @@ const std::map<std::string, double> kT10Areas = {
     {"5", 0.968},  {"6", 38.0016},  {"7", 2.6875}, {"8", 57.92},
 };
 
-void ExpectAreas(std::map<std::string, double> const& got,
-                 std::map<std::string, double> const& want) {
+// The layers with an area (layers of texts only have none) against the expected ones.
+void ExpectAreas(std::map<std::string, double> got, std::map<std::string, double> const& want) {
+  std::erase_if(got, [](auto const& entry) { return entry.second == 0; });
   ASSERT_EQ(got.size(), want.size());
   for (auto const& [layer, area] : want) {
     ASSERT_EQ(got.count(layer), 1u) << layer;
     EXPECT_NEAR(got.at(layer), area, area * 1e-6) << layer;
   }
 }
+
+// Answers the format question of a Gerber file with its first candidate, detecting the rest.
+class CFirstCandidate : public CVORNFileFormatQuestion {
+ public:
+  void Ask(wxWindow*, int, enumFileLoaderType const*, bool, bool, int& choice,
+           enumCoordsZeroFormat& zeroFormat, enumLengthUnit& lengthUnit) override {
+    choice = 0;
+    zeroFormat = CoordsZeroFormatDetect;
+    lengthUnit = LengthUnitDetect;
+  }
+};
 
 // Records the export calls a conversion to a picture or to PostScript makes.
 struct SExportLog {
@@ -102,6 +127,7 @@ class CConvertWindowTest : public COpenTest {
     COpenTest::SetUp();
     if (!HaveCorpus()) GTEST_SKIP() << "no shared corpus";
     ASSERT_NE(StartOnWholeFiles(), nullptr);
+    VORNServiceRegistry().SetFileFormatQuestion(&question);
     frame->SetSize(0, 0, 1200, 900);
     out = home / "out";
     fs::create_directories(out);
@@ -110,6 +136,7 @@ class CConvertWindowTest : public COpenTest {
     VORNServiceRegistry().SetSavePicture(nullptr);
     VORNServiceRegistry().SetSavePostScript(nullptr);
     COpenTest::TearDown();
+    VORNServiceRegistry().SetFileFormatQuestion(nullptr);
   }
 
   // Opens the file and the view's convert window (1330), pumped until its rules have run.
@@ -168,14 +195,30 @@ class CConvertWindowTest : public COpenTest {
     Click(dialog, CVORNConvertDialog::kSaveId);
     return Pump([&] { return view->GetTool() == nullptr; });
   }
-  bool RulesHold(CVORNConvertDialog* dialog) {
+  ::testing::AssertionResult RulesHold(CVORNConvertDialog* dialog) {
     const SVORNConvertChoices c = dialog->GetChoices();
-    return dialog->GetEnabledStates() == VORNConvertEnabled(c.format, view->GetFileType(),
-                                                            c.booleanUnion);
+    const std::string got = Letters(dialog->GetEnabledStates());
+    SVORNConvertEnabled rules = VORNConvertEnabled(c.format, view->GetFileType(), c.booleanUnion);
+    // The remap box of the layer panel is enabled while remapping is allowed and the filter
+    // ticked.
+    rules.remap = rules.remap && c.layerFilter;
+    const std::string want = Letters(rules);
+    if (got == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "enabled " << got << ", the rules " << want;
+  }
+  // The enabled controls as letters, '.' for a disabled one.
+  static std::string Letters(SVORNConvertEnabled const& e) {
+    std::string s;
+    for (bool on : {e.compression, e.layerFilter, e.remap, e.structureFilter, e.createPolygons,
+                    e.circles, e.connect, e.disconnect, e.flatten, e.extraPoint, e.noZ,
+                    e.booleanUnion, e.noText, e.arcResolution, e.stepRepeat, e.squares})
+      s += on ? 'x' : '.';
+    return s;
   }
 
   CVORNChildCanvas* view = nullptr;
   fs::path out;
+  CFirstCandidate question;
 };
 
 TEST_F(CConvertWindowTest, OpensWithTheRulesAndIsRaisedAgain) {
@@ -190,7 +233,12 @@ TEST_F(CConvertWindowTest, OpensWithTheRulesAndIsRaisedAgain) {
 
   ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
   EXPECT_TRUE(RulesHold(dialog));
+  // Remapping is allowed; its box waits for the layer filter.
+  EXPECT_FALSE(dialog->GetEnabledStates().remap);
+  dialog->GetLayersPanel()->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
   EXPECT_TRUE(dialog->GetEnabledStates().remap);
+  EXPECT_TRUE(RulesHold(dialog));
   EXPECT_TRUE(dialog->GetEnabledStates().noText);
   // The arc number stays grey until its box is ticked.
   EXPECT_FALSE(dialog->GetArcControl()->GetSpinControl()->IsEnabled());
@@ -300,7 +348,8 @@ TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
   ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
   ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "cancelled").string()), false));
   EXPECT_EQ(chooser->seenMessage, "Save the converted file");
-  EXPECT_TRUE(chooser->seenDefaultFile.EndsWith("_converted.dxf")) << chooser->seenDefaultFile;
+  EXPECT_EQ(chooser->seenDefaultFile, "t10_converted.gds");
+  EXPECT_EQ(chooser->seenWildcard, "GDSII file(*.gds)|*.gds;*.GDS");
   EXPECT_TRUE(chooser->seenAskOverwrite);
   EXPECT_TRUE(fs::is_empty(out));
 
@@ -314,7 +363,6 @@ TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
   }
   ASSERT_TRUE(fs::exists(out / "plain.gds"));
   EXPECT_EQ(ReadBytes(out / "plain.gds").substr(0, 4), std::string("\x00\x06\x00\x02", 4));
-  if (HasKLayout()) ExpectAreas(KLayoutAreas(out / "plain.gds", 1, 0.001), kT10Areas);
 
   // GZ: a gzip stream KLayout reads the same.
   dialog = AskConvert();
@@ -322,7 +370,6 @@ TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
   dialog->GetCompressionChoice()->SetSelection(1);
   ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "packed.gds").string())));
   EXPECT_EQ(ReadBytes(out / "packed.gds").substr(0, 2), "\x1f\x8b");
-  if (HasKLayout()) ExpectAreas(KLayoutAreas(out / "packed.gds", 1, 0.001), kT10Areas);
 
   // DXF, flattened and not: LAYER_1 to LAYER_8 with the same areas.
   for (bool flatten : {false, true}) {
@@ -333,7 +380,15 @@ TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
     const fs::path target = out / (flatten ? "flat.dxf" : "blocks.dxf");
     ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string())));
     ASSERT_TRUE(fs::exists(target));
-    if (HasKLayout()) ExpectAreas(KLayoutAreas(target, 1, 0.001), kT10Areas);
+  }
+  if (!HasKLayout()) GTEST_SKIP() << "no KLayout to read the files back";
+  const std::vector<fs::path> written = {out / "plain.gds", out / "packed.gds",
+                                         out / "blocks.dxf", out / "flat.dxf"};
+  const auto areas = KLayoutAreas(written);
+  for (fs::path const& file : written) {
+    SCOPED_TRACE(file.filename().string());
+    ASSERT_EQ(areas.count(file.string()), 1u);
+    ExpectAreas(areas.at(file.string()), kT10Areas);
   }
 }
 
