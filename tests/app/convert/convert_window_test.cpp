@@ -8,11 +8,15 @@
 #include <wx/testing.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -82,6 +86,49 @@ std::map<std::string, LayerAreas> KLayoutAreas(std::vector<fs::path> const& file
   pclose(pipe);
   fs::remove(listing);
   return areas;
+}
+
+bool HasGerbv() { return fs::exists("/usr/bin/gerbv"); }
+
+// gerbv's picture of a file, scaled to fit 600 x 600 pixels, as dark pixels row by row; empty
+// when gerbv could not draw it.
+std::vector<bool> GerbvDark(fs::path const& file, fs::path const& png) {
+  const std::string command = "/usr/bin/gerbv -x png -w 600x600 -B 0 -b '#ffffff' -f '#000000ff' -o '" +
+                              png.string() + "' '" + file.string() + "' >/dev/null 2>&1";
+  std::vector<bool> dark;
+  if (std::system(command.c_str()) != 0) return dark;
+  wxImage image;
+  if (!image.LoadFile(wxString::FromUTF8(png.string()), wxBITMAP_TYPE_PNG)) return dark;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      dark.push_back(image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128);
+  return dark;
+}
+
+// The pixels of either picture whose value no pixel of the other has within one pixel (gerbv's
+// own scaling of two files may differ by a pixel), and the first's dark pixels. Both pictures
+// are 600 pixels wide.
+std::pair<long long, long long> Differing(std::vector<bool> const& a, std::vector<bool> const& b) {
+  const int width = 600;
+  const int height = static_cast<int>(a.size()) / width;
+  auto unmatched = [&](std::vector<bool> const& p, std::vector<bool> const& q) {
+    long long n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) {
+            const int yy = y + dy, xx = x + dx;
+            found = yy >= 0 && yy < height && xx >= 0 && xx < width &&
+                    q[size_t(yy) * width + xx] == p[size_t(y) * width + x];
+          }
+        n += !found;
+      }
+    return n;
+  };
+  long long darkA = 0;
+  for (bool dark : a) darkA += dark;
+  return {unmatched(a, b) + unmatched(b, a), darkA};
 }
 
 // t10.gds as KLayout measures it, µm² per layer.
@@ -390,6 +437,79 @@ TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
     ASSERT_EQ(areas.count(file.string()), 1u);
     ExpectAreas(areas.at(file.string()), kT10Areas);
   }
+}
+
+// A Gerber board written as Gerber, and a drill file as Excellon, draw in gerbv as their
+// sources do; an existing target is replaced by the complete file.
+TEST_F(CConvertWindowTest, GerberAndExcellonOutputDrawsAsTheSource) {
+  if (!HasGerbv()) GTEST_SKIP() << "no gerbv";
+  struct Case {
+    char const* source;
+    int format;
+    char const* target;
+  } cases[] = {
+      {"tracespace/boards/clockblock/clockblock-F_Cu.gbr", VORN_CONVERT_TO_GERBER, "board.gbr"},
+      {"tracespace/boards/clockblock/clockblock.drl", VORN_CONVERT_TO_EXCELLON, "holes.drl"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.source);
+    CVORNConvertDialog* dialog = OpenConvert(c.source);
+    ASSERT_NE(dialog, nullptr);
+    ChooseFormat(dialog, c.format);
+    const fs::path target = out / c.target;
+    std::ofstream(target) << "known bytes";
+    wxTEST_DIALOG(ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string()))),
+                  ExpectAnswer<CVORNConversionReportDialog>(wxID_OK));
+    ASSERT_NE(ReadBytes(target), "known bytes");
+    const std::vector<bool> source = GerbvDark(fs::path(CorpusFile(c.source).utf8_string()),
+                                               out / "source.png");
+    const std::vector<bool> written = GerbvDark(target, out / "written.png");
+    ASSERT_FALSE(source.empty());
+    ASSERT_EQ(source.size(), written.size());
+    const auto [differing, dark] = Differing(source, written);
+    EXPECT_GT(dark, 1000);
+    EXPECT_LE(differing, std::max<long long>(100, dark / 100)) << "of " << dark;
+  }
+}
+
+// Gerber to DXF with the union: the report's code-10 warning (the board's empty aperture and
+// what has no polygon form are left out) and the merged area KLayout reads equals the plain
+// conversion's within 0.5 %.
+TEST_F(CConvertWindowTest, GerberUnionToDxfKeepsTheArea) {
+  if (!HasKLayout()) GTEST_SKIP() << "no KLayout";
+  CVORNConvertDialog* dialog = OpenConvert("tracespace/boards/clockblock/clockblock-F_Cu.gbr");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  wxString plainReport;
+  wxTEST_DIALOG(ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "plain.dxf").string()))),
+                CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
+                  plainReport = shown->GetTextControl()->GetValue();
+                  return wxID_OK;
+                }));
+  EXPECT_TRUE(plainReport.Contains("does not contain any entities")) << plainReport;
+
+  dialog = AskConvert();
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  Tick(dialog, "Perform Boolean UNION", true);
+  quillon_test::PumpFor(std::chrono::milliseconds(30));
+  wxString unionReport;
+  wxTEST_DIALOG(ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "united.dxf").string()))),
+                CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
+                  unionReport = shown->GetTextControl()->GetValue();
+                  return wxID_OK;
+                }));
+  EXPECT_TRUE(unionReport.Contains("Some entities could not be converted")) << unionReport;
+  const auto areas = KLayoutAreas({out / "plain.dxf", out / "united.dxf"});
+  auto total = [&](fs::path const& file) {
+    double sum = 0;
+    if (areas.count(file.string()) != 0)
+      for (auto const& [layer, area] : areas.at(file.string())) sum += area;
+    return sum;
+  };
+  const double plain = total(out / "plain.dxf");
+  const double united = total(out / "united.dxf");
+  ASSERT_GT(plain, 0);
+  EXPECT_NEAR(united, plain, plain * 0.005);
 }
 
 TEST_F(CConvertWindowTest, ExistingTargetIsAskedAboutAndKeptOnNo) {
