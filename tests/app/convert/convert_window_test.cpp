@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <wx/checklst.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
 #include <wx/weakref.h>
@@ -636,6 +637,86 @@ TEST_F(CConvertWindowTest, ClosingTheDocumentWindowTakesTheConvertWindow) {
   wxWeakRef<wxWindow> weak(dialog);
   Windows().back()->Close(true);
   EXPECT_TRUE(Pump([&] { return Windows().empty() && weak.get() == nullptr; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Shows each message in a generic message box over its parent, modal for real, until a
+// screenshot is taken; then answers OK.
+class CScreenshotPrompter : public CVORNPrompter {
+ public:
+  explicit CScreenshotPrompter(std::string shot) : shot(std::move(shot)) {
+    VORNServiceRegistry().SetPrompter(this);
+  }
+  ~CScreenshotPrompter() override { VORNServiceRegistry().SetPrompter(nullptr); }
+  int Ask(wxString const& text, wxString const& caption, long style, wxWindow* parent) override {
+    wxGenericMessageDialog box(parent, text, caption, style);
+    quillon_test::CRealModalDialogs real;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      taken = quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, shot);
+      box.EndModal(wxID_OK);
+    });
+    timer.StartOnce(400);
+    box.ShowModal();
+    return wxOK;
+  }
+  std::string shot;
+  bool taken = false;
+};
+
+void Shoot(wxTopLevelWindow* window, char const* name) {
+  window->Raise();
+  quillon_test::PumpFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(quillon_test::SaveScreen(QUILLON_SCREENSHOT_DIR, name)) << name;
+}
+
+TEST_F(CConvertWindowTest, ScreenTheWindowItsMessageAndItsReport) {
+  // Over t10.gds: GDSII Binary with the layer filter, remapping and the structure filter on.
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetLayersPanel()->SetFilter(true);
+  dialog->GetStructuresPanel()->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  Tick(dialog, "Remap layers", true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  Shoot(dialog, "convert-window-gdsii.png");
+  Click(dialog, 1201);
+  ASSERT_TRUE(Pump([&] { return view->GetTool() == nullptr; }));
+
+  // Over the Gerber board: DXF ASCII with the union, its three boxes grey.
+  dialog = OpenConvert("tracespace/boards/clockblock/clockblock-F_Cu.gbr");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  Tick(dialog, "Perform Boolean UNION", true);
+  quillon_test::PumpFor(std::chrono::milliseconds(30));
+  Shoot(dialog, "convert-window-gerber-union.png");
+
+  // Two files in one window: the several-files message.
+  ASSERT_TRUE(view->AddFile(CorpusFile("tracespace/boards/clockblock/clockblock-B_Cu.gbr")));
+  ASSERT_TRUE(WaitUntilShown(view));
+  {
+    CScreenshotPrompter prompter("convert-several-files.png");
+    Click(dialog, CVORNConvertDialog::kSaveId);
+    EXPECT_TRUE(prompter.taken);
+  }
+  Click(dialog, 1201);
+  ASSERT_TRUE(Pump([&] { return view->GetTool() == nullptr; }));
+
+  // EX2.gds to GDSII: the report of its empty structure.
+  dialog = OpenConvert("klayout/gds/EX2.gds");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  wxTEST_DIALOG(
+      ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "ex2.gds").string()))),
+      CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
+        shown->Show();
+        Shoot(shown, "convert-report-ex2.png");
+        shown->Hide();
+        return wxID_OK;
+      }));
 }
 
 }  // namespace
