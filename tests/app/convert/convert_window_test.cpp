@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -132,6 +133,70 @@ std::pair<long long, long long> Differing(std::vector<bool> const& a, std::vecto
   return {unmatched(a, b) + unmatched(b, a), darkA};
 }
 
+// A GDSII library whose TOP places a 10 x 10 square C0 by one AREF of columns x rows at 20
+// steps, rotated by 30 degrees.
+std::string RotatedArrayLibrary(int columns, int rows) {
+  std::string s;
+  auto put16 = [&](int v) {
+    s += static_cast<char>((v >> 8) & 0xff);
+    s += static_cast<char>(v & 0xff);
+  };
+  auto put32 = [&](long long v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
+  };
+  auto record = [&](int type, int dataType, int bytes) {
+    put16(4 + bytes);
+    s += static_cast<char>(type);
+    s += static_cast<char>(dataType);
+  };
+  auto date = [&](int type) {
+    record(type, 2, 24);
+    for (int v : {2026, 1, 1, 0, 0, 0, 2026, 1, 1, 0, 0, 0}) put16(v);
+  };
+  auto name = [&](int type, std::string text) {
+    if (text.size() % 2 != 0) text += '\0';
+    record(type, 6, static_cast<int>(text.size()));
+    s += text;
+  };
+  record(0x00, 2, 2);
+  put16(600);
+  date(0x01);
+  name(0x02, "LIB");
+  record(0x03, 5, 16);
+  s += std::string("\x3e\x41\x89\x37\x4b\xc6\xa7\xf0\x39\x44\xb8\x2f\xa0\x9b\x5a\x54", 16);
+  date(0x05);
+  name(0x06, "C0");
+  record(0x08, 0, 0);
+  record(0x0d, 2, 2);
+  put16(1);
+  record(0x0e, 2, 2);
+  put16(0);
+  record(0x10, 3, 40);
+  for (long long v : {0, 0, 10, 0, 10, 10, 0, 10, 0, 0}) put32(v);
+  record(0x11, 0, 0);
+  record(0x07, 0, 0);
+  date(0x05);
+  name(0x06, "TOP");
+  record(0x0b, 0, 0);
+  name(0x12, "C0");
+  record(0x1a, 1, 2);
+  put16(0);
+  record(0x1c, 5, 8);  // ANGLE 30.0
+  s += std::string("\x42\x1e\x00\x00\x00\x00\x00\x00", 8);
+  record(0x13, 2, 4);
+  put16(columns);
+  put16(rows);
+  const double c = std::cos(std::numbers::pi / 6), n = std::sin(std::numbers::pi / 6);
+  record(0x10, 3, 24);
+  for (long long v : {0LL, 0LL, std::llround(20.0 * columns * c), std::llround(20.0 * columns * n),
+                      std::llround(-20.0 * rows * n), std::llround(20.0 * rows * c)})
+    put32(v);
+  record(0x11, 0, 0);
+  record(0x07, 0, 0);
+  record(0x04, 0, 0);
+  return s;
+}
+
 // t10.gds as KLayout measures it, µm² per layer.
 const std::map<std::string, double> kT10Areas = {
     {"1", 53.12},  {"2", 39.9},     {"3", 26.626}, {"4", 5.808},
@@ -189,7 +254,10 @@ class CConvertWindowTest : public COpenTest {
 
   // Opens the file and the view's convert window (1330), pumped until its rules have run.
   CVORNConvertDialog* OpenConvert(std::string const& corpusFile) {
-    if (!OpenByCommand({CorpusFile(corpusFile)}, Windows().size() + 1)) return nullptr;
+    return OpenConvertPath(CorpusFile(corpusFile));
+  }
+  CVORNConvertDialog* OpenConvertPath(wxString const& path) {
+    if (!OpenByCommand({path}, Windows().size() + 1)) return nullptr;
     view = Windows().back()->GetCanvas();
     if (view == nullptr || !WaitUntilShown(view)) return nullptr;
     return AskConvert();
@@ -511,6 +579,161 @@ TEST_F(CConvertWindowTest, GerberUnionToDxfKeepsTheArea) {
   const double united = total(out / "united.dxf");
   ASSERT_GT(plain, 0);
   EXPECT_NEAR(united, plain, plain * 0.005);
+}
+
+// A 284-byte library that places 32,767 x 32,767 rotated squares: Gerber and Excellon output
+// is refused before the first byte with the writers' reason, and an existing target keeps its
+// bytes; a 100 x 100 rotated array is still written element by element.
+TEST_F(CConvertWindowTest, HugeRotatedArrayIsRefusedForGerberAndExcellon) {
+  const fs::path huge = out / "huge.gds";
+  std::ofstream(huge, std::ios::binary) << RotatedArrayLibrary(32767, 32767);
+  CVORNConvertDialog* dialog = OpenConvertPath(wxString::FromUTF8(huge.string()));
+  ASSERT_NE(dialog, nullptr);
+  for (int format : {VORN_CONVERT_TO_GERBER, VORN_CONVERT_TO_EXCELLON}) {
+    SCOPED_TRACE(format);
+    if (dialog == nullptr) dialog = AskConvert();
+    ASSERT_NE(dialog, nullptr);
+    ChooseFormat(dialog, format);
+    const fs::path target = out / (format == VORN_CONVERT_TO_GERBER ? "huge.gbr" : "huge.drl");
+    const fs::path fresh = out / (format == VORN_CONVERT_TO_GERBER ? "fresh.gbr" : "fresh.drl");
+    std::ofstream(target) << "known bytes";
+    for (fs::path const& path : {target, fresh}) {
+      if (dialog == nullptr) dialog = AskConvert();
+      ChooseFormat(dialog, format);
+      CRecordingPrompter prompter;
+      ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(path.string())));
+      dialog = nullptr;
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_TRUE(prompter.messages[0].text.StartsWith("The converted file could not be written: "))
+          << prompter.messages[0].text;
+      EXPECT_TRUE(prompter.messages[0].text.Contains("limit")) << prompter.messages[0].text;
+      EXPECT_EQ(prompter.messages[0].caption, "Converting");
+    }
+    EXPECT_EQ(ReadBytes(target), "known bytes");
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+
+  const fs::path small = out / "small.gds";
+  std::ofstream(small, std::ios::binary) << RotatedArrayLibrary(100, 100);
+  dialog = OpenConvertPath(wxString::FromUTF8(small.string()));
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GERBER);
+  CRecordingPrompter prompter;
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "small.gbr").string())));
+  EXPECT_TRUE(prompter.messages.empty());
+  // Each square a region of its own.
+  const std::string written = ReadBytes(out / "small.gbr");
+  size_t regions = 0;
+  for (size_t at = written.find("G36*"); at != std::string::npos; at = written.find("G36*", at + 1))
+    ++regions;
+  EXPECT_EQ(regions, 10000u);
+}
+
+// The union's pre-check over a document that places more than 2,000,000 entities: refused
+// before anything is written, with its message.
+TEST_F(CConvertWindowTest, UnionOverTooManyEntitiesIsRefused) {
+  const fs::path huge = out / "huge.gds";
+  std::ofstream(huge, std::ios::binary) << RotatedArrayLibrary(32767, 32767);
+  CVORNConvertDialog* dialog = OpenConvertPath(wxString::FromUTF8(huge.string()));
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  // The window offers the union for Gerber sources only: the record comes straight to the main
+  // frame's SaveConverted, as another caller's would.
+  SDllSaveOptions record;
+  record.sourceInterface = view->GetApplicationInterface();
+  record.outputFileType = FileLoaderTypeDXFAscii;
+  record.booleanUnion = true;
+  const std::string name = (out / "united.dxf").string();
+  std::vector<char> bytes(name.begin(), name.end());
+  bytes.push_back('\0');
+  record.fileName = bytes.data();
+  CRecordingPrompter prompter;
+  bool proceed = true;
+  EXPECT_FALSE(frame->SaveConverted(proceed, &record, dialog));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "The document places 1073676289 entities: too many for the Boolean UNION or the "
+            "connection of lines (at most 2000000).\nNothing has been written.");
+  EXPECT_FALSE(fs::exists(out / "united.dxf"));
+}
+
+// GDSII with the layer filter (8/0 off), a remap of 5/0 to 9 and "Do not save text", then DXF
+// with the layer filter (2/0 off) and the structure filter on one structure.
+TEST_F(CConvertWindowTest, LayerFilterRemapAndStructureFilter) {
+  if (!HasKLayout()) GTEST_SKIP() << "no KLayout";
+  CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  CVORNLayersControl* layers = dialog->GetLayersPanel();
+  layers->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  Tick(dialog, "Remap layers", true);
+  Tick(dialog, "Do not save text", true);
+  CVORNLayerFilterModel& model = layers->GetModel();
+  ASSERT_EQ(layers->GetList()->GetCount(), static_cast<unsigned>(model.GetCount()));
+  auto recordOf = [&](int layer, int datatype) -> CVORNLayerInfo* {
+    for (int16_t i = 0; i < model.GetCount(); ++i) {
+      CVORNLayerInfo* r = model.GetArray()[i];
+      if (r != nullptr && r->layer == layer && r->datatype == datatype) return r;
+    }
+    return nullptr;
+  };
+  for (int16_t i = 0; i < model.GetCount(); ++i) {
+    CVORNLayerInfo* r = model.GetArray()[i];
+    if (r != nullptr && r->layer == 8) layers->GetList()->Check(i, false);
+  }
+  CVORNLayerInfo* five = recordOf(5, 0);
+  ASSERT_NE(five, nullptr);
+  model.GetLayerMap()[five->index] = 9;
+  ASSERT_TRUE(layers->HasLayerMap());
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "remapped.gds").string())));
+  const std::string gds = ReadBytes(out / "remapped.gds");
+  // No TEXT record (length, type 0x0C, data type 0).
+  bool text = false;
+  for (size_t at = 0; at + 4 <= gds.size();) {
+    const size_t length = (static_cast<unsigned char>(gds[at]) << 8) | static_cast<unsigned char>(gds[at + 1]);
+    if (gds[at + 2] == 0x0c) text = true;
+    if (length < 4) break;
+    at += length;
+  }
+  EXPECT_FALSE(text);
+
+  dialog = AskConvert();
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  layers = dialog->GetLayersPanel();
+  layers->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  CVORNLayerFilterModel& dxfModel = layers->GetModel();
+  for (int16_t i = 0; i < dxfModel.GetCount(); ++i) {
+    CVORNLayerInfo* r = dxfModel.GetArray()[i];
+    if (r != nullptr && r->layer == 2) layers->GetList()->Check(i, false);
+  }
+  CVORNStructuresControl* structures = dialog->GetStructuresPanel();
+  structures->SetFilter(true);
+  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+  // The first listed structure that is not the whole file.
+  ASSERT_GT(structures->CountStructures(false), 1);
+  structures->SelectStructure(1);
+  ASSERT_NE(structures->GetSelectedStructure(), nullptr);
+  ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "part.dxf").string())));
+
+  const auto areas = KLayoutAreas({out / "remapped.gds", out / "part.dxf"});
+  ASSERT_EQ(areas.count((out / "remapped.gds").string()), 1u);
+  std::map<std::string, double> want = kT10Areas;
+  want.erase("8");
+  want["9"] = want["5"];
+  want.erase("5");
+  ExpectAreas(areas.at((out / "remapped.gds").string()), want);
+  ASSERT_EQ(areas.count((out / "part.dxf").string()), 1u);
+  std::map<std::string, double> part = areas.at((out / "part.dxf").string());
+  std::erase_if(part, [](auto const& entry) { return entry.second == 0; });
+  EXPECT_EQ(part.count("2"), 0u);
+  // Only the structure's content: less than the whole file on some layer.
+  double partTotal = 0, wholeTotal = 0;
+  for (auto const& [layer, area] : part) partTotal += area;
+  for (auto const& [layer, area] : kT10Areas) if (layer != "2") wholeTotal += area;
+  EXPECT_GT(partTotal, 0);
+  EXPECT_LT(partTotal, wholeTotal);
 }
 
 TEST_F(CConvertWindowTest, ExistingTargetIsAskedAboutAndKeptOnNo) {
