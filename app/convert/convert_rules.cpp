@@ -200,7 +200,8 @@ bool CVORNSaveRecordFiller::Fill(SDllSaveOptions& r, SVORNFillInput const& in) {
     if (std::isfinite(meters) && meters > 0) r.metersPerUnit = meters;
   }
   r.compression = c.compression == 1 && e.compression ? CompressionGzip : CompressionPlain;
-  if (f == VORN_CONVERT_TO_PICTURE) r.pictureKind = VORNPictureKind(wxString(in.fileName), in.filterIndex);
+  if (f == VORN_CONVERT_TO_PICTURE)
+    r.pictureKind = VORNPictureKind(wxString(in.fileName.c_str(), *wxConvFileName), in.filterIndex);
 
   r.booleanUnion = c.booleanUnion && e.booleanUnion;
   r.connectPolylines = c.connect && e.connect;
@@ -280,7 +281,9 @@ bool VORNDispatchSave(bool& proceed, SDllSaveOptions* record, SVORNDispatchHooks
   };
   record->callback = hooks.callback;
   VORNStampSaveRecord(*record, hooks.now);
-  const wxString name = record->fileName != nullptr ? wxString(record->fileName) : wxString();
+  // The record holds the file-system bytes of the name.
+  const wxString name =
+      record->fileName != nullptr ? wxString(record->fileName, *wxConvFileName) : wxString();
 
   if (record->outputFileType == FileLoaderTypePicture ||
       record->outputFileType == FileLoaderTypePostScript) {

@@ -736,6 +736,18 @@ TEST_F(CConvertWindowTest, LayerFilterRemapAndStructureFilter) {
   EXPECT_LT(partTotal, wholeTotal);
 }
 
+// A window made by the toolkit's dynamic creation has no view and no document and is never
+// shown.
+TEST_F(CConvertWindowTest, DynamicallyCreatedWindowIsNeverShown) {
+  wxObject* made = wxCreateDynamicObject("CVORNConvertDialog");
+  auto* dialog = dynamic_cast<CVORNConvertDialog*>(made);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetCanvas(), nullptr);
+  EXPECT_EQ(dialog->GetDocument(), nullptr);
+  EXPECT_FALSE(dialog->UpdateOverlay(true));
+  EXPECT_FALSE(dialog->ShowTool());
+}
+
 TEST_F(CConvertWindowTest, ExistingTargetIsAskedAboutAndKeptOnNo) {
   CVORNConvertDialog* dialog = OpenConvert("klayout/gds/t10.gds");
   ASSERT_NE(dialog, nullptr);
