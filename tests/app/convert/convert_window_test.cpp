@@ -133,68 +133,102 @@ std::pair<long long, long long> Differing(std::vector<bool> const& a, std::vecto
   return {unmatched(a, b) + unmatched(b, a), darkA};
 }
 
-// A GDSII library whose TOP places a 10 x 10 square C0 by one AREF of columns x rows at 20
-// steps, rotated by 30 degrees.
-std::string RotatedArrayLibrary(int columns, int rows) {
-  std::string s;
-  auto put16 = [&](int v) {
-    s += static_cast<char>((v >> 8) & 0xff);
-    s += static_cast<char>(v & 0xff);
-  };
-  auto put32 = [&](long long v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
-  };
-  auto record = [&](int type, int dataType, int bytes) {
-    put16(4 + bytes);
-    s += static_cast<char>(type);
-    s += static_cast<char>(dataType);
-  };
-  auto date = [&](int type) {
-    record(type, 2, 24);
-    for (int v : {2026, 1, 1, 0, 0, 0, 2026, 1, 1, 0, 0, 0}) put16(v);
-  };
-  auto name = [&](int type, std::string text) {
+// The bytes of a small GDSII library, record by record.
+class CGdsiiBytes {
+ public:
+  CGdsiiBytes() {
+    Record(0x00, 2, 2);
+    Put16(600);
+    Date(0x01);
+    Name(0x02, "LIB");
+    // UNITS 0.001 and 1e-9 as excess-64 reals.
+    Record(0x03, 5, 16);
+    bytes += std::string("\x3e\x41\x89\x37\x4b\xc6\xa7\xf0\x39\x44\xb8\x2f\xa0\x9b\x5a\x54", 16);
+  }
+  void BeginStructure(char const* name) {
+    Date(0x05);
+    Name(0x06, name);
+  }
+  void EndStructure() { Record(0x07, 0, 0); }
+  // A square of the side on layer 1 with its corner at (x, y).
+  void Square(long long x, long long y, long long side = 10) {
+    Record(0x08, 0, 0);
+    Record(0x0d, 2, 2);
+    Put16(1);
+    Record(0x0e, 2, 2);
+    Put16(0);
+    Record(0x10, 3, 40);
+    for (long long v : {x, y, x + side, y, x + side, y + side, x, y + side, x, y}) Put32(v);
+    Record(0x11, 0, 0);
+  }
+  // An AREF of columns x rows of the structure at 20 steps, rotated by 30 degrees.
+  void RotatedArray(char const* structure, int columns, int rows) {
+    Record(0x0b, 0, 0);
+    Name(0x12, structure);
+    Record(0x1a, 1, 2);
+    Put16(0);
+    Record(0x1c, 5, 8);  // ANGLE 30.0
+    bytes += std::string("\x42\x1e\x00\x00\x00\x00\x00\x00", 8);
+    Record(0x13, 2, 4);
+    Put16(columns);
+    Put16(rows);
+    const double c = std::cos(std::numbers::pi / 6), n = std::sin(std::numbers::pi / 6);
+    Record(0x10, 3, 24);
+    for (long long v : {0LL, 0LL, std::llround(20.0 * columns * c), std::llround(20.0 * columns * n),
+                        std::llround(-20.0 * rows * n), std::llround(20.0 * rows * c)})
+      Put32(v);
+    Record(0x11, 0, 0);
+  }
+  std::string End() {
+    Record(0x04, 0, 0);
+    return bytes;
+  }
+
+ private:
+  void Put16(int v) {
+    bytes += static_cast<char>((v >> 8) & 0xff);
+    bytes += static_cast<char>(v & 0xff);
+  }
+  void Put32(long long v) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xff);
+  }
+  void Record(int type, int dataType, int length) {
+    Put16(4 + length);
+    bytes += static_cast<char>(type);
+    bytes += static_cast<char>(dataType);
+  }
+  void Date(int type) {
+    Record(type, 2, 24);
+    for (int v : {2026, 1, 1, 0, 0, 0, 2026, 1, 1, 0, 0, 0}) Put16(v);
+  }
+  void Name(int type, std::string text) {
     if (text.size() % 2 != 0) text += '\0';
-    record(type, 6, static_cast<int>(text.size()));
-    s += text;
-  };
-  record(0x00, 2, 2);
-  put16(600);
-  date(0x01);
-  name(0x02, "LIB");
-  record(0x03, 5, 16);
-  s += std::string("\x3e\x41\x89\x37\x4b\xc6\xa7\xf0\x39\x44\xb8\x2f\xa0\x9b\x5a\x54", 16);
-  date(0x05);
-  name(0x06, "C0");
-  record(0x08, 0, 0);
-  record(0x0d, 2, 2);
-  put16(1);
-  record(0x0e, 2, 2);
-  put16(0);
-  record(0x10, 3, 40);
-  for (long long v : {0, 0, 10, 0, 10, 10, 0, 10, 0, 0}) put32(v);
-  record(0x11, 0, 0);
-  record(0x07, 0, 0);
-  date(0x05);
-  name(0x06, "TOP");
-  record(0x0b, 0, 0);
-  name(0x12, "C0");
-  record(0x1a, 1, 2);
-  put16(0);
-  record(0x1c, 5, 8);  // ANGLE 30.0
-  s += std::string("\x42\x1e\x00\x00\x00\x00\x00\x00", 8);
-  record(0x13, 2, 4);
-  put16(columns);
-  put16(rows);
-  const double c = std::cos(std::numbers::pi / 6), n = std::sin(std::numbers::pi / 6);
-  record(0x10, 3, 24);
-  for (long long v : {0LL, 0LL, std::llround(20.0 * columns * c), std::llround(20.0 * columns * n),
-                      std::llround(-20.0 * rows * n), std::llround(20.0 * rows * c)})
-    put32(v);
-  record(0x11, 0, 0);
-  record(0x07, 0, 0);
-  record(0x04, 0, 0);
-  return s;
+    Record(type, 6, static_cast<int>(text.size()));
+    bytes += text;
+  }
+  std::string bytes;
+};
+
+// TOP places the square C0 by one rotated AREF of columns x rows.
+std::string RotatedArrayLibrary(int columns, int rows) {
+  CGdsiiBytes gds;
+  gds.BeginStructure("C0");
+  gds.Square(0, 0);
+  gds.EndStructure();
+  gds.BeginStructure("TOP");
+  gds.RotatedArray("C0", columns, rows);
+  gds.EndStructure();
+  return gds.End();
+}
+
+// TOP holds two squares of 1 mm, 5 mm apart.
+std::string TwoSquaresLibrary() {
+  CGdsiiBytes gds;
+  gds.BeginStructure("TOP");
+  gds.Square(0, 0, 1000000);
+  gds.Square(5000000, 0, 1000000);
+  gds.EndStructure();
+  return gds.End();
 }
 
 // t10.gds as KLayout measures it, µm² per layer.
@@ -579,6 +613,37 @@ TEST_F(CConvertWindowTest, GerberUnionToDxfKeepsTheArea) {
   const double united = total(out / "united.dxf");
   ASSERT_GT(plain, 0);
   EXPECT_NEAR(united, plain, plain * 0.005);
+}
+
+// Squares of a GDSII document come back from the Excellon output as drill holes when asked.
+TEST_F(CConvertWindowTest, SquaresBecomeDrills) {
+  const fs::path source = out / "squares.gds";
+  std::ofstream(source, std::ios::binary) << TwoSquaresLibrary();
+  CVORNConvertDialog* dialog = OpenConvertPath(wxString::FromUTF8(source.string()));
+  ASSERT_NE(dialog, nullptr);
+  std::string written[2];
+  for (bool squares : {false, true}) {
+    if (dialog == nullptr) dialog = AskConvert();
+    ChooseFormat(dialog, VORN_CONVERT_TO_EXCELLON);
+    EXPECT_TRUE(dialog->GetEnabledStates().squares);
+    Tick(dialog, "Transform squares to drills", squares);
+    const fs::path target = out / (squares ? "drills.drl" : "plain.drl");
+    ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string())));
+    dialog = nullptr;
+    written[squares] = ReadBytes(target);
+  }
+  auto hits = [](std::string const& text) {
+    int n = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) n += line.rfind("X", 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(hits(written[1]), 2) << written[1];
+  // A hole of the square's side (1 mm, in inches) at each centre, 0.5 mm and 5.5 mm along.
+  EXPECT_NE(written[1].find("T01C0.0393"), std::string::npos) << written[1];
+  EXPECT_NE(written[1].find("X000197Y000197"), std::string::npos) << written[1];
+  EXPECT_NE(written[1].find("X002165Y000197"), std::string::npos) << written[1];
+  EXPECT_LT(hits(written[0]), 2) << written[0];
 }
 
 // A 284-byte library that places 32,767 x 32,767 rotated squares: Gerber and Excellon output
