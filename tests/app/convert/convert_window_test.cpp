@@ -44,9 +44,13 @@ std::string ReadBytes(fs::path const& path) {
   return bytes.str();
 }
 
-// The merged area per layer of every layout KLayout reads ("<path> <dxf unit> <dbu> area"
-// lines); an empty map for a file it could not read. Empty without KLayout.
-bool HasKLayout() { return fs::exists("/usr/bin/klayout"); }
+// The peers read the files back outside the sanitizer build, when they are installed.
+#ifdef QUILLON_SANITIZED_BUILD
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+bool HasKLayout() { return !kSanitized && fs::exists("/usr/bin/klayout"); }
 
 using LayerAreas = std::map<std::string, double>;
 
@@ -90,7 +94,7 @@ std::map<std::string, LayerAreas> KLayoutAreas(std::vector<fs::path> const& file
   return areas;
 }
 
-bool HasGerbv() { return fs::exists("/usr/bin/gerbv"); }
+bool HasGerbv() { return !kSanitized && fs::exists("/usr/bin/gerbv"); }
 
 // gerbv's picture of a file, scaled to fit 600 x 600 pixels, as dark pixels row by row; empty
 // when gerbv could not draw it.
