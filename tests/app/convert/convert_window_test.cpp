@@ -94,6 +94,24 @@ std::map<std::string, LayerAreas> KLayoutAreas(std::vector<fs::path> const& file
   return areas;
 }
 
+bool HasEzdxf() {
+  return !kSanitized && std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+
+// What ezdxf says of a DXF file this system wrote (the DXF tests' checker): the lines of its
+// report, "readfile ok", "audit 0" and "recover ok" among them for a clean file.
+std::string EzdxfReport(fs::path const& file) {
+  const std::string command = "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                              "/tests/codec/dxf/writer_check.py' '" + file.string() + "' 2>&1";
+  std::string report;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return report;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) report += line;
+  pclose(pipe);
+  return report;
+}
+
 bool HasGerbv() { return !kSanitized && fs::exists("/usr/bin/gerbv"); }
 
 // gerbv's picture of a file, scaled to fit 600 x 600 pixels, as dark pixels row by row; empty
@@ -534,6 +552,15 @@ TEST_F(CConvertWindowTest, CancelWritesNothingAndOkWritesTheFile) {
     const fs::path target = out / (flatten ? "flat.dxf" : "blocks.dxf");
     ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string())));
     ASSERT_TRUE(fs::exists(target));
+  }
+  if (HasEzdxf()) {
+    for (char const* name : {"blocks.dxf", "flat.dxf"}) {
+      SCOPED_TRACE(name);
+      const std::string report = EzdxfReport(out / name);
+      EXPECT_NE(report.find("readfile ok"), std::string::npos) << report;
+      EXPECT_NE(report.find("audit 0"), std::string::npos) << report;
+      EXPECT_EQ(report.find("\nfix "), std::string::npos) << report;
+    }
   }
   if (!HasKLayout()) GTEST_SKIP() << "no KLayout to read the files back";
   const std::vector<fs::path> written = {out / "plain.gds", out / "packed.gds",
