@@ -167,7 +167,7 @@ class CGdsiiBytes {
     Record(0x03, 5, 16);
     bytes += std::string("\x3e\x41\x89\x37\x4b\xc6\xa7\xf0\x39\x44\xb8\x2f\xa0\x9b\x5a\x54", 16);
   }
-  void BeginStructure(char const* name) {
+  void BeginStructure(std::string const& name) {
     Date(0x05);
     Name(0x06, name);
   }
@@ -183,8 +183,17 @@ class CGdsiiBytes {
     for (long long v : {x, y, x + side, y, x + side, y + side, x, y + side, x, y}) Put32(v);
     Record(0x11, 0, 0);
   }
+  // An SREF of the structure at (1, 0).
+  void Reference(std::string const& structure) {
+    Record(0x0a, 0, 0);
+    Name(0x12, structure);
+    Record(0x10, 3, 8);
+    Put32(1);
+    Put32(0);
+    Record(0x11, 0, 0);
+  }
   // An AREF of columns x rows of the structure at 20 steps, rotated by 30 degrees.
-  void RotatedArray(char const* structure, int columns, int rows) {
+  void RotatedArray(std::string const& structure, int columns, int rows) {
     Record(0x0b, 0, 0);
     Name(0x12, structure);
     Record(0x1a, 1, 2);
@@ -239,6 +248,20 @@ std::string RotatedArrayLibrary(int columns, int rows) {
   gds.EndStructure();
   gds.BeginStructure("TOP");
   gds.RotatedArray("C0", columns, rows);
+  gds.EndStructure();
+  return gds.End();
+}
+
+// S0 places S1, which places S2, ... down to S(n-1), which holds a square.
+std::string ChainLibrary(int n) {
+  CGdsiiBytes gds;
+  for (int i = 0; i + 1 < n; ++i) {
+    gds.BeginStructure("S" + std::to_string(i));
+    gds.Reference("S" + std::to_string(i + 1));
+    gds.EndStructure();
+  }
+  gds.BeginStructure("S" + std::to_string(n - 1));
+  gds.Square(0, 0);
   gds.EndStructure();
   return gds.End();
 }
@@ -723,6 +746,62 @@ TEST_F(CConvertWindowTest, HugeRotatedArrayIsRefusedForGerberAndExcellon) {
   for (size_t at = written.find("G36*"); at != std::string::npos; at = written.find("G36*", at + 1))
     ++regions;
   EXPECT_EQ(regions, 10000u);
+}
+
+// A chain of 100,000 structures, each placing the next: GDSII, DXF with blocks and Gerber are
+// written. Flattened into DXF a chain deeper than the writer flattens is refused with the
+// failure message and keeps an existing target.
+TEST_F(CConvertWindowTest, DeepChainIsRefusedOnlyFlattenedToDxf) {
+  const fs::path source = out / "chain.gds";
+  std::ofstream(source, std::ios::binary) << ChainLibrary(100000);
+  CVORNConvertDialog* dialog = OpenConvertPath(wxString::FromUTF8(source.string()));
+  ASSERT_NE(dialog, nullptr);
+  {
+    CRecordingPrompter prompter;
+    ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+    ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "chain_converted.gds").string())));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(fs::exists(out / "chain_converted.gds"));
+  }
+  struct Case {
+    char const* id;
+    int format;
+    bool flatten;
+    char const* target;
+    bool written;
+  } cases[] = {
+      {"DXF with blocks", VORN_CONVERT_TO_DXF, false, "blocks.dxf", true},
+      {"Gerber", VORN_CONVERT_TO_GERBER, false, "chain.gbr", true},
+      {"DXF flattened", VORN_CONVERT_TO_DXF, true, "flat.dxf", false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    const fs::path target = out / c.target;
+    std::ofstream(target) << "known bytes";
+    if (c.flatten) {
+      // Deeper than the DXF writer flattens; a short chain reaches its refusal at once.
+      const fs::path shorter = out / "short_chain.gds";
+      std::ofstream(shorter, std::ios::binary) << ChainLibrary(300);
+      ASSERT_NE(OpenConvertPath(wxString::FromUTF8(shorter.string())), nullptr);
+    }
+    dialog = AskConvert();
+    ASSERT_NE(dialog, nullptr);
+    ChooseFormat(dialog, c.format);
+    if (c.format == VORN_CONVERT_TO_DXF)
+      Tick(dialog, "Do not use block/structure insertions (i.e. flatten data)", c.flatten);
+    CRecordingPrompter prompter;
+    ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8(target.string())));
+    if (c.written) {
+      EXPECT_TRUE(prompter.messages.empty());
+      EXPECT_NE(ReadBytes(target), "known bytes");
+    } else {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text,
+                "The converted file could not be written.\nAn existing file of that name has not "
+                "been changed.");
+      EXPECT_EQ(ReadBytes(target), "known bytes");
+    }
+  }
 }
 
 // The union's pre-check over a document that places more than 2,000,000 entities: refused
