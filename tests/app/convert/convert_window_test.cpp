@@ -629,44 +629,98 @@ TEST_F(CConvertWindowTest, GerberAndExcellonOutputDrawsAsTheSource) {
   }
 }
 
-// Gerber to DXF with the union: the report's code-10 warning (the board's empty aperture and
-// what has no polygon form are left out) and the merged area KLayout reads equals the plain
-// conversion's within 0.5 %.
-TEST_F(CConvertWindowTest, GerberUnionToDxfKeepsTheArea) {
-  if (!HasKLayout()) GTEST_SKIP() << "no KLayout";
-  CVORNConvertDialog* dialog = OpenConvert("tracespace/boards/clockblock/clockblock-F_Cu.gbr");
-  ASSERT_NE(dialog, nullptr);
-  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
-  wxString plainReport;
-  wxTEST_DIALOG(ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "plain.dxf").string()))),
-                CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
-                  plainReport = shown->GetTextControl()->GetValue();
-                  return wxID_OK;
-                }));
-  EXPECT_TRUE(plainReport.Contains("does not contain any entities")) << plainReport;
+// The merged polygons of a file as KLayout reads it, every layer together.
+struct SMerged {
+  long long polygons = -1;
+  double area = 0;
+};
+std::map<std::string, SMerged> KLayoutMerged(std::vector<fs::path> const& files) {
+  std::string list;
+  for (fs::path const& file : files) list += (list.empty() ? "" : ",") + file.string();
+  const std::string script =
+      std::string(QUILLON_SOURCE_DIR) + "/tests/app/convert/klayout_polygons.py";
+  const std::string command = "QT_QPA_PLATFORM=offscreen klayout -b -rd files='" + list +
+                              "' -r '" + script + "' 2>/dev/null";
+  std::map<std::string, SMerged> merged;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return merged;
+  char line[1024];
+  std::string current;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    if (word == "file") in >> current;
+    if (word == "polygons") in >> merged[current].polygons;
+    if (word == "area") in >> merged[current].area;
+  }
+  pclose(pipe);
+  return merged;
+}
 
-  dialog = AskConvert();
-  ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
-  Tick(dialog, "Perform Boolean UNION", true);
-  quillon_test::PumpFor(std::chrono::milliseconds(30));
-  wxString unionReport;
-  wxTEST_DIALOG(ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "united.dxf").string()))),
-                CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
-                  unionReport = shown->GetTextControl()->GetValue();
-                  return wxID_OK;
-                }));
-  EXPECT_TRUE(unionReport.Contains("Some entities could not be converted")) << unionReport;
-  const auto areas = KLayoutAreas({out / "plain.dxf", out / "united.dxf"});
-  auto total = [&](fs::path const& file) {
-    double sum = 0;
-    if (areas.count(file.string()) != 0)
-      for (auto const& [layer, area] : areas.at(file.string())) sum += area;
-    return sum;
+// The POLYLINE entities of a DXF file.
+size_t CountPolylines(std::string const& dxf) {
+  size_t n = 0;
+  for (size_t at = dxf.find("\nPOLYLINE"); at != std::string::npos; at = dxf.find("\nPOLYLINE", at + 1))
+    ++n;
+  return n;
+}
+
+// The Gerber board to DXF three ways: plain, with the union and with connected lines. The
+// union's report says what it left out (code 10); every way KLayout merges the same polygons
+// with the same area, and connected lines write fewer polylines.
+TEST_F(CConvertWindowTest, GerberToDxfPlainUnitedAndConnected) {
+  if (!HasKLayout()) GTEST_SKIP() << "no KLayout";
+  struct Case {
+    char const* id;
+    char const* box;
+    char const* target;
+    char const* reportLine;  // null: no report
+  } cases[] = {
+      {"plain", nullptr, "plain.dxf", "does not contain any entities"},
+      {"union", "Perform Boolean UNION", "united.dxf", "Some entities could not be converted"},
+      {"connect", "Connect consecutive lines into polylines where possible", "connected.dxf",
+       nullptr},
   };
-  const double plain = total(out / "plain.dxf");
-  const double united = total(out / "united.dxf");
-  ASSERT_GT(plain, 0);
-  EXPECT_NEAR(united, plain, plain * 0.005);
+  std::vector<fs::path> files;
+  std::map<std::string, size_t> polylines;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    CVORNConvertDialog* dialog =
+        files.empty() ? OpenConvert("tracespace/boards/clockblock/clockblock-F_Cu.gbr")
+                      : AskConvert();
+    ASSERT_NE(dialog, nullptr);
+    ChooseFormat(dialog, VORN_CONVERT_TO_DXF);
+    if (c.box != nullptr) Tick(dialog, c.box, true);
+    quillon_test::PumpFor(std::chrono::milliseconds(30));
+    const wxString target = wxString::FromUTF8((out / c.target).string());
+    if (c.reportLine != nullptr) {
+      wxString report;
+      wxTEST_DIALOG(ASSERT_TRUE(SaveAs(dialog, target)),
+                    CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
+                      report = shown->GetTextControl()->GetValue();
+                      return wxID_OK;
+                    }));
+      EXPECT_TRUE(report.Contains(c.reportLine)) << report;
+    } else {
+      ASSERT_TRUE(SaveAs(dialog, target));
+    }
+    files.push_back(out / c.target);
+    polylines[c.id] = CountPolylines(ReadBytes(out / c.target));
+  }
+  const auto byFile = KLayoutMerged(files);
+  std::map<std::string, SMerged> merged;
+  for (auto const& c : cases)
+    if (byFile.count((out / c.target).string()) != 0) merged[c.id] = byFile.at((out / c.target).string());
+  const SMerged plain = merged["plain"];
+  EXPECT_EQ(plain.polygons, 269);
+  ASSERT_GT(plain.area, 0);
+  for (char const* id : {"union", "connect"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(merged[id].polygons, plain.polygons);
+    EXPECT_NEAR(merged[id].area, plain.area, plain.area * 0.005);
+  }
+  EXPECT_LT(polylines["connect"], polylines["plain"]);
 }
 
 // Squares of a GDSII document come back from the Excellon output as drill holes when asked.
