@@ -132,6 +132,30 @@ TEST(ConvertEnablingTest, EveryFormatSourceAndUnion) {
   }
 }
 
+// The constructor's state before the rules first run: the DXF boxes by the source alone, the
+// GDS, Gerber and Excellon boxes off, compression by the format.
+TEST(ConvertEnablingTest, FirstStateBeforeTheRules) {
+  struct Row {
+    char const* id;
+    int format;
+    bool hasView;
+    int source;
+    bool unionTicked;
+    char const* letters;
+  } rows[] = {
+      {"no view", 0, false, 0, false, "CL.Spcndfezu...."},
+      {"from Gerber", 0, true, kGerber, false, "CL.Spcn.fezu...."},
+      {"from GDSII", 1, true, kGDSII, false, "CL.Sp..dfez....."},
+      {"from GDSII, union ticked", 4, true, kGDSII, true, "CL.S...d.ez....."},
+      {"picture", 2, true, kDXF, false, ".L.Spc.dfez....."},
+  };
+  for (auto const& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(Letters(VORNFirstConvertEnabled(row.format, row.hasView, row.source, row.unionTicked)),
+              row.letters);
+  }
+}
+
 TEST(ConvertEnablingTest, ExclusiveBoxes) {
   struct Case {
     char const* id;
