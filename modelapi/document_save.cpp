@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "application_callback.h"
 #include "converter.h"
 #include "document.h"
 #include "file_loader.h"
@@ -135,6 +136,9 @@ bool CVORN2DApplicationInterface::SaveIntoFile(void const* options) {
         result = false;
       }
       o->sourceInterface = callers;
+      // The file holds what was converted; the report says that something is missing.
+      if (result && !convertedWhole && o->callback != nullptr)
+        o->callback->Report(o->reportContext, 10, nullptr);
       result = result && convertedWhole;
     }
   } else {

@@ -189,53 +189,16 @@ bool CVORNFileDialogChooser::ChooseFile(wxWindow* parent, wxString const& messag
   return true;
 }
 
-bool CVORNFileChooser::ChooseSaveFileAndFilter(wxWindow* parent, wxString const& message,
-                                               wxString const& directory,
-                                               wxString const& defaultFile,
-                                               wxString const& wildcard, bool askOverwrite,
-                                               wxString& path, int& filterIndex) {
-  wxString chosen;
-  if (!ChooseSaveFile(parent, message, directory, defaultFile, wildcard, askOverwrite, chosen))
-    return false;
-  path = chosen;
-  filterIndex = 0;
-  // The wildcard alternates descriptions and pattern lists.
-  const wxArrayString parts = wxSplit(wildcard, '|', '\\');
-  const wxString name = wxFileName(chosen).GetFullName();
-  for (size_t i = 1; i < parts.size(); i += 2) {
-    for (wxString const& pattern : wxSplit(parts[i], ';', '\\')) {
-      if (wxMatchWild(pattern, name, false)) {
-        filterIndex = int(i / 2);
-        return true;
-      }
-    }
-  }
-  return true;
-}
-
-bool CVORNFileDialogChooser::ChooseSaveFileAndFilter(wxWindow* parent, wxString const& message,
-                                                     wxString const& directory,
-                                                     wxString const& defaultFile,
-                                                     wxString const& wildcard,
-                                                     bool askOverwrite, wxString& path,
-                                                     int& filterIndex) {
-  const long style = wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0);
-  wxFileDialog dialog(parent, message, directory, defaultFile, wildcard, style,
-                      wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() != wxID_OK) return false;
-  path = dialog.GetPath();
-  filterIndex = dialog.GetFilterIndex();
-  return true;
-}
-
 bool CVORNFileDialogChooser::ChooseSaveFile(wxWindow* parent, wxString const& message,
                                             wxString const& directory,
                                             wxString const& defaultFile, wxString const& wildcard,
-                                            bool askOverwrite, wxString& path) {
+                                            bool askOverwrite, wxString& path,
+                                            int* filterIndex) {
   const long style = wxFD_SAVE | (askOverwrite ? wxFD_OVERWRITE_PROMPT : 0);
   wxFileDialog dialog(parent, message, directory, defaultFile, wildcard, style,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath();
+  if (filterIndex != nullptr) *filterIndex = dialog.GetFilterIndex();
   return true;
 }

@@ -76,17 +76,12 @@ class CVORNFileChooser {
                           wxString& path) = 0;
   // The name of a file to write, defaultFile offered first, with the given filters; with
   // askOverwrite the user confirms a name that exists. False (path untouched) when the user
-  // did not accept.
+  // did not accept. filterIndex, when given, receives the index of the filter chosen (0 for
+  // the first).
   virtual bool ChooseSaveFile(wxWindow* parent, wxString const& message,
                               wxString const& directory, wxString const& defaultFile,
-                              wxString const& wildcard, bool askOverwrite, wxString& path) = 0;
-  // The same, and the index of the filter the user chose in filterIndex. Without a dialog of
-  // its own a chooser answers the first filter whose patterns match the chosen name's
-  // extension (0 when none does).
-  virtual bool ChooseSaveFileAndFilter(wxWindow* parent, wxString const& message,
-                                       wxString const& directory, wxString const& defaultFile,
-                                       wxString const& wildcard, bool askOverwrite,
-                                       wxString& path, int& filterIndex);
+                              wxString const& wildcard, bool askOverwrite, wxString& path,
+                              int* filterIndex = nullptr) = 0;
 };
 
 // The toolkit's file dialogs: several existing files with the three filters of the program,
@@ -100,11 +95,7 @@ class CVORNFileDialogChooser : public CVORNFileChooser {
                   wxString& path) override;
   bool ChooseSaveFile(wxWindow* parent, wxString const& message, wxString const& directory,
                       wxString const& defaultFile, wxString const& wildcard, bool askOverwrite,
-                      wxString& path) override;
-  bool ChooseSaveFileAndFilter(wxWindow* parent, wxString const& message,
-                               wxString const& directory, wxString const& defaultFile,
-                               wxString const& wildcard, bool askOverwrite, wxString& path,
-                               int& filterIndex) override;
+                      wxString& path, int* filterIndex = nullptr) override;
 };
 
 // The filters of the open dialogs, as the toolkit's wildcard text.

@@ -36,9 +36,8 @@ void VORNSaveViewPicture(CVORNChildCanvas& canvas) {
   if (chooser == nullptr) chooser = &dialogs;
   wxString path;
   int filter = 0;
-  if (!chooser->ChooseSaveFileAndFilter(&canvas, "Save the picture of the current view",
-                                        directory, defaultName, kViewPictureWildcard, true, path,
-                                        filter))
+  if (!chooser->ChooseSaveFile(&canvas, "Save the picture of the current view", directory,
+                               defaultName, kViewPictureWildcard, true, path, &filter))
     return;
   // The image is copied under the buffer lock, which is released before anything is saved or
   // asked: a drawing thread handing over meanwhile waits for nothing.

@@ -113,18 +113,27 @@ class CVORNProgramServices : public CVORNDrawingHost {
   virtual bool CopyLayerInfos(int16_t& count, CVORNLayerInfo**& array, int16_t sourceCount,
                               CVORNLayerInfo* const* source);
 
-  // The main window's save dispatcher: stamps the callback and the date and time into the
-  // record and saves its source document by the record's output type. proceed asks for a
-  // conversion report to be shown; the save's result.
-  virtual bool SaveConverted(bool& /*proceed*/, SDllSaveOptions* /*options*/, wxWindow* /*parent*/) {
-    return false;
-  }
-
   // --- the side window (1910) of the markup panels: null without one
   virtual wxSashLayoutWindow* GetSideLayoutWindow() { return nullptr; }
   // Lays the main window out again after the side window changed its width, and refreshes the
   // client area of the documents.
   virtual void LayoutSideWindow() {}
+
+  // --- saving
+  // Sends a save record where its output type goes (the conversion's save dispatcher): a
+  // picture or PostScript to its export, drawn as canvas shows the document, every other type
+  // to the document's save. proceed: in, the save is interactive (its report and failures are
+  // shown); out, cleared when the user cancelled an export's dialog. parent is the parent of
+  // the export dialogs. True when the file was written or an export was cancelled. The form
+  // without a canvas takes the view of the document window whose document is the record's.
+  // Services that save nothing answer false.
+  virtual bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) {
+    return SaveConverted(proceed, options, parent, nullptr);
+  }
+  virtual bool SaveConverted(bool& /*proceed*/, SDllSaveOptions* /*options*/,
+                             wxWindow* /*parent*/, CVORNChildCanvas* /*canvas*/) {
+    return false;
+  }
 
   // --- the registry of entry points, the same with or without installed services
   CVORNServiceRegistry& Registry() { return VORNServiceRegistry(); }

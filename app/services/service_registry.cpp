@@ -30,6 +30,14 @@ void CVORNServiceRegistry::SetTopStructureChooser(FVORNTopStructureChooser choos
   topStructureChooser = std::move(chooser);
 }
 
+void CVORNServiceRegistry::SetSavePicture(FVORNSavePicture entry) {
+  savePicture = std::move(entry);
+}
+
+void CVORNServiceRegistry::SetSavePostScript(FVORNSavePostScript entry) {
+  savePostScript = std::move(entry);
+}
+
 CVORNServiceRegistry& VORNServiceRegistry() {
   static CVORNServiceRegistry registry;
   return registry;

@@ -50,6 +50,16 @@ using FVORNPrintoutLinkFactory = std::function<CVORNPrintoutLink*(
     CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document, int areaCode)>;
 // Asks which top structure a GDSII view shows, after an open has drawn it.
 using FVORNTopStructureChooser = std::function<void(CVORNChildCanvas* canvas)>;
+// The picture and PostScript outputs of a conversion: each draws the document as the view's
+// canvas shows it into the named file, after a dialog of its own. A Cancel in that dialog
+// clears proceed and answers true; otherwise the answer says whether the file was written.
+// kind: 10 BMP, 11 JPEG, 12 PNG.
+using FVORNSavePicture =
+    std::function<bool(CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document,
+                       bool& proceed, int kind, wxString const& name)>;
+using FVORNSavePostScript =
+    std::function<bool(CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document,
+                       bool& proceed, wxString const& name)>;
 
 class CVORNServiceRegistry {
  public:
@@ -91,6 +101,13 @@ class CVORNServiceRegistry {
   void SetTopStructureChooser(FVORNTopStructureChooser chooser);
   FVORNTopStructureChooser const& GetTopStructureChooser() const { return topStructureChooser; }
 
+  // --- SavePicture and SavePostScript (printing and export): where a conversion to a picture
+  // or to PostScript goes; without one such a conversion fails.
+  void SetSavePicture(FVORNSavePicture entry);
+  FVORNSavePicture const& GetSavePicture() const { return savePicture; }
+  void SetSavePostScript(FVORNSavePostScript entry);
+  FVORNSavePostScript const& GetSavePostScript() const { return savePostScript; }
+
   // --- Prompter (tests): the message boxes the dialogs and views put to the user.
   void SetPrompter(CVORNPrompter* value) { prompter = value; }
   CVORNPrompter* GetPrompter() const { return prompter; }
@@ -106,6 +123,8 @@ class CVORNServiceRegistry {
   CVORNFileFormatQuestion* fileFormatQuestion = nullptr;
   FVORNTopStructureChooser topStructureChooser;
   CVORNPrompter* prompter = nullptr;
+  FVORNSavePicture savePicture;
+  FVORNSavePostScript savePostScript;
 };
 
 // The program's registry; it exists from the first call to the end of the program, with or

@@ -7,7 +7,9 @@
 #include "child_canvas.h"
 #include "child_frame.h"
 #include "command_states.h"
+#include "convert_dialog.h"
 #include "dynlib.h"
+#include "export_entries.h"
 #include "file_dialogs.h"
 #include "format_text.h"
 #include "grid.h"
@@ -137,6 +139,13 @@ CVORNParentFrame::CVORNParentFrame(wxWindow* parent, wxWindowID id, wxString con
   // The view's Layers dialog (1160).
   // The markup of the document views (1125, 1370 and the markup toolbar).
   VORNInstallMarkupControllerFactory();
+  // The view's convert window (1330).
+  VORNInstallConvertToolFactory();
+  // Where a conversion to a picture (9) or to PostScript (14) goes: the exports, unless a test
+  // put its own in place.
+  if (!VORNServiceRegistry().GetSavePicture()) VORNServiceRegistry().SetSavePicture(&::SavePicture);
+  if (!VORNServiceRegistry().GetSavePostScript())
+    VORNServiceRegistry().SetSavePostScript(&::SavePostScript);
   VORNServiceRegistry().SetTopStructureChooser(
       [](CVORNChildCanvas* canvas) { AskForTopStructure(canvas, 1); });
   CreateSideLayoutWindow();

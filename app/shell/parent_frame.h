@@ -119,9 +119,6 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   void SetMarkupSettings(SVORNMarkupSettings const& settings) override {
     markupSettings = settings;
   }
-  // The save dispatcher: the callback and the date and time stamped into the record, then the
-  // document's own save of the record's output type. false for a null record or source.
-  bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) override;
   wxSashLayoutWindow* GetSideLayoutWindow() override { return sideLayoutWindow; }
   void LayoutSideWindow() override;
   int GetMouseMode() const override { return mouseMode; }
@@ -141,6 +138,12 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   bool IsHiddenBehindMaximizedWindow(wxWindow* documentWindow) override;
   CVORNSashWindowTop* GetFiltersPanel() override { return filtersPanel; }
   void FillBirdsEyeToolBar(wxToolBar* toolbar) override { CreateBirdsEyeToolBar(toolbar); }
+  // The conversion's save dispatcher with the frame's callback (app/convert/save_dispatcher.h).
+  // Without a canvas the exports draw as the view of the document window whose document is
+  // the record's.
+  bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) override;
+  bool SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent,
+                     CVORNChildCanvas* canvas) override;
 
   // --- document state
   // Under layerInfoLock, through the shared array builder.

@@ -4,6 +4,9 @@
 #include "child_canvas.h"
 #include "child_frame.h"
 #include "parent_frame.h"
+#include "program_callback.h"
+#include "save_dispatcher.h"
+#include "vorn_options.h"
 
 #include "pictures/qln_ico.xpm.h"
 
@@ -166,4 +169,22 @@ CVORNChildCanvas* CVORNParentFrame::CreateCanvas(CVORNChildFrame* window) {
   canvas->FitInside();
   canvas->SetViewId(++viewCounter);
   return canvas;
+}
+
+bool CVORNParentFrame::SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent) {
+  return SaveConverted(proceed, options, parent, nullptr);
+}
+
+bool CVORNParentFrame::SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow* parent,
+                                     CVORNChildCanvas* canvas) {
+  if (canvas == nullptr && options != nullptr && options->sourceInterface != nullptr) {
+    for (CVORNChildFrame* window : documentWindows) {
+      CVORNChildCanvas* view = window->GetCanvas();
+      if (view != nullptr && view->GetApplicationInterface() == options->sourceInterface) {
+        canvas = view;
+        break;
+      }
+    }
+  }
+  return VORNSaveConverted(proceed, options, parent, canvas, applicationCallback);
 }

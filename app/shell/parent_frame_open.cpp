@@ -251,19 +251,3 @@ void CVORNParentFrame::RelabelRecentFiles() {
   SetRecentFileLabels(GetMenuBar());
   for (CVORNChildFrame* window : documentWindows) SetRecentFileLabels(window->GetMenuBar());
 }
-
-bool CVORNParentFrame::SaveConverted(bool& proceed, SDllSaveOptions* options, wxWindow*) {
-  if (options == nullptr || options->sourceInterface == nullptr) return false;
-  options->callback = applicationCallback;
-  const wxDateTime now = wxDateTime::Now();
-  options->year = now.GetYear();
-  options->month = now.GetMonth() + 1;  // the toolkit counts months from 0
-  options->day = now.GetDay();
-  options->hour = now.GetHour();
-  options->minute = now.GetMinute();
-  options->second = now.GetSecond();
-  // The document's own save; a report is not collected here, so nothing is shown whatever
-  // proceed asks.
-  (void)proceed;
-  return options->sourceInterface->SaveIntoFile(options);
-}

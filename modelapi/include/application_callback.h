@@ -26,7 +26,9 @@ class VORN_EXPORT CVORNBaseApplicationCallback {
   // again while reading.
   virtual bool SetFileType(int type) = 0;
   // One finding of a save: 1 end of the report, 2 empty structure or block, 3 all entities of a
-  // structure or block filtered out, 8 an entity with more than 4096 XY points. context is the
-  // save options' report context. False when the finding was not taken.
+  // structure or block filtered out, 8 an entity with more than 4096 XY points, 9 structures or
+  // blocks nested too deeply, 10 a converted save (union, connected lines) wrote its file but
+  // left out entities without a polygon form (null entity, after the writer's 1). context is
+  // the save options' report context. False when the finding was not taken.
   virtual bool Report(void* context, int code, SVORNBaseEntity* entity) = 0;
 };

@@ -1,6 +1,7 @@
 // Saves that write a converted copy of the document (connected polylines, Boolean union), seen
 // through the summary the fake saver writes of the document it was handed.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "convert_fixtures.h"
 #include "loader_fixture.h"
+#include "recording_callback.h"
 
 namespace loader_test {
 namespace {
@@ -128,6 +130,61 @@ TEST_F(ConvertedSaveTest, FailedUnionMakesTheSaveFalse) {
   EXPECT_FALSE(doc.SaveIntoFile(&o));
   EXPECT_EQ(scratch.Log(), Saved("gdsii", 1));
   EXPECT_EQ(o.sourceInterface, &doc);
+}
+
+// A converted save that wrote its file but left something out tells the report so (code 10,
+// after whatever the writer reported); a complete conversion and a failed write do not.
+TEST_F(ConvertedSaveTest, IncompleteConversionIsReportedAfterTheWrite) {
+  struct Case {
+    char const* id;
+    char const* scenario;
+    bool withText;
+    bool result;
+    bool code10;
+  } cases[] = {
+      {"a text has no polygon form", "own", true, false, true},
+      {"everything converted", "own", false, true, false},
+      {"the library fails", "failing", true, false, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    Doc document;
+    UseScenario(c.scenario);
+    SVORN2DBaseStructure* top = nullptr;
+    if (c.withText) {
+      auto* text = Make<SVORN2DBaseText>(document, BaseEntityText);
+      SetCoords(*text, {1, 1});
+      top = Structure(document, {Rect(document, 0, 0, 10, 10), text}, "TOP");
+    } else {
+      top = Structure(document, {Rect(document, 0, 0, 10, 10)}, "TOP");
+    }
+    ReadFile(document, {Library(document, {top})});
+    CVORNRecordingCallback callback;
+    SDllSaveOptions record;
+    record.fileName = target.data();
+    record.sourceInterface = &document;
+    record.outputFileType = FileLoaderTypeGDSIIBinary;
+    record.booleanUnion = true;
+    record.callback = &callback;
+    int context = 0;
+    record.reportContext = &context;
+    EXPECT_EQ(document.SaveIntoFile(&record), c.result);
+    std::vector<int> codes;
+    for (auto const& report : callback.reports) {
+      codes.push_back(report.code);
+      if (report.code == 10) {
+        EXPECT_EQ(report.context, &context);
+        EXPECT_EQ(report.entity, nullptr);
+      }
+    }
+    if (c.code10) {
+      ASSERT_FALSE(codes.empty());
+      EXPECT_EQ(codes.back(), 10);
+      EXPECT_EQ(std::count(codes.begin(), codes.end(), 10), 1);
+    } else {
+      EXPECT_EQ(std::count(codes.begin(), codes.end(), 10), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -41,12 +41,16 @@ class CFakeChooser : public CVORNFileChooser {
   }
   bool ChooseSaveFile(wxWindow* parent, wxString const& message, wxString const& directory,
                       wxString const& defaultFile, wxString const& wildcard, bool askOverwrite,
-                      wxString& path) override {
+                      wxString& path, int* filterIndex = nullptr) override {
     seenSave = true;
     seenAskOverwrite = askOverwrite;
-    return AnswerOne(parent, message, directory, defaultFile, wildcard, path);
+    const bool accepted = AnswerOne(parent, message, directory, defaultFile, wildcard, path);
+    if (accepted && filterIndex != nullptr) *filterIndex = answerFilterIndex;
+    return accepted;
   }
   wxArrayString answer;
+  // The filter index a save question answers with.
+  int answerFilterIndex = 0;
   bool accept = true;
   int calls = 0;
   wxWindow* seenParent = nullptr;

@@ -374,15 +374,17 @@ TEST_F(CExportTest, SaveViewPictureThroughTheCommand) {
   CAnsweringPrompter prompter;
   CVORNRasterSurface buffer;
   ASSERT_TRUE(view->CopyBufferBitmap(buffer));
-  auto saveAs = [&](std::string const& path) {
+  // The filter chosen beside the name: 0 bitmap, 1 JPEG, 2 PNG.
+  auto saveAs = [&](std::string const& path, int filter) {
     chooser->answer.clear();
     chooser->answer.Add(wxString::FromUTF8(path));
+    chooser->answerFilterIndex = filter;
     const int before = chooser->calls;
     PostCommandTo(frame, 1009);
     return Pump([&] { return chooser->calls > before; });
   };
   // PNG: the buffer pixel for pixel; the dialog's question as the view puts it.
-  ASSERT_TRUE(saveAs(dir.File("view.png")));
+  ASSERT_TRUE(saveAs(dir.File("view.png"), 2));
   Pump([&] { return std::ifstream(dir.File("view.png")).good(); });
   EXPECT_EQ(chooser->seenMessage, "Save the picture of the current view");
   EXPECT_EQ(chooser->seenDefaultFile, VORNDefaultPictureName(window->GetTitle()));
@@ -396,7 +398,7 @@ TEST_F(CExportTest, SaveViewPictureThroughTheCommand) {
   // A JPEG save that fails (the name is a directory), answered No: nothing more.
   ASSERT_EQ(::mkdir(dir.File("no.jpg").c_str(), 0700), 0);
   prompter.answer = wxNO;
-  ASSERT_TRUE(saveAs(dir.File("no.jpg")));
+  ASSERT_TRUE(saveAs(dir.File("no.jpg"), 1));
   Pump([&] { return !prompter.messages.empty(); });
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0],
@@ -416,7 +418,7 @@ TEST_F(CExportTest, SaveViewPictureThroughTheCommand) {
     view->Redraw(true);
     WaitUntilShown(view);
   };
-  ASSERT_TRUE(saveAs(dir.File("yes.jpg")));
+  ASSERT_TRUE(saveAs(dir.File("yes.jpg"), 1));
   Pump([&] { return std::ifstream(dir.File("yes.bmp")).good(); });
   ASSERT_TRUE(back.LoadFile(dir.File("yes.bmp")));
   EXPECT_EQ(Differences(back, before), 0);
