@@ -7,6 +7,7 @@
 #include "application_interface.h"
 #include "checkbox_spin.h"
 #include "child_canvas.h"
+#include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "format_text.h"
 #include "layer_info_arrays.h"
@@ -183,8 +184,12 @@ void CVORNConvertDialog::BuildControls() {
   middle->Add(right, 1, wxEXPAND);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, kSaveId, "Save File"), 0, wxALL, 5);
+  auto* save = new wxButton(this, kSaveId, "Save File");
+  buttons->Add(save, 0, wxALL, 5);
   buttons->Add(new wxButton(this, 1201, "Cancel"), 0, wxALL, 5);
+  // Enter saves and Escape closes the window, wherever the focus is.
+  VORNMakeDefaultButton(save, false);
+  SetEscapeId(1201);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(top, 0, wxEXPAND);

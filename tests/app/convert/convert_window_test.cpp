@@ -444,6 +444,12 @@ TEST_F(CConvertWindowTest, OpensWithTheRulesAndIsRaisedAgain) {
   EXPECT_EQ(AskConvert(), dialog);
   EXPECT_EQ(dialog->GetFormatChoice()->GetSelection(), VORN_CONVERT_TO_EXCELLON);
 
+  // From the keyboard: Enter saves, Escape closes as Cancel does.
+  auto* enter = dynamic_cast<wxButton*>(dialog->GetDefaultItem());
+  ASSERT_NE(enter, nullptr);
+  EXPECT_EQ(enter->GetId(), CVORNConvertDialog::kSaveId);
+  EXPECT_EQ(dialog->GetEscapeId(), 1201);
+
   // Cancel closes it and the view forgets it.
   Click(dialog, 1201);
   EXPECT_TRUE(Pump([&] { return view->GetTool() == nullptr; }));
