@@ -129,6 +129,23 @@ bool IsIntegerKind(int32_t kind) {
   return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8;
 }
 
+size_t ElementBytes(int32_t kind) {
+  switch (kind) {
+    case CoordStorageInt16: return sizeof(int16_t);
+    case CoordStorageInt8: return sizeof(int8_t);
+    case CoordStorageDouble: return sizeof(double);
+    case CoordStorageFloat: return sizeof(float);
+    default: return sizeof(int32_t);
+  }
+}
+
+// The bytes of the array of an XY store of n values: integer kinds keep the first point
+// inline, the others every value.
+size_t XYArrayBytes(int32_t kind, int n) {
+  const int elements = IsIntegerKind(kind) ? n - 2 : n;
+  return elements > 0 ? ElementBytes(kind) * static_cast<size_t>(elements) : 0;
+}
+
 // Frees an array of the given kind: a piece of a pool, or from new[] of the matching type.
 void FreeStore(int32_t kind, void* data, bool pooled) {
   if (pooled) {
@@ -145,6 +162,16 @@ void FreeStore(int32_t kind, void* data, bool pooled) {
   }
 }
 
+// Frees an XY store's array: a plain piece of the pool (of the size its kind and count give),
+// or as FreeStore frees it.
+void FreeXYStore(CVORNEntityPool* pool, int32_t kind, int n, void* data, bool pooled) {
+  if (pooled && pool != nullptr) {
+    pool->GivePlain(data, XYArrayBytes(kind, n));
+    return;
+  }
+  FreeStore(kind, data, false);
+}
+
 // Offset element e of an integer-kind array.
 double IntegerElement(int32_t kind, void const* data, int e) {
   switch (kind) {
@@ -158,15 +185,16 @@ double IntegerElement(int32_t kind, void const* data, int e) {
 // An array of n elements from pool, or from the heap when pool is null; null when memory
 // runs out.
 template <typename Elem>
-Elem* NewElements(CVORNEntityPool* pool, int n) {
+Elem* NewElements(CVORNEntityPool* pool, int n, bool plain = false) {
   if (pool == nullptr) return new (std::nothrow) Elem[n];
-  return static_cast<Elem*>(pool->Take(sizeof(Elem) * static_cast<size_t>(n)));
+  const size_t bytes = sizeof(Elem) * static_cast<size_t>(n);
+  return static_cast<Elem*>(plain ? pool->TakePlain(bytes) : pool->Take(bytes));
 }
 
 template <typename Elem>
 Elem* AllocateOffsets(CVORNEntityPool* pool, int count, int const* values, int32_t fx,
                       int32_t fy) {
-  Elem* array = NewElements<Elem>(pool, count);
+  Elem* array = NewElements<Elem>(pool, count, true);
   if (!array) return nullptr;
   // Element 2k - 2 is point k's x offset, 2k - 1 its y offset; an odd trailing value is 0.
   // Every other element is written below, so only that one needs clearing.
@@ -180,8 +208,8 @@ Elem* AllocateOffsets(CVORNEntityPool* pool, int count, int const* values, int32
 }
 
 template <typename Elem, typename Src>
-Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values) {
-  Elem* array = NewElements<Elem>(pool, n);
+Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values, bool plain) {
+  Elem* array = NewElements<Elem>(pool, n, plain);
   if (!array) return nullptr;
   for (int i = 0; i < n; ++i) array[i] = static_cast<Elem>(values[i]);
   return array;
@@ -191,9 +219,10 @@ Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values) {
 // integer sets whose offsets do not fit 32 bits).
 template <typename Elem, typename Src>
 bool StoreAllValues(CVORNEntityPool* pool, int n, Src const* values, void*& data,
-                    int32_t& count, int32_t& kind, int32_t storedKind, uint8_t& pooledParts,
+                    int32_t& count, int8_t& kind, int8_t storedKind, uint8_t& pooledParts,
                     uint8_t pooledBit) {
-  Elem* array = AllocateCopy<Elem>(pool, n, values);
+  // The XY store's array is a plain piece (see FreeXYStore).
+  Elem* array = AllocateCopy<Elem>(pool, n, values, pooledBit == VORN_POOLED_XY);
   if (!array) return false;
   data = array;
   count = n;
@@ -212,7 +241,7 @@ SVORN2DBaseEntity::SVORN2DBaseEntity(enumBaseEntityType type) : SVORNBaseEntity(
 SVORN2DBaseEntity::~SVORN2DBaseEntity() {
   // The destructor empties both stores by the rules of DeleteXYCoords / DeleteZCoords; it does
   // not call the virtual operations, which no longer dispatch to derived classes here.
-  FreeStore(xyStorage, xyData, (pooledParts & VORN_POOLED_XY) != 0);
+  FreeXYStore(StorePool(), xyStorage, numXYCoords, xyData, (pooledParts & VORN_POOLED_XY) != 0);
   FreeStore(zStorage, zData, (pooledParts & VORN_POOLED_Z) != 0);
 }
 
@@ -280,10 +309,9 @@ void SVORN2DBaseEntity::CopyDynamicData(SVORN2DBaseEntity const& other) {
 }
 
 void SVORN2DBaseEntity::DeleteXYCoords() {
-  FreeStore(xyStorage, xyData, (pooledParts & VORN_POOLED_XY) != 0);
+  FreeXYStore(StorePool(), xyStorage, numXYCoords, xyData, (pooledParts & VORN_POOLED_XY) != 0);
   pooledParts &= static_cast<uint8_t>(~VORN_POOLED_XY);
   xyData = nullptr;
-  xyCapacity = 0;
   numXYCoords = 0;
   firstX = 0;
   firstY = 0;

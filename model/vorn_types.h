@@ -66,7 +66,7 @@ enum enum2DBaseArcType : int32_t { Arc2DTypeNone = 0 };
 enum enum2DBaseCircleType : int32_t { Circle2DTypeNone = 0 };
 enum enum2DBaseEllipseType : int32_t { Ellipse2DTypeNone = 0 };
 enum enum2DBasePointType : int32_t { Point2DTypeNone = 0 };
-enum enum2DBasePolygonType : int32_t {
+enum enum2DBasePolygonType : uint8_t {
   Polygon2DTypeNone = 0,
   Polygon2DTypeGDSIIBox = 1,
   Polygon2DTypeGDSIIBoundary = 2,
