@@ -125,8 +125,36 @@ bool SVORNBaseEntity::CopyString(char*& target, char const* source) {
 
 namespace {
 
+bool IsBoxKind(int32_t kind) {
+  return kind == CoordStorageBox || kind == CoordStorageBoxVertical;
+}
+
 bool IsIntegerKind(int32_t kind) {
-  return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8;
+  return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8 ||
+         IsBoxKind(kind);
+}
+
+// The offsets from the first point of point k (0 to 4) of a box store whose opposite corner
+// lies at offsets (dx, dy).
+void BoxOffsets(int32_t kind, int32_t const* corner, int k, int64_t& ox, int64_t& oy) {
+  const bool horizontalFirst = kind == CoordStorageBox;
+  const bool xFar = k == 2 || (k == 1 && horizontalFirst) || (k == 3 && !horizontalFirst);
+  const bool yFar = k == 2 || (k == 3 && horizontalFirst) || (k == 1 && !horizontalFirst);
+  ox = xFar ? corner[0] : 0;
+  oy = yFar ? corner[1] : 0;
+}
+
+// The box kind of ten values (five points) when they are an axis-parallel rectangle closing
+// on its first point whose far corner's offsets fit int32; CoordStorageNone otherwise.
+int32_t BoxKindOf(int n, int const* v) {
+  if (n != 10 || v[8] != v[0] || v[9] != v[1]) return CoordStorageNone;
+  const int64_t dx = static_cast<int64_t>(v[4]) - v[0];
+  const int64_t dy = static_cast<int64_t>(v[5]) - v[1];
+  if (dx != static_cast<int32_t>(dx) || dy != static_cast<int32_t>(dy)) return CoordStorageNone;
+  if (v[2] == v[4] && v[3] == v[1] && v[6] == v[0] && v[7] == v[5]) return CoordStorageBox;
+  if (v[2] == v[0] && v[3] == v[5] && v[6] == v[4] && v[7] == v[1])
+    return CoordStorageBoxVertical;
+  return CoordStorageNone;
 }
 
 size_t ElementBytes(int32_t kind) {
@@ -142,6 +170,7 @@ size_t ElementBytes(int32_t kind) {
 // The bytes of the array of an XY store of n values: integer kinds keep the first point
 // inline, the others every value.
 size_t XYArrayBytes(int32_t kind, int n) {
+  if (IsBoxKind(kind)) return 2 * sizeof(int32_t);
   const int elements = IsIntegerKind(kind) ? n - 2 : n;
   return elements > 0 ? ElementBytes(kind) * static_cast<size_t>(elements) : 0;
 }
@@ -153,7 +182,9 @@ void FreeStore(int32_t kind, void* data, bool pooled) {
     return;
   }
   switch (kind) {
-    case CoordStorageInt32: delete[] static_cast<int32_t*>(data); break;
+    case CoordStorageInt32:
+    case CoordStorageBox:
+    case CoordStorageBoxVertical: delete[] static_cast<int32_t*>(data); break;
     case CoordStorageInt16: delete[] static_cast<int16_t*>(data); break;
     case CoordStorageInt8: delete[] static_cast<int8_t*>(data); break;
     case CoordStorageDouble: delete[] static_cast<double*>(data); break;
@@ -356,6 +387,21 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
   CVORNEntityPool* const pool = StorePool();
   const int32_t fx = v[0];
   const int32_t fy = v[1];
+  // Most shapes of a large layout are rectangles: a polygon's takes two offsets.
+  if (const int32_t box = entityType == BaseEntityPolygon ? BoxKindOf(n, v) : CoordStorageNone;
+      box != CoordStorageNone) {
+    int32_t* corner = NewElements<int32_t>(pool, 2, true);
+    if (!corner) return false;
+    corner[0] = static_cast<int32_t>(static_cast<int64_t>(v[4]) - fx);
+    corner[1] = static_cast<int32_t>(static_cast<int64_t>(v[5]) - fy);
+    firstX = fx;
+    firstY = fy;
+    xyData = corner;
+    if (pool) pooledParts |= VORN_POOLED_XY;
+    numXYCoords = n;
+    xyStorage = static_cast<int8_t>(box);
+    return true;
+  }
   int xmin, ymin, xmax, ymax;
   const int32_t kind = GetBoundingBoxForCoords(xmin, ymin, xmax, ymax, n, v, nullptr)
                            ? IntegerStoreKind(xmin, ymin, xmax, ymax, fx, fy)
@@ -451,6 +497,13 @@ double SVORN2DBaseEntity::GetXYCoord(int i) const {
       if (!xyData) return 0.0;
       return IntegerElement(xyStorage, xyData, i - 2) + first;
     }
+    case CoordStorageBox:
+    case CoordStorageBoxVertical: {
+      double x, y;
+      if (i >= 2 && !xyData) return 0.0;
+      DecodePoint(i / 2, x, y);
+      return i % 2 == 0 ? x : y;
+    }
     case CoordStorageDouble: return xyData ? static_cast<double const*>(xyData)[i] : 0.0;
     case CoordStorageFloat: return xyData ? static_cast<float const*>(xyData)[i] : 0.0;
     default: return 0.0;
@@ -499,6 +552,14 @@ void SVORN2DBaseEntity::DecodePoint(int k, double& x, double& y) const {
         y = IntegerElement(xyStorage, xyData, 2 * k - 1) + firstY;
       }
       return;
+    case CoordStorageBox:
+    case CoordStorageBoxVertical: {
+      int64_t ox = 0, oy = 0;
+      if (k > 0) BoxOffsets(xyStorage, static_cast<int32_t const*>(xyData), k, ox, oy);
+      x = static_cast<double>(firstX + ox);
+      y = static_cast<double>(firstY + oy);
+      return;
+    }
     case CoordStorageDouble:
       x = static_cast<double const*>(xyData)[2 * k];
       y = static_cast<double const*>(xyData)[2 * k + 1];
@@ -640,6 +701,15 @@ bool SVORN2DBaseEntity::GetStoredPointsBox(double& xmin, double& ymin, double& x
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (numPoints > 1) {
       switch (xyStorage) {
+        case CoordStorageBox:
+        case CoordStorageBoxVertical: {
+          auto const* corner = static_cast<int32_t const*>(xyData);
+          x0 = std::min<int64_t>(0, corner[0]);
+          x1 = std::max<int64_t>(0, corner[0]);
+          y0 = std::min<int64_t>(0, corner[1]);
+          y1 = std::max<int64_t>(0, corner[1]);
+          break;
+        }
         case CoordStorageInt32: OffsetBox<int32_t>(xyData, numPoints, x0, y0, x1, y1); break;
         case CoordStorageInt16: OffsetBox<int16_t>(xyData, numPoints, x0, y0, x1, y1); break;
         default: OffsetBox<int8_t>(xyData, numPoints, x0, y0, x1, y1); break;
