@@ -76,6 +76,8 @@ class VORN_EXPORT SVORNBaseEntity {
 // Integer XY values keep the first point inline and the rest as offsets from it, in 8, 16 or
 // 32 bits by the span of the whole set; double and float values are kept as they are. A set
 // whose offsets do not fit 32 bits (a file using the whole int32 range) is kept as doubles.
+// A polygon's axis-parallel rectangle of five points closing on its first keeps only the
+// offsets of its far corner (CoordStorageBox, CoordStorageBoxVertical).
 //
 // Every query takes an optional transformation (null is the identity) and answers in the
 // transformed space.
