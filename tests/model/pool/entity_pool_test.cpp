@@ -127,7 +127,9 @@ TEST(EntityPool, PlainPiecesAreDistinctAndReusedApartFromTheOthers) {
   }
   CVORNEntityPool::FailTakeForTests(1);
   EXPECT_EQ(pool.TakePlain(16), nullptr);
-  EXPECT_NE(pool.TakePlain(16), nullptr);
+  void* after = pool.TakePlain(16);
+  EXPECT_NE(after, nullptr);
+  pool.GivePlain(after, 16);
   for (Piece const& p : pieces) {
     if (p.plain) {
       pool.GivePlain(p.memory, p.bytes);
