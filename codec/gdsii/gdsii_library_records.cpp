@@ -288,9 +288,12 @@ bool CGDSII_Record_BGNSTR::IsLastChild(CGDSII_Record* child) {
   // The structure is made only when its library closes: until then its list waits at its exact
   // size, not with the room its growth left (up to as much again, for every structure), and on
   // the file's thread already in the array the structure takes over.
-  const bool sealedHere = CDECODER_StagingScope::Current() == nullptr && SealEntities();
+  // A worker's list was made at its size by the file's thread and is sealed at its hand-over:
+  // shrinking it here would move it into the worker's heap.
+  const bool onWorker = CDECODER_StagingScope::Current() != nullptr;
+  const bool sealedHere = !onWorker && SealEntities();
   try {
-    if (!sealedHere) entities.shrink_to_fit();
+    if (!onWorker && !sealedHere) entities.shrink_to_fit();
     references.shrink_to_fit();
   } catch (...) {
   }
