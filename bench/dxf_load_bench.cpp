@@ -98,18 +98,8 @@ void BM_LoadDxf(benchmark::State& state) {
   }
   if (!MeasureLoads(state, path, "dxf_load_bench")) return;
   // KLayout's read of the same file, timed by a script inside strmrun.
-  const std::string script = ExecutableDirectory() + "/../bench-data/klayout_read.py";
-  if (FILE* f = std::fopen(script.c_str(), "w")) {
-    std::fprintf(f,
-                 "import time\nimport pya\nstart = time.perf_counter()\n"
-                 "pya.Layout().read(%s)\n"
-                 "print('%%.3f' %% ((time.perf_counter() - start) * 1000.0))\n",
-                 ("'" + path + "'").c_str());
-    std::fclose(f);
-  }
-  const Run klayout = RunKLayoutTool("strmrun", {script});
-  state.counters["klayout_read_ms"] =
-      klayout.status == 0 ? std::strtod(klayout.out.c_str(), nullptr) : -1;
+  const KLayoutRead klayout = RunKLayoutRead(path);
+  state.counters["klayout_read_ms"] = klayout.milliseconds;
   state.counters["klayout_peak_rss_mb"] = klayout.peakMegabytes;
 }
 

@@ -22,7 +22,11 @@
 // fresh_load_ms (the time of that load, the figure to set beside another reader's single load),
 // peak_twice_mb (its peak after loading and deleting the file a second time), start_rss_mb and
 // end_rss_mb (its resident size before the first load and after the second deletion, both after
-// malloc_trim) and codec_left (1 when libgdsiicodec.so was still loaded at the end).
+// malloc_trim) and codec_left (1 when libgdsiicodec.so was still loaded at the end). Beside
+// them, for the plain file, KLayout's read of it in strmrun (when installed):
+// klayout_peak_mb (that process's peak resident size, its Python runtime included),
+// klayout_read_ms, and peak_vs_klayout (peak_rss_mb / klayout_peak_mb, target at most 1.1,
+// with the worker threads and, in the row named Single, without them).
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -161,14 +165,22 @@ void Load(benchmark::State& state, bool compressed, bool odd = false,
   state.counters["start_rss_mb"] = fresh.startMegabytes;
   state.counters["end_rss_mb"] = fresh.endMegabytes;
   state.counters["codec_left"] = fresh.codecLeft;
+  if (compressed || !bench::Exists(std::string(bench::kKLayoutDir) + "/strmrun")) return;
+  const bench::KLayoutRead klayout = bench::RunKLayoutRead(path);
+  state.counters["klayout_peak_mb"] = klayout.peakMegabytes;
+  state.counters["klayout_read_ms"] = klayout.milliseconds;
+  if (klayout.peakMegabytes > 0 && fresh.peakMegabytes > 0)
+    state.counters["peak_vs_klayout"] = fresh.peakMegabytes / klayout.peakMegabytes;
 }
 
 void BM_LoadGds(benchmark::State& state) { Load(state, false); }
+void BM_LoadGdsSingle(benchmark::State& state) { Load(state, false, false, true); }
 void BM_LoadGdsGz(benchmark::State& state) { Load(state, true); }
 void BM_LoadGdsGzOdd(benchmark::State& state) { Load(state, true, true); }
 void BM_LoadGdsGzOddSingle(benchmark::State& state) { Load(state, true, true, true); }
 
 BENCHMARK(BM_LoadGds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGdsSingle)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadGdsGz)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadGdsGzOdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadGdsGzOddSingle)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -317,6 +317,39 @@ inline Run RunKLayoutTool(std::string const& tool, std::vector<std::string> cons
   return run;
 }
 
+// KLayout's read of the file in a fresh strmrun (a script in bench-data): the milliseconds of
+// pya.Layout().read, timed inside the script, and the process's peak resident size in
+// megabytes, which includes what the Python runtime and KLayout's libraries take; -1 on
+// failure. The script reads the peak (VmHWM) itself while the layout is still held: wait4's
+// figure would count this process's pages, which a spawned child shares until its exec.
+struct KLayoutRead {
+  double milliseconds = -1;
+  double peakMegabytes = -1;
+};
+
+inline KLayoutRead RunKLayoutRead(std::string const& path) {
+  const std::string script = ExecutableDirectory() + "/../bench-data/klayout_read.py";
+  if (FILE* f = std::fopen(script.c_str(), "w")) {
+    std::fprintf(f,
+                 "import time\nimport pya\nstart = time.perf_counter()\n"
+                 "layout = pya.Layout()\nlayout.read(%s)\n"
+                 "ms = (time.perf_counter() - start) * 1000.0\n"
+                 "peak = [l.split()[1] for l in open('/proc/self/status') "
+                 "if l.startswith('VmHWM:')][0]\n"
+                 "print('%%.3f %%s' %% (ms, peak))\n",
+                 ("'" + path + "'").c_str());
+    std::fclose(f);
+  }
+  const Run run = RunKLayoutTool("strmrun", {script});
+  KLayoutRead read;
+  double ms = -1, kilobytes = -1;
+  if (run.status == 0 && std::sscanf(run.out.c_str(), "%lf %lf", &ms, &kilobytes) == 2) {
+    read.milliseconds = ms;
+    read.peakMegabytes = kilobytes / 1024.0;
+  }
+  return read;
+}
+
 // ---- loading
 
 struct DocumentLibrary {

@@ -125,8 +125,54 @@ bool SVORNBaseEntity::CopyString(char*& target, char const* source) {
 
 namespace {
 
+bool IsBoxKind(int32_t kind) {
+  return kind == CoordStorageBox || kind == CoordStorageBoxVertical;
+}
+
 bool IsIntegerKind(int32_t kind) {
-  return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8;
+  return kind == CoordStorageInt32 || kind == CoordStorageInt16 || kind == CoordStorageInt8 ||
+         IsBoxKind(kind);
+}
+
+// The offsets from the first point of point k (0 to 4) of a box store whose opposite corner
+// lies at offsets (dx, dy).
+void BoxOffsets(int32_t kind, int32_t const* corner, int k, int64_t& ox, int64_t& oy) {
+  const bool horizontalFirst = kind == CoordStorageBox;
+  const bool xFar = k == 2 || (k == 1 && horizontalFirst) || (k == 3 && !horizontalFirst);
+  const bool yFar = k == 2 || (k == 3 && horizontalFirst) || (k == 1 && !horizontalFirst);
+  ox = xFar ? corner[0] : 0;
+  oy = yFar ? corner[1] : 0;
+}
+
+// The box kind of ten values (five points) when they are an axis-parallel rectangle closing
+// on its first point whose far corner's offsets fit int32; CoordStorageNone otherwise.
+int32_t BoxKindOf(int n, int const* v) {
+  if (n != 10 || v[8] != v[0] || v[9] != v[1]) return CoordStorageNone;
+  const int64_t dx = static_cast<int64_t>(v[4]) - v[0];
+  const int64_t dy = static_cast<int64_t>(v[5]) - v[1];
+  if (dx != static_cast<int32_t>(dx) || dy != static_cast<int32_t>(dy)) return CoordStorageNone;
+  if (v[2] == v[4] && v[3] == v[1] && v[6] == v[0] && v[7] == v[5]) return CoordStorageBox;
+  if (v[2] == v[0] && v[3] == v[5] && v[6] == v[4] && v[7] == v[1])
+    return CoordStorageBoxVertical;
+  return CoordStorageNone;
+}
+
+size_t ElementBytes(int32_t kind) {
+  switch (kind) {
+    case CoordStorageInt16: return sizeof(int16_t);
+    case CoordStorageInt8: return sizeof(int8_t);
+    case CoordStorageDouble: return sizeof(double);
+    case CoordStorageFloat: return sizeof(float);
+    default: return sizeof(int32_t);
+  }
+}
+
+// The bytes of the array of an XY store of n values: integer kinds keep the first point
+// inline, the others every value.
+size_t XYArrayBytes(int32_t kind, int n) {
+  if (IsBoxKind(kind)) return 2 * sizeof(int32_t);
+  const int elements = IsIntegerKind(kind) ? n - 2 : n;
+  return elements > 0 ? ElementBytes(kind) * static_cast<size_t>(elements) : 0;
 }
 
 // Frees an array of the given kind: a piece of a pool, or from new[] of the matching type.
@@ -136,13 +182,25 @@ void FreeStore(int32_t kind, void* data, bool pooled) {
     return;
   }
   switch (kind) {
-    case CoordStorageInt32: delete[] static_cast<int32_t*>(data); break;
+    case CoordStorageInt32:
+    case CoordStorageBox:
+    case CoordStorageBoxVertical: delete[] static_cast<int32_t*>(data); break;
     case CoordStorageInt16: delete[] static_cast<int16_t*>(data); break;
     case CoordStorageInt8: delete[] static_cast<int8_t*>(data); break;
     case CoordStorageDouble: delete[] static_cast<double*>(data); break;
     case CoordStorageFloat: delete[] static_cast<float*>(data); break;
     default: break;
   }
+}
+
+// Frees an XY store's array: a plain piece of the pool (of the size its kind and count give),
+// or as FreeStore frees it.
+void FreeXYStore(CVORNEntityPool* pool, int32_t kind, int n, void* data, bool pooled) {
+  if (pooled && pool != nullptr) {
+    pool->GivePlain(data, XYArrayBytes(kind, n));
+    return;
+  }
+  FreeStore(kind, data, false);
 }
 
 // Offset element e of an integer-kind array.
@@ -158,15 +216,16 @@ double IntegerElement(int32_t kind, void const* data, int e) {
 // An array of n elements from pool, or from the heap when pool is null; null when memory
 // runs out.
 template <typename Elem>
-Elem* NewElements(CVORNEntityPool* pool, int n) {
+Elem* NewElements(CVORNEntityPool* pool, int n, bool plain = false) {
   if (pool == nullptr) return new (std::nothrow) Elem[n];
-  return static_cast<Elem*>(pool->Take(sizeof(Elem) * static_cast<size_t>(n)));
+  const size_t bytes = sizeof(Elem) * static_cast<size_t>(n);
+  return static_cast<Elem*>(plain ? pool->TakePlain(bytes) : pool->Take(bytes));
 }
 
 template <typename Elem>
 Elem* AllocateOffsets(CVORNEntityPool* pool, int count, int const* values, int32_t fx,
                       int32_t fy) {
-  Elem* array = NewElements<Elem>(pool, count);
+  Elem* array = NewElements<Elem>(pool, count, true);
   if (!array) return nullptr;
   // Element 2k - 2 is point k's x offset, 2k - 1 its y offset; an odd trailing value is 0.
   // Every other element is written below, so only that one needs clearing.
@@ -180,8 +239,8 @@ Elem* AllocateOffsets(CVORNEntityPool* pool, int count, int const* values, int32
 }
 
 template <typename Elem, typename Src>
-Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values) {
-  Elem* array = NewElements<Elem>(pool, n);
+Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values, bool plain) {
+  Elem* array = NewElements<Elem>(pool, n, plain);
   if (!array) return nullptr;
   for (int i = 0; i < n; ++i) array[i] = static_cast<Elem>(values[i]);
   return array;
@@ -191,9 +250,10 @@ Elem* AllocateCopy(CVORNEntityPool* pool, int n, Src const* values) {
 // integer sets whose offsets do not fit 32 bits).
 template <typename Elem, typename Src>
 bool StoreAllValues(CVORNEntityPool* pool, int n, Src const* values, void*& data,
-                    int32_t& count, int32_t& kind, int32_t storedKind, uint8_t& pooledParts,
+                    int32_t& count, int8_t& kind, int8_t storedKind, uint8_t& pooledParts,
                     uint8_t pooledBit) {
-  Elem* array = AllocateCopy<Elem>(pool, n, values);
+  // The XY store's array is a plain piece (see FreeXYStore).
+  Elem* array = AllocateCopy<Elem>(pool, n, values, pooledBit == VORN_POOLED_XY);
   if (!array) return false;
   data = array;
   count = n;
@@ -212,7 +272,7 @@ SVORN2DBaseEntity::SVORN2DBaseEntity(enumBaseEntityType type) : SVORNBaseEntity(
 SVORN2DBaseEntity::~SVORN2DBaseEntity() {
   // The destructor empties both stores by the rules of DeleteXYCoords / DeleteZCoords; it does
   // not call the virtual operations, which no longer dispatch to derived classes here.
-  FreeStore(xyStorage, xyData, (pooledParts & VORN_POOLED_XY) != 0);
+  FreeXYStore(StorePool(), xyStorage, numXYCoords, xyData, (pooledParts & VORN_POOLED_XY) != 0);
   FreeStore(zStorage, zData, (pooledParts & VORN_POOLED_Z) != 0);
 }
 
@@ -280,10 +340,9 @@ void SVORN2DBaseEntity::CopyDynamicData(SVORN2DBaseEntity const& other) {
 }
 
 void SVORN2DBaseEntity::DeleteXYCoords() {
-  FreeStore(xyStorage, xyData, (pooledParts & VORN_POOLED_XY) != 0);
+  FreeXYStore(StorePool(), xyStorage, numXYCoords, xyData, (pooledParts & VORN_POOLED_XY) != 0);
   pooledParts &= static_cast<uint8_t>(~VORN_POOLED_XY);
   xyData = nullptr;
-  xyCapacity = 0;
   numXYCoords = 0;
   firstX = 0;
   firstY = 0;
@@ -328,6 +387,21 @@ bool SVORN2DBaseEntity::SetXYCoords(int n, int* v) {
   CVORNEntityPool* const pool = StorePool();
   const int32_t fx = v[0];
   const int32_t fy = v[1];
+  // Most shapes of a large layout are rectangles: a polygon's takes two offsets.
+  if (const int32_t box = entityType == BaseEntityPolygon ? BoxKindOf(n, v) : CoordStorageNone;
+      box != CoordStorageNone) {
+    int32_t* corner = NewElements<int32_t>(pool, 2, true);
+    if (!corner) return false;
+    corner[0] = static_cast<int32_t>(static_cast<int64_t>(v[4]) - fx);
+    corner[1] = static_cast<int32_t>(static_cast<int64_t>(v[5]) - fy);
+    firstX = fx;
+    firstY = fy;
+    xyData = corner;
+    if (pool) pooledParts |= VORN_POOLED_XY;
+    numXYCoords = n;
+    xyStorage = static_cast<int8_t>(box);
+    return true;
+  }
   int xmin, ymin, xmax, ymax;
   const int32_t kind = GetBoundingBoxForCoords(xmin, ymin, xmax, ymax, n, v, nullptr)
                            ? IntegerStoreKind(xmin, ymin, xmax, ymax, fx, fy)
@@ -423,6 +497,13 @@ double SVORN2DBaseEntity::GetXYCoord(int i) const {
       if (!xyData) return 0.0;
       return IntegerElement(xyStorage, xyData, i - 2) + first;
     }
+    case CoordStorageBox:
+    case CoordStorageBoxVertical: {
+      double x, y;
+      if (i >= 2 && !xyData) return 0.0;
+      DecodePoint(i / 2, x, y);
+      return i % 2 == 0 ? x : y;
+    }
     case CoordStorageDouble: return xyData ? static_cast<double const*>(xyData)[i] : 0.0;
     case CoordStorageFloat: return xyData ? static_cast<float const*>(xyData)[i] : 0.0;
     default: return 0.0;
@@ -471,6 +552,14 @@ void SVORN2DBaseEntity::DecodePoint(int k, double& x, double& y) const {
         y = IntegerElement(xyStorage, xyData, 2 * k - 1) + firstY;
       }
       return;
+    case CoordStorageBox:
+    case CoordStorageBoxVertical: {
+      int64_t ox = 0, oy = 0;
+      if (k > 0) BoxOffsets(xyStorage, static_cast<int32_t const*>(xyData), k, ox, oy);
+      x = static_cast<double>(firstX + ox);
+      y = static_cast<double>(firstY + oy);
+      return;
+    }
     case CoordStorageDouble:
       x = static_cast<double const*>(xyData)[2 * k];
       y = static_cast<double const*>(xyData)[2 * k + 1];
@@ -612,6 +701,15 @@ bool SVORN2DBaseEntity::GetStoredPointsBox(double& xmin, double& ymin, double& x
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (numPoints > 1) {
       switch (xyStorage) {
+        case CoordStorageBox:
+        case CoordStorageBoxVertical: {
+          auto const* corner = static_cast<int32_t const*>(xyData);
+          x0 = std::min<int64_t>(0, corner[0]);
+          x1 = std::max<int64_t>(0, corner[0]);
+          y0 = std::min<int64_t>(0, corner[1]);
+          y1 = std::max<int64_t>(0, corner[1]);
+          break;
+        }
         case CoordStorageInt32: OffsetBox<int32_t>(xyData, numPoints, x0, y0, x1, y1); break;
         case CoordStorageInt16: OffsetBox<int16_t>(xyData, numPoints, x0, y0, x1, y1); break;
         default: OffsetBox<int8_t>(xyData, numPoints, x0, y0, x1, y1); break;

@@ -76,6 +76,8 @@ class VORN_EXPORT SVORNBaseEntity {
 // Integer XY values keep the first point inline and the rest as offsets from it, in 8, 16 or
 // 32 bits by the span of the whole set; double and float values are kept as they are. A set
 // whose offsets do not fit 32 bits (a file using the whole int32 range) is kept as doubles.
+// A polygon's axis-parallel rectangle of five points closing on its first keeps only the
+// offsets of its far corner (CoordStorageBox, CoordStorageBoxVertical).
 //
 // Every query takes an optional transformation (null is the identity) and answers in the
 // transformed space.
@@ -148,17 +150,19 @@ class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
   // Scales (x, y) to length 1; false for the zero vector.
   bool NormalizeVector(double& x, double& y);
 
-  // Ordered without padding (see the base); the last 32-bit field, xyCapacity, ends this part
-  // so that the derived classes' small fields follow it directly.
-  int32_t xyStorage = CoordStorageNone;
+  // Ordered without padding (see the base): the kind of the XY store takes the byte the base
+  // leaves at its end, and the kind of the Z store ends this part, so that the derived
+  // classes' small fields follow it directly. A polygon (the bulk of a large layout) so takes
+  // 80 bytes.
+  int8_t xyStorage = CoordStorageNone;
+  int32_t numXYCoords = 0;
   int32_t firstX = 0;
   int32_t firstY = 0;
-  int32_t firstZ = 0;
-  int32_t numXYCoords = 0;
-  int32_t zStorage = CoordStorageNone;
-  int32_t numZCoords = 0;
   void* xyData = nullptr;
   void* zData = nullptr;
+  int32_t firstZ = 0;
+  int32_t numZCoords = 0;
+  int8_t zStorage = CoordStorageNone;
 
  protected:
   // Kind that SetXYCoords(int, int*) picks for three or more values whose points span the box
@@ -167,12 +171,6 @@ class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
   // otherwise, and CoordStorageDouble when an offset from the first point leaves int32.
   static int32_t IntegerStoreKind(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax,
                                   int32_t fx, int32_t fy);
-
-  // Elements allocated in xyData when a derived class keeps room for further values at the end
-  // of the array (the kinds and the offset rule are unchanged); 0 when the array holds exactly
-  // what numXYCoords needs. Emptying the store, and so every replacement, resets it to 0; code
-  // that fills the store fields by hand does so only on an empty store.
-  int32_t xyCapacity = 0;
 
   // The pool the stores of this entity come from: the one its own memory comes from, or null
   // (the heap).

@@ -44,6 +44,7 @@ uintptr_t ClassOf(size_t bytes) {
 
 static_assert(ClassBytes(32) == 256 && ClassBytes(33) == 320 && ClassBytes(36) == 512);
 static_assert(ClassBytes(64) == CVORNEntityPool::kLargest);
+static_assert(CVORNEntityPool::kPlainLargest == kSmallLimit);
 static_assert(CVORNEntityPool::kBlock % kVORNLargePage == 0);
 
 uintptr_t& HeaderOf(void const* piece) {
@@ -130,12 +131,11 @@ CVORNEntityPool::SLane* CVORNEntityPool::LaneOfThisThread() noexcept {
   return nullptr;
 }
 
-// Cuts a piece of pieceBytes (its word included) from lane, mapping a new block when the
-// lane's is used up (what is left of the old one stays unused), each twice the one before up
-// to kBlock. holdingLock: the caller holds
-// the lock (the shared lane).
-void* CVORNEntityPool::Cut(SLane& lane, size_t pieceBytes, uintptr_t sizeClass,
-                           bool holdingLock) noexcept {
+// Cuts a piece of pieceBytes (its word included unless plain) from lane, mapping a new block
+// when the lane's is used up (what is left of the old one stays unused), each twice the one
+// before up to kBlock. holdingLock: the caller holds the lock (the shared lane).
+char* CVORNEntityPool::Cut(SLane& lane, size_t pieceBytes, bool holdingLock,
+                           bool plain) noexcept {
   if (lane.next == nullptr || static_cast<size_t>(lane.end - lane.next) < pieceBytes) {
     const size_t bytes = std::max(lane.blockBytes, sizeof(SRegion) + pieceBytes);
     SRegion* block = MapRegion(bytes, lane.next == nullptr && bytes == kFirstBlock);
@@ -150,9 +150,9 @@ void* CVORNEntityPool::Cut(SLane& lane, size_t pieceBytes, uintptr_t sizeClass,
     lane.next = reinterpret_cast<char*>(block) + sizeof(SRegion);
     lane.end = reinterpret_cast<char*>(block) + bytes;
   }
-  char* piece = lane.next + kHeader;
+  char* piece = plain ? lane.next : lane.next + kHeader;
   lane.next += pieceBytes;
-  return Stamp(piece, sizeClass);
+  return piece;
 }
 
 void* CVORNEntityPool::TakeLarge(size_t bytes) noexcept {
@@ -165,13 +165,14 @@ void* CVORNEntityPool::TakeLarge(size_t bytes) noexcept {
   return Stamp(reinterpret_cast<char*>(region) + sizeof(SRegion) + kHeader, kLargeClass);
 }
 
-void* CVORNEntityPool::TakeFreed(uintptr_t sizeClass) noexcept {
-  if (numFree[sizeClass].load(std::memory_order_relaxed) == 0) return nullptr;
+void* CVORNEntityPool::TakeFreed(void** lists, std::atomic<uint32_t>* counts,
+                                 uintptr_t sizeClass) noexcept {
+  if (counts[sizeClass].load(std::memory_order_relaxed) == 0) return nullptr;
   std::lock_guard<std::mutex> hold(lock);
-  void* piece = freeLists[sizeClass];
+  void* piece = lists[sizeClass];
   if (piece == nullptr) return nullptr;
-  freeLists[sizeClass] = *static_cast<void**>(piece);
-  numFree[sizeClass].fetch_sub(1, std::memory_order_relaxed);
+  lists[sizeClass] = *static_cast<void**>(piece);
+  counts[sizeClass].fetch_sub(1, std::memory_order_relaxed);
   return piece;
 }
 
@@ -183,12 +184,47 @@ void* CVORNEntityPool::Take(size_t bytes) noexcept {
   }
   if (bytes > kLargest) return TakeLarge(bytes);
   const uintptr_t sizeClass = ClassOf(bytes);
-  if (void* piece = TakeFreed(sizeClass)) return piece;
+  if (void* piece = TakeFreed(freeLists, numFree, sizeClass)) return piece;
   const size_t pieceBytes = kHeader + ClassBytes(sizeClass);
-  if (SLane* lane = LaneOfThisThread()) return Cut(*lane, pieceBytes, sizeClass, false);
-  // More threads than lanes: the rest share one, in turn.
+  char* piece = nullptr;
+  if (SLane* lane = LaneOfThisThread()) {
+    piece = Cut(*lane, pieceBytes, false, false);
+  } else {
+    // More threads than lanes: the rest share one, in turn.
+    std::lock_guard<std::mutex> hold(lock);
+    piece = Cut(shared, pieceBytes, true, false);
+  }
+  return piece != nullptr ? Stamp(piece, sizeClass) : nullptr;
+}
+
+void* CVORNEntityPool::TakePlain(size_t bytes) noexcept {
+  if (bytes > kPlainLargest) return Take(bytes);
+  if (bytes == 0 || IsFailureForTests()) return nullptr;
+  if (!kPooled) return ::operator new(bytes, std::nothrow);
+  const uintptr_t sizeClass = ClassOf(bytes);
+  if (void* piece = TakeFreed(plainFreeLists, numPlainFree, sizeClass)) return piece;
+  const size_t pieceBytes = ClassBytes(sizeClass);
+  if (SLane* lane = LaneOfThisThread()) return Cut(*lane, pieceBytes, false, true);
   std::lock_guard<std::mutex> hold(lock);
-  return Cut(shared, pieceBytes, sizeClass, true);
+  return Cut(shared, pieceBytes, true, true);
+}
+
+void CVORNEntityPool::GivePlain(void* piece, size_t bytes) noexcept {
+  if (piece == nullptr) return;
+  if (bytes > kPlainLargest) {
+    Give(piece);
+    return;
+  }
+  if (!kPooled) {
+    ::operator delete(piece);
+    return;
+  }
+  if (!reuse.load(std::memory_order_relaxed)) return;
+  const uintptr_t sizeClass = ClassOf(bytes);
+  std::lock_guard<std::mutex> hold(lock);
+  *static_cast<void**>(piece) = plainFreeLists[sizeClass];
+  plainFreeLists[sizeClass] = piece;
+  numPlainFree[sizeClass].fetch_add(1, std::memory_order_relaxed);
 }
 
 void CVORNEntityPool::Put(void* piece, uintptr_t sizeClass) noexcept {

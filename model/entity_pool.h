@@ -16,7 +16,8 @@
 // Take and Give may be called from any number of threads at once. Each thread cuts pieces
 // from a lane of its own (found by its thread id, no lock); a piece given back goes to its
 // class's free list (under the pool's lock) and is taken again by the next Take of that class.
-// Every piece starts after a word that names its pool and class, so Give needs only the piece.
+// Every piece starts after a word that names its pool and class, so Give needs only the piece;
+// plain pieces (TakePlain) have no such word and are given back with their pool and size.
 // Pieces larger than kLargest get pages of their own, unmapped when given back. In the
 // AddressSanitizer builds every piece comes from the heap instead (so that an entity used after
 // its deletion is found) and must be given back.
@@ -39,6 +40,16 @@ class VORN_EXPORT CVORNEntityPool {
   void* Take(size_t bytes) noexcept;
   // Returns a piece of Take (of any pool) to its pool; null does nothing.
   static void Give(void* piece) noexcept;
+  // A plain piece: bytes of memory aligned to 8 without the word before it, for data whose
+  // owner knows its size and its pool (the coordinate stores of the pool's entities): a
+  // million small stores so take 8 MB less. Plain pieces of up to kPlainLargest bytes are cut
+  // and kept for reuse apart from the others; larger ones are pieces of Take. Null when memory
+  // runs out or bytes is 0.
+  static constexpr size_t kPlainLargest = 256;
+  void* TakePlain(size_t bytes) noexcept;
+  // Returns a piece of TakePlain of this pool, with the bytes it was taken with; null does
+  // nothing.
+  void GivePlain(void* piece, size_t bytes) noexcept;
   // The pool of a piece of Take.
   static CVORNEntityPool* PoolOf(void const* piece) noexcept;
 
@@ -75,9 +86,11 @@ class VORN_EXPORT CVORNEntityPool {
   static constexpr uintptr_t kHeapClass = 126;
 
   SLane* LaneOfThisThread() noexcept;
-  void* Cut(SLane& lane, size_t pieceBytes, uintptr_t sizeClass, bool holdingLock) noexcept;
+  // Cuts pieceBytes from lane; the piece starts after its word, or at once when plain.
+  char* Cut(SLane& lane, size_t pieceBytes, bool holdingLock, bool plain) noexcept;
   void* TakeLarge(size_t bytes) noexcept;
-  void* TakeFreed(uintptr_t sizeClass) noexcept;
+  // The first piece of a class's free list (of lists, counted in counts), or null.
+  void* TakeFreed(void** lists, std::atomic<uint32_t>* counts, uintptr_t sizeClass) noexcept;
   void* Stamp(char* piece, uintptr_t sizeClass) noexcept;
   SRegion* MapRegion(size_t bytes, bool fromHeap) noexcept;
   void LinkRegion(SRegion* region) noexcept;
@@ -93,6 +106,9 @@ class VORN_EXPORT CVORNEntityPool {
   SRegion* regions = nullptr;
   void* freeLists[kNumClasses] = {};
   std::atomic<uint32_t> numFree[kNumClasses] = {};
+  static constexpr int kNumPlainClasses = kPlainLargest / 8 + 1;
+  void* plainFreeLists[kNumPlainClasses] = {};
+  std::atomic<uint32_t> numPlainFree[kNumPlainClasses] = {};
   std::atomic<bool> reuse{true};
   std::atomic<size_t> mapped{0};
 };

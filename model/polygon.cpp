@@ -30,6 +30,9 @@ double TurnBetween(double h, double a) {
 
 }  // namespace
 
+// A large layout is mostly polygons: their fields fill the end of the 2D part without a gap.
+static_assert(sizeof(void*) != 8 || sizeof(SVORN2DBasePolygon) == 80);
+
 SVORN2DBasePolygon::SVORN2DBasePolygon() : SVORN2DBaseEntity(BaseEntityPolygon) {}
 
 SVORN2DBasePolygon::~SVORN2DBasePolygon() = default;

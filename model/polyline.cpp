@@ -60,6 +60,11 @@ SVORN2DBasePolyline::~SVORN2DBasePolyline() {
 
 unsigned long SVORN2DBasePolyline::GetBaseEntity2DFlag() { return VORN_FLAG_POLYLINE; }
 
+void SVORN2DBasePolyline::DeleteXYCoords() {
+  SVORN2DBaseEntity::DeleteXYCoords();
+  xyCapacity = 0;
+}
+
 void SVORN2DBasePolyline::CopyStaticData(SVORN2DBasePolyline const& other) {
   SVORN2DBaseEntity::CopyStaticData(other);
   subType = other.subType;

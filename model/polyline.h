@@ -41,6 +41,8 @@ class VORN_EXPORT SVORN2DBasePolyline : public SVORN2DBaseEntity {
   ~SVORN2DBasePolyline() override;
 
   unsigned long GetBaseEntity2DFlag() override;  // VORN_FLAG_POLYLINE
+  // Empties the store as the base does and forgets the room Attach kept in it.
+  void DeleteXYCoords() override;
   // Box of the vertices under t, each side widened by the full width (not half of it); with
   // bit 0x200 by width * widthScale when t has a positive factor, else not at all. A bulged
   // polyline answers GetBoundingBoxWithBulges. False with fewer than two values. flags are not
@@ -180,6 +182,10 @@ class VORN_EXPORT SVORN2DBasePolyline : public SVORN2DBaseEntity {
   // Moves the XY array into one with room for capacity elements.
   bool ReserveXY(int64_t capacity);
 
+  // Elements allocated in xyData when Attach keeps room for further values at the end of the
+  // array (the kinds and the offset rule are unchanged); 0 when the array holds exactly what
+  // numXYCoords needs. Emptying the store, and so every replacement, resets it to 0.
+  int32_t xyCapacity = 0;
   // Box of the integer store kept while Attach appends in place; valid while xyCapacity > 0.
   int32_t joinBoxXMin = 0;
   int32_t joinBoxYMin = 0;

@@ -59,6 +59,12 @@ enum enumCoordStorageType : int32_t {
   CoordStorageInt8 = 3,
   CoordStorageDouble = 4,
   CoordStorageFloat = 5,
+  // A polygon's axis-parallel rectangle of five points that closes on its first, (x0, y0)
+  // (x1, y0) (x1, y1) (x0, y1) (x0, y0), or with the vertical side first (x0, y0) (x0, y1)
+  // (x1, y1) (x1, y0) (x0, y0): the first point inline, the array the offsets of the
+  // opposite corner (x1 - x0, y1 - y0) as two int32. Every value decodes as stored.
+  CoordStorageBox = 6,
+  CoordStorageBoxVertical = 7,
 };
 
 // Subtypes that readers choose and the entity model only stores and copies.
@@ -66,7 +72,7 @@ enum enum2DBaseArcType : int32_t { Arc2DTypeNone = 0 };
 enum enum2DBaseCircleType : int32_t { Circle2DTypeNone = 0 };
 enum enum2DBaseEllipseType : int32_t { Ellipse2DTypeNone = 0 };
 enum enum2DBasePointType : int32_t { Point2DTypeNone = 0 };
-enum enum2DBasePolygonType : int32_t {
+enum enum2DBasePolygonType : uint8_t {
   Polygon2DTypeNone = 0,
   Polygon2DTypeGDSIIBox = 1,
   Polygon2DTypeGDSIIBoundary = 2,

@@ -203,8 +203,24 @@ CGDSII_Record_BGNSTR::~CGDSII_Record_BGNSTR() {
     for (SVORN2DBaseEntity*& e : entities) {
       if (e != nullptr) file->DeleteBaseEntity(e);
     }
+    for (int i = 0; i < numSealed; ++i) {
+      if (sealed[i] != nullptr) file->DeleteBaseEntity(sealed[i]);
+    }
   }
   entities.clear();
+  delete[] sealed;
+}
+
+bool CGDSII_Record_BGNSTR::SealEntities() {
+  if (sealed != nullptr || entities.empty() || file == nullptr) return sealed != nullptr;
+  const int n = static_cast<int>(entities.size());
+  SVORN2DBaseEntity** array = file->CreateArrayOfEntityPointers(n, BaseEntityStructure);
+  if (array == nullptr) return false;
+  std::copy(entities.begin(), entities.end(), array);
+  sealed = array;
+  numSealed = n;
+  std::vector<SVORN2DBaseEntity*>().swap(entities);
+  return true;
 }
 
 bool CGDSII_Record_BGNSTR::ReadData() {
@@ -270,9 +286,14 @@ bool CGDSII_Record_BGNSTR::IsLastChild(CGDSII_Record* child) {
   if (child == nullptr || child->GetRecordType() != GDSII_ENDSTR) return false;
   TurnPendingIntoEntities();
   // The structure is made only when its library closes: until then its list waits at its exact
-  // size, not with the room its growth left (up to as much again, for every structure).
+  // size, not with the room its growth left (up to as much again, for every structure), and on
+  // the file's thread already in the array the structure takes over.
+  // A worker's list was made at its size by the file's thread and is sealed at its hand-over:
+  // shrinking it here would move it into the worker's heap.
+  const bool onWorker = CDECODER_StagingScope::Current() != nullptr;
+  const bool sealedHere = !onWorker && SealEntities();
   try {
-    entities.shrink_to_fit();
+    if (!onWorker && !sealedHere) entities.shrink_to_fit();
     references.shrink_to_fit();
   } catch (...) {
   }
@@ -295,18 +316,19 @@ SVORN2DBaseEntity* CGDSII_Record_BGNSTR::CreateBaseEntity() {
     return nullptr;
   }
   if (strnameRecord != nullptr) structure->CopyString(structure->name, strnameRecord->name.c_str());
-  const int n = static_cast<int>(entities.size());
-  if (n >= 1) {
-    SVORN2DBaseEntity** children = file->CreateArrayOfEntityPointers(n, BaseEntityStructure);
-    if (children == nullptr) {
-      file->DeleteBaseEntity(entity);
-      return nullptr;
-    }
-    for (int i = 0; i < n; ++i) children[i] = entities[i];
-    structure->children = children;
-    structure->numChildren = n;
-    std::vector<SVORN2DBaseEntity*>().swap(entities);  // the structure holds them now
+  if (!entities.empty() && !SealEntities()) {
+    file->DeleteBaseEntity(entity);
+    return nullptr;
   }
+  if (numSealed >= 1) {
+    // The structure holds them now.
+    structure->children = sealed;
+    structure->numChildren = numSealed;
+  } else {
+    delete[] sealed;
+  }
+  sealed = nullptr;
+  numSealed = 0;
   entitiesOwned = false;
   return structure;
 }

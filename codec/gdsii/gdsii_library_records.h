@@ -123,11 +123,35 @@ class VORN_EXPORT CGDSII_Record_BGNSTR : public CGDSII_Record {
 
   // Deletes the STRNAME record and every pending element record.
   void RemoveAllChildren();
+  // Moves the entities into the array the structure will hold (the document's, made at their
+  // number), so that the library's closing hands it over instead of copying every list while
+  // all of them are held. Only on the file's thread: a worker's lists are sealed when their
+  // chunk is handed over. False when memory ran out (the list stays as it was).
+  bool SealEntities();
+  // The number of entities, sealed or not.
+  size_t NumEntities() const { return sealed != nullptr ? static_cast<size_t>(numSealed) : entities.size(); }
+  // Removes, in order, the entities for which remove answers true (sealed or not).
+  template <class Remove>
+  void RemoveEntitiesIf(Remove&& remove) {
+    if (sealed == nullptr) {
+      std::erase_if(entities, remove);
+      return;
+    }
+    int kept = 0;
+    for (int i = 0; i < numSealed; ++i) {
+      if (!remove(sealed[i])) sealed[kept++] = sealed[i];
+    }
+    for (int i = kept; i < numSealed; ++i) sealed[i] = nullptr;
+    numSealed = kept;
+  }
 
   SGDSII_Dates dates;
   CGDSII_Record_STRNAME* strnameRecord = nullptr;
   std::vector<CGDSII_Record*> pendingElements;
+  // The entities while the structure is read; once sealed, the array of numSealed of them.
   std::vector<SVORN2DBaseEntity*> entities;
+  SVORN2DBaseEntity** sealed = nullptr;
+  int numSealed = 0;
   // The references among the entities, in entity order: linking then never has to look at
   // the shapes, which are nearly all of a large structure's children.
   std::vector<SVORN2DBaseReference*> references;

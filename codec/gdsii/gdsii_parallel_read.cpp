@@ -138,6 +138,9 @@ struct SChunk {
   // Records a worker made that the file's thread no longer needs while the run goes on: they
   // go back to the worker's pool, which only the worker may touch until the run ends.
   std::vector<CGDSII_Record_BGNSTR*> retired;
+  // Per structure the list its entities go to, made at its size by the file's thread (see
+  // PrepareLists).
+  std::vector<std::vector<SVORN2DBaseEntity*>> lists;
   CDECODER_StagedChanges staged;
   bool done = false;
   bool failed = false;
@@ -289,7 +292,7 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
     chunk.structures.reserve(chunk.sizes.size());
     if (!here) {
       // Nearly every element stages its layer change: the list is made at that size at once
-      // rather than doubled up to it in the worker's heap.
+      // rather than doubled up to it (by PrepareLists, so this makes it only when that failed).
       size_t elements = 0;
       for (auto const& counts : chunk.sizes) elements += static_cast<size_t>(counts.first);
       chunk.staged.changes.reserve(elements);
@@ -308,7 +311,12 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
           break;
         }
         auto* structure = static_cast<CGDSII_Record_BGNSTR*>(record);
-        structure->entities.reserve(static_cast<size_t>(chunk.sizes[k].first));
+        const auto elements = static_cast<size_t>(chunk.sizes[k].first);
+        if (k < chunk.lists.size() && chunk.lists[k].capacity() >= elements) {
+          structure->entities.swap(chunk.lists[k]);
+        } else {
+          structure->entities.reserve(elements);
+        }
         structure->references.reserve(static_cast<size_t>(chunk.sizes[k].second));
       }
       // The record belongs to the open records from here: forgotten here first, so that no
@@ -345,6 +353,26 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
   GDSIIDeleteOpenRecords(open);
   if (chunk.structures.size() != chunk.sizes.size() || chunk.staged.failed) failed = true;
   chunk.failed = failed;
+}
+
+// Makes, on the file's thread, the lists a worker fills while it reads the chunk: the entity
+// list of each structure and the staged changes, at their sizes. They so live in the heap of
+// the file's thread, which takes their room again for the chunks after, and not in the
+// workers' heaps, where what each worker once held at a time would stay resident in each.
+// What cannot be made here is made by the worker.
+void PrepareLists(SChunk& chunk) noexcept {
+  try {
+    chunk.structures.reserve(chunk.sizes.size());
+    chunk.lists.resize(chunk.sizes.size());
+    size_t elements = 0;
+    for (size_t k = 0; k < chunk.sizes.size(); ++k) {
+      const auto n = static_cast<size_t>(chunk.sizes[k].first);
+      chunk.lists[k].reserve(n);
+      elements += n;
+    }
+    chunk.staged.changes.reserve(elements);
+  } catch (...) {
+  }
 }
 
 // The chunk's structures and staged changes, thrown away on the file's thread (once the
@@ -384,21 +412,16 @@ void HandOver(SChunk& chunk, CGDSII_File& file, CGDSII_Record_BGNLIB& library, b
     if (!refused.empty()) {
       std::erase_if(s->references,
                     [&](SVORN2DBaseReference* r) { return refused.count(r) != 0; });
-      std::erase_if(s->entities, [&](SVORN2DBaseEntity* e) {
+      s->RemoveEntitiesIf([&](SVORN2DBaseEntity* e) {
         if (refused.count(e) == 0) return false;
         file.DeleteBaseEntity(e);
         return true;
       });
     }
-    // The list moves to this thread's heap, where the structure's child array is made from it
-    // later and then takes its room; the worker's heap gets its room back for its next shapes.
-    if (fromWorker) {
-      try {
-        std::vector<SVORN2DBaseEntity*> here(s->entities.begin(), s->entities.end());
-        s->entities.swap(here);
-      } catch (...) {
-      }
-    }
+    // The list moves to this thread's heap, into the array the structure will hold; the
+    // worker's heap gets its room back for its next shapes. (What failed for want of memory
+    // is tried again when the library closes.)
+    if (fromWorker) s->SealEntities();
     // Their parser, this chunk's, is gone; they read nothing more.
     s->parser = file.GetParser();
     if (s->strnameRecord != nullptr) s->strnameRecord->parser = file.GetParser();
@@ -606,6 +629,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
         scanEnded = true;
         break;
       }
+      PrepareLists(*chunk);
       SChunk* published = chunk.get();
       {
         std::lock_guard<std::mutex> lock(w.mutex);

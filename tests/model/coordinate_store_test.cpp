@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "entity.h"
+#include "polygon.h"
+#include "polyline.h"
 #include "saturate.h"
 
 namespace {
@@ -489,4 +492,64 @@ TEST(CoordinateStore, ZReadsOutsideTheStore) {
   }
   SVORN2DBaseEntity empty(BaseEntityPolyline);
   EXPECT_EQ(empty.GetZCoord(0), 0.0);
+}
+
+// A polygon's axis-parallel rectangle of five points closing on its first keeps only the far
+// corner; every value, point and box reads back as stored, a copy keeps it, and what is not
+// such a rectangle (or is no polygon) keeps the offset store.
+TEST(CoordinateStore, APolygonsRectangleKeepsItsFarCornerAndReadsBackAsStored) {
+  struct Case {
+    char const* what;
+    std::vector<int> values;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {"horizontal side first", {10, 20, 510, 20, 510, -300, 10, -300, 10, 20}, CoordStorageBox},
+      {"vertical side first", {10, 20, 10, 900, -4000, 900, -4000, 20, 10, 20},
+       CoordStorageBoxVertical},
+      {"no width", {5, 5, 5, 5, 5, 90, 5, 90, 5, 5}, CoordStorageBox},
+      {"wide offsets", {-2000000000, 0, 2000000000, 0, 2000000000, 7, -2000000000, 7,
+                        -2000000000, 0}, CoordStorageDouble},
+      {"not closed", {0, 0, 100, 0, 100, 100, 0, 100, 0, 1}, CoordStorageInt8},
+      {"one corner off", {0, 0, 100, 0, 100, 100, 1, 100, 0, 0}, CoordStorageInt8},
+      {"four points", {0, 0, 100, 0, 100, 100, 0, 100}, CoordStorageInt8},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> v = c.values;
+    const int n = static_cast<int>(v.size());
+    const std::vector<double> expected(v.begin(), v.end());
+    SVORN2DBasePolygon polygon;
+    ASSERT_TRUE(polygon.SetXYCoords(n, v.data()));
+    EXPECT_EQ(polygon.xyStorage, c.kind);
+    EXPECT_EQ(ReadXY(polygon), expected);
+    double exmin = expected[0], eymin = expected[1], exmax = expected[0], eymax = expected[1];
+    for (int i = 0; i + 1 < n; i += 2) {
+      double x = 0, y = 0;
+      ASSERT_TRUE(polygon.GetXYCoords(i, x, y));
+      EXPECT_EQ(x, expected[i]);
+      EXPECT_EQ(y, expected[i + 1]);
+      exmin = std::min(exmin, x);
+      exmax = std::max(exmax, x);
+      eymin = std::min(eymin, y);
+      eymax = std::max(eymax, y);
+    }
+    double xmin, ymin, xmax, ymax;
+    ASSERT_TRUE(polygon.GetBoundingBox(xmin, ymin, xmax, ymax, 0, nullptr));
+    EXPECT_EQ(xmin, exmin);
+    EXPECT_EQ(ymin, eymin);
+    EXPECT_EQ(xmax, exmax);
+    EXPECT_EQ(ymax, eymax);
+
+    SVORN2DBasePolygon copy;
+    copy.CopyDynamicData(polygon);
+    EXPECT_EQ(copy.xyStorage, c.kind);
+    EXPECT_EQ(ReadXY(copy), expected);
+
+    SVORN2DBasePolyline line;
+    ASSERT_TRUE(line.SetXYCoords(n, v.data()));
+    EXPECT_NE(line.xyStorage, CoordStorageBox);
+    EXPECT_NE(line.xyStorage, CoordStorageBoxVertical);
+    EXPECT_EQ(ReadXY(line), expected);
+  }
 }

@@ -85,6 +85,60 @@ TEST(EntityPool, GivenPiecesAreTakenAgainAndLargeOnesUnmapped) {
   EXPECT_NE(pool.Take(48), other);
 }
 
+// Plain pieces have no word before them: their owner gives them back with their size. They
+// are distinct from every other piece, reused only as plain pieces of their class, and above
+// kPlainLargest they are pieces of Take.
+TEST(EntityPool, PlainPiecesAreDistinctAndReusedApartFromTheOthers) {
+  const size_t sizes[] = {1, 8, 9, 16, 100, 256, 257, 4000};
+  CVORNEntityPool pool;
+  struct Piece {
+    void* memory;
+    size_t bytes;
+    bool plain;
+    unsigned char mark;
+  };
+  std::vector<Piece> pieces;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t bytes : sizes) {
+      for (bool plain : {true, false}) {
+        void* memory = plain ? pool.TakePlain(bytes) : pool.Take(bytes);
+        ASSERT_NE(memory, nullptr) << bytes;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 8, 0u) << bytes;
+        const auto mark = static_cast<unsigned char>(pieces.size() * 29 + 3);
+        Fill(memory, bytes, mark);
+        pieces.push_back({memory, bytes, plain, mark});
+      }
+    }
+  }
+  for (Piece const& p : pieces) EXPECT_TRUE(Holds(p.memory, p.bytes, p.mark)) << p.bytes;
+  void* large = pool.TakePlain(CVORNEntityPool::kPlainLargest + 1);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(CVORNEntityPool::PoolOf(large), &pool);
+  pool.GivePlain(large, CVORNEntityPool::kPlainLargest + 1);
+  EXPECT_EQ(pool.TakePlain(0), nullptr);
+  pool.GivePlain(nullptr, 8);
+
+  if (kFromPages) {
+    // A plain piece given back is the next plain piece of its class, never a piece of Take.
+    Piece const& first = pieces[0];
+    pool.GivePlain(first.memory, first.bytes);
+    EXPECT_NE(pool.Take(first.bytes), first.memory);
+    EXPECT_EQ(pool.TakePlain(first.bytes), first.memory);
+  }
+  CVORNEntityPool::FailTakeForTests(1);
+  EXPECT_EQ(pool.TakePlain(16), nullptr);
+  void* after = pool.TakePlain(16);
+  EXPECT_NE(after, nullptr);
+  pool.GivePlain(after, 16);
+  for (Piece const& p : pieces) {
+    if (p.plain) {
+      pool.GivePlain(p.memory, p.bytes);
+    } else {
+      CVORNEntityPool::Give(p.memory);
+    }
+  }
+}
+
 // Large pages: whole multiples only, aligned, zeroed, writable to the last byte.
 TEST(EntityPool, LargePagesAreAlignedZeroedMultiples) {
   EXPECT_EQ(VORNMapLargePages(0), nullptr);
@@ -207,7 +261,16 @@ TEST(EntityPool, EntitiesAndTheirStoresLiveInThePoolAndAreDeletedAsAnyOther) {
   int square[] = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
   ASSERT_TRUE(polygon->SetXYCoords(10, square));
   EXPECT_TRUE(polygon->pooledParts & VORN_POOLED_XY);
-  EXPECT_EQ(CVORNEntityPool::PoolOf(polygon->xyData), &pool);
+  if (kFromPages) {
+    // The XY store is a plain piece of the pool: given back when replaced, and the next store
+    // of its size takes it again.
+    void* store = polygon->xyData;
+    int shifted[] = {5, 5, 15, 5, 15, 15, 5, 15, 5, 5};
+    ASSERT_TRUE(polygon->SetXYCoords(10, shifted));
+    EXPECT_EQ(polygon->xyData, store);
+    EXPECT_EQ(polygon->GetXYCoord(4), 15);
+    ASSERT_TRUE(polygon->SetXYCoords(10, square));
+  }
   int z[] = {1, 2, 3};
   ASSERT_TRUE(polygon->SetZCoords(3, z));
   EXPECT_TRUE(polygon->pooledParts & VORN_POOLED_Z);
