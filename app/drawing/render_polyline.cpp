@@ -1,6 +1,5 @@
 #include "render_polyline.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -296,19 +295,6 @@ bool CVORN2DDrawerPolyline::DrawOutlineEndTypeRoundedExtended(
     return drawer->DrawEntity(surface, &circle, fit, transformation);
   }
   const int k = polyline->numXYCoords / 2;
-  if (k == 2 && !drawer->params.polarView) {
-    // A short track lands anywhere on the picture: the surface is told where while its outline
-    // is still being made.
-    const SVORNPoint a = Device(p0.x, p0.y, fit, transformation);
-    const SVector q = Vertex(polyline, 1);
-    const SVORNPoint b = Device(q.x, q.y, fit, transformation);
-    const int32_t r = VORNClampedCount(w * VORNScaleOf(transformation) *
-                                           std::max(std::fabs(VORNFitScaleX(fit)),
-                                                    std::fabs(VORNFitScaleY(fit))),
-                                       0, 64) / 2 + 1;
-    surface.PrefetchArea(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r,
-                         std::max(a.y, b.y) + r);
-  }
   const int32_t N = VORNClampedCount(w * VORNScaleOf(transformation) * VORNFitScaleX(fit), 5, 16);
   const int64_t total = int64_t(N + 1) * k - 1;
   if (!FitsCount(total)) return false;

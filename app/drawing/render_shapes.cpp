@@ -211,24 +211,6 @@ bool CVORN2DDrawerCircle::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entit
 // ---------------------------------------------------------------------------------------------
 // Points
 
-void CVORN2DDrawerPoint::HintFlashArea(CVORNDrawSurface& surface,
-                                       SVORN2DBaseAperture const* aperture,
-                                       SVORNFitTransform const* fit,
-                                       SVORN2DBaseTransformation const& placement) const {
-  // Flashes land anywhere on the picture, each on pixels no figure before it touched: the
-  // surface is told where while the aperture's figures are still being made.
-  if (drawer->params.polarView || !aperture || !VORNCacheIsReady(aperture->boxValid)) return;
-  double reach = 0;
-  for (double v : aperture->box) reach = std::max(reach, std::fabs(v));
-  reach *= VORNScaleOf(&placement) *
-           std::max(std::fabs(VORNFitScaleX(fit)), std::fabs(VORNFitScaleY(fit)));
-  double x = 0, y = 0;
-  if (!(reach < 64) || !ModelToDevice(x, y, fit, &placement)) return;
-  if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return;
-  const int32_t r = int32_t(reach) + 1, cx = int32_t(x), cy = int32_t(y);
-  surface.PrefetchArea(cx - r, cy - r, cx + r, cy + r);
-}
-
 bool CVORN2DDrawerPoint::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity,
                               SVORNFitTransform const* fit,
                               SVORN2DBaseTransformation* transformation) {
@@ -243,7 +225,6 @@ bool CVORN2DDrawerPoint::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity
     SVORN2DBaseTransformation placement =
         point->Create2DBaseTransformation(transformation ? transformation->widthScale : 0.0);
     VORNComposePlacement(placement, transformation);
-    HintFlashArea(surface, point->flashAperture, fit, placement);
     const int32_t layer = point->qlnLayerId;
     const bool clear = (p.displayMode == 2 || p.displayMode == 3) && !point->aperturePolarity;
     bool flashed;

@@ -2,7 +2,6 @@
 
 #include "drawer_entity.h"
 
-class SVORN2DBaseAperture;
 class SVORN2DBaseEntity;
 
 // The renderers of the remaining shapes. Ellipses, elliptic arcs, ovals and obrounds become a
@@ -70,12 +69,6 @@ class CVORN2DDrawerPoint : public CVORN2DDrawerEntity {
   using CVORN2DDrawerEntity::CVORN2DDrawerEntity;
   bool Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
             SVORN2DBaseTransformation* transformation) override;
-
- private:
-  // Tells the surface the device area a flash of the aperture under the placement paints.
-  void HintFlashArea(CVORNDrawSurface& surface, SVORN2DBaseAperture const* aperture,
-                     SVORNFitTransform const* fit,
-                     SVORN2DBaseTransformation const& placement) const;
 };
 
 // The larger device half axis of a shape with half axes a and b under the placement's scale and

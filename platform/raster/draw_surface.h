@@ -135,8 +135,4 @@ class CVORNDrawSurface {
   virtual bool Blit(int32_t xd, int32_t yd, int32_t w, int32_t h, CVORNRasterSurface* source,
                     int32_t xs, int32_t ys, int32_t rop, bool useMask = false,
                     SVORNColour maskColour = {}) = 0;
-
-  // A hint that the pixels of the logical rectangle [x0, x1] x [y0, y1] are painted soon: a
-  // surface in memory may start fetching them. Nothing drawn depends on it.
-  virtual void PrefetchArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 };

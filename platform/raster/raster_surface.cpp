@@ -136,28 +136,6 @@ void CVORNRasterSurface::GetSize(int32_t& w, int32_t& h) const {
   h = height;
 }
 
-void CVORNRasterSurface::PrefetchArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  PrefetchDeviceArea(DeviceX(std::min(x0, x1)), DeviceY(std::min(y0, y1)),
-                     DeviceX(std::max(x0, x1)), DeviceY(std::max(y0, y1)));
-}
-
-void CVORNRasterSurface::PrefetchDeviceArea(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  if (!pixels) return;
-  const int64_t left = std::max(x0, clipX0), right = std::min(x1, clipX1 - 1);
-  const int64_t top = std::max(y0, clipY0), bottom = std::min(y1, clipY1 - 1);
-  if (left > right || top > bottom) return;
-  // Small figures only: a large one streams through its rows, and asking for it all at once
-  // would push out what the figures before it still use.
-  constexpr int64_t kPixelsPerLine = 16, kMostLines = 256;
-  const int64_t lines = (right - left) / kPixelsPerLine + 2;
-  if (lines * (bottom - top + 1) > kMostLines) return;
-  for (int64_t y = top; y <= bottom; ++y) {
-    uint32_t const* row = pixels.get() + size_t(y) * size_t(width);
-    for (int64_t x = left; x < right; x += kPixelsPerLine) __builtin_prefetch(row + x, 1, 3);
-    __builtin_prefetch(row + right, 1, 3);
-  }
-}
-
 void CVORNRasterSurface::Clear() {
   if (background.style == VORN_BRUSH_TRANSPARENT || !background.colour.ok) return;
   Fill(background.colour.Pixel());

@@ -133,7 +133,6 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void GetTextExtent(std::string const& text, int32_t& w, int32_t& h) override;
   bool Blit(int32_t xd, int32_t yd, int32_t w, int32_t h, CVORNRasterSurface* source, int32_t xs,
             int32_t ys, int32_t rop, bool useMask = false, SVORNColour maskColour = {}) override;
-  void PrefetchArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
 
   // Device point of a 64-bit device value pair (clamped).
   struct DevicePoint {
@@ -226,8 +225,6 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   }
   bool ClipIsEmpty() const { return clipX1 <= clipX0 || clipY1 <= clipY0; }
 
-  // PrefetchArea's work on the device rectangle [x0, x1] x [y0, y1].
-  void PrefetchDeviceArea(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   // Device points of a call, offsets applied, into pathPoints.
   void LoadPath(int n, SVORNPoint const* points, int32_t xoff, int32_t yoff);
   // The pen along pathPoints (closed joins the last point to the first).

@@ -73,10 +73,6 @@ class CVORNRecordingSurface : public CVORNDrawSurface {
   void GetTextExtent(std::string const& text, int32_t& w, int32_t& h) override;
   bool Blit(int32_t xd, int32_t yd, int32_t w, int32_t h, CVORNRasterSurface* source, int32_t xs,
             int32_t ys, int32_t rop, bool useMask = false, SVORNColour maskColour = {}) override;
-  // Passed on to the target, not recorded: it draws nothing.
-  void PrefetchArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override {
-    if (forward) forward->PrefetchArea(x0, y0, x1, y1);
-  }
 
  private:
   SVORNRecordedCall& Log(char const* name, std::initializer_list<int64_t> args);

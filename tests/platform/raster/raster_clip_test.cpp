@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <vector>
 
 #include "raster_test_util.h"
@@ -122,35 +121,11 @@ TEST(RasterClip, InertSurfaces) {
     s.DrawEllipse(0, 0, 5, 5);
     s.DrawArc(5, 0, 5, 0, 0, 0);
     s.DrawText("x", 0, 0);
-    s.PrefetchArea(0, 0, 5, 5);
     s.Clear();
     EXPECT_FALSE(s.WritePNG("/nonexistent/never.png"));
   }
   CVORNRasterSurface ok;
   EXPECT_TRUE(ok.Create(32767, 1));
-}
-
-TEST(RasterClip, AreaHintsPaintNothing) {
-  // Areas inside, across and outside the surface and the clip, reversed, empty and at the
-  // extremes of the coordinates, under a device origin.
-  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
-  const std::vector<std::vector<int32_t>> areas = {
-      {2, 2, 6, 6},        {6, 6, 2, 2},       {-50, -50, 50, 50}, {9, 0, 9, 0},
-      {100, 100, 200, 200}, {-k30, 3, k30, 3}, {kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin},
-      {kMin, 0, kMin, 0},  {0, kMax, 0, kMax}};
-  CVORNRasterSurface s;
-  Prepare(s, 12, 10);
-  WithPen(s);
-  s.SetDeviceOrigin(-3, -2);
-  s.SetClippingRegion(4, 3, 6, 5);
-  const SVORNPoint triangle[3] = {{3, 2}, {14, 4}, {5, 11}};
-  s.DrawPolygon(3, triangle);
-  const std::string before = Picture(s);
-  for (auto const& a : areas) s.PrefetchArea(a[0], a[1], a[2], a[3]);
-  EXPECT_EQ(Picture(s), before);
-  // Drawn again after the hints, the figure leaves the same pixels.
-  s.DrawPolygon(3, triangle);
-  EXPECT_EQ(Picture(s), before);
 }
 
 TEST(RasterClip, Blit) {

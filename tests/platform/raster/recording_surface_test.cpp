@@ -55,7 +55,6 @@ TEST(RecordingSurface, ForwardingGivesTheSamePixels) {
     const uint8_t rows[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
     s.SetBrush(SVORNBrush::Stipple({255, 0, 0, true}, rows));
     const SVORNPoint pts[4] = {{1, 1}, {25, 3}, {20, 22}, {3, 18}};
-    s.PrefetchArea(-5, -5, 40, 40);
     s.DrawPolygon(4, pts, 0, 0, VORN_WINDING_RULE);
     s.DrawEllipse(4, 4, 12, 9);
     s.DrawArc(20, 10, 10, 20, 10, 10);
@@ -73,8 +72,6 @@ TEST(RecordingSurface, ForwardingGivesTheSamePixels) {
   EXPECT_EQ(std::vector<uint32_t>(direct.Pixels(), direct.Pixels() + 32 * 28),
             std::vector<uint32_t>(forwarded.Pixels(), forwarded.Pixels() + 32 * 28));
   EXPECT_EQ(rec.CountOf("DrawPolygon"), 1u);
-  // A hint is passed on but draws nothing, so it is not a call of the picture.
-  EXPECT_EQ(rec.CountOf("PrefetchArea"), 0u);
   int32_t w, h;
   rec.GetSize(w, h);
   EXPECT_EQ(w, 32);
