@@ -89,7 +89,7 @@ bool SVORN2DBaseArc::EnsureRadius(double& r) {
   if (r > 0.0) return true;
   double cx, cy, sx, sy, ex, ey;
   if (!ReadPoints(cx, cy, sx, sy, ex, ey)) return false;
-  r = (std::hypot(sx - cx, sy - cy) + std::hypot(ex - cx, ey - cy)) / 2.0;
+  r = VORNArcMeanRadius(cx, cy, sx, sy, ex, ey);
   SetRadius(r);
   return true;
 }
@@ -202,9 +202,18 @@ bool SVORN2DBaseArc::GetPolylineApproximation(int n, double* out) {
   if (!EnsureRadius(r)) return false;
   double cx, cy, sx, sy, ex, ey;
   if (!out || n <= 3 || n % 2 != 0 || !ReadPoints(cx, cy, sx, sy, ex, ey)) return false;
+  VORNArcPoints(cx, cy, sx, sy, ex, ey, r, n / 2, out);
+  return true;
+}
+
+double VORNArcMeanRadius(double cx, double cy, double sx, double sy, double ex, double ey) {
+  return (std::hypot(sx - cx, sy - cy) + std::hypot(ex - cx, ey - cy)) / 2.0;
+}
+
+void VORNArcPoints(double cx, double cy, double sx, double sy, double ex, double ey, double r,
+                   int points, double* out) {
   double a0, a1;
   Sweep(cx, cy, sx, sy, ex, ey, a0, a1);
-  const int points = n / 2;
   const double step = (a1 - a0) / (points - 1);
   out[0] = sx;
   out[1] = sy;
@@ -215,7 +224,6 @@ bool SVORN2DBaseArc::GetPolylineApproximation(int n, double* out) {
   }
   out[2 * points - 2] = ex;
   out[2 * points - 1] = ey;
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

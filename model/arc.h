@@ -67,6 +67,16 @@ class VORN_EXPORT SVORN2DBaseArc : public SVORN2DBaseEntity {
   bool EnsureRadius(double& r);
 };
 
+// The radius an arc from its centre and end points takes when none is stored: the mean of the
+// two ends' distances from the centre.
+VORN_EXPORT double VORNArcMeanRadius(double cx, double cy, double sx, double sy, double ex,
+                                     double ey);
+// The points (points >= 2) of SVORN2DBaseArc::GetPolylineApproximation for an arc of centre c,
+// start s, end e and radius r, into out[0 .. 2 points): the ends exactly, between them points
+// at equal angles on the counter-clockwise run from s to e.
+VORN_EXPORT void VORNArcPoints(double cx, double cy, double sx, double sy, double ex, double ey,
+                               double r, int points, double* out);
+
 // A circle given by its centre (exactly two coordinate values) and radius. filled marks a disc
 // rather than a ring; it is read by drawing and conversion, not by the geometry here.
 class VORN_EXPORT SVORN2DBaseCircle : public SVORN2DBaseEntity {

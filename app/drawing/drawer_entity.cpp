@@ -208,10 +208,35 @@ bool CVORN2DDrawerEntity::IsSurelyNoDot(int32_t type, bool clipKnown, double cMi
                                                                &placement);
     }
   }
+  if (!have && (type == BaseEntityPolyline || type == BaseEntityPolygon) &&
+      !drawer->params.polarView)
+    return AreVerticesApart(entity, fit, transformation);
   if (!have) return false;
   double x1, y1, x2, y2;
   DeviceSize(box[0], box[1], box[2], box[3], fit, x1, y1, x2, y2);
   return std::fabs(x2 - x1) >= 2 || std::fabs(y2 - y1) >= 2;
+}
+
+bool CVORN2DDrawerEntity::AreVerticesApart(SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+                                           SVORN2DBaseTransformation* transformation) {
+  // The exact box of a polyline or a polygon holds every vertex (a polyline's is widened, never
+  // narrowed): two vertices two device pixels apart along an axis make it too wide for a dot,
+  // without the decoding of every point the box needs. The first vertex and the middle one are
+  // far apart for the usual track and flash shape.
+  // The model's own classes only: a class of other code may answer another box.
+  const int32_t type = entity->GetBaseEntityType();
+  const unsigned long bit = type == BaseEntityPolygon ? VORN_FLAG_POLYGON : VORN_FLAG_POLYLINE;
+  if ((type != BaseEntityPolygon && type != BaseEntityPolyline) ||
+      entity->GetBaseEntity2DFlag() != bit)
+    return false;
+  auto* e = static_cast<SVORN2DBaseEntity*>(entity);
+  if (e->numXYCoords < 4) return false;
+  const int k = e->numXYCoords / 2;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!e->GetXYCoords(0, x0, y0) || !e->GetXYCoords(2 * (k / 2), x1, y1)) return false;
+  ModelToDevice(x0, y0, fit, transformation);
+  ModelToDevice(x1, y1, fit, transformation);
+  return std::fabs(x1 - x0) >= 2 || std::fabs(y1 - y0) >= 2;
 }
 
 bool CVORN2DDrawerEntity::IsLayerVisible(SVORNBaseEntity* entity) {

@@ -58,8 +58,13 @@ class CVORN2DDrawerEntity {
                        CVORNDrawSurface& surface, SVORNBaseEntity* entity,
                        SVORNFitTransform const* fit, bool approximateBox,
                        SVORN2DBaseTransformation* transformation);
+  // Whether the entity, a polyline or a polygon, has two vertices at least two device pixels
+  // apart along x or y under the placement and the fit (no polar view).
+  bool AreVerticesApart(SVORNBaseEntity* entity, SVORNFitTransform const* fit,
+                        SVORN2DBaseTransformation* transformation);
   // Whether an entity of the type is certainly no dot, told from a box cheaper than its exact
-  // one: the clip test's (clipKnown) or one its aperture keeps. False when it cannot tell.
+  // one: the clip test's (clipKnown) or one its aperture keeps, or for a polyline or a polygon
+  // from two of its vertices. False when it cannot tell.
   bool IsSurelyNoDot(int32_t type, bool clipKnown, double cMinX, double cMinY, double cMaxX,
                      double cMaxY, SVORNBaseEntity* entity, SVORNFitTransform const* fit,
                      SVORN2DBaseTransformation* transformation);

@@ -32,7 +32,7 @@ bool CVORN2DDrawerArc::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity,
                             SVORNFitTransform const* fit,
                             SVORN2DBaseTransformation* transformation) {
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
-  auto* arc = dynamic_cast<SVORN2DBaseArc*>(entity);
+  auto* arc = VORNEntityAs<SVORN2DBaseArc>(entity, BaseEntityArc, VORN_FLAG_ARC);
   if (!arc || arc->numXYCoords != 6 || arc->xyStorage == CoordStorageNone) return false;
   double r;
   if (!DrawRadius(arc, r)) return false;

@@ -21,7 +21,7 @@ bool VORNArcPiece(double cx, double cy, double ax, double ay, double bx, double 
                   bool mirrored, SVORNPoint* out, int step) {
   constexpr int kMaxPoints = 64;
   if (n < 2 || n > kMaxPoints || !out) return false;
-  SVORN2DBaseArc arc;
+  // The entity model's arc approximation, without an arc entity to hold the three points.
   double xy[6] = {cx, cy, ax, ay, bx, by};
   if (mirrored) {
     xy[2] = bx;
@@ -29,9 +29,9 @@ bool VORNArcPiece(double cx, double cy, double ax, double ay, double bx, double 
     xy[4] = ax;
     xy[5] = ay;
   }
-  if (!arc.SetXYCoords(6, xy)) return false;
+  const double r = VORNArcMeanRadius(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5]);
   double values[2 * kMaxPoints];
-  if (!arc.GetPolylineApproximation(2 * n, values)) return false;
+  VORNArcPoints(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], r, n, values);
   for (int i = 0; i < n; ++i) {
     const int j = mirrored ? n - 1 - i : i;
     out[i * step] = VORNDevicePoint(values[2 * j], values[2 * j + 1]);

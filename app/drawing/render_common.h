@@ -46,8 +46,8 @@ void VORNDrawClosedOutline(CVORNDrawSurface& surface, int32_t displayMode, int n
 // in model orientation from A to B, both ends included, written to out[0], out[step], ...,
 // out[(n - 1) * step]. The arc is made in device values by the entity model's arc
 // approximation (radius the mean distance of A and B from the centre): from A to B when the
-// fit keeps the orientation, from B to A read backwards when it mirrors it. False when the
-// approximation fails; nothing is written then.
+// fit keeps the orientation, from B to A read backwards when it mirrors it. False for n outside
+// [2, 64] or a null out; nothing is written then.
 bool VORNArcPiece(double cx, double cy, double ax, double ay, double bx, double by, int n,
                   bool mirrored, SVORNPoint* out, int step = 1);
 

@@ -227,7 +227,7 @@ bool CVORN2DDrawerTool::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* entity,
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   if (IsOutsideClipRectangle(known, minX, minY, maxX, maxY, entity, fit, transformation))
     return false;
-  auto* tool = dynamic_cast<SVORN2DBaseTool*>(entity);
+  auto* tool = VORNEntityAs<SVORN2DBaseTool>(entity, BaseEntityTool, VORN_FLAG_TOOL);
   if (!tool || tool->numChildren <= 0 || !tool->children) return false;
   drawer->currentToolAperture = tool->aperture;
   return DrawUnderGuard(*drawer, surface, tool, tool->numChildren, tool->children, fit,
@@ -272,7 +272,11 @@ bool CVORN2DDrawerLibrary::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* enti
     SVORN2DBaseEntity* child = library->children[i];
     if (!child) continue;
     // Structures placed by references are drawn through them.
-    auto* structure = dynamic_cast<SVORN2DBaseStructure*>(child);
+    SVORN2DBaseStructure* structure =
+        VORNEntityAs<SVORN2DBaseTool>(child, BaseEntityTool, VORN_FLAG_TOOL);
+    if (!structure)
+      structure = VORNEntityAs<SVORN2DBaseStructure>(child, BaseEntityStructure,
+                                                     VORN_FLAG_STRUCTURE);
     if (structure && structure->referenced) continue;
     if (!drawer->DrawEntity(surface, child, fit, childPlacement) && drawer->IsCancelled()) break;
   }

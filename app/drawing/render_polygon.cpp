@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 #include <new>
-#include <typeinfo>
 #include <vector>
 
 #include "application_interface.h"
@@ -24,12 +23,10 @@ class CScratchEmptier {
   CVORNBaseApplicationInterface* doc;
 };
 
-// The entity as a polygon. The check of its exact class comes first: it is what nearly every
-// entity is, and it costs a pointer comparison where the full cast walks the class tree.
+// The entity as a polygon, from its type code and class bit: across libraries even the
+// comparison of exact classes compares type names.
 SVORN2DBasePolygon* AsPolygon(SVORNBaseEntity* entity) {
-  if (entity && typeid(*entity) == typeid(SVORN2DBasePolygon))
-    return static_cast<SVORN2DBasePolygon*>(entity);
-  return dynamic_cast<SVORN2DBasePolygon*>(entity);
+  return VORNEntityAs<SVORN2DBasePolygon>(entity, BaseEntityPolygon, VORN_FLAG_POLYGON);
 }
 
 bool HasCoordinates(SVORN2DBaseEntity const* e) {

@@ -73,7 +73,8 @@ bool CVORN2DDrawerPolyline::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* ent
                                  SVORNFitTransform const* fit,
                                  SVORN2DBaseTransformation* transformation) {
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
-  auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(entity);
+  auto* polyline =
+      VORNEntityAs<SVORN2DBasePolyline>(entity, BaseEntityPolyline, VORN_FLAG_POLYLINE);
   if (!polyline || polyline->numXYCoords < 4 || polyline->xyStorage == CoordStorageNone)
     return false;
   if (drawer->params.polarView) {

@@ -159,8 +159,8 @@ bool CVORN2DDrawerObround::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* enti
                                 SVORNFitTransform const* fit,
                                 SVORN2DBaseTransformation* transformation) {
   if (IsFilteredOut(surface, entity, fit, transformation)) return true;
-  return DrawApproximatedOutline(*drawer, surface, dynamic_cast<SVORN2DBaseObround*>(entity), 7,
-                                 33, fit, transformation);
+  auto* obround = VORNEntityAs<SVORN2DBaseObround>(entity, BaseEntityObround, VORN_FLAG_OBROUND);
+  return DrawApproximatedOutline(*drawer, surface, obround, 7, 33, fit, transformation);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,8 +46,13 @@ void CVORNRasterSurface::StrokePath(bool closed) {
     return;
   }
   const Paint paint = PenPaint();
-  for (size_t i = 0; i + 1 < n; ++i) ThinSegment(pathPoints[i], pathPoints[i + 1], paint);
-  if (closed) ThinSegment(pathPoints[n - 1], pathPoints[0], paint);
+  // The outlines of small figures repeat device points often; a segment of no length paints
+  // nothing, and is not handed to the stepper.
+  auto segment = [&](DevicePoint p, DevicePoint q) {
+    if (p.x != q.x || p.y != q.y) ThinSegment(p, q, paint);
+  };
+  for (size_t i = 0; i + 1 < n; ++i) segment(pathPoints[i], pathPoints[i + 1]);
+  if (closed) segment(pathPoints[n - 1], pathPoints[0]);
 }
 
 // From p to q, q excluded. Along the major axis every step gets the minor coordinate

@@ -265,6 +265,27 @@ TEST(Arc, PolylineApproximation) {
   EXPECT_FALSE(arc.GetPolylineApproximation(6, nullptr));
 }
 
+TEST(Arc, ThePointsWithoutAnArcAreTheArcsOwn) {
+  // The free functions give an arc entity's approximation bit for bit, for arcs whose ends lie
+  // at different distances from the centre too, so that drawings made through either agree.
+  const ArcPoints cases[] = {UnitArc(10, 100), UnitArc(0, 0), {0, 0, 3, 0, 0, 5},
+                             {123.456, -7.5, 130.25, -7.5, 116.75, -7.375},
+                             {2, 2, 2, 2, 2, 2}, {-1e6, 4e5, -1e6 + 0.3, 4e5, -1e6, 4e5 - 0.31}};
+  for (ArcPoints const& p : cases) {
+    SCOPED_TRACE(testing::Message() << p.cx << " " << p.cy << " " << p.sx << " " << p.sy);
+    for (int points : {2, 5, 16, 33}) {
+      SVORN2DBaseArc arc;
+      Fill(arc, p);
+      std::vector<double> own(2 * size_t(points)), free(2 * size_t(points));
+      ASSERT_TRUE(arc.GetPolylineApproximation(2 * points, own.data()));
+      const double r = VORNArcMeanRadius(p.cx, p.cy, p.sx, p.sy, p.ex, p.ey);
+      EXPECT_EQ(r, arc.GetRadius());
+      VORNArcPoints(p.cx, p.cy, p.sx, p.sy, p.ex, p.ey, r, points, free.data());
+      EXPECT_EQ(free, own) << points;
+    }
+  }
+}
+
 TEST(Arc, StartAndEndAngle) {
   struct Case {
     std::string id;

@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "device_value.h"
 #include "drawing_fakes.h"
 #include "arc.h"
 #include "point.h"
+#include "polygon.h"
+#include "polyline.h"
 #include "recording_surface.h"
 #include "render_common.h"
 
@@ -92,6 +95,39 @@ TEST(DrawerEntity, TinyEntitiesBecomeOneDot) {
       EXPECT_EQ(points[0].args, (std::vector<int64_t>{c.at.x, c.at.y}));
       EXPECT_EQ(points[0].pen.colour, (SVORNColour{159, 159, 95, true}));
     }
+  }
+}
+
+TEST(DrawerEntity, TracksAndShapesAreDotsByTheirWholeBox) {
+  // A polyline or a polygon is no dot when two of its vertices lie apart; when those it looks
+  // at lie close, its whole box decides, widths included.
+  struct Case {
+    char const* id;
+    bool polygon;
+    std::vector<double> xy;
+    double width;
+    bool dot;
+  } const cases[] = {
+      {"small square", true, {10.1, 20.1, 10.7, 20.1, 10.7, 20.7, 10.1, 20.7}, 0, true},
+      {"square of 3", true, {0, 0, 3, 0, 3, 3, 0, 3}, 0, false},
+      {"first and middle vertex close", true, {0, 0, 30, 0, 0.5, 0.5, 0, 30}, 0, false},
+      {"short track", false, {0, 0, 0.4, 0.3}, 0, true},
+      {"short wide track", false, {0, 0, 0.4, 0.3}, 2, false},
+      {"long track", false, {0, 0, 5, 0}, 0, false},
+      {"track whose middle vertex is close", false, {0, 0, 0.2, 0, 9, 0}, 0, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    Fixture f;
+    f.drawer.SetPixelThreshold(0);
+    std::vector<double> xy = c.xy;
+    SVORN2DBasePolygon polygon;
+    SVORN2DBasePolyline polyline;
+    SVORN2DBaseEntity& e = c.polygon ? static_cast<SVORN2DBaseEntity&>(polygon) : polyline;
+    ASSERT_TRUE(e.SetXYCoords(int(xy.size()), xy.data()));
+    polyline.width = c.width;
+    EXPECT_EQ(f.base.IsFilteredOut(f.surface, &e, nullptr, nullptr), c.dot);
+    EXPECT_EQ(f.surface.CountOf("DrawPoint"), c.dot ? 1u : 0u);
   }
 }
 
