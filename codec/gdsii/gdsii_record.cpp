@@ -381,6 +381,11 @@ bool CGDSII_RecordCreator::CreateRecordAndWriteRecordData(SVORN2DBaseEntity* ent
     auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(entity);
     if (polyline != nullptr && polyline->GetXYLength() == 0.0) return true;
   }
+  // The commonest element, made where it is used rather than on the heap.
+  if (type == GDSII_BOUNDARY) {
+    CGDSII_Record_BOUNDARY boundary(WritingInfo(type), nullptr, writer, file);
+    return boundary.WriteData(entity, options);
+  }
   CGDSII_Record* record = NewRecordForEntity(type, writer, file);
   if (record == nullptr) return false;
   const bool result = record->WriteData(entity, options);
