@@ -49,6 +49,8 @@ class VORN_EXPORT CGDSII_Record_DATATYPE : public CGDSII_Record_ShortValue {
   ~CGDSII_Record_DATATYPE() override;
   // The data type of a polygon or polyline, else 0; always written.
   bool WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) override;
+  // The value written for the entity.
+  static short ValueFor(SVORN2DBaseEntity* entity);
   bool WriteData(SDllSaveOptions* options) override;
 };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -105,13 +106,14 @@ CGDSII_Record_DATATYPE::CGDSII_Record_DATATYPE(SGDSII_RecordInfo const& i, CGDSI
 
 CGDSII_Record_DATATYPE::~CGDSII_Record_DATATYPE() = default;
 
+short CGDSII_Record_DATATYPE::ValueFor(SVORN2DBaseEntity* entity) {
+  if (auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(entity)) return polygon->dataType;
+  if (auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(entity)) return polyline->dataType;
+  return 0;
+}
+
 bool CGDSII_Record_DATATYPE::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
-  value = 0;
-  if (auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(entity)) {
-    value = polygon->dataType;
-  } else if (auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(entity)) {
-    value = polyline->dataType;
-  }
+  value = ValueFor(entity);
   return WriteData(options);
 }
 
@@ -417,20 +419,87 @@ SVORN2DBaseEntity* CGDSII_Record_BOUNDARY::CreateBaseEntity() {
   return entity;
 }
 
-bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
-  if (writer == nullptr || entity == nullptr) return false;
-  if (entity->numXYCoords > kMaxValuesPerRecord) {
-    if (file != nullptr) file->Report(options, 8, entity);
-    return WritePieces(entity, options);
-  }
-  if (!GDSIIElementNumbersConvert(*entity, options, false)) return false;
-  CGDSII_RecordCreator creator(nullptr, writer, file);
-  const bool header = WriteHeader(4, 0);
+namespace {
+
+// Big-endian record fields laid out in a block.
+unsigned char* PutWord(unsigned char* p, unsigned int v) {
+  p[0] = static_cast<unsigned char>(v >> 8);
+  p[1] = static_cast<unsigned char>(v);
+  return p + 2;
+}
+
+unsigned char* PutHeader(unsigned char* p, unsigned int length, int type, int dataType) {
+  p = PutWord(p, length);
+  p[0] = static_cast<unsigned char>(type);
+  p[1] = static_cast<unsigned char>(dataType);
+  return p + 2;
+}
+
+// The element record by record, through the record creator: for a boundary without points.
+bool WriteRecordByRecord(CGDSII_Record& boundary, SVORN2DBaseEntity* entity,
+                         SDllSaveOptions* options) {
+  CGDSII_RecordCreator creator(nullptr, boundary.writer, boundary.file);
+  const bool header = boundary.WriteHeader(4, 0);
   const bool layer = creator.CreateRecordAndWriteRecordData(GDSII_LAYER, entity, options);
   const bool datatype = creator.CreateRecordAndWriteRecordData(GDSII_DATATYPE, entity, options);
   const bool xy = creator.CreateRecordAndWriteRecordData(GDSII_XY, entity, options);
   const bool end = creator.CreateRecordAndWriteRecordData(GDSII_ENDEL, entity, options);
   return header && layer && datatype && xy && end;
+}
+
+// A boundary of up to this many values is laid out on the stack.
+constexpr int kStackValues = 256;
+// BOUNDARY, LAYER, DATATYPE and the XY header before the values; ENDEL after them.
+constexpr unsigned int kElementFrameBytes = 4 + 6 + 6 + 4 + 4;
+
+}  // namespace
+
+// The element's records laid out in one block and handed to the writer in one piece: the
+// bytes are those of the records written one by one, each number converted once.
+bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {
+  if (writer == nullptr || entity == nullptr) return false;
+  const int n = entity->numXYCoords;
+  if (n > kMaxValuesPerRecord) {
+    if (file != nullptr) file->Report(options, 8, entity);
+    return WritePieces(entity, options);
+  }
+  if (n <= 0) return WriteRecordByRecord(*this, entity, options);
+  unsigned char onStack[kElementFrameBytes + 4 * kStackValues];
+  std::unique_ptr<unsigned char[]> onHeap;
+  unsigned char* block = onStack;
+  if (n > kStackValues) {
+    onHeap.reset(new (std::nothrow) unsigned char[kElementFrameBytes + 4 * size_t(n)]);
+    if (onHeap == nullptr) return false;
+    block = onHeap.get();
+  }
+  // Every number first: an element with one that does not convert is not written at all.
+  const SGDSII_OutputNumbers numbers(options);
+  unsigned char* p = block + 4 + 6 + 6 + 4;
+  for (int i = 0; i < n; ++i, p += 4) {
+    int32_t v = 0;
+    if (!numbers.Convert(entity->GetXYCoord(i), v)) return false;
+    const auto u = static_cast<uint32_t>(v);
+    p[0] = static_cast<unsigned char>(u >> 24);
+    p[1] = static_cast<unsigned char>(u >> 16);
+    p[2] = static_cast<unsigned char>(u >> 8);
+    p[3] = static_cast<unsigned char>(u);
+  }
+  // The records of a filtered entity are refused after the element's own header.
+  if (file != nullptr && !file->ApplyFilter(entity)) {
+    WriteHeader(4, 0);
+    return false;
+  }
+  if (n / 2 > 4096 && file != nullptr) file->Report(options, 8, entity);
+  CGDSII_Record_LAYER layer(WritingInfo(GDSII_LAYER), nullptr, writer, file);
+  layer.GenerateLayer(entity, options);
+  unsigned char* q = PutHeader(block, 4, info.recordType, 0);
+  q = PutHeader(q, 6, GDSII_LAYER, 2);
+  q = PutWord(q, static_cast<unsigned short>(layer.layer));
+  q = PutHeader(q, 6, GDSII_DATATYPE, 2);
+  q = PutWord(q, static_cast<unsigned short>(CGDSII_Record_DATATYPE::ValueFor(entity)));
+  PutHeader(q, static_cast<unsigned int>(4 + 4 * n), GDSII_XY, 3);
+  PutHeader(p, 4, GDSII_ENDEL, 0);
+  return writer->WriteBlock(static_cast<unsigned int>(p + 4 - block), block);
 }
 
 bool CGDSII_Record_BOUNDARY::WritePieces(SVORN2DBaseEntity* entity, SDllSaveOptions* options) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "polyline.h"
-#include "saturate.h"
 #include "transformation.h"
 #include "vorn_options.h"
 
@@ -14,23 +13,21 @@ double GDSIIOutputScale(SDllSaveOptions const* options) {
                    options->transformation->m01 * options->transformation->m01);
 }
 
+SGDSII_OutputNumbers::SGDSII_OutputNumbers(SDllSaveOptions const* options)
+    : scale(GDSIIOutputScale(options)),
+      unitsGiven(options != nullptr && options->unitsGiven),
+      userUnit(options != nullptr ? options->userUnit : 1.0) {}
+
 bool GDSIIOutputNumber(double v, SDllSaveOptions const* options, int32_t& out) {
-  out = 0;
-  double x = v * GDSIIOutputScale(options);
-  if (options != nullptr && options->unitsGiven) {
-    x /= options->userUnit;
-    x = x >= 0.0 ? x + 0.5 : x - 0.5;
-  }
-  // Finite and, once the fraction is cut, inside int32_t: the open interval around the range.
-  if (!std::isfinite(x) || !(x > -2147483649.0 && x < 2147483648.0)) return false;
-  return VORNTruncateToInt32(x, out);
+  return SGDSII_OutputNumbers(options).Convert(v, out);
 }
 
 bool GDSIIPointsConvert(SVORN2DBaseEntity const& entity, SDllSaveOptions const* options,
                         int first, int count) {
+  const SGDSII_OutputNumbers numbers(options);
   int32_t v;
   for (int i = 2 * first; i < 2 * (first + count); ++i) {
-    if (!GDSIIOutputNumber(entity.GetXYCoord(i), options, v)) return false;
+    if (!numbers.Convert(entity.GetXYCoord(i), v)) return false;
   }
   return true;
 }

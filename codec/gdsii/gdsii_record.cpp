@@ -376,12 +376,15 @@ bool CGDSII_RecordCreator::CreateRecordAndWriteRecordData(SVORN2DBaseEntity* ent
   if (file != nullptr && !file->ApplyFilter(entity)) return false;
   const int type = RecordTypeForEntity(entity);
   if (type < 0) return false;
-  if (type == GDSII_BOUNDARY || type == GDSII_PATH) {
+  if ((type == GDSII_BOUNDARY || type == GDSII_PATH) && options != nullptr &&
+      options->gdsiiCleanPolylines) {
     auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(entity);
-    if (polyline != nullptr && options != nullptr && options->gdsiiCleanPolylines &&
-        polyline->GetXYLength() == 0.0) {
-      return true;
-    }
+    if (polyline != nullptr && polyline->GetXYLength() == 0.0) return true;
+  }
+  // The commonest element, made where it is used rather than on the heap.
+  if (type == GDSII_BOUNDARY) {
+    CGDSII_Record_BOUNDARY boundary(WritingInfo(type), nullptr, writer, file);
+    return boundary.WriteData(entity, options);
   }
   CGDSII_Record* record = NewRecordForEntity(type, writer, file);
   if (record == nullptr) return false;

@@ -240,6 +240,11 @@ bool CGDSII_Writer::WriteBYTEArray(int count, unsigned char const* values) {
   return true;
 }
 
+bool CGDSII_Writer::WriteBlock(unsigned int count, unsigned char const* bytes) {
+  if (count == 0 || bytes == nullptr) return false;
+  return Put(count, bytes);
+}
+
 bool CGDSII_Writer::WriteIntArray(int count, int const* values) {
   if (count <= 0 || values == nullptr) return false;
   constexpr int kRun = kWorkAreaSize / 4;

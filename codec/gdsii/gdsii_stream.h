@@ -112,6 +112,8 @@ class VORN_EXPORT CGDSII_Writer : public CDECODER_Writer {
   // the buffer refuses the bytes.
   bool WriteDouble(double const& value);
   bool WriteBYTEArray(int count, unsigned char const* values);
+  // count bytes laid out by the caller, handed to the buffer in one piece.
+  bool WriteBlock(unsigned int count, unsigned char const* bytes);
   bool WriteIntArray(int count, int const* values);
   // Writes exactly length bytes of text, filled with zero bytes when the text is shorter;
   // length when the bytes were accepted, else 0.

@@ -63,6 +63,94 @@ TEST(GdsiiBoundary, ClosedOnesArePolygonsOpenOnesPolylines) {
   }
 }
 
+// The boundary of an entity as its records come out one by one through the record creator:
+// the element header, then LAYER, DATATYPE, XY and ENDEL each made and written on its own.
+Written RecordByRecord(CVORNBaseApplicationInterface* doc, SVORN2DBaseEntity* entity,
+                       SDllSaveOptions options) {
+  TempPath path("records.gds");
+  Written w;
+  {
+    CGDSII_File file(path.path(), doc);
+    if (!file.OpenWriter(CompressionPlain, 0)) return w;
+    CGDSII_Writer* writer = file.GetWriter();
+    CGDSII_RecordCreator creator(nullptr, writer, &file);
+    const unsigned char header[4] = {0, 4, GDSII_BOUNDARY, 0};
+    bool ok = writer->WriteBlock(4, header);
+    for (auto type : {GDSII_LAYER, GDSII_DATATYPE, GDSII_XY, GDSII_ENDEL})
+      ok = creator.CreateRecordAndWriteRecordData(type, entity, &options) && ok;
+    w.result = ok;
+    file.CloseWriter();
+  }
+  w.bytes = ReadBytes(path.path());
+  return w;
+}
+
+// A boundary goes out as one block; its bytes, its answer and its reports are those of its
+// records written one by one, on either side of the block's stack size, with odd counts,
+// with the units' rounding and the transformation's scale, and with a number that does not
+// convert (nothing written).
+TEST(GdsiiBoundary, OneBlockMatchesTheRecordsOneByOne) {
+  struct Case {
+    char const* id;
+    int points;
+    int extraValues;
+    double offset;
+    bool unitsGiven;
+    bool scaled;
+    bool written;
+    size_t reports;
+  } const cases[] = {
+      {"square", 5, 0, 0.0, false, false, true, 0},
+      {"128 points, on the stack", 128, 0, -3.7, true, false, true, 0},
+      {"129 points, beyond it", 129, 0, 2.5, true, false, true, 0},
+      {"odd number of values", 6, 1, 0.25, false, true, true, 0},
+      {"4097 points, reported", 4097, 0, -0.5, true, true, true, 1},
+      {"a number beyond int32", 7, 0, 3e9, false, false, false, 0},
+  };
+  SVORN2DBaseTransformation t = VORNRotationTransformation(std::acos(0.6));
+  t.m00 *= 3;
+  t.m01 *= 3;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    Loaded l;
+    SVORN2DBasePolygon polygon;
+    std::vector<double> xy;
+    for (int i = 0; i < c.points; ++i)
+      xy.insert(xy.end(), {c.offset + 0.37 * i, -c.offset + (i % 5) * 1.5});
+    for (int i = 0; i < c.extraValues; ++i) xy.push_back(c.offset * 7);
+    ASSERT_TRUE(polygon.SetXYCoords(static_cast<int>(xy.size()), xy.data()));
+    polygon.layer = 12;
+    polygon.dataType = 3;
+    SDllSaveOptions o = Options();
+    o.unitsGiven = c.unitsGiven;
+    o.userUnit = 0.01;
+    o.useTransformation = c.scaled;
+    o.transformation = c.scaled ? &t : nullptr;
+    CVORNRecordingCallback blockReports, recordReports;
+    o.callback = &blockReports;
+    const Written block = WriteEntity(l.doc.get(), &polygon, o);
+    o.callback = &recordReports;
+    const Written records = RecordByRecord(l.doc.get(), &polygon, o);
+    EXPECT_EQ(block.result, c.written);
+    EXPECT_EQ(records.result, c.written);
+    // A number that does not convert stops the element before its first byte.
+    if (c.written) {
+      EXPECT_EQ(block.bytes, records.bytes);
+    }
+    EXPECT_EQ(blockReports.reports.size(), c.reports);
+    EXPECT_EQ(recordReports.reports.size(), c.reports);
+    if (c.written) {
+      const auto parts = SplitRecords(block.bytes);
+      ASSERT_EQ(parts.size(), 5u);
+      EXPECT_EQ(parts[1].payload, (Bytes{0, 12}));
+      EXPECT_EQ(parts[2].payload, (Bytes{0, 3}));
+      EXPECT_EQ(parts[3].length, 4u + 4u * xy.size());
+    } else {
+      EXPECT_TRUE(block.bytes.empty());
+    }
+  }
+}
+
 TEST(GdsiiBox, KeepsItsBoxTypeWithoutSplittingLayers) {
   Gds e;
   e.Record(GDSII_BOX, 0).Layer(3).Shorts(GDSII_BOXTYPE, {7}).XY(Square(0, 0, 5)).EndEl();
