@@ -1,6 +1,7 @@
 // The distance tool, its definition dialog and the entry dialog in the running program, over
 // a corpus GDSII file opened through File > Open.
 
+#include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -89,7 +90,8 @@ class CDistanceToolTest : public COpenTest {
   }
   CVORNMeasureDistanceDialogBas* OpenTool() {
     PostCommandTo(frame, 1210);
-    Pump([&] { return view->GetTool() != nullptr; });
+    // Another tool of the view goes first.
+    Pump([&] { return dynamic_cast<CVORNMeasureDistanceDialogBas*>(view->GetTool()) != nullptr; });
     return dynamic_cast<CVORNMeasureDistanceDialogBas*>(view->GetTool());
   }
   // The first vertex the tool's snapping finds on a coarse grid over the visible area.
@@ -156,6 +158,16 @@ TEST_F(CDistanceToolTest, OpensOnceInToolModeAndAnswersTheKeys) {
   PostCommandTo(frame, 1210);
   quillon_test::PumpFor(std::chrono::milliseconds(50));
   EXPECT_EQ(view->GetTool(), tool);
+  // The toolbar's "Distance" raises the same window too.
+  wxComboBox* combo = frame->measureToolCombo;
+  ASSERT_NE(combo, nullptr);
+  combo->SetSelection(0);
+  wxCommandEvent choice(wxEVT_COMBOBOX, 1127);
+  choice.SetInt(0);
+  frame->ProcessWindowEvent(choice);
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(view->GetTool(), tool);
+  EXPECT_EQ(frame->mouseMode, 3);
   EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(tool, 1201));
 
   CVORNCoordinateSystemDefinitionDialog* definition = tool->GetDefinitionDialog();
@@ -191,6 +203,14 @@ TEST_F(CDistanceToolTest, MeasuresBetweenSnappedVertices) {
   ASSERT_NE(tool, nullptr);
   double vx = 0, vy = 0;
   ASSERT_TRUE(FindVertex(tool, vx, vy));
+  if (HasKLayout()) {
+    // KLayout finds the point in the file where the snap looks: a polygon's box centre or a
+    // vertex of a shape.
+    const std::vector<std::string> kinds =
+        KLayoutKinds(CorpusFile("synthetic/features.gds"), {{vx, vy}});
+    ASSERT_EQ(kinds.size(), 1u);
+    EXPECT_TRUE(kinds[0] == "vertex" || kinds[0] == "centre") << vx << ", " << vy;
+  }
   int32_t w = 0, h = 0;
   view->GetCanvasSize(w, h);
   const double pixel = view->GetWorldPerPixel(w, h, true);
@@ -527,6 +547,13 @@ TEST_F(CDistanceToolTest, TheConvertWindowReplacesTheToolWhileDefining) {
   ASSERT_TRUE(Settled());
   ASSERT_TRUE(view->CopyBufferBitmap(buffer));
   EXPECT_EQ(Differing(view->GetPresentationImage(), buffer), 0u);
+
+  // And the other way: the distance tool closes the convert window first.
+  tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->GetTitle(), "Distance - [features.gds]");
+  for (wxWindow* top : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<CVORNConvertDialog*>(top), nullptr);
+  EXPECT_FALSE(tool->GetPick().firstSet);
   Finish();
 }
 
