@@ -561,16 +561,21 @@ TEST_F(CDistanceToolTest, ANewTopStructureClearsTheMeasurement) {
   if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
   CVORNMeasureDistanceDialogBas* tool = OpenTool();
   ASSERT_NE(tool, nullptr);
-  tool->OnPointDown(10, 20, 0);
-  tool->OnPointUp(30, 40, 0);
-  ASSERT_TRUE(tool->GetPick().IsComplete());
+  ASSERT_TRUE(MeasureAcross(tool));
+  ASSERT_TRUE(Settled());
+  CVORNRasterSurface buffer;
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  ASSERT_GT(Differing(view->GetPresentationImage(), buffer), 50u);
   CVORNStructureViewCalls* calls = VORNServiceRegistry().GetStructureViewCalls();
   ASSERT_NE(calls, nullptr);
   // What the Structures dialog's Apply ends in.
   calls->ShowChangedTopStructures(view);
   EXPECT_FALSE(tool->GetPick().firstSet);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(tool->GetFieldText(i).empty()) << i;
-  ASSERT_TRUE(WaitShown());
+  // The figure leaves the picture with the new drawing.
+  ASSERT_TRUE(Settled());
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  EXPECT_EQ(Differing(view->GetPresentationImage(), buffer), 0u);
   Finish();
 }
 
