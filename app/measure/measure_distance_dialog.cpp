@@ -179,6 +179,13 @@ bool CVORNMeasureDistanceDialogBas::UpdateOverlay(bool viewDrawn) {
   if (closing || canvas == nullptr) return false;
   markersWanted = IsSnapToVertex();
   CVORNBaseTool::UpdateOverlay(viewDrawn);
+  DrawFigure();
+  if (definition != nullptr && (pick.defining || definition->IsDefined())) definition->DrawAxes();
+  return true;
+}
+
+void CVORNMeasureDistanceDialogBas::DrawFigure() {
+  if (canvas == nullptr) return;
   if (pick.DrawsFirstPoint()) {
     const wxColour black(0, 0, 0);
     canvas->DrawWorldText(pick.first[0], pick.first[1], "Pt1", black, wxINVERT);
@@ -190,8 +197,6 @@ bool CVORNMeasureDistanceDialogBas::UpdateOverlay(bool viewDrawn) {
       canvas->DrawWorldMarker(pick.second[0], pick.second[1], 5, black, wxINVERT);
     }
   }
-  if (definition != nullptr && (pick.defining || definition->IsDefined())) definition->DrawAxes();
-  return true;
 }
 
 bool CVORNMeasureDistanceDialogBas::IsSnapToVertex() {

@@ -33,6 +33,9 @@ class CVORNMeasureDistanceDialogBas : public CVORNBaseTool, private CVORNDistanc
   bool StoreSettings() override;
   // The definition dialog takes the main frame's user coordinate system.
   virtual bool LoadUserCoordinateSystem();
+  // The points, their labels and the line between them over the view's picture, by inversion:
+  // drawn a second time they are gone again.
+  void DrawFigure();
 
   // ---- for tests
   CVORNDistancePick const& GetPick() const { return pick; }

@@ -84,6 +84,17 @@ TEST_P(CDistanceToolCorpusTest, MeasuresAndDefinesASystemOnARealFile) {
   ASSERT_TRUE(tool->SnapToVertex(b[0], b[1], p2[0], p2[1]));
   ASSERT_TRUE(a[0] != b[0] || a[1] != b[1]);
 
+  // In the GDSII file KLayout finds each snapped point where the snap looks: the centre of a
+  // polygon's bounding box first, then a vertex of a shape.
+  if (relative.ends_with(".gds") && HasKLayout()) {
+    const std::vector<std::array<double, 2>> snapped = {{a[0], a[1]}, {b[0], b[1]}};
+    const std::vector<std::string> kinds = KLayoutKinds(path, snapped);
+    ASSERT_EQ(kinds.size(), snapped.size()) << "KLayout did not read " << relative;
+    for (size_t i = 0; i < kinds.size(); ++i)
+      EXPECT_TRUE(kinds[i] == "vertex" || kinds[i] == "centre")
+          << "(" << snapped[i][0] << ", " << snapped[i][1] << "): " << kinds[i];
+  }
+
   // Press near one vertex, drag, release near the other: the vertices are read.
   tool->OnPointDown(p1[0], p1[1], 0);
   tool->OnPointDrag((p1[0] + p2[0]) / 2, (p1[1] + p2[1]) / 2, 0);

@@ -1,6 +1,7 @@
 // The distance tool, its definition dialog and the entry dialog in the running program, over
 // a corpus GDSII file opened through File > Open.
 
+#include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "application_interface.h"
 #include "child_canvas.h"
+#include "convert_dialog.h"
 #include "coordinate_system_dialog.h"
 #include "dialog_keys.h"
 #include "enter_coords_dialog.h"
@@ -40,6 +43,30 @@ class CRecordingPrompter : public CVORNPrompter {
   std::vector<wxString> captions;
 };
 
+// The colours of an image, row by row.
+std::vector<uint32_t> Pixels(CVORNRasterSurface const& image) {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(image.Width()) * size_t(image.Height()));
+  for (int32_t y = 0; y < image.Height(); ++y)
+    for (int32_t x = 0; x < image.Width(); ++x) pixels.push_back(image.Pixel(x, y) & 0xFFFFFF);
+  return pixels;
+}
+
+// How many pixels of two images of one size differ in colour.
+size_t Differing(CVORNRasterSurface const& a, CVORNRasterSurface const& b) {
+  size_t n = 0;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The pixel rectangle of the pure blue pixels the view shows over its buffer: the axes' lines.
+struct SBlueBox {
+  int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  size_t count = 0;
+};
+
 class CDistanceToolTest : public COpenTest {
  protected:
   // The program with features.gds open in one document window; false when the corpus or the
@@ -63,7 +90,8 @@ class CDistanceToolTest : public COpenTest {
   }
   CVORNMeasureDistanceDialogBas* OpenTool() {
     PostCommandTo(frame, 1210);
-    Pump([&] { return view->GetTool() != nullptr; });
+    // Another tool of the view goes first.
+    Pump([&] { return dynamic_cast<CVORNMeasureDistanceDialogBas*>(view->GetTool()) != nullptr; });
     return dynamic_cast<CVORNMeasureDistanceDialogBas*>(view->GetTool());
   }
   // The first vertex the tool's snapping finds on a coarse grid over the visible area.
@@ -82,6 +110,38 @@ class CDistanceToolTest : public COpenTest {
     return false;
   }
   wxString Text(double value) { return FormatCoordinate(value, view->GetApplicationInterface()); }
+  // The view once its last repaint is on the screen.
+  bool Settled() {
+    if (!WaitShown()) return false;
+    quillon_test::PumpFor(std::chrono::milliseconds(100));
+    return true;
+  }
+  // A measurement across the visible area, from 30 % of it to 60 % across and 50 % up.
+  bool MeasureAcross(CVORNMeasureDistanceDialogBas* tool) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    view->GetVisibleWorldRect(x0, y0, x1, y1);
+    tool->OnPointDown(x0 + (x1 - x0) * 0.3, y0 + (y1 - y0) * 0.3, 0);
+    tool->OnPointUp(x0 + (x1 - x0) * 0.6, y0 + (y1 - y0) * 0.5, 0);
+    return tool->GetPick().IsComplete();
+  }
+  // The blue lines of the axes once the view has shown its last repaint.
+  SBlueBox BlueOverTheBuffer() {
+    SBlueBox box;
+    if (!Settled()) return box;
+    CVORNRasterSurface buffer;
+    if (!view->CopyBufferBitmap(buffer)) return box;
+    CVORNRasterSurface const& shown = view->GetPresentationImage();
+    box.x0 = shown.Width(), box.y0 = shown.Height();
+    for (int32_t y = 0; y < shown.Height(); ++y)
+      for (int32_t x = 0; x < shown.Width(); ++x) {
+        const uint32_t a = shown.Pixel(x, y) & 0xFFFFFF;
+        if (a != 0x0000FF || a == (buffer.Pixel(x, y) & 0xFFFFFF)) continue;
+        ++box.count;
+        box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+        box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+      }
+    return box;
+  }
 
   CVORNChildFrame* window = nullptr;
   CVORNChildCanvas* view = nullptr;
@@ -98,6 +158,16 @@ TEST_F(CDistanceToolTest, OpensOnceInToolModeAndAnswersTheKeys) {
   PostCommandTo(frame, 1210);
   quillon_test::PumpFor(std::chrono::milliseconds(50));
   EXPECT_EQ(view->GetTool(), tool);
+  // The toolbar's "Distance" raises the same window too.
+  wxComboBox* combo = frame->measureToolCombo;
+  ASSERT_NE(combo, nullptr);
+  combo->SetSelection(0);
+  wxCommandEvent choice(wxEVT_COMBOBOX, 1127);
+  choice.SetInt(0);
+  frame->ProcessWindowEvent(choice);
+  quillon_test::PumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(view->GetTool(), tool);
+  EXPECT_EQ(frame->mouseMode, 3);
   EXPECT_TRUE(quillon_test::AnswersEnterAndEscape(tool, 1201));
 
   CVORNCoordinateSystemDefinitionDialog* definition = tool->GetDefinitionDialog();
@@ -133,6 +203,14 @@ TEST_F(CDistanceToolTest, MeasuresBetweenSnappedVertices) {
   ASSERT_NE(tool, nullptr);
   double vx = 0, vy = 0;
   ASSERT_TRUE(FindVertex(tool, vx, vy));
+  if (HasKLayout()) {
+    // KLayout finds the point in the file where the snap looks: a polygon's box centre or a
+    // vertex of a shape.
+    const std::vector<std::string> kinds =
+        KLayoutKinds(CorpusFile("synthetic/features.gds"), {{vx, vy}});
+    ASSERT_EQ(kinds.size(), 1u);
+    EXPECT_TRUE(kinds[0] == "vertex" || kinds[0] == "centre") << vx << ", " << vy;
+  }
   int32_t w = 0, h = 0;
   view->GetCanvasSize(w, h);
   const double pixel = view->GetWorldPerPixel(w, h, true);
@@ -161,13 +239,8 @@ TEST_F(CDistanceToolTest, FigureIsTheInverseOfTheBufferAndClearRemovesIt) {
   if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
   CVORNMeasureDistanceDialogBas* tool = OpenTool();
   ASSERT_NE(tool, nullptr);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  view->GetVisibleWorldRect(x0, y0, x1, y1);
-  tool->OnPointDown(x0 + (x1 - x0) * 0.3, y0 + (y1 - y0) * 0.3, 0);
-  tool->OnPointUp(x0 + (x1 - x0) * 0.6, y0 + (y1 - y0) * 0.5, 0);
-  ASSERT_TRUE(tool->GetPick().IsComplete());
-  ASSERT_TRUE(WaitShown());
-  quillon_test::PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(MeasureAcross(tool));
+  ASSERT_TRUE(Settled());
   CVORNRasterSurface buffer;
   ASSERT_TRUE(view->CopyBufferBitmap(buffer));
   CVORNRasterSurface const& shown = view->GetPresentationImage();
@@ -184,10 +257,16 @@ TEST_F(CDistanceToolTest, FigureIsTheInverseOfTheBufferAndClearRemovesIt) {
   EXPECT_GT(changed, 50u);
   EXPECT_EQ(inverted, changed);
 
+  // Drawn once more over itself the figure is gone; once more again it is back, pixel for pixel.
+  const std::vector<uint32_t> withFigure = Pixels(shown);
+  tool->DrawFigure();
+  EXPECT_EQ(Differing(shown, buffer), 0u);
+  tool->DrawFigure();
+  EXPECT_TRUE(Pixels(shown) == withFigure);
+
   Click(tool, 1202);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(tool->GetFieldText(i).empty()) << i;
-  ASSERT_TRUE(WaitShown());
-  quillon_test::PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Settled());
   ASSERT_TRUE(view->CopyBufferBitmap(buffer));
   size_t left = 0;
   for (int32_t y = 0; y < shown.Height(); ++y)
@@ -354,8 +433,7 @@ TEST_F(CDistanceToolTest, AxesAreBlueHundredPixelLinesFromTheCentre) {
   system.angle = 0;
   definition->SetDefined(true);
   view->Redraw(false);
-  ASSERT_TRUE(WaitShown());
-  quillon_test::PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Settled());
   CVORNRasterSurface buffer;
   ASSERT_TRUE(view->CopyBufferBitmap(buffer));
   CVORNRasterSurface const& shown = view->GetPresentationImage();
@@ -380,20 +458,124 @@ TEST_F(CDistanceToolTest, AxesAreBlueHundredPixelLinesFromTheCentre) {
   Finish();
 }
 
+TEST_F(CDistanceToolTest, AxesFollowTheDragWhileDefining) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_FALSE(tool->IsSnapToVertex());
+  int32_t w = 0, h = 0;
+  view->GetCanvasSize(w, h);
+  const double pixel = view->GetWorldPerPixel(w, h, true);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view->GetVisibleWorldRect(x0, y0, x1, y1);
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+
+  Click(tool, 1212);
+  CVORNCoordinateSystemDefinitionDialog* definition = tool->GetDefinitionDialog();
+  ASSERT_EQ(tool->GetInputMode(), 1);
+  Click(definition, 1287);  // Clear: no centre, no axes
+  EXPECT_EQ(BlueOverTheBuffer().count, 0u);
+  // A click places the centre with the axis at 0: x to the right, y upwards.
+  tool->OnPointDown(cx, cy, 0);
+  tool->OnPointUp(cx, cy, 0);
+  const SBlueBox first = BlueOverTheBuffer();
+  ASSERT_GE(first.count, 200u);
+  EXPECT_NEAR(first.x1 - first.x0, 100, 12);
+  EXPECT_NEAR(first.y1 - first.y0, 100, 16);
+  // The centre pixel: the left end of x, the lower end of y.
+  const int32_t px = first.x0, py = first.y1;
+
+  // The next press and its drag turn the axes about that centre, at every step of the drag.
+  const struct {
+    double dx, dy;          // the pointer from the centre, in pixels (world y upwards)
+    int32_t x0, y0, x1, y1;  // the blue rectangle from the centre pixel, in pixels
+  } steps[] = {
+      {0, 60, -100, -100, 0, 0},  // x up, y to the left
+      {-60, 0, -100, 0, 0, 100},  // x to the left, y down
+      {0, -60, 0, 0, 100, 100},   // x down, y to the right
+  };
+  tool->OnPointDown(cx + 60 * pixel, cy + 5 * pixel, 0);
+  for (auto const& step : steps) {
+    tool->OnPointDrag(cx + step.dx * pixel, cy + step.dy * pixel, 0);
+    const SBlueBox box = BlueOverTheBuffer();
+    SCOPED_TRACE(testing::Message() << "drag to (" << step.dx << ", " << step.dy << ")");
+    EXPECT_EQ(definition->GetSystem().centreX, cx);
+    EXPECT_EQ(definition->GetSystem().centreY, cy);
+    ASSERT_GE(box.count, 200u);
+    // The labels may reach a little beyond the lines' ends, and the heads a little aside.
+    EXPECT_NEAR(box.x0, px + step.x0, 16);
+    EXPECT_NEAR(box.y0, py + step.y0, 16);
+    EXPECT_NEAR(box.x1, px + step.x1, 16);
+    EXPECT_NEAR(box.y1, py + step.y1, 16);
+  }
+  tool->OnPointUp(cx, cy - 60 * pixel, 0);
+  EXPECT_NEAR(definition->GetSystem().angle, 1.5 * std::numbers::pi, 1e-12);
+  Click(definition, 1289);
+  Finish();
+}
+
+// The convert window (1330) takes the view from the distance tool in definition mode: the tool
+// and its dialog go, and the tool's figure and axes leave the view's picture.
+TEST_F(CDistanceToolTest, TheConvertWindowReplacesTheToolWhileDefining) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNMeasureDistanceDialogBas* tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(MeasureAcross(tool));
+  Click(tool, 1212);
+  ASSERT_EQ(tool->GetInputMode(), 1);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view->GetVisibleWorldRect(x0, y0, x1, y1);
+  tool->OnPointDown((x0 + x1) / 2, (y0 + y1) / 2, 0);
+  ASSERT_TRUE(Settled());
+  CVORNRasterSurface buffer;
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  ASSERT_GT(Differing(view->GetPresentationImage(), buffer), 50u);
+
+  PostCommandTo(frame, 1330);
+  CVORNConvertDialog* convert = nullptr;
+  ASSERT_TRUE(Pump([&] {
+    convert = dynamic_cast<CVORNConvertDialog*>(view->GetTool());
+    return convert != nullptr && convert->IsShown();
+  }));
+  EXPECT_TRUE(convert->GetTitle().StartsWith("Convert the file - [")) << convert->GetTitle();
+  for (wxWindow* top : wxTopLevelWindows) {
+    EXPECT_EQ(dynamic_cast<CVORNMeasureDistanceDialogBas*>(top), nullptr);
+    EXPECT_EQ(dynamic_cast<CVORNCoordinateSystemDefinitionDialog*>(top), nullptr);
+  }
+  // Pointer events of the drag still arriving go to the convert window, which ignores them.
+  EXPECT_FALSE(view->GetTool()->OnPointDrag(x0, y0, 0));
+  ASSERT_TRUE(Settled());
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  EXPECT_EQ(Differing(view->GetPresentationImage(), buffer), 0u);
+
+  // And the other way: the distance tool closes the convert window first.
+  tool = OpenTool();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->GetTitle(), "Distance - [features.gds]");
+  for (wxWindow* top : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<CVORNConvertDialog*>(top), nullptr);
+  EXPECT_FALSE(tool->GetPick().firstSet);
+  Finish();
+}
+
 TEST_F(CDistanceToolTest, ANewTopStructureClearsTheMeasurement) {
   if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
   CVORNMeasureDistanceDialogBas* tool = OpenTool();
   ASSERT_NE(tool, nullptr);
-  tool->OnPointDown(10, 20, 0);
-  tool->OnPointUp(30, 40, 0);
-  ASSERT_TRUE(tool->GetPick().IsComplete());
+  ASSERT_TRUE(MeasureAcross(tool));
+  ASSERT_TRUE(Settled());
+  CVORNRasterSurface buffer;
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  ASSERT_GT(Differing(view->GetPresentationImage(), buffer), 50u);
   CVORNStructureViewCalls* calls = VORNServiceRegistry().GetStructureViewCalls();
   ASSERT_NE(calls, nullptr);
   // What the Structures dialog's Apply ends in.
   calls->ShowChangedTopStructures(view);
   EXPECT_FALSE(tool->GetPick().firstSet);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(tool->GetFieldText(i).empty()) << i;
-  ASSERT_TRUE(WaitShown());
+  // The figure leaves the picture with the new drawing.
+  ASSERT_TRUE(Settled());
+  ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+  EXPECT_EQ(Differing(view->GetPresentationImage(), buffer), 0u);
   Finish();
 }
 
