@@ -254,6 +254,18 @@ TEST_F(COpenTest, ClosingTheLastWindowDisablesTheDocumentCommands) {
   for (int id : {5010, 1110, 1150}) EXPECT_FALSE(toolBar->GetToolEnabled(id)) << id;
 }
 
+TEST_F(COpenTest, ClosingAWindowShowsTheFileTypeOfTheOneLeft) {
+  ASSERT_NE(Start(), nullptr);
+  CVORNChildFrame* gdsii = MakeWindowWithCanvas(frame, "gdsii");
+  gdsii->SetFileType(1);
+  CVORNChildFrame* failed = MakeWindowWithCanvas(frame, "failed");
+  failed->Activate();
+  EXPECT_TRUE(Pump([&] { return StatusField(2) == "Unknown file format"; }));
+  failed->Close();
+  EXPECT_TRUE(Pump([&] { return frame->GetActiveDocumentWindow() == gdsii; }));
+  EXPECT_TRUE(Pump([&] { return StatusField(2) == "GDSII Binary"; })) << StatusField(2);
+}
+
 TEST_F(COpenTest, ClosingDuringShutdownQueuesNoUpdate) {
   ASSERT_NE(Start(), nullptr);
   MakeWindowWithCanvas(frame, "one");
