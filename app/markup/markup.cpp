@@ -7,6 +7,9 @@
 
 #include "application_interface.h"
 #include "entity.h"
+#include "markup_arc.h"
+#include "markup_circle.h"
+#include "markup_ellipse.h"
 #include "markup_line.h"
 #include "transformation.h"
 
@@ -38,6 +41,12 @@ CVORNMarkupBaseEntity* CVORNMarkup::CreateTool(int type, bool withPanel) {
   switch (type) {
     case 3:
       return new CVORNMarkupLine(this, view, document, withPanel);
+    case 7:
+      return new CVORNMarkupCircle(this, view, document, withPanel);
+    case 8:
+      return new CVORNMarkupArc(this, view, document, withPanel);
+    case 9:
+      return new CVORNMarkupEllipse(this, view, document, withPanel);
     default:
       return nullptr;
   }

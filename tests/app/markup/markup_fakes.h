@@ -53,12 +53,19 @@ class CRecordingView : public CVORNMarkupView {
   void DrawText(double x, double y, char const* text, SVORNMarkupColour c) override {
     log.push_back("text " + std::string(text) + " " + Num(x) + "," + Num(y) + " " + Hex(c));
   }
-  void DrawCircle(double, double, double, SVORNMarkupColour, int) override { log.push_back("circle"); }
-  void DrawArc(double, double, double, double, double, double, SVORNMarkupColour, int) override {
-    log.push_back("arc");
+  void DrawCircle(double cx, double cy, double r, SVORNMarkupColour c, int pen) override {
+    log.push_back("circle " + Num(cx) + "," + Num(cy) + " r " + Num(r) + " " + Hex(c) + " pen " +
+                  std::to_string(pen));
   }
-  void DrawEllipse(double, double, double, double, double, SVORNMarkupColour) override {
-    log.push_back("ellipse");
+  void DrawArc(double cx, double cy, double sx, double sy, double ex, double ey,
+               SVORNMarkupColour c, int pen) override {
+    log.push_back("arc " + Num(cx) + "," + Num(cy) + " " + Num(sx) + "," + Num(sy) + " " +
+                  Num(ex) + "," + Num(ey) + " " + Hex(c) + " pen " + std::to_string(pen));
+  }
+  void DrawEllipse(double cx, double cy, double ax, double ay, double ratio,
+                   SVORNMarkupColour c) override {
+    log.push_back("ellipse " + Num(cx) + "," + Num(cy) + " " + Num(ax) + "," + Num(ay) + " " +
+                  Num(ratio) + " " + Hex(c));
   }
   void GetCanvasSize(int32_t& w, int32_t& h) override {
     w = 800;
