@@ -11,6 +11,7 @@
 #include "markup_circle.h"
 #include "markup_ellipse.h"
 #include "markup_line.h"
+#include "markup_text.h"
 #include "transformation.h"
 
 CVORNMarkup::CVORNMarkup(CVORNMarkupView* view, CVORNBaseApplicationInterface* document,
@@ -47,6 +48,8 @@ CVORNMarkupBaseEntity* CVORNMarkup::CreateTool(int type, bool withPanel) {
       return new CVORNMarkupArc(this, view, document, withPanel);
     case 9:
       return new CVORNMarkupEllipse(this, view, document, withPanel);
+    case 11:
+      return new CVORNMarkupText(this, view, document, withPanel);
     default:
       return nullptr;
   }
