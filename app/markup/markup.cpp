@@ -11,6 +11,7 @@
 #include "markup_circle.h"
 #include "markup_ellipse.h"
 #include "markup_line.h"
+#include "markup_select.h"
 #include "markup_text.h"
 #include "transformation.h"
 
@@ -40,6 +41,8 @@ bool CVORNMarkup::LoadDefaults() {
 CVORNMarkupBaseEntity* CVORNMarkup::CreateTool(int type, bool withPanel) {
   // The other tool types come with their own tools; until then they give none.
   switch (type) {
+    case 1:
+      return new CVORNMarkupSelect(this, view, document, withPanel);
     case 3:
       return new CVORNMarkupLine(this, view, document, withPanel);
     case 7:
