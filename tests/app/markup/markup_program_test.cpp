@@ -9,13 +9,17 @@
 #include <filesystem>
 
 #include "application_interface.h"
+#include "enter_text_dialog.h"
 #include "entity_classes.h"
 #include "markup.h"
 #include "markup_helper_window.h"
 #include "navigation_support.h"
 #include "open_fixture.h"
+#include "options_fixture.h"
+#include "pick_colour.h"
 #include "markup_test_support.h"
 #include "parent_frame.h"
+#include "text.h"
 
 namespace {
 
@@ -181,6 +185,102 @@ TEST_F(CMarkupProgramTest, LinesAreSavedAndComeBackIntoTheLayoutOpenedAgain) {
   EXPECT_EQ(Lines(view->GetApplicationInterface()), drawn);
   EXPECT_EQ(chooser->seenWildcard, "Markup file (*.mrk)|*.mrk;*.MRK");
   // Discard without asking, for the end of the test.
+  view->CloseMarkup(false);
+  std::filesystem::remove(saved);
+}
+
+// Every markup entity of the document as one line: kind, colour, points, and a text's string
+// and font.
+std::vector<std::string> Kinds(CVORNBaseApplicationInterface* document) {
+  std::vector<SVORNBaseEntity*> list(document->GetNumEntities(VORNEntityCategoryMarkup));
+  if (!list.empty())
+    document->GetEntities(int(list.size()), list.data(), VORNEntityCategoryMarkup);
+  std::vector<std::string> out;
+  for (SVORNBaseEntity* e : list) {
+    auto* e2 = dynamic_cast<SVORN2DBaseEntity*>(e);
+    std::string line = std::to_string(e->GetBaseEntityType()) + " " + std::to_string(e->red) +
+                       "," + std::to_string(e->green) + "," + std::to_string(e->blue);
+    for (int i = 0; i < e2->numXYCoords; ++i) line += " " + std::to_string(e2->GetXYCoord(i));
+    if (auto* t = dynamic_cast<SVORN2DBaseText*>(e)) {
+      line += std::string(" [") + (t->text ? t->text : "") + "] " + std::to_string(t->size);
+      if (t->font)
+        line += std::string(" font [") + (t->font->name ? t->font->name : "") + "] " +
+                std::to_string(t->font->family) + std::to_string(t->font->style) +
+                std::to_string(t->font->weight) + std::to_string(t->font->underlined);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(CMarkupProgramTest, EveryKindIsDrawnCorrectedSavedAndOpenedAgain) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  auto tool = [&](int command, int type) {
+    PostCommandTo(window, command);
+    ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == type; }));
+  };
+  auto stroke = [&](int x0, int y0, int x1, int y1) {
+    Press(view, x0, y0);
+    Drag(view, x1, y1);
+    Release(view, x1, y1);
+    Shown();
+  };
+  tool(1386, 7);
+  stroke(100, 100, 130, 100);
+  tool(1387, 8);
+  stroke(200, 100, 250, 60);
+  stroke(300, 100, 300, 100);
+  tool(1388, 9);
+  stroke(150, 250, 220, 250);
+  stroke(150, 220, 150, 220);
+  tool(1390, 11);
+  Press(view, 300, 250);
+  wxTEST_DIALOG(Release(view, 300, 250), CAnswer<CVORNEnterTextDialog>([](CVORNEnterTextDialog* d) {
+                  auto* text = dynamic_cast<wxTextCtrl*>(d->FindWindow("text"));
+                  EXPECT_NE(text, nullptr);
+                  if (text != nullptr) text->SetValue("first line\nsecond line");
+                  return wxID_OK;
+                }));
+  Shown();
+  CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
+  ASSERT_EQ(Kinds(document).size(), 4u);
+  EXPECT_NE(Kinds(document)[3].find("[first line\nsecond line] 10"), std::string::npos);
+
+  // With Select: delete the circle, recolour the arc through its edit panel.
+  tool(1380, 1);
+  stroke(100, 100, 100, 100);
+  PostCommandTo(window, 1789);
+  ASSERT_TRUE(Pump([&] { return Kinds(document).size() == 3; }));
+  stroke(250, 60, 250, 60);
+  PostCommandTo(window, 1788);
+  ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
+  CVORNMarkupHelperWindow* edit = Panel();
+  wxTEST_DIALOG(ClickButton(edit, 1781),
+                PickColour(wxColour(0, 0, 255), wxColour(255, 0, 0), "Choose the background color"));
+  ClickButton(edit, 1783);
+  ASSERT_TRUE(Pump([&] { return Kinds(document)[0].rfind("2 0,0,255", 0) == 0; }));
+  const std::vector<std::string> drawn = Kinds(document);
+
+  const std::string saved =
+      (std::filesystem::path(::testing::TempDir()) / "quillon_every_kind.mrk").string();
+  std::filesystem::remove(saved);
+  chooser->accept = true;
+  Answer(wxString::FromUTF8(saved));
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return std::filesystem::exists(saved); }));
+  chooser->accept = false;
+  window->Close(true);
+  ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+
+  chooser->accept = true;
+  Answer(CorpusFile(kT10));
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  Answer(wxString::FromUTF8(saved));
+  PostCommandTo(window, 1372);
+  ASSERT_TRUE(Pump([&] { return Kinds(view->GetApplicationInterface()).size() == 3; }));
+  EXPECT_EQ(Kinds(view->GetApplicationInterface()), drawn);
   view->CloseMarkup(false);
   std::filesystem::remove(saved);
 }
