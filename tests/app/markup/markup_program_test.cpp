@@ -285,6 +285,41 @@ TEST_F(CMarkupProgramTest, EveryKindIsDrawnCorrectedSavedAndOpenedAgain) {
   std::filesystem::remove(saved);
 }
 
+// The edit tool's panel takes the side window; when the edit tool goes (here with a new pick)
+// the Select panel comes back at its width.
+TEST_F(CMarkupProgramTest, TheSelectPanelReturnsWhenTheEditPanelGoes) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  PostCommandTo(window, 1387);
+  ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == 8; }));
+  Press(view, 200, 100);
+  Release(view, 250, 60);
+  Press(view, 300, 100);
+  Release(view, 300, 100);
+  PostCommandTo(window, 1380);
+  ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == 1; }));
+  auto selectPanel = [&] { return Panel() != nullptr && Panel()->FindWindow(1788) != nullptr; };
+  ASSERT_TRUE(Pump(selectPanel));
+  const int width = frame->GetSideLayoutWindow()->GetSize().GetWidth();
+  Press(view, 250, 60);
+  Release(view, 250, 60);
+  PostCommandTo(window, 1788);
+  ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
+  EXPECT_FALSE(selectPanel());
+  Press(view, 400, 300);
+  Release(view, 400, 300);
+  ASSERT_TRUE(Pump(selectPanel));
+  ASSERT_TRUE(Pump([&] { return frame->GetSideLayoutWindow()->GetSize().GetWidth() == width; }));
+  // The edit panel goes once the event loop is idle.
+  EXPECT_TRUE(Pump([&] {
+    for (wxWindow* child : frame->GetSideLayoutWindow()->GetChildren())
+      if (child->FindWindow(1783) != nullptr) return false;
+    return true;
+  }));
+  view->CloseMarkup(false);
+}
+
 // The save dialog on GTK adds no extension: a name without one gets ".mrk", and replacing such
 // a file is asked first (the recording prompter's OK is no Yes: nothing is replaced).
 TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
