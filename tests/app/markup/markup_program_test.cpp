@@ -320,6 +320,47 @@ TEST_F(CMarkupProgramTest, TheSelectPanelReturnsWhenTheEditPanelGoes) {
   view->CloseMarkup(false);
 }
 
+// A markup text is drawn at its point size at every zoom: its pixel height stays after Zoom X2.
+TEST_F(CMarkupProgramTest, ATextKeepsItsPixelHeightAfterAZoom) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  PostCommandTo(window, 1390);
+  ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == 11; }));
+  // A colour the layout does not use.
+  auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+  ASSERT_NE(markup, nullptr);
+  markup->GetTool()->SetColour(1, 254, 3);
+  const int cx = view->GetClientSize().GetWidth() / 2, cy = view->GetClientSize().GetHeight() / 2;
+  Press(view, cx, cy);
+  wxTEST_DIALOG(Release(view, cx, cy), CAnswer<CVORNEnterTextDialog>([](CVORNEnterTextDialog* d) {
+                  dynamic_cast<wxTextCtrl*>(d->FindWindow("text"))->SetValue("HHHHHH");
+                  return wxID_OK;
+                }));
+  Shown();
+  // The rows holding the text's colour: its pixel height.
+  auto height = [&] {
+    CVORNRasterSurface const& image = view->GetPresentationImage();
+    int top = image.Height(), bottom = -1;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if (image.Pixel(x, y) == 0x01fe03) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          break;
+        }
+    return bottom - top + 1;
+  };
+  const int before = height();
+  EXPECT_GE(before, 6);
+  EXPECT_LE(before, 30);
+  PostCommandTo(view, 1111);  // Zoom X2
+  ASSERT_TRUE(Pump([&] { return true; }));
+  Shown();
+  EXPECT_EQ(height(), before);
+  view->CloseMarkup(false);
+}
+
 // The save dialog on GTK adds no extension: a name without one gets ".mrk", and replacing such
 // a file is asked first (the recording prompter's OK is no Yes: nothing is replaced).
 TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
