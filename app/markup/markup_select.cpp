@@ -177,8 +177,9 @@ bool CVORNMarkupSelect::Delete() {
 }
 
 CVORNMarkupBaseEntity* CVORNMarkupSelect::DetachPanel() {
-  Reset();
+  // The panel is going: it is forgotten before the reset, which would show it again.
   panel = nullptr;
+  Reset();
   return this;
 }
 

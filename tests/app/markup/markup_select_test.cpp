@@ -275,6 +275,21 @@ TEST_F(SelectTest, DroppingTheEditToolShowsTheSelectPanelAgain) {
   EXPECT_TRUE(selectPanel->shown);
 }
 
+// The Select panel closing by itself drops the pick and the edit tool, and is not shown again.
+TEST_F(SelectTest, ThePanelClosingResetsTheTool) {
+  Click(60, 59);
+  Select().Edit();
+  CFakePanel* panel = dynamic_cast<CFakePanel*>(Select().GetPanel());
+  ASSERT_NE(panel, nullptr);
+  selectPanel->shown = false;
+  panel->Close();
+  EXPECT_TRUE(selectPanel->closed);
+  EXPECT_FALSE(selectPanel->shown);
+  EXPECT_EQ(Select().GetPanel(), nullptr);
+  EXPECT_EQ(Select().GetPickedEntity(), nullptr);
+  EXPECT_EQ(Select().GetEditTool(), nullptr);
+}
+
 // Nothing of a pick survives its entity: each path that empties the markup drops it first.
 TEST_F(SelectTest, APickNeverOutlivesItsEntity) {
   test_support::TempPath file{"markup_select_", "kinds.mrk"};
