@@ -7,7 +7,12 @@
 
 #include "application_interface.h"
 #include "entity.h"
+#include "markup_arc.h"
+#include "markup_circle.h"
+#include "markup_ellipse.h"
 #include "markup_line.h"
+#include "markup_select.h"
+#include "markup_text.h"
 #include "transformation.h"
 
 CVORNMarkup::CVORNMarkup(CVORNMarkupView* view, CVORNBaseApplicationInterface* document,
@@ -36,8 +41,18 @@ bool CVORNMarkup::LoadDefaults() {
 CVORNMarkupBaseEntity* CVORNMarkup::CreateTool(int type, bool withPanel) {
   // The other tool types come with their own tools; until then they give none.
   switch (type) {
+    case 1:
+      return new CVORNMarkupSelect(this, view, document, withPanel);
     case 3:
       return new CVORNMarkupLine(this, view, document, withPanel);
+    case 7:
+      return new CVORNMarkupCircle(this, view, document, withPanel);
+    case 8:
+      return new CVORNMarkupArc(this, view, document, withPanel);
+    case 9:
+      return new CVORNMarkupEllipse(this, view, document, withPanel);
+    case 11:
+      return new CVORNMarkupText(this, view, document, withPanel);
     default:
       return nullptr;
   }

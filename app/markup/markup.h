@@ -66,6 +66,8 @@ class CVORNMarkup : public CVORNMarkupController {
 
   SVORNMarkupSettings& GetSettings() { return settings; }
   FVORNMarkupPanelFactory const& GetPanelFactory() const { return panels; }
+  // The program as the markup sees it; null without one.
+  CVORNMarkupHost* GetHost() const { return host; }
 
  private:
   CVORNMarkupView* view;

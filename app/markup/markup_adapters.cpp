@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "child_canvas.h"
+#include "enter_text_dialog.h"
 #include "file_dialogs.h"
 #include "markup.h"
 #include "markup_helper_window.h"
@@ -58,6 +59,15 @@ class CVORNCanvasMarkupView : public CVORNMarkupView {
   }
   bool CanZoomPrevious() override { return canvas->CanZoomPrevious(); }
   bool CanZoomNext() override { return canvas->CanZoomNext(); }
+  bool EnterText(SVORNMarkupTextFont& font, std::string& text) override {
+    CVORNEnterTextDialog dialog(canvas, VORNMarkupFontDataOf(font));
+    if (dialog.ShowModal() != wxID_OK) return false;
+    text = dialog.GetText().utf8_string();
+    // The codes change only with a font the user picked: a font built from them may report
+    // another family than the one stored.
+    if (dialog.WasFontPicked()) font = VORNMarkupFontOf(dialog.GetFont());
+    return true;
+  }
   void ShowPopupMenu(std::vector<SVORNMenuEntry> const& entries, int x, int y) override {
     canvas->ShowPopupMenu(entries, x, y);
   }

@@ -3,11 +3,14 @@
 #include "markup_helper_window.h"
 
 #include <wx/colordlg.h>
+#include <wx/fontdlg.h>
 #include <wx/laywin.h>
 
 #include "child_canvas.h"
 #include "colour_swatch.h"
+#include "enter_text_dialog.h"
 #include "markup.h"
+#include "markup_text.h"
 #include "markup_tool.h"
 #include "program_services.h"
 #include "prompter.h"
@@ -199,8 +202,19 @@ void CVORNMarkupHelperWindow::OnLineWidth(wxCommandEvent&) {
   Redraw();
 }
 
-// The font dialog belongs to the text tool; without it the button does nothing.
-void CVORNMarkupHelperWindow::OnFontButton(wxCommandEvent&) {}
+// The font dialog of the text tool, opened on its font; the picked font becomes the tool's and
+// the defaults. The colour stays the tool's (the toolkit's dialog here has no colour control).
+void CVORNMarkupHelperWindow::OnFontButton(wxCommandEvent&) {
+  auto* text = dynamic_cast<CVORNMarkupText*>(tool);
+  if (text == nullptr) return;
+  wxFontDialog dialog(this, VORNMarkupFontDataOf(text->GetFontData()));
+  if (dialog.ShowModal() != wxID_OK || tool != text) return;
+  SVORNMarkupTextFont picked = VORNMarkupFontOf(dialog.GetFontData());
+  picked.colour = text->GetColourValue();
+  text->SetFontData(picked);
+  text->StoreDefaults();
+  Redraw();
+}
 
 void CVORNMarkupHelperWindow::OnApply(wxCommandEvent&) {
   if (canvas != nullptr) canvas->MarkupApply();

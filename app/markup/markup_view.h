@@ -5,7 +5,10 @@
 
 #include "view_arithmetic.h"
 
+#include <string>
+
 class SVORNBaseEntity;
+struct SVORNMarkupTextFont;
 struct SVORN2DBaseTransformation;
 
 // A plain colour of the markup drawing: red, green, blue.
@@ -52,4 +55,7 @@ class CVORNMarkupView {
   virtual bool CanZoomNext() = 0;
   // Shows the menu at the view's client pixel; the chosen item comes back as a menu command.
   virtual void ShowPopupMenu(std::vector<SVORNMenuEntry> const& entries, int x, int y) = 0;
+  // The modal Enter Text dialog over the view, opened on the font: on OK true, with the typed
+  // text (UTF-8, line feeds kept) and the font as the dialog leaves it; false when cancelled.
+  virtual bool EnterText(SVORNMarkupTextFont& font, std::string& text) = 0;
 };

@@ -190,5 +190,63 @@ TEST_F(CMarkupCanvasTest, PixelSizedMarkupKeepsItsSizeOverTheSram) {
   EXPECT_GE(right.y1 - right.y0 + 1, 4);
 }
 
+// The client pixel of a world point in the view as it is fitted now.
+std::pair<int, int> PixelOf(CVORNChildCanvas* canvas, double wx, double wy) {
+  int32_t w = 0, h = 0;
+  canvas->GetCanvasSize(w, h);
+  const SVORNFitTransform t = canvas->GetWorldToDevice(w, h, true);
+  return {int(std::lround(t.scaleX * wx + t.offsetX)), int(std::lround(t.scaleY * wy + t.offsetY))};
+}
+
+TEST_F(CMarkupCanvasTest, ACommittedArcPassesThroughItsThroughPoint) {
+  CVORNBaseApplicationInterface* doc = host.MakeSquares(100);
+  ASSERT_NE(doc, nullptr);
+  Show(canvas, doc);
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  CVORNMarkup* m = Markup();
+  m->SetTool(8, false);
+  m->GetTool()->SetPenWidth(3);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  canvas->GetVisibleWorldRect(x0, y0, x1, y1);
+  const double through[2] = {x0 + 0.5 * (x1 - x0), y0 + 0.7 * (y1 - y0)};
+  m->OnLeftDown(x0 + 0.3 * (x1 - x0), y0 + 0.5 * (y1 - y0), 0);
+  m->OnLeftUp(through[0], through[1], 0);
+  m->OnLeftDown(x0 + 0.7 * (x1 - x0), y0 + 0.45 * (y1 - y0), 0);
+  m->OnLeftUp(x0 + 0.7 * (x1 - x0), y0 + 0.45 * (y1 - y0), 0);
+  ASSERT_EQ(m->GetEntityList().size(), 1u);
+  ASSERT_TRUE(Repainted());
+  const auto [px, py] = PixelOf(canvas, through[0], through[1]);
+  std::vector<uint32_t> pixels = Presented(canvas);
+  const int w = canvas->GetPresentationImage().Width();
+  EXPECT_EQ(pixels[size_t(py) * size_t(w) + size_t(px)], kRed) << px << "," << py;
+}
+
+TEST_F(CMarkupCanvasTest, TheSelectHighlightCoversThePickedLineExactly) {
+  CVORNBaseApplicationInterface* doc = host.MakeSquares(100);
+  ASSERT_NE(doc, nullptr);
+  Show(canvas, doc);
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  CommitLine(3);
+  ASSERT_TRUE(Repainted());
+  auto where = [&](uint32_t colour) {
+    std::vector<size_t> at;
+    std::vector<uint32_t> pixels = Presented(canvas);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i] == colour) at.push_back(i);
+    return at;
+  };
+  const std::vector<size_t> red = where(kRed);
+  ASSERT_FALSE(red.empty());
+  CVORNMarkup* m = Markup();
+  m->SetTool(1, false);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  canvas->GetVisibleWorldRect(x0, y0, x1, y1);
+  m->OnLeftDown((x0 + x1) / 2, (y0 + y1) / 2, 0);
+  m->OnLeftUp((x0 + x1) / 2, (y0 + y1) / 2, 0);
+  ASSERT_TRUE(Repainted());
+  EXPECT_EQ(where(0xff00ff), red);
+  EXPECT_TRUE(where(kRed).empty());
+}
+
 }  // namespace
 }  // namespace view_test

@@ -5,6 +5,7 @@
 // and button states, the host answers what the test sets and logs the messages and saves.
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "file_loader.h"
 #include "vorn_options.h"
 #include "markup.h"
+#include "markup_text_font.h"
 #include "transformation.h"
 
 namespace markup_test {
@@ -53,12 +55,19 @@ class CRecordingView : public CVORNMarkupView {
   void DrawText(double x, double y, char const* text, SVORNMarkupColour c) override {
     log.push_back("text " + std::string(text) + " " + Num(x) + "," + Num(y) + " " + Hex(c));
   }
-  void DrawCircle(double, double, double, SVORNMarkupColour, int) override { log.push_back("circle"); }
-  void DrawArc(double, double, double, double, double, double, SVORNMarkupColour, int) override {
-    log.push_back("arc");
+  void DrawCircle(double cx, double cy, double r, SVORNMarkupColour c, int pen) override {
+    log.push_back("circle " + Num(cx) + "," + Num(cy) + " r " + Num(r) + " " + Hex(c) + " pen " +
+                  std::to_string(pen));
   }
-  void DrawEllipse(double, double, double, double, double, SVORNMarkupColour) override {
-    log.push_back("ellipse");
+  void DrawArc(double cx, double cy, double sx, double sy, double ex, double ey,
+               SVORNMarkupColour c, int pen) override {
+    log.push_back("arc " + Num(cx) + "," + Num(cy) + " " + Num(sx) + "," + Num(sy) + " " +
+                  Num(ex) + "," + Num(ey) + " " + Hex(c) + " pen " + std::to_string(pen));
+  }
+  void DrawEllipse(double cx, double cy, double ax, double ay, double ratio,
+                   SVORNMarkupColour c) override {
+    log.push_back("ellipse " + Num(cx) + "," + Num(cy) + " " + Num(ax) + "," + Num(ay) + " " +
+                  Num(ratio) + " " + Hex(c));
   }
   void GetCanvasSize(int32_t& w, int32_t& h) override {
     w = 800;
@@ -75,6 +84,30 @@ class CRecordingView : public CVORNMarkupView {
     menus.push_back(entries);
     log.push_back("menu " + std::to_string(x) + "," + std::to_string(y));
   }
+
+  // Answers the Enter Text dialog from the script: each call takes the next answer (none left:
+  // cancelled); the font the dialog opened on is kept, and during runs while it is open.
+  struct SEnterTextAnswer {
+    bool ok = true;
+    std::string text;
+    bool pickFont = false;
+    SVORNMarkupTextFont font;
+  };
+  bool EnterText(SVORNMarkupTextFont& font, std::string& text) override {
+    log.push_back("enter text");
+    openedOn.push_back(font);
+    if (during) during();
+    if (answers.empty()) return false;
+    SEnterTextAnswer a = answers.front();
+    answers.erase(answers.begin());
+    if (!a.ok) return false;
+    text = a.text;
+    if (a.pickFont) font = a.font;
+    return true;
+  }
+  std::vector<SEnterTextAnswer> answers;
+  std::vector<SVORNMarkupTextFont> openedOn;
+  std::function<void()> during;
 
   // The log since the last call, emptied.
   std::vector<std::string> Take() {

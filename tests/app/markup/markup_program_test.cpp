@@ -9,13 +9,17 @@
 #include <filesystem>
 
 #include "application_interface.h"
+#include "enter_text_dialog.h"
 #include "entity_classes.h"
 #include "markup.h"
 #include "markup_helper_window.h"
 #include "navigation_support.h"
 #include "open_fixture.h"
+#include "options_fixture.h"
+#include "pick_colour.h"
 #include "markup_test_support.h"
 #include "parent_frame.h"
+#include "text.h"
 
 namespace {
 
@@ -183,6 +187,178 @@ TEST_F(CMarkupProgramTest, LinesAreSavedAndComeBackIntoTheLayoutOpenedAgain) {
   // Discard without asking, for the end of the test.
   view->CloseMarkup(false);
   std::filesystem::remove(saved);
+}
+
+// Every markup entity of the document as one line: kind, colour, points, and a text's string
+// and font.
+std::vector<std::string> Kinds(CVORNBaseApplicationInterface* document) {
+  std::vector<SVORNBaseEntity*> list(document->GetNumEntities(VORNEntityCategoryMarkup));
+  if (!list.empty())
+    document->GetEntities(int(list.size()), list.data(), VORNEntityCategoryMarkup);
+  std::vector<std::string> out;
+  for (SVORNBaseEntity* e : list) {
+    auto* e2 = dynamic_cast<SVORN2DBaseEntity*>(e);
+    std::string line = std::to_string(e->GetBaseEntityType()) + " " + std::to_string(e->red) +
+                       "," + std::to_string(e->green) + "," + std::to_string(e->blue);
+    for (int i = 0; i < e2->numXYCoords; ++i) line += " " + std::to_string(e2->GetXYCoord(i));
+    if (auto* t = dynamic_cast<SVORN2DBaseText*>(e)) {
+      line += std::string(" [") + (t->text ? t->text : "") + "] " + std::to_string(t->size);
+      if (t->font)
+        line += std::string(" font [") + (t->font->name ? t->font->name : "") + "] " +
+                std::to_string(t->font->family) + std::to_string(t->font->style) +
+                std::to_string(t->font->weight) + std::to_string(t->font->underlined);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(CMarkupProgramTest, EveryKindIsDrawnCorrectedSavedAndOpenedAgain) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  auto tool = [&](int command, int type) {
+    PostCommandTo(window, command);
+    ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == type; }));
+  };
+  auto stroke = [&](int x0, int y0, int x1, int y1) {
+    Press(view, x0, y0);
+    Drag(view, x1, y1);
+    Release(view, x1, y1);
+    Shown();
+  };
+  tool(1386, 7);
+  stroke(100, 100, 130, 100);
+  tool(1387, 8);
+  stroke(200, 100, 250, 60);
+  stroke(300, 100, 300, 100);
+  tool(1388, 9);
+  stroke(150, 250, 220, 250);
+  stroke(150, 220, 150, 220);
+  tool(1390, 11);
+  Press(view, 300, 250);
+  wxTEST_DIALOG(Release(view, 300, 250), CAnswer<CVORNEnterTextDialog>([](CVORNEnterTextDialog* d) {
+                  auto* text = dynamic_cast<wxTextCtrl*>(d->FindWindow("text"));
+                  EXPECT_NE(text, nullptr);
+                  if (text != nullptr) text->SetValue("first line\nsecond line");
+                  return wxID_OK;
+                }));
+  Shown();
+  CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
+  ASSERT_EQ(Kinds(document).size(), 4u);
+  EXPECT_NE(Kinds(document)[3].find("[first line\nsecond line] 10"), std::string::npos);
+
+  // With Select: delete the circle, recolour the arc through its edit panel.
+  tool(1380, 1);
+  stroke(100, 100, 100, 100);
+  PostCommandTo(window, 1789);
+  ASSERT_TRUE(Pump([&] { return Kinds(document).size() == 3; }));
+  stroke(250, 60, 250, 60);
+  PostCommandTo(window, 1788);
+  ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
+  CVORNMarkupHelperWindow* edit = Panel();
+  wxTEST_DIALOG(ClickButton(edit, 1781),
+                PickColour(wxColour(0, 0, 255), wxColour(255, 0, 0), "Choose the background color"));
+  ClickButton(edit, 1783);
+  ASSERT_TRUE(Pump([&] { return Kinds(document)[0].rfind("2 0,0,255", 0) == 0; }));
+  const std::vector<std::string> drawn = Kinds(document);
+
+  const std::string saved =
+      (std::filesystem::path(::testing::TempDir()) / "quillon_every_kind.mrk").string();
+  std::filesystem::remove(saved);
+  chooser->accept = true;
+  Answer(wxString::FromUTF8(saved));
+  PostCommandTo(window, 1374);
+  ASSERT_TRUE(Pump([&] { return std::filesystem::exists(saved); }));
+  chooser->accept = false;
+  window->Close(true);
+  ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+
+  chooser->accept = true;
+  Answer(CorpusFile(kT10));
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  Answer(wxString::FromUTF8(saved));
+  PostCommandTo(window, 1372);
+  ASSERT_TRUE(Pump([&] { return Kinds(view->GetApplicationInterface()).size() == 3; }));
+  EXPECT_EQ(Kinds(view->GetApplicationInterface()), drawn);
+  view->CloseMarkup(false);
+  std::filesystem::remove(saved);
+}
+
+// The edit tool's panel takes the side window; when the edit tool goes (here with a new pick)
+// the Select panel comes back at its width.
+TEST_F(CMarkupProgramTest, TheSelectPanelReturnsWhenTheEditPanelGoes) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  PostCommandTo(window, 1387);
+  ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == 8; }));
+  Press(view, 200, 100);
+  Release(view, 250, 60);
+  Press(view, 300, 100);
+  Release(view, 300, 100);
+  PostCommandTo(window, 1380);
+  ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == 1; }));
+  auto selectPanel = [&] { return Panel() != nullptr && Panel()->FindWindow(1788) != nullptr; };
+  ASSERT_TRUE(Pump(selectPanel));
+  const int width = frame->GetSideLayoutWindow()->GetSize().GetWidth();
+  Press(view, 250, 60);
+  Release(view, 250, 60);
+  PostCommandTo(window, 1788);
+  ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
+  EXPECT_FALSE(selectPanel());
+  Press(view, 400, 300);
+  Release(view, 400, 300);
+  ASSERT_TRUE(Pump(selectPanel));
+  ASSERT_TRUE(Pump([&] { return frame->GetSideLayoutWindow()->GetSize().GetWidth() == width; }));
+  // The edit panel goes once the event loop is idle.
+  EXPECT_TRUE(Pump([&] {
+    for (wxWindow* child : frame->GetSideLayoutWindow()->GetChildren())
+      if (child->FindWindow(1783) != nullptr) return false;
+    return true;
+  }));
+  view->CloseMarkup(false);
+}
+
+// A markup text is drawn at its point size at every zoom: its pixel height stays after Zoom X2.
+TEST_F(CMarkupProgramTest, ATextKeepsItsPixelHeightAfterAZoom) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  ASSERT_TRUE(OpenWithLineTool(kT10));
+  PostCommandTo(window, 1390);
+  ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == 11; }));
+  // A colour the layout does not use.
+  auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+  ASSERT_NE(markup, nullptr);
+  markup->GetTool()->SetColour(1, 254, 3);
+  const int cx = view->GetClientSize().GetWidth() / 2, cy = view->GetClientSize().GetHeight() / 2;
+  Press(view, cx, cy);
+  wxTEST_DIALOG(Release(view, cx, cy), CAnswer<CVORNEnterTextDialog>([](CVORNEnterTextDialog* d) {
+                  dynamic_cast<wxTextCtrl*>(d->FindWindow("text"))->SetValue("HHHHHH");
+                  return wxID_OK;
+                }));
+  Shown();
+  // The rows holding the text's colour: its pixel height.
+  auto height = [&] {
+    CVORNRasterSurface const& image = view->GetPresentationImage();
+    int top = image.Height(), bottom = -1;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if (image.Pixel(x, y) == 0x01fe03) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          break;
+        }
+    return bottom - top + 1;
+  };
+  const int before = height();
+  EXPECT_GE(before, 6);
+  EXPECT_LE(before, 30);
+  PostCommandTo(view, 1111);  // Zoom X2
+  ASSERT_TRUE(Pump([&] { return true; }));
+  Shown();
+  EXPECT_EQ(height(), before);
+  view->CloseMarkup(false);
 }
 
 // The save dialog on GTK adds no extension: a name without one gets ".mrk", and replacing such
