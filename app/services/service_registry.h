@@ -12,6 +12,7 @@
 class CVORNBaseApplicationInterface;
 class CVORNBaseTool;
 class CVORNChildCanvas;
+class wxString;
 class CVORNChildFrame;
 class CVORNFileChooser;
 class CVORNFileFormatQuestion;
