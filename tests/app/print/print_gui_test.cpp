@@ -2,8 +2,10 @@
 // File > Open; every job prints to PostScript files through the toolkit's native printing.
 
 #include <wx/cmndata.h>
+#include <wx/print.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -289,6 +291,61 @@ TEST_F(CPrintTest, ClosingTheViewEndsAWaitingJob) {
   EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), liveBefore);
   CVORN2DDrawerThread::SetTestHold(false);
   EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
+  Finish();
+}
+
+// The preview frame open now, or null.
+wxPreviewFrame* OpenPreviewFrame() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f != nullptr && !f->IsBeingDeleted()) return f;
+  return nullptr;
+}
+
+TEST_F(CPrintTest, PreviewShowsThePagesAndPrintsThroughAJobOfItsOwn) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int before = VORNRunningPrintJobs();
+  bool opened = false;
+  wxTEST_DIALOG(opened = view->PrintPreview(), COptionsAnswer([](CVORNPrintOptionsDialog* d) {
+                  EXPECT_EQ(d->GetTitle(), "Preview");
+                  d->GetColumnsSpin()->SetValue(3);
+                  return wxID_OK;
+                }));
+  ASSERT_TRUE(opened);
+  wxPreviewFrame* frame = OpenPreviewFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetTitle(), "Print Preview");
+  EXPECT_EQ(VORNRunningPrintJobs(), before + 2);
+  wxPrintPreviewBase* preview = frame->GetControlBar()->GetPrintPreview();
+  ASSERT_NE(preview, nullptr);
+  for (int page = 1; page <= 4; ++page)
+    EXPECT_EQ(preview->GetPrintout()->HasPage(page), page <= 3) << page;
+  EXPECT_FALSE(preview->GetPrintoutForPrinting()->HasPage(1));
+  int minPage = 0, maxPage = 0, from = 0, to = 0;
+  preview->GetPrintoutForPrinting()->GetPageInfo(&minPage, &maxPage, &from, &to);
+  EXPECT_EQ(maxPage, 3);
+  EXPECT_EQ(to, 3);
+  // Its print spawns a third job, which writes the pages where the preview prints and ends.
+  ASSERT_TRUE(preview->Print(false));
+  ASSERT_TRUE(WaitForJobs(before + 2));
+  std::vector<std::string> files = test_support::DirectoryEntries(dir.path);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"out-1.ps", "out-2.ps", "out-3.ps"}));
+  frame->Close(true);
+  ASSERT_TRUE(WaitForJobs(before));
+  Finish();
+}
+
+TEST_F(CPrintTest, ClosingTheViewClosesItsPreview) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  bool opened = false;
+  wxTEST_DIALOG(opened = view->PrintPreview(),
+                COptionsAnswer([](CVORNPrintOptionsDialog*) { return wxID_OK; }));
+  ASSERT_TRUE(opened);
+  ASSERT_NE(OpenPreviewFrame(), nullptr);
+  EXPECT_EQ(VORNRunningPrintJobs(), 2);
+  Windows()[0]->Close(true);
+  ASSERT_TRUE(Pump([&] { return Windows().empty() && OpenPreviewFrame() == nullptr; }));
+  ASSERT_TRUE(WaitForJobs(0));
   Finish();
 }
 

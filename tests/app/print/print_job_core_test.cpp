@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "drawer_thread.h"
 #include "print_job_core.h"
+#include "print_options_values.h"
 #include "recording_surface.h"
 #include "thread_fixture.h"
 
@@ -267,6 +269,68 @@ TEST(PrintBandHandOver, StopsRacingTheBandsExit) {
   core.JoinEndedBands();
   EXPECT_EQ(core.started, 40);
   EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), liveBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// The options dialog's reading, from its controls' values.
+TEST(PrintOptionsReading, OfferedAndRead) {
+  SVORNPrintOptions built = Tiled(1, 2, 3, 4, 4, 2);
+  built.colourMode = 2;
+  built.displayMode = 3;
+  // Offered: "Whole document", one column and row, the print type of the colour mode.
+  SVORNPrintOptionsControls offered = VORNOfferedPrintOptions(built);
+  EXPECT_EQ(offered.rangeEntry, 0);
+  EXPECT_EQ(offered.columns, 1);
+  EXPECT_EQ(offered.rows, 1);
+  EXPECT_EQ(offered.printTypeEntry, 1);
+  built.colourMode = 1;
+  EXPECT_EQ(VORNOfferedPrintOptions(built).printTypeEntry, 0);
+
+  struct Case {
+    char const* name;
+    SVORNPrintOptionsControls controls;
+    double unit;
+    int rangeMode;
+    double box[4];
+    int colourMode;
+    int pages;
+  };
+  auto controls = [](int entry, std::array<char const*, 4> box, int type, int c, int r) {
+    SVORNPrintOptionsControls v;
+    v.rangeEntry = entry;
+    for (int i = 0; i < 4; ++i) v.box[i] = box[i];
+    v.printTypeEntry = type;
+    v.columns = c;
+    v.rows = r;
+    return v;
+  };
+  const std::vector<Case> cases = {
+      // OK without changes: range 2, the box as built.
+      {"whole", controls(0, {"9", "9", "9", "9"}, 0, 1, 1), 1, 2, {1, 2, 3, 4}, 1, 1},
+      {"screen", controls(1, {"9", "9", "9", "9"}, 1, 1, 1), 1, 1, {1, 2, 3, 4}, 2, 1},
+      // Reversed x swapped after the unit division; equal y kept.
+      {"box swapped", controls(2, {"10", "5", "2", "5"}, 0, 1, 1), 0.5, 3, {4, 10, 20, 10},
+       1, 1},
+      // Letters, or a number followed by letters, keep the coordinate.
+      {"box letters", controls(2, {"abc", "12abc", "7", "8"}, 0, 3, 2), 1, 3, {1, 2, 7, 8}, 1, 6},
+      // A unit of 0 gives no finite quotient: no field reads.
+      {"unit zero", controls(2, {"1", "1", "9", "9"}, 1, 1, 1), 0, 3, {1, 2, 3, 4}, 2, 1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SVORNPrintOptions r = VORNReadPrintOptions(built, c.controls, true, c.unit);
+    EXPECT_EQ(r.rangeMode, c.rangeMode);
+    EXPECT_DOUBLE_EQ(r.boxMinX, c.box[0]);
+    EXPECT_DOUBLE_EQ(r.boxMinY, c.box[1]);
+    EXPECT_DOUBLE_EQ(r.boxMaxX, c.box[2]);
+    EXPECT_DOUBLE_EQ(r.boxMaxY, c.box[3]);
+    EXPECT_EQ(r.colourMode, c.colourMode);
+    EXPECT_EQ(r.columns * r.rows, c.pages);
+    EXPECT_EQ(r.displayMode, 3);
+  }
 }
 
 }  // namespace
