@@ -3,6 +3,7 @@
 
 #include <wx/cmndata.h>
 #include <wx/print.h>
+#include <wx/generic/prntdlgg.h>
 #include <wx/testing.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "child_canvas.h"
 #include "drawer_thread.h"
+#include "fake_view.h"
 #include "format_text.h"
 #include "open_fixture.h"
 #include "print_options_dialog.h"
@@ -345,6 +347,50 @@ TEST_F(CPrintTest, ClosingTheViewClosesItsPreview) {
   EXPECT_EQ(VORNRunningPrintJobs(), 2);
   Windows()[0]->Close(true);
   ASSERT_TRUE(Pump([&] { return Windows().empty() && OpenPreviewFrame() == nullptr; }));
+  ASSERT_TRUE(WaitForJobs(0));
+  Finish();
+}
+
+TEST_F(CPrintTest, ScreenThePrintWindows) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  SVORNPrintOptions options = Whole();
+  wxTEST_DIALOG(VORNAskPrintOptions(*view, options, "Print", "Print range"),
+                COptionsAnswer([](CVORNPrintOptionsDialog* d) {
+                  d->Show();
+                  d->Raise();
+                  ShootScreen("print-options");
+                  d->Hide();
+                  return wxID_CANCEL;
+                }));
+  // The toolkit's print dialog, cancelled: the job ends with nothing printed.
+  auto* asked = new CVORNPrintout(view, Whole(2, 2), false);
+  wxTEST_DIALOG(asked->Start(true), CAnswer<wxGenericPrintDialog>([](wxGenericPrintDialog* d) {
+                  d->Show();
+                  d->Raise();
+                  ShootScreen("print-dialog");
+                  d->Hide();
+                  return wxID_CANCEL;
+                }));
+  ASSERT_TRUE(WaitForJobs(0));
+  CVORN2DDrawerThread::SetTestHold(true);
+  auto* job = new CVORNPrintout(view, Whole(2, 2), false);
+  ASSERT_TRUE(job->Start(false));
+  job->GetProgressDialog()->Raise();
+  ShootScreen("print-progress");
+  job->Finish();
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(WaitForJobs(0));
+  wxTEST_DIALOG(view->PrintPreview(), COptionsAnswer([](CVORNPrintOptionsDialog* d) {
+                  d->GetColumnsSpin()->SetValue(2);
+                  d->GetRowsSpin()->SetValue(2);
+                  return wxID_OK;
+                }));
+  wxPreviewFrame* frame = OpenPreviewFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->SetSize(900, 1000);
+  frame->Raise();
+  ShootScreen("print-preview");
+  frame->Close(true);
   ASSERT_TRUE(WaitForJobs(0));
   Finish();
 }
