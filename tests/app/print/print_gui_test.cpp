@@ -2,6 +2,7 @@
 // File > Open; every job prints to PostScript files through the toolkit's native printing.
 
 #include <wx/cmndata.h>
+#include <wx/image.h>
 #include <wx/print.h>
 #include <wx/generic/prntdlgg.h>
 #include <wx/testing.h>
@@ -23,6 +24,7 @@
 #include "print_view.h"
 #include "printout.h"
 #include "prompter.h"
+#include "raster_surface.h"
 
 namespace {
 
@@ -32,6 +34,21 @@ bool GhostscriptAccepts(std::string const& name) {
   const std::string command =
       "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + name + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+// Where an image is not white: its centre of ink.
+struct SInk {
+  double cx = 0, cy = 0;
+  long count = 0;
+};
+SInk InkOf(wxImage const& image) {
+  SInk ink;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (image.GetRed(x, y) < 250 || image.GetGreen(x, y) < 250 || image.GetBlue(x, y) < 250)
+        ink.cx += x, ink.cy += y, ++ink.count;
+  if (ink.count > 0) ink.cx /= double(ink.count), ink.cy /= double(ink.count);
+  return ink;
 }
 
 bool Exists(std::string const& name) { return std::ifstream(name).good(); }
@@ -158,7 +175,34 @@ TEST_F(CPrintTest, OnePageJobWritesOnePostScriptFile) {
   const std::string name = dir.File("out.ps");
   ASSERT_TRUE(Exists(name));
   EXPECT_FALSE(Exists(dir.File("out-1.ps")));
-  if (HaveGhostscript()) EXPECT_TRUE(GhostscriptAccepts(name));
+  if (HaveGhostscript()) {
+    EXPECT_TRUE(GhostscriptAccepts(name));
+    // The page at 72 dpi holds the drawing where a picture of the page's size puts it.
+    const std::string png = dir.File("page.png");
+    const std::string command =
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -dFIXEDMEDIA "
+        "-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -o '" + png + "' '" + name +
+        "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    wxImage page;
+    ASSERT_TRUE(page.LoadFile(png, wxBITMAP_TYPE_PNG));
+    CVORNRasterSurface picture;
+    ASSERT_TRUE(picture.Create(612, 792));
+    view->DrawToPicture(picture, Whole());
+    wxImage expected(612, 792);
+    for (int y = 0; y < 792; ++y)
+      for (int x = 0; x < 612; ++x) {
+        const uint32_t v = picture.Pixel(x, y);
+        expected.SetRGB(x, y, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+      }
+    const SInk got = InkOf(page), want = InkOf(expected);
+    ASSERT_GT(got.count, 0) << "nothing printed";
+    // Ghostscript samples the 600 ppi page down to 72 dpi and loses single pixels (the drawing's
+    // lone corner point), so the centre of ink is compared: a page turned or moved moves it
+    // by hundreds of pixels.
+    EXPECT_NEAR(got.cx, want.cx, 6);
+    EXPECT_NEAR(got.cy, want.cy, 6);
+  }
   Finish();
 }
 
