@@ -151,6 +151,9 @@ void CVORNPrintout::Finish() {
   // Out of the canvas's set at once: a view closed before the deletion sees the job no more.
   if (canvas != nullptr) canvas->UnregisterPrintout(this);
   canvas = nullptr;
+  // An ended job runs no more, though its deletion waits.
+  if (counted) CountJob(-1);
+  counted = false;
   ScheduleDelete();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_canvas.h"
+#include "child_frame.h"
 #include "drawer_thread.h"
 #include "fake_view.h"
 #include "format_text.h"
@@ -392,6 +393,37 @@ TEST_F(CPrintTest, ClosingTheViewClosesItsPreview) {
   Windows()[0]->Close(true);
   ASSERT_TRUE(Pump([&] { return Windows().empty() && OpenPreviewFrame() == nullptr; }));
   ASSERT_TRUE(WaitForJobs(0));
+  Finish();
+}
+
+// The document window's entries: PrintWholeDocument and PrintScreen show only the print
+// dialog, PrintWithOptions the options first; print-force-to-black offers "Black". Cancelled
+// dialogs print nothing and say nothing.
+TEST_F(CPrintTest, EntriesAskWhatTheirKindAsks) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CPrintPrompter prompter;
+  frame->printForceToBlack = true;
+  CVORNChildFrame* window = Windows()[0];
+  using CPrintDialogAnswer = CAnswer<wxGenericPrintDialog>;
+  for (bool screen : {false, true}) {
+    bool asked = false;
+    wxTEST_DIALOG(screen ? window->PrintScreen() : window->PrintWholeDocument(),
+                  CPrintDialogAnswer([&](wxGenericPrintDialog* d) {
+                    asked = true;
+                    EXPECT_EQ(d->GetPrintDialogData().GetMaxPage(), 1);
+                    return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(asked);
+  }
+  bool offeredBlack = false;
+  wxTEST_DIALOG(window->PrintWithOptions(), COptionsAnswer([&](CVORNPrintOptionsDialog* d) {
+                  offeredBlack = d->GetPrintTypeBox()->GetSelection() == 1;
+                  return wxID_CANCEL;
+                }));
+  EXPECT_TRUE(offeredBlack);
+  ASSERT_TRUE(WaitForJobs(0));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
   Finish();
 }
 
