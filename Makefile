@@ -72,7 +72,7 @@ test-sanitize: deps
 # Only the tests labelled tsan are built. The suppressions name only uninstrumented system
 # libraries (fontconfig, glib, pango, cairo, freetype), never our own code.
 TSAN_TARGETS := raster_tests drawing_tests renderer_thread_tests traverser_tests instance_cache_tests \
-                drawer_thread_tests \
+                drawer_thread_tests print_job_core_tests \
                 entity_pool_tests
 
 test-tsan: deps

@@ -149,12 +149,15 @@ bool CVORNChildFrame::SavePicture() {
 
 bool CVORNChildFrame::Print(int areaCode, bool askForRange) {
   if (canvas == nullptr) return false;
-  // Area code, nine values of the drawing box (none for these areas), two values the canvas
-  // replaces itself, and one column and one row of pages (two 16-bit halves).
-  double params[13] = {};
-  params[0] = areaCode;
-  params[12] = 65537;
-  return canvas->Print(askForRange, params);
+  // A box of zeros, filled display, layer colours, one page; the canvas replaces the two
+  // modes itself.
+  SVORNPrintOptions options;
+  options.rangeMode = areaCode;
+  options.displayMode = 2;
+  options.colourMode = 1;
+  options.columns = 1;
+  options.rows = 1;
+  return canvas->Print(askForRange, options);
 }
 
 bool CVORNChildFrame::PrintWholeDocument() { return Print(2, false); }

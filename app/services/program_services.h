@@ -79,6 +79,9 @@ class CVORNProgramServices : public CVORNDrawingHost {
   // Copies data whole into the page set-up; services without one ignore it.
   virtual void SetPrintData(wxPrintData const& /*data*/) {}
   virtual wxCriticalSection& GetPrintJobLock() = 0;
+  // The running print jobs' count, read and changed under the print job lock; null for
+  // services that keep none.
+  virtual int* GetRunningPrintJobs() { return nullptr; }
 
   // --- the main window
   // The parent of the attached windows and tool windows, and the target of PostCommand.

@@ -133,6 +133,7 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
     conversionMonoBitmap = monochrome;
   }
   wxCriticalSection& GetPrintJobLock() override { return printJobLock; }
+  int* GetRunningPrintJobs() override { return &runningPrintJobs; }
   wxWindow* GetWindow() override { return this; }
   void PostCommand(int id) override;
   bool IsHiddenBehindMaximizedWindow(wxWindow* documentWindow) override;

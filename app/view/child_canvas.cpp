@@ -580,8 +580,8 @@ bool CVORNChildCanvas::DeleteAllPrintouts() {
       printout = *printouts.begin();
     }
     if (UnregisterPrintout(printout)) {
-      // Its destructor unregisters it again (false now) and joins its band thread.
-      delete printout;
+      // It must not use the canvas again; the default deletes it, joining its band thread.
+      printout->EndWithCanvas();
     } else {
       std::lock_guard<std::recursive_mutex> lock(printoutLock);
       printouts.erase(printout);

@@ -392,10 +392,16 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // canvas takes the focus back.
   void ShowDistanceTool();
   void ShowConvertWindow();
-  // Printing and export fill these; until then nothing is printed and the answer is false.
-  // params: area code, nine values of the drawing box, two the print replaces, the pages.
-  bool Print(bool, double const*) { return false; }
-  bool PrintPreview() { return false; }
+  // Starts a print job of the view (app/print): the print options asked first with
+  // askOptions; the display and colour modes come from the view and the print-force-to-black
+  // setting. PrintPreview asks the options and opens the print preview. While a job lives both
+  // ask before they start. True when a job or preview began.
+  bool Print(bool askOptions, SVORNPrintOptions options);
+  bool PrintPreview();
+  // Fills the options' box with the drawing's extent and runs the print options dialog; on OK
+  // the dialog's result replaces the options and the answer is true.
+  bool AskPrintOptions(SVORNPrintOptions& options, wxString const& title,
+                       wxString const& rangeLabel);
   // Saves the view's present image as a BMP, JPEG or PNG file the user names; true.
   bool SavePicture();
 
@@ -423,7 +429,8 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // --- printouts that render from this view
   bool RegisterPrintout(CVORNPrintoutLink* printout);
   bool UnregisterPrintout(CVORNPrintoutLink* printout);
-  // Unregisters and deletes every registered printout (each joins its band thread as it goes).
+  // Unregisters every registered printout and tells it the canvas goes (EndWithCanvas: by
+  // default it is deleted, joining its band thread as it goes).
   bool DeleteAllPrintouts();
 
   // --- the drawing engine's view (CVORNBaseDrawingView)

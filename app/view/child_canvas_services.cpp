@@ -4,6 +4,7 @@
 #include "application_interface.h"
 #include "child_canvas.h"
 #include "export_entries.h"
+#include "print_view.h"
 #include "layers_dialog.h"
 #include "markup_controller.h"
 #include "program_services.h"
@@ -122,6 +123,17 @@ void CVORNChildCanvas::SetMarkupTool(int type) {
   if (markup) markup->SetTool(type);
 }
 int CVORNChildCanvas::GetMarkupToolType() const { return markup ? markup->GetToolType() : 0; }
+
+bool CVORNChildCanvas::Print(bool askOptions, SVORNPrintOptions options) {
+  return VORNPrintView(*this, askOptions, options);
+}
+
+bool CVORNChildCanvas::PrintPreview() { return VORNPreviewView(*this); }
+
+bool CVORNChildCanvas::AskPrintOptions(SVORNPrintOptions& options, wxString const& title,
+                                       wxString const& rangeLabel) {
+  return VORNAskPrintOptions(*this, options, title, rangeLabel);
+}
 
 bool CVORNChildCanvas::SavePicture() {
   VORNSaveViewPicture(*this);

@@ -41,6 +41,18 @@ CVORNRasterSurface::CVORNRasterSurface() {
 
 CVORNRasterSurface::~CVORNRasterSurface() = default;
 
+void CVORNRasterSurface::Swap(CVORNRasterSurface& other) {
+  std::swap(pixels, other.pixels);
+  std::swap(width, other.width);
+  std::swap(height, other.height);
+  for (CVORNRasterSurface* s : {this, &other}) {
+    s->originX = s->originY = 0;
+    s->clipX0 = s->clipY0 = 0;
+    s->clipX1 = s->width;
+    s->clipY1 = s->height;
+  }
+}
+
 bool CVORNRasterSurface::Create(int32_t w, int32_t h) {
   pixels.reset();
   width = height = 0;

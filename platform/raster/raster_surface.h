@@ -86,6 +86,9 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   uint32_t Pixel(int32_t x, int32_t y) const;
   // Sets every pixel to value & 0xFFFFFF.
   void Fill(uint32_t value);
+  // Exchanges the pixels and sizes of the two surfaces, without a copy; each keeps its drawing
+  // state, with its origin at 0 and its clip reset to its new size.
+  void Swap(CVORNRasterSurface& other);
   // Writes the surface as an RGB PNG; false on failure or for an inert surface.
   bool WritePNG(std::string const& path) const;
   // The rows and pixels the rectangle, ellipse and arc calls have stepped through since Create:

@@ -51,6 +51,7 @@ class CFakeProgramServices : public CVORNProgramServices {
   bool IsClosing() const override { return closing; }
   wxPrintData* GetPrintData() override { return printData; }
   wxCriticalSection& GetPrintJobLock() override { return printJobLock; }
+  int* GetRunningPrintJobs() override { return &runningPrintJobs; }
   wxWindow* GetWindow() override { return window; }
   void PostCommand(int id) override { postedCommands.push_back(id); }
   bool IsHiddenBehindMaximizedWindow(wxWindow*) override { return hiddenBehindMaximized; }
@@ -79,6 +80,7 @@ class CFakeProgramServices : public CVORNProgramServices {
   CVORNSashWindowTop* filtersPanel = nullptr;
   wxPrintData* printData = nullptr;
   wxCriticalSection printJobLock;
+  int runningPrintJobs = 0;
   bool hiddenBehindMaximized = false;
   bool loadAnswer = false;
   int loadedFileType = 0;

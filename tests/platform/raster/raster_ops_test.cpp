@@ -208,3 +208,23 @@ TEST(RasterOps, StippleSpansOfEveryLengthAndPhase) {
     }
   }
 }
+
+// A swap exchanges the pixel memory itself, sizes with it, and leaves each surface drawable
+// over its whole new size.
+TEST(RasterSurfaceSwap, ExchangesPixelsWithoutACopy) {
+  CVORNRasterSurface a, b;
+  ASSERT_TRUE(a.Create(4, 3));
+  a.Fill(0x112233);
+  a.SetClippingRegion(0, 0, 1, 1);
+  uint32_t const* memory = a.Pixels();
+  a.Swap(b);
+  EXPECT_EQ(a.Pixels(), nullptr);
+  EXPECT_EQ(a.Width(), 0);
+  EXPECT_EQ(b.Pixels(), memory);
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.Pixel(3, 2), 0x112233u);
+  b.SetPen(SVORNPen{{1, 2, 3, true}, 1, VORN_PEN_SOLID});
+  b.DrawPoint(3, 2);
+  EXPECT_EQ(b.Pixel(3, 2), 0x010203u);
+}

@@ -1,0 +1,474 @@
+// Printing and its dialogs in the running program, over a corpus GDSII file opened through
+// File > Open; every job prints to PostScript files through the toolkit's native printing.
+
+#include <wx/cmndata.h>
+#include <wx/image.h>
+#include <wx/print.h>
+#include <wx/generic/prntdlgg.h>
+#include <wx/testing.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_canvas.h"
+#include "child_frame.h"
+#include "drawer_thread.h"
+#include "fake_view.h"
+#include "format_text.h"
+#include "open_fixture.h"
+#include "print_options_dialog.h"
+#include "print_test_support.h"
+#include "print_view.h"
+#include "printout.h"
+#include "prompter.h"
+#include "raster_surface.h"
+
+namespace {
+
+bool HaveGhostscript() { return std::system("gs --version >/dev/null 2>&1") == 0; }
+
+bool GhostscriptAccepts(std::string const& name) {
+  const std::string command =
+      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + name + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Where an image is not white: its centre of ink.
+struct SInk {
+  double cx = 0, cy = 0;
+  long count = 0;
+};
+SInk InkOf(wxImage const& image) {
+  SInk ink;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (image.GetRed(x, y) < 250 || image.GetGreen(x, y) < 250 || image.GetBlue(x, y) < 250)
+        ink.cx += x, ink.cy += y, ++ink.count;
+  if (ink.count > 0) ink.cx /= double(ink.count), ink.cy /= double(ink.count);
+  return ink;
+}
+
+bool Exists(std::string const& name) { return std::ifstream(name).good(); }
+
+// Answers every message box with a set answer and keeps its text and caption.
+class CPrintPrompter : public CVORNPrompter {
+ public:
+  CPrintPrompter() : previous(VORNServiceRegistry().GetPrompter()) {
+    VORNServiceRegistry().SetPrompter(this);
+  }
+  ~CPrintPrompter() override { VORNServiceRegistry().SetPrompter(previous); }
+  int Ask(wxString const& message, wxString const& caption, long style, wxWindow*) override {
+    messages.push_back(message);
+    captions.push_back(caption);
+    styles.push_back(style);
+    return (style & wxYES_NO) != 0 ? answer : wxOK;
+  }
+  std::vector<wxString> messages;
+  std::vector<wxString> captions;
+  std::vector<long> styles;
+  int answer = wxNO;
+
+ private:
+  CVORNPrompter* previous;
+};
+
+using COptionsAnswer = CAnswer<CVORNPrintOptionsDialog>;
+
+class CPrintTest : public COpenTest {
+ protected:
+  bool OpenFeatures() {
+    if (!HaveCorpus() || StartOnWholeFiles() == nullptr) return false;
+    if (!OpenByCommand({CorpusFile("synthetic/features.gds")}, 1)) return false;
+    view = Windows()[0]->GetCanvas();
+    if (view == nullptr || view->GetApplicationInterface() == nullptr || !WaitUntilShown(view))
+      return false;
+    // Every job prints to files.
+    wxPrintData* data = frame->GetPrintData();
+    data->SetPrintMode(wxPRINT_MODE_FILE);
+    data->SetFilename(dir.File("out.ps"));
+    return true;
+  }
+  SVORNPrintOptions Whole(int16_t columns = 1, int16_t rows = 1) const {
+    SVORNPrintOptions o;
+    o.rangeMode = 2;
+    o.columns = columns;
+    o.rows = rows;
+    return o;
+  }
+  // Pumps until the running jobs are back to count.
+  bool WaitForJobs(int count) {
+    return quillon_test::PumpUntil([&] { return VORNRunningPrintJobs() == count; },
+                                   std::chrono::milliseconds(20000));
+  }
+  void TearDown() override {
+    CVORN2DDrawerThread::SetTestHold(false);
+    COpenTest::TearDown();
+  }
+
+  CVORNChildCanvas* view = nullptr;
+  CScratch dir;
+};
+
+TEST_F(CPrintTest, OptionsDialogControlsAndReading) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
+  double box[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(view->GetDrawingBoundingBox(4, box, false));
+  for (bool preview : {false, true}) {
+    SVORNPrintOptions options = Whole();
+    bool seen = false;
+    const bool asked = [&] {
+      bool r = false;
+      wxTEST_DIALOG(r = VORNAskPrintOptions(*view, options, preview ? "Preview" : "Print",
+                                            preview ? "Preview range" : "Print range"),
+                    COptionsAnswer([&](CVORNPrintOptionsDialog* d) {
+                      seen = true;
+                      EXPECT_EQ(d->GetTitle(), preview ? "Preview" : "Print");
+                      EXPECT_EQ(d->GetRangeBox()->GetLabel(),
+                                preview ? "Preview range" : "Print range");
+                      EXPECT_EQ(d->GetRangeBox()->GetSelection(), 0);
+                      for (int i = 0; i < 4; ++i) {
+                        EXPECT_EQ(d->GetBoxField(i)->GetValue(),
+                                  FormatCoordinate(box[i], document));
+                        EXPECT_FALSE(d->GetBoxField(i)->IsEnabled());
+                      }
+                      d->GetRangeBox()->SetSelection(2);
+                      wxCommandEvent e(wxEVT_RADIOBOX, d->GetRangeBox()->GetId());
+                      e.SetInt(2);
+                      d->GetEventHandler()->ProcessEvent(e);
+                      EXPECT_TRUE(d->GetBoxField(0)->IsEnabled());
+                      EXPECT_TRUE(d->GetBoxField(0)->IsEditable());
+                      EXPECT_EQ(d->GetColumnsSpin()->GetMin(), 1);
+                      EXPECT_EQ(d->GetColumnsSpin()->GetMax(), 100);
+                      EXPECT_EQ(d->GetRowsSpin()->GetValue(), 1);
+                      d->GetColumnsSpin()->SetValue(3);
+                      d->GetRowsSpin()->SetValue(2);
+                      d->GetPrintTypeBox()->SetSelection(1);
+                      return preview ? wxID_CANCEL : wxID_OK;
+                    }));
+      return r;
+    }();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(asked, !preview);
+    if (preview) {
+      EXPECT_EQ(options.columns, 1);
+      EXPECT_EQ(options.colourMode, 1);
+    } else {
+      EXPECT_EQ(options.rangeMode, 3);
+      EXPECT_EQ(options.columns * options.rows, 6);
+      EXPECT_EQ(options.colourMode, 2);
+    }
+  }
+  Finish();
+}
+
+TEST_F(CPrintTest, OnePageJobWritesOnePostScriptFile) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int before = VORNRunningPrintJobs();
+  auto* job = new CVORNPrintout(view, Whole(), false);
+  EXPECT_EQ(VORNRunningPrintJobs(), before + 1);
+  ASSERT_TRUE(job->Start(false));
+  ASSERT_TRUE(WaitForJobs(before));
+  const std::string name = dir.File("out.ps");
+  ASSERT_TRUE(Exists(name));
+  EXPECT_FALSE(Exists(dir.File("out-1.ps")));
+  if (HaveGhostscript()) {
+    EXPECT_TRUE(GhostscriptAccepts(name));
+    // The page at 72 dpi holds the drawing where a picture of the page's size puts it.
+    const std::string png = dir.File("page.png");
+    const std::string command =
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -dFIXEDMEDIA "
+        "-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -o '" + png + "' '" + name +
+        "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    wxImage page;
+    ASSERT_TRUE(page.LoadFile(png, wxBITMAP_TYPE_PNG));
+    CVORNRasterSurface picture;
+    ASSERT_TRUE(picture.Create(612, 792));
+    view->DrawToPicture(picture, Whole());
+    wxImage expected(612, 792);
+    for (int y = 0; y < 792; ++y)
+      for (int x = 0; x < 612; ++x) {
+        const uint32_t v = picture.Pixel(x, y);
+        expected.SetRGB(x, y, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+      }
+    const SInk got = InkOf(page), want = InkOf(expected);
+    ASSERT_GT(got.count, 0) << "nothing printed";
+    // Ghostscript samples the 600 ppi page down to 72 dpi and loses single pixels (the drawing's
+    // lone corner point), so the centre of ink is compared: a page turned or moved moves it
+    // by hundreds of pixels.
+    EXPECT_NEAR(got.cx, want.cx, 6);
+    EXPECT_NEAR(got.cy, want.cy, 6);
+  }
+  Finish();
+}
+
+TEST_F(CPrintTest, TiledJobPrintsTheChosenPagesEachAsAFile) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int before = VORNRunningPrintJobs();
+  auto* job = new CVORNPrintout(view, Whole(2, 2), false);
+  ASSERT_TRUE(job->StartRange(2, 3));
+  ASSERT_TRUE(WaitForJobs(before));
+  std::vector<std::string> files = test_support::DirectoryEntries(dir.path);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"out-2.ps", "out-3.ps"}));
+  if (HaveGhostscript())
+    for (std::string const& f : files) EXPECT_TRUE(GhostscriptAccepts(dir.File(f))) << f;
+  Finish();
+}
+
+// A printout whose band for one page waits at the drawer threads' hold.
+class CHoldingPrintout : public CVORNPrintout {
+ public:
+  CHoldingPrintout(CVORNChildCanvas* canvas, SVORNPrintOptions const& options, int page)
+      : CVORNPrintout(canvas, options, false), holdAt(page) {}
+  CVORN2DDrawerThreadPrintout* StartDrawerThread() override {
+    if (GetCurrentPage() == holdAt) CVORN2DDrawerThread::SetTestHold(true);
+    return CVORNPrintout::StartDrawerThread();
+  }
+
+ private:
+  int holdAt;
+};
+
+TEST_F(CPrintTest, CancelDuringAPageEndsTheJob) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int before = VORNRunningPrintJobs();
+  const int liveBefore = CVORN2DDrawerThread::GetLiveCount();
+  auto* job = new CHoldingPrintout(view, Whole(3, 1), 2);
+  ASSERT_TRUE(job->Start(false));
+  ASSERT_TRUE(quillon_test::PumpUntil([] { return CVORN2DDrawerThread::GetHeldCount() == 1; },
+                                      std::chrono::milliseconds(20000)));
+  EXPECT_TRUE(Exists(dir.File("out-1.ps")));
+  EXPECT_EQ(job->GetCurrentPage(), 2);
+  CVORNPrintoutStateDialog* dialog = job->GetProgressDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_EQ(dialog->GetPageLabel()->GetLabel(), "Preparing page 2");
+  wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+  dialog->GetEventHandler()->ProcessEvent(cancel);
+  // The band is joined at once, the dialog hidden; the job goes with the next pump.
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), liveBefore);
+  EXPECT_FALSE(dialog->IsShown());
+  ASSERT_TRUE(WaitForJobs(before));
+  CVORN2DDrawerThread::SetTestHold(false);
+  std::vector<std::string> files = test_support::DirectoryEntries(dir.path);
+  EXPECT_EQ(files, (std::vector<std::string>{"out-1.ps"}));
+  Finish();
+}
+
+TEST_F(CPrintTest, ProgressDialogsOfTwoJobs) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int before = VORNRunningPrintJobs();
+  CVORN2DDrawerThread::SetTestHold(true);
+  auto* first = new CVORNPrintout(view, Whole(), false);
+  EXPECT_EQ(first->GetProgressDialog()->GetPageLabel()->GetLabel(), "Preparing page      ");
+  first->GetProgressDialog()->SetPage(12);
+  EXPECT_EQ(first->GetProgressDialog()->GetPageLabel()->GetLabel(), "Preparing page 12");
+  ASSERT_TRUE(first->Start(false));
+  auto* second = new CVORNPrintout(view, Whole(), false);
+  second->GetPrintDialogData().GetPrintData().SetFilename(dir.File("second.ps"));
+  ASSERT_TRUE(second->Start(false));
+  EXPECT_EQ(VORNRunningPrintJobs(), before + 2);
+  EXPECT_NE(first->GetProgressDialog(), second->GetProgressDialog());
+  wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+  second->GetProgressDialog()->GetEventHandler()->ProcessEvent(cancel);
+  ASSERT_TRUE(WaitForJobs(before + 1));
+  EXPECT_TRUE(first->GetProgressDialog()->IsShown());
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(WaitForJobs(before));
+  EXPECT_TRUE(Exists(dir.File("out.ps")));
+  EXPECT_FALSE(Exists(dir.File("second.ps")));
+  Finish();
+}
+
+TEST_F(CPrintTest, RunningJobQuestion) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CPrintPrompter prompter;
+  const int before = VORNRunningPrintJobs();
+  ASSERT_EQ(before, 0);
+  CVORN2DDrawerThread::SetTestHold(true);
+  auto* held = new CVORNPrintout(view, Whole(), false);
+  ASSERT_TRUE(held->Start(false));
+  // No: nothing more.
+  prompter.answer = wxNO;
+  EXPECT_FALSE(view->Print(false, Whole()));
+  EXPECT_FALSE(view->PrintPreview());
+  ASSERT_EQ(prompter.captions.size(), 2u);
+  EXPECT_EQ(prompter.captions[0], "Printing");
+  EXPECT_EQ(prompter.captions[1], "Previewing");
+  EXPECT_EQ(prompter.messages[0],
+            "Previous \"Print\" or \"Print Preview\" has not finished.\nDo you want to "
+            "continue?\n(Click \"Yes\" to continue, click \"No\" to cancel.)");
+  EXPECT_NE(prompter.styles[0] & wxNO_DEFAULT, 0);
+  EXPECT_EQ(VORNRunningPrintJobs(), 1);
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(WaitForJobs(0));
+  Finish();
+}
+
+TEST_F(CPrintTest, PrintIntoAnUnwritableDirectoryFails) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CPrintPrompter prompter;
+  frame->GetPrintData()->SetFilename(dir.File("missing/out.ps"));
+  auto* job = new CVORNPrintout(view, Whole(), false);
+  ASSERT_TRUE(job->Start(false));
+  ASSERT_TRUE(WaitForJobs(0));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0],
+            "There was a problem printing.\nPerhaps your current printer is not set correctly?");
+  EXPECT_EQ(prompter.captions[0], "Printing");
+  Finish();
+}
+
+TEST_F(CPrintTest, ClosingTheViewEndsAWaitingJob) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int liveBefore = CVORN2DDrawerThread::GetLiveCount();
+  CVORN2DDrawerThread::SetTestHold(true);
+  auto* job = new CVORNPrintout(view, Whole(2, 2), false);
+  ASSERT_TRUE(job->Start(false));
+  EXPECT_EQ(VORNRunningPrintJobs(), 1);
+  Windows()[0]->Close(true);
+  ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+  ASSERT_TRUE(WaitForJobs(0));
+  EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), liveBefore);
+  CVORN2DDrawerThread::SetTestHold(false);
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
+  Finish();
+}
+
+// The preview frame open now, or null.
+wxPreviewFrame* OpenPreviewFrame() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f != nullptr && !f->IsBeingDeleted()) return f;
+  return nullptr;
+}
+
+TEST_F(CPrintTest, PreviewShowsThePagesAndPrintsThroughAJobOfItsOwn) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  const int before = VORNRunningPrintJobs();
+  bool opened = false;
+  wxTEST_DIALOG(opened = view->PrintPreview(), COptionsAnswer([](CVORNPrintOptionsDialog* d) {
+                  EXPECT_EQ(d->GetTitle(), "Preview");
+                  d->GetColumnsSpin()->SetValue(3);
+                  return wxID_OK;
+                }));
+  ASSERT_TRUE(opened);
+  wxPreviewFrame* frame = OpenPreviewFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetTitle(), "Print Preview");
+  EXPECT_EQ(VORNRunningPrintJobs(), before + 2);
+  wxPrintPreviewBase* preview = frame->GetControlBar()->GetPrintPreview();
+  ASSERT_NE(preview, nullptr);
+  for (int page = 1; page <= 4; ++page)
+    EXPECT_EQ(preview->GetPrintout()->HasPage(page), page <= 3) << page;
+  EXPECT_FALSE(preview->GetPrintoutForPrinting()->HasPage(1));
+  int minPage = 0, maxPage = 0, from = 0, to = 0;
+  preview->GetPrintoutForPrinting()->GetPageInfo(&minPage, &maxPage, &from, &to);
+  EXPECT_EQ(maxPage, 3);
+  EXPECT_EQ(to, 3);
+  // Its print spawns a third job, which writes the pages where the preview prints and ends.
+  ASSERT_TRUE(preview->Print(false));
+  ASSERT_TRUE(WaitForJobs(before + 2));
+  std::vector<std::string> files = test_support::DirectoryEntries(dir.path);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"out-1.ps", "out-2.ps", "out-3.ps"}));
+  frame->Close(true);
+  ASSERT_TRUE(WaitForJobs(before));
+  Finish();
+}
+
+TEST_F(CPrintTest, ClosingTheViewClosesItsPreview) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  bool opened = false;
+  wxTEST_DIALOG(opened = view->PrintPreview(),
+                COptionsAnswer([](CVORNPrintOptionsDialog*) { return wxID_OK; }));
+  ASSERT_TRUE(opened);
+  ASSERT_NE(OpenPreviewFrame(), nullptr);
+  EXPECT_EQ(VORNRunningPrintJobs(), 2);
+  Windows()[0]->Close(true);
+  ASSERT_TRUE(Pump([&] { return Windows().empty() && OpenPreviewFrame() == nullptr; }));
+  ASSERT_TRUE(WaitForJobs(0));
+  Finish();
+}
+
+// The document window's entries: PrintWholeDocument and PrintScreen show only the print
+// dialog, PrintWithOptions the options first; print-force-to-black offers "Black". Cancelled
+// dialogs print nothing and say nothing.
+TEST_F(CPrintTest, EntriesAskWhatTheirKindAsks) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CPrintPrompter prompter;
+  frame->printForceToBlack = true;
+  CVORNChildFrame* window = Windows()[0];
+  using CPrintDialogAnswer = CAnswer<wxGenericPrintDialog>;
+  for (bool screen : {false, true}) {
+    bool asked = false;
+    wxTEST_DIALOG(screen ? window->PrintScreen() : window->PrintWholeDocument(),
+                  CPrintDialogAnswer([&](wxGenericPrintDialog* d) {
+                    asked = true;
+                    EXPECT_EQ(d->GetPrintDialogData().GetMaxPage(), 1);
+                    return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(asked);
+  }
+  bool offeredBlack = false;
+  wxTEST_DIALOG(window->PrintWithOptions(), COptionsAnswer([&](CVORNPrintOptionsDialog* d) {
+                  offeredBlack = d->GetPrintTypeBox()->GetSelection() == 1;
+                  return wxID_CANCEL;
+                }));
+  EXPECT_TRUE(offeredBlack);
+  ASSERT_TRUE(WaitForJobs(0));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
+  Finish();
+}
+
+TEST_F(CPrintTest, ScreenThePrintWindows) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  SVORNPrintOptions options = Whole();
+  wxTEST_DIALOG(VORNAskPrintOptions(*view, options, "Print", "Print range"),
+                COptionsAnswer([](CVORNPrintOptionsDialog* d) {
+                  d->Show();
+                  d->Raise();
+                  ShootScreen("print-options");
+                  d->Hide();
+                  return wxID_CANCEL;
+                }));
+  // The toolkit's print dialog, cancelled: the job ends with nothing printed.
+  auto* asked = new CVORNPrintout(view, Whole(2, 2), false);
+  wxTEST_DIALOG(asked->Start(true), CAnswer<wxGenericPrintDialog>([](wxGenericPrintDialog* d) {
+                  d->Show();
+                  d->Raise();
+                  ShootScreen("print-dialog");
+                  d->Hide();
+                  return wxID_CANCEL;
+                }));
+  ASSERT_TRUE(WaitForJobs(0));
+  CVORN2DDrawerThread::SetTestHold(true);
+  auto* job = new CVORNPrintout(view, Whole(2, 2), false);
+  ASSERT_TRUE(job->Start(false));
+  job->GetProgressDialog()->Raise();
+  ShootScreen("print-progress");
+  job->Finish();
+  CVORN2DDrawerThread::SetTestHold(false);
+  ASSERT_TRUE(WaitForJobs(0));
+  wxTEST_DIALOG(view->PrintPreview(), COptionsAnswer([](CVORNPrintOptionsDialog* d) {
+                  d->GetColumnsSpin()->SetValue(2);
+                  d->GetRowsSpin()->SetValue(2);
+                  return wxID_OK;
+                }));
+  wxPreviewFrame* frame = OpenPreviewFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->SetSize(900, 1000);
+  frame->Raise();
+  ShootScreen("print-preview");
+  frame->Close(true);
+  ASSERT_TRUE(WaitForJobs(0));
+  Finish();
+}
+
+}  // namespace
