@@ -7,7 +7,11 @@
 
 #include "application_interface.h"
 #include "entity.h"
+#include "markup_freestyle.h"
 #include "markup_line.h"
+#include "markup_polygon.h"
+#include "markup_polyline.h"
+#include "markup_rectangle.h"
 #include "transformation.h"
 
 CVORNMarkup::CVORNMarkup(CVORNMarkupView* view, CVORNBaseApplicationInterface* document,
@@ -36,8 +40,16 @@ bool CVORNMarkup::LoadDefaults() {
 CVORNMarkupBaseEntity* CVORNMarkup::CreateTool(int type, bool withPanel) {
   // The other tool types come with their own tools; until then they give none.
   switch (type) {
+    case 2:
+      return new CVORNMarkupFreeStyle(this, view, document, withPanel);
     case 3:
       return new CVORNMarkupLine(this, view, document, withPanel);
+    case 4:
+      return new CVORNMarkupPolyline(this, view, document, withPanel);
+    case 5:
+      return new CVORNMarkupPolygon(this, view, document, withPanel);
+    case 6:
+      return new CVORNMarkupRectangle(this, view, document, withPanel);
     default:
       return nullptr;
   }

@@ -22,6 +22,7 @@ class CVORNReportSink;
 class CVORNStructureViewCalls;
 class wxClassInfo;
 class wxMenu;
+class wxString;
 class wxWindow;
 
 // The kinds of tool window a view opens, and the factory of each: the class information that
