@@ -35,18 +35,36 @@ bool CVORNMarkupFreeStyle::StoreDefaults() {
 
 bool CVORNMarkupFreeStyle::OnMotion(double x, double y, double z) {
   const SVORNMarkupPoint p{x, y, z};
-  if (!hasAnchor) {
+  const bool first = !hasAnchor;
+  if (first) {
     anchorPoint = p;
     hasAnchor = true;
   }
   currentPoint = p;
-  if (!(currentPoint == anchorPoint)) {
+  const bool added = !(currentPoint == anchorPoint);
+  if (added) {
     vertices.push_back(anchorPoint);
     anchorPoint = currentPoint;
   }
-  // Drawn straight away: the stroke only grows, so nothing has to be put back first.
-  DrawPreview(false);
+  if (first || added) DrawNewSample();
   return true;
+}
+
+void CVORNMarkupFreeStyle::DrawNewSample() {
+  // The stroke only grows and every repaint draws it whole with the preview, so drawing what
+  // the sample added gives the same picture as drawing the stroke again; the view's drawing
+  // costs as much per call as its document is large.
+  if (view == nullptr || document == nullptr) return;
+  if (anchorPoint == SVORNMarkupPoint{} && currentPoint == SVORNMarkupPoint{}) return;
+  const SVORNMarkupColour c = GetColourValue();
+  const int pen = VORNMarkupPixelPen(penWidth);
+  if (!vertices.empty()) {
+    SVORNMarkupPoint const& from = vertices.back();
+    // The first segment also marks the press point, which a press at the origin left bare.
+    if (vertices.size() == 1) view->DrawMarker(from.x, from.y, pen + 2, c);
+    view->DrawLine(from.x, from.y, anchorPoint.x, anchorPoint.y, c, pen);
+  }
+  view->DrawMarker(anchorPoint.x, anchorPoint.y, pen + 2, c);
 }
 
 bool CVORNMarkupFreeStyle::OnLeftUp(double x, double y, double z) {

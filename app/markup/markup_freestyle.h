@@ -4,8 +4,8 @@
 
 // The Free Style tool (type 2): every distinct pointer sample of a drag becomes a vertex, and
 // the release commits the stroke at once, a polyline of the samples or, for a click without
-// movement, a dot; both in the tool's colour and pixel width. The stroke is drawn on each
-// motion without a repaint of the view; it has no menu, no Undo and no edit.
+// movement, a dot; both in the tool's colour and pixel width. Each motion draws the stroke's
+// new segment without a repaint of the view; it has no menu, no Undo and no edit.
 class CVORNMarkupFreeStyle : public CVORNMarkupPolyline {
  public:
   CVORNMarkupFreeStyle(CVORNMarkup* owner, CVORNMarkupView* view,
@@ -20,4 +20,8 @@ class CVORNMarkupFreeStyle : public CVORNMarkupPolyline {
   SVORN2DBaseEntity* CreateEntity() override;
   bool LoadFromEntity(SVORN2DBaseEntity*) override { return false; }
   bool ApplyToEntity(SVORN2DBaseEntity*) override { return false; }
+
+ private:
+  // Draws what the latest sample added to the stroke: its segment and marker.
+  void DrawNewSample();
 };

@@ -539,11 +539,18 @@ TEST_F(ToolsTest, FreeStyleDrawsOnMotionWithoutARepaint) {
   markup->OnMotion(2, 3, 0);
   EXPECT_EQ(view.Take(), (Log{"marker 1,1 3 #0a0000", "line 1,1 2,3 #0a0000 pen 1",
                               "marker 2,3 3 #0a0000"}));
-  markup->OnLeftUp(2, 3, 0);
+  // Later motions draw only what they add; the repaint's preview draws the stroke whole.
+  markup->OnMotion(4, 3, 0);
+  EXPECT_EQ(view.Take(), (Log{"line 2,3 4,3 #0a0000 pen 1", "marker 4,3 3 #0a0000"}));
+  markup->OnMotion(4, 3, 0);
+  EXPECT_EQ(view.Take(), Log{});
+  markup->Draw(false);
+  EXPECT_EQ(view.Take(), (Log{"marker 1,1 3 #0a0000", "line 1,1 2,3 #0a0000 pen 1",
+                              "marker 2,3 3 #0a0000", "line 2,3 4,3 #0a0000 pen 1",
+                              "marker 4,3 3 #0a0000"}));
+  markup->OnLeftUp(4, 3, 0);
   Log release = view.Take();
-  ASSERT_FALSE(release.empty());
-  EXPECT_EQ(release.back(), "redraw");
-  EXPECT_EQ(std::count(release.begin(), release.end(), "redraw"), 1);
+  EXPECT_EQ(release, Log{"redraw"});
 
   // A press at the origin draws nothing until the pointer moves.
   markup->OnLeftDown(0, 0, 0);
