@@ -168,13 +168,13 @@ void BM_FreeStyleLastMotionOf5000(benchmark::State& state) {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   view->canvas->GetVisibleWorldRect(x0, y0, x1, y1);
   std::vector<SVORNMarkupPoint> samples;
-  for (int i = 0; i <= 5000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     const double t = i / 5000.0;
     samples.push_back({x0 + (x1 - x0) * (0.1 + 0.8 * t),
                        y0 + (y1 - y0) * (0.5 + 0.3 * std::sin(40 * t)), 0});
   }
   const SVORNMarkupPoint last = samples.back();
-  samples.pop_back();  // 4,999 stored samples and the anchor; the motion adds the 5,000th
+  samples.pop_back();  // 4,998 stored samples and the anchor; the motion adds the 5,000th
   CCanvasStrokeView strokeView(view->canvas);
   CSeededStroke tool(&strokeView, &view->document);
   for (auto _ : state) {

@@ -5,6 +5,7 @@
 
 #include <wx/laywin.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "application_interface.h"
@@ -22,6 +23,7 @@ using navigation_test::Press;
 using navigation_test::Release;
 
 constexpr char kT10[] = "klayout/gds/t10.gds";
+constexpr char kSram[] = "gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds";
 
 // Every field of the markup, one entity a line.
 std::vector<std::string> Fields(CVORNBaseApplicationInterface* document) {
@@ -220,6 +222,82 @@ TEST_F(CMarkupToolsProgramTest, FiveKindsAreDrawnSavedAndComeBack) {
   EXPECT_EQ(Fields(view->GetApplicationInterface()), drawn);
   view->CloseMarkup(false);
   std::filesystem::remove(saved);
+}
+
+// Pictures for a person, over the SRAM macro: a 3-px stroke, a 5-px dot, a 2-px polyline, a
+// polygon and a rectangle in two colours, then a polyline mid-construction with its rubber
+// band, markers and the docked panel, then a rectangle mid-drag with "Pt1" and "Pt2".
+TEST_F(CMarkupToolsProgramTest, ScreenTheNewToolsOverTheSram) {
+  if (!std::filesystem::exists(CorpusFile(kSram).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  frame->SetSize(0, 0, 1200, 800);
+  ASSERT_TRUE(OpenInMarkupMode(kSram));
+  window->Maximize();
+  ASSERT_TRUE(WaitUntilShown(view));
+  CVORNMarkup* m = Markup();
+  const std::string dir = QUILLON_SCREENSHOT_DIR;
+  auto shoot = [&](char const* name) {
+    Shown();
+    quillon_test::PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::system(("mkdir -p '" + dir + "' && import -window root '" + dir + "/" + name +
+                           "' 2>/dev/null").c_str()),
+              0);
+  };
+  m->GetTool()->SetPenWidth(3);
+  Press(view, 80, 80);
+  for (int x = 90; x <= 400; x += 6) Drag(view, x, 80 + (x % 60));
+  Release(view, 400, 100);
+  m->GetTool()->SetPenWidth(5);
+  m->GetTool()->SetColour(0, 0, 255);
+  Click(440, 90);
+  ASSERT_TRUE(Choose(1383, 4));
+  m->GetTool()->SetPenWidth(2);
+  Click(80, 200);
+  Click(200, 260);
+  Click(320, 200);
+  m->Finalize();
+  ASSERT_TRUE(Choose(1384, 5));
+  m->GetTool()->SetColour(0, 0, 255);
+  Click(400, 200);
+  Click(520, 200);
+  Click(520, 300);
+  Click(420, 280);
+  m->Finalize();
+  ASSERT_TRUE(Choose(1385, 6));
+  Press(view, 600, 200);
+  Release(view, 760, 320);
+  ASSERT_EQ(view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup), 5);
+  shoot("quillon-markup-tools-filled-sram.png");
+  // The red rectangle is filled inside (with the view's fill) in the filled display mode, and
+  // only outlined in mode 1.
+  auto inside = [&] {
+    CVORNRasterSurface const& image = view->GetPresentationImage();
+    int n = 0;
+    for (int y = 210; y < 310; ++y)
+      for (int x = 610; x < 750; ++x)
+        if (image.Pixel(x, y) == 0xff0000u) ++n;
+    return n;
+  };
+  const int filled = inside();
+  PostCommandTo(frame, 1040);
+  ASSERT_TRUE(Pump([&] { return true; }));
+  shoot("quillon-markup-tools-outlined-sram.png");
+  EXPECT_GT(filled, inside() + 2000);
+
+  ASSERT_TRUE(Choose(1383, 4));
+  Click(100, 400);
+  Click(220, 460);
+  Press(view, 340, 420);
+  Drag(view, 360, 440);
+  shoot("quillon-markup-polyline-building-sram.png");
+  Release(view, 360, 440);
+  m->Reset();
+  ASSERT_TRUE(Choose(1385, 6));
+  Press(view, 500, 400);
+  Drag(view, 640, 480);
+  shoot("quillon-markup-rectangle-dragging-sram.png");
+  Release(view, 640, 480);
+  view->CloseMarkup(false);
 }
 
 }  // namespace
