@@ -1,18 +1,21 @@
 // One repaint of a document view from its kept picture (Redraw(false), the paint path on the GUI
 // thread) with 10,000 markup lines, circles, arcs, ellipses and texts over a document whose top
-// list holds 100,000 squares, in a 1600 x 1200 canvas of a bare frame (run under Xvfb: make bench does). Target: at most 30 ms.
-// Then one Select pick over those entities, and the same repaint without markup, for the
-// markup's share.
+// list holds 100,000 squares, in a 1600 x 1200 canvas of a bare frame (run under Xvfb: make
+// bench does). Target: at most 30 ms. Then one Select pick over those entities, the last motion
+// of a 5,000-sample free-style stroke, and the same repaint without markup, for the markup's
+// share.
 
 #include <wx/wx.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "child_canvas.h"
 #include "document.h"
 #include "drawing_host.h"
 #include "entity_classes.h"
 #include "markup.h"
+#include "markup_freestyle.h"
 #include "markup_helper_window.h"
 #include "view_bench_support.h"
 
@@ -175,6 +178,89 @@ void BM_SelectPick(benchmark::State& state) {
   markup->SetTool(0, false);
 }
 BENCHMARK(BM_SelectPick)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The view as the free-style tool draws on it: the canvas's world lines and markers into the
+// presentation image, each presented at once, as the program's markup adapter does.
+class CCanvasStrokeView : public CVORNMarkupView {
+ public:
+  explicit CCanvasStrokeView(CVORNChildCanvas* canvas) : canvas(canvas) {}
+  void Redraw(bool render) override { canvas->Redraw(render); }
+  void DrawEntities(std::vector<SVORNMarkupDrawItem> const&, SVORN2DBaseTransformation*) override {}
+  void DrawLine(double x1, double y1, double x2, double y2, SVORNMarkupColour c,
+                int pen) override {
+    canvas->DrawWorldLine(x1, y1, x2, y2, wxPen(wxColour(c.r, c.g, c.b), pen, wxPENSTYLE_SOLID),
+                          VORN_COPY);
+  }
+  void DrawMarker(double x, double y, int size, SVORNMarkupColour c) override {
+    canvas->DrawWorldMarker(x, y, size, wxColour(c.r, c.g, c.b), VORN_COPY);
+  }
+  void DrawText(double, double, char const*, SVORNMarkupColour) override {}
+  void DrawCircle(double, double, double, SVORNMarkupColour, int) override {}
+  void DrawArc(double, double, double, double, double, double, SVORNMarkupColour, int) override {}
+  void DrawEllipse(double, double, double, double, double, SVORNMarkupColour) override {}
+  void GetCanvasSize(int32_t& w, int32_t& h) override { canvas->GetCanvasSize(w, h); }
+  double GetWorldPerPixel(int32_t w, int32_t h) override {
+    return canvas->GetWorldPerPixel(w, h, true);
+  }
+  void GetVisibleWorldRect(double& a, double& b, double& c, double& d) override {
+    canvas->GetVisibleWorldRect(a, b, c, d);
+  }
+  bool CanZoomPrevious() override { return false; }
+  bool CanZoomNext() override { return false; }
+  void ShowPopupMenu(std::vector<SVORNMenuEntry> const&, int, int) override {}
+  bool EnterText(SVORNMarkupTextFont&, std::string&) override { return false; }
+
+ private:
+  CVORNChildCanvas* canvas;
+};
+
+// A free-style tool whose stroke is laid down without drawing, so that only the last motion
+// draws.
+class CSeededStroke : public CVORNMarkupFreeStyle {
+ public:
+  CSeededStroke(CVORNMarkupView* view, CVORNBaseApplicationInterface* document)
+      : CVORNMarkupFreeStyle(nullptr, view, document, false) {
+    SetPenWidth(3);
+  }
+  void Seed(std::vector<SVORNMarkupPoint> const& samples) {
+    Clear();
+    vertices.assign(samples.begin(), samples.end() - 1);
+    anchorPoint = currentPoint = samples.back();
+    hasAnchor = true;
+  }
+};
+
+// The GUI-thread time of the last motion of a free-style stroke of 5,000 samples: the motion
+// draws the whole stroke again into the presentation image and presents it, without a repaint.
+void BM_FreeStyleLastMotionOf5000(benchmark::State& state) {
+  SView* view = TheView();
+  if (view == nullptr || view->canvas == nullptr || !view->Shown()) {
+    state.SkipWithError("the view could not be shown");
+    return;
+  }
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view->canvas->GetVisibleWorldRect(x0, y0, x1, y1);
+  std::vector<SVORNMarkupPoint> samples;
+  for (int i = 0; i < 5000; ++i) {
+    const double t = i / 5000.0;
+    samples.push_back({x0 + (x1 - x0) * (0.1 + 0.8 * t),
+                       y0 + (y1 - y0) * (0.5 + 0.3 * std::sin(40 * t)), 0});
+  }
+  const SVORNMarkupPoint last = samples.back();
+  samples.pop_back();  // 4,998 stored samples and the anchor; the motion adds the 5,000th
+  CCanvasStrokeView strokeView(view->canvas);
+  CSeededStroke tool(&strokeView, &view->document);
+  for (auto _ : state) {
+    state.PauseTiming();
+    tool.Seed(samples);
+    state.ResumeTiming();
+    tool.OnMotion(last.x, last.y, last.z);
+  }
+  state.counters["samples"] = double(tool.GetVertices().size() + 1);
+  view->canvas->Redraw(false);
+  view->canvas->Update();
+}
+BENCHMARK(BM_FreeStyleLastMotionOf5000)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 // The same repaint once the markup is closed (its entities gone): the share of the markup.
 void BM_RepaintWithoutMarkup(benchmark::State& state) {

@@ -10,7 +10,11 @@
 #include "markup_arc.h"
 #include "markup_circle.h"
 #include "markup_ellipse.h"
+#include "markup_freestyle.h"
 #include "markup_line.h"
+#include "markup_polygon.h"
+#include "markup_polyline.h"
+#include "markup_rectangle.h"
 #include "markup_select.h"
 #include "markup_text.h"
 #include "transformation.h"
@@ -43,8 +47,16 @@ CVORNMarkupBaseEntity* CVORNMarkup::CreateTool(int type, bool withPanel) {
   switch (type) {
     case 1:
       return new CVORNMarkupSelect(this, view, document, withPanel);
+    case 2:
+      return new CVORNMarkupFreeStyle(this, view, document, withPanel);
     case 3:
       return new CVORNMarkupLine(this, view, document, withPanel);
+    case 4:
+      return new CVORNMarkupPolyline(this, view, document, withPanel);
+    case 5:
+      return new CVORNMarkupPolygon(this, view, document, withPanel);
+    case 6:
+      return new CVORNMarkupRectangle(this, view, document, withPanel);
     case 7:
       return new CVORNMarkupCircle(this, view, document, withPanel);
     case 8:

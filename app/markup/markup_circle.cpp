@@ -85,7 +85,7 @@ bool CVORNMarkupCircle::DrawPreview(bool) {
   if (centerPoint == SVORNMarkupPoint{} && rimPoint == SVORNMarkupPoint{}) return true;
   if (PreviewEntity(CreateEntity())) return true;
   const SVORNMarkupColour c = GetColourValue();
-  const int pen = static_cast<int>(std::trunc(penWidth));
+  const int pen = VORNMarkupPixelPen(penWidth);
   view->DrawMarker(centerPoint.x, centerPoint.y, pen + 2, c);
   if (!(rimPoint == centerPoint))
     view->DrawCircle(centerPoint.x, centerPoint.y,

@@ -102,7 +102,7 @@ bool CVORNMarkupLine::DrawPreview(bool) {
   if (startPoint == SVORNMarkupPoint{} && endPoint == SVORNMarkupPoint{}) return true;
   if (PreviewEntity(CreateEntity())) return true;
   const SVORNMarkupColour c = GetColourValue();
-  const int pen = static_cast<int>(std::trunc(penWidth));
+  const int pen = VORNMarkupPixelPen(penWidth);
   view->DrawText(startPoint.x, startPoint.y, "Pt1", c);
   view->DrawMarker(startPoint.x, startPoint.y, pen + 2, c);
   if (!(endPoint == startPoint)) {

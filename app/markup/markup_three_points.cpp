@@ -62,7 +62,7 @@ bool CVORNMarkupThreePoints::Undo() {
   return true;
 }
 
-int CVORNMarkupThreePoints::PenPixels() const { return static_cast<int>(std::trunc(penWidth)); }
+int CVORNMarkupThreePoints::PenPixels() const { return VORNMarkupPixelPen(penWidth); }
 
 void CVORNMarkupThreePoints::Label(SVORNMarkupPoint const& p, char const* text) {
   const SVORNMarkupColour c = GetColourValue();

@@ -2,10 +2,18 @@
 
 #include "markup_tool.h"
 
+#include <cmath>
+
 #include "application_interface.h"
 #include "entity.h"
 #include "markup.h"
 #include "transformation.h"
+
+int VORNMarkupPixelPen(double penWidth) {
+  if (!(penWidth > 0.0)) return 0;  // also not a number
+  if (penWidth >= 1000.0) return 1000;
+  return static_cast<int>(std::trunc(penWidth));
+}
 
 CVORNMarkupBaseEntity::CVORNMarkupBaseEntity(CVORNMarkup* owner, CVORNMarkupView* view,
                                              CVORNBaseApplicationInterface* document)

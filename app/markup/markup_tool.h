@@ -11,6 +11,11 @@ class SVORN2DBaseEntity;
 // the entity it gives when finished. The controller owns one at a time and commits what it
 // gives; a tool never adds to the document itself, and never draws in answer to an event: it
 // asks the view for a repaint, and draws its preview when the controller's Draw asks it.
+// The pen width in whole pixels of a markup preview drawn with a tool width: the width cut to
+// its whole part, kept to 0..1000 pixels (a width that is not a number counts as 0). Markers
+// drawn with it have that size + 2.
+int VORNMarkupPixelPen(double penWidth);
+
 class CVORNMarkupBaseEntity {
  public:
   CVORNMarkupBaseEntity(CVORNMarkup* owner, CVORNMarkupView* view,

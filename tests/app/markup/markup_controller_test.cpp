@@ -62,7 +62,7 @@ TEST_F(ControllerTest, ToolSwitchKeepsTheSameTypeAndFinalizesAnother) {
   struct Case {
     int type;
     bool hasTool;
-  } cases[] = {{0, false}, {10, false}, {12, false}, {1, true}, {2, false}, {11, true}, {3, true}};
+  } cases[] = {{0, false}, {10, false}, {12, false}, {1, true}, {2, true}, {11, true}, {3, true}};
   m.SetTool(10);
   EXPECT_EQ(doc.GetNumEntities(VORNEntityCategoryMarkup), 1);
   EXPECT_TRUE(panels[0].closed);
