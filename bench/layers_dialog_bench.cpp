@@ -57,8 +57,7 @@ std::string WriteManyLayersFile() {
 }
 
 bool Shown(CVORNChildCanvas* canvas) {
-  return !canvas->GetRedrawRequest() && canvas->GetImageState() == 0 && !canvas->IsDrawing() &&
-         !canvas->GetRefreshTimer().IsRunning();
+  return bench::ViewShown(canvas);
 }
 
 void BM_LayersDialog(benchmark::State& state) {

@@ -13,6 +13,14 @@
 
 namespace bench {
 
+// Whether a document view shows its finished picture: no redraw asked, the image handed over, no
+// drawing running and the refresh timer stopped.
+template <class Canvas>
+bool ViewShown(Canvas* canvas) {
+  return !canvas->GetRedrawRequest() && canvas->GetImageState() == 0 && !canvas->IsDrawing() &&
+         !canvas->GetRefreshTimer().IsRunning();
+}
+
 inline void PumpOnce() {
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
   wxTheApp->ProcessPendingEvents();

@@ -86,8 +86,7 @@ struct SView {
     SetDrawingHost(nullptr);
   }
   bool Shown() {
-    return !canvas->GetRedrawRequest() && canvas->GetImageState() == 0 && !canvas->IsDrawing() &&
-           !canvas->GetRefreshTimer().IsRunning();
+    return bench::ViewShown(canvas);
   }
 };
 

@@ -30,8 +30,7 @@ constexpr int kHeight = 1200;
 constexpr int kSteps = 100;
 
 bool Shown(CVORNChildCanvas* canvas) {
-  return !canvas->GetRedrawRequest() && canvas->GetImageState() == 0 && !canvas->IsDrawing() &&
-         !canvas->GetRefreshTimer().IsRunning();
+  return bench::ViewShown(canvas);
 }
 
 void BM_DynamicPanStep(benchmark::State& state) {

@@ -199,14 +199,7 @@ void CVORNConvertDialog::BuildControls() {
   // The first state; the rules follow when the posted format event is handled.
   const SVORNConvertEnabled first = VORNFirstConvertEnabled(
       c.format, canvas != nullptr, canvas != nullptr ? canvas->GetFileType() : 0, c.booleanUnion);
-  EnableIf(createPolygonsBox, first.createPolygons);
-  EnableIf(circlesBox, first.circles);
-  EnableIf(connectBox, first.connect);
-  EnableIf(disconnectBox, first.disconnect);
-  EnableIf(flattenBox, first.flatten);
-  EnableIf(extraPointBox, first.extraPoint);
-  EnableIf(noZBox, first.noZ);
-  EnableIf(unionBox, first.booleanUnion);
+  EnableDxfBoxes(first);
   noTextBox->Disable();
   arcControl->Disable();
   stepRepeatBox->Disable();
@@ -304,6 +297,17 @@ void CVORNConvertDialog::ApplyEnabled(SVORNConvertEnabled const& e) {
     if (e.structureFilter) structuresPanel->Enable();
     else structuresPanel->Disable();
   }
+  EnableDxfBoxes(e);
+  EnableIf(noTextBox, e.noText);
+  if (arcControl != nullptr) {
+    if (e.arcResolution) arcControl->Enable();
+    else arcControl->Disable();
+  }
+  EnableIf(stepRepeatBox, e.stepRepeat);
+  EnableIf(squaresBox, e.squares);
+}
+
+void CVORNConvertDialog::EnableDxfBoxes(SVORNConvertEnabled const& e) {
   EnableIf(createPolygonsBox, e.createPolygons);
   EnableIf(circlesBox, e.circles);
   EnableIf(connectBox, e.connect);
@@ -312,13 +316,6 @@ void CVORNConvertDialog::ApplyEnabled(SVORNConvertEnabled const& e) {
   EnableIf(extraPointBox, e.extraPoint);
   EnableIf(noZBox, e.noZ);
   EnableIf(unionBox, e.booleanUnion);
-  EnableIf(noTextBox, e.noText);
-  if (arcControl != nullptr) {
-    if (e.arcResolution) arcControl->Enable();
-    else arcControl->Disable();
-  }
-  EnableIf(stepRepeatBox, e.stepRepeat);
-  EnableIf(squaresBox, e.squares);
 }
 
 void CVORNConvertDialog::OnFormatChanged(wxCommandEvent&) {

@@ -58,6 +58,8 @@ class CVORNConvertDialog : public CVORNBaseTool {
   wxSizer* BuildOptionGroup(wxString const& label, std::initializer_list<std::pair<wxWindow*, int>> rows);
   wxCheckBox* NewBox(wxString const& label, int id);
   void ApplyEnabled(SVORNConvertEnabled const& enabled);
+  // The DXF boxes (polygons, circles, connect, disconnect, flatten, extra point, no Z, union).
+  void EnableDxfBoxes(SVORNConvertEnabled const& enabled);
   void PostFormatChanged();
   void SaveFile();
 

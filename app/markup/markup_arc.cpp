@@ -19,12 +19,8 @@ CVORNMarkupArc::CVORNMarkupArc(CVORNMarkup* owner, CVORNMarkupView* view,
 }
 
 bool CVORNMarkupArc::StoreDefaults() {
-  if (owner == nullptr) return false;
-  SVORNMarkupSettings& s = owner->GetSettings();
-  GetColour(s.arcColour);
-  s.arcWidthIndex = widthIndex;
-  s.arcPenWidth = penWidth;
-  return owner->StoreDefaults();
+  return StorePenDefaults(&SVORNMarkupSettings::arcColour, &SVORNMarkupSettings::arcWidthIndex,
+                          &SVORNMarkupSettings::arcPenWidth);
 }
 
 bool CVORNMarkupArc::Defined() const {

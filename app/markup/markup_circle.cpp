@@ -11,7 +11,7 @@
 
 CVORNMarkupCircle::CVORNMarkupCircle(CVORNMarkup* owner, CVORNMarkupView* view,
                                      CVORNBaseApplicationInterface* document, bool withPanel)
-    : CVORNMarkupBaseEntity(owner, view, document) {
+    : CVORNMarkupPenTool(owner, view, document) {
   if (owner != nullptr) {
     SVORNMarkupSettings const& s = owner->GetSettings();
     SetColour(s.circleColour);
@@ -27,12 +27,8 @@ void CVORNMarkupCircle::Clear() {
 }
 
 bool CVORNMarkupCircle::StoreDefaults() {
-  if (owner == nullptr) return false;
-  SVORNMarkupSettings& s = owner->GetSettings();
-  GetColour(s.circleColour);
-  s.circleWidthIndex = widthIndex;
-  s.circlePenWidth = penWidth;
-  return owner->StoreDefaults();
+  return StorePenDefaults(&SVORNMarkupSettings::circleColour, &SVORNMarkupSettings::circleWidthIndex,
+                          &SVORNMarkupSettings::circlePenWidth);
 }
 
 bool CVORNMarkupCircle::OnMotion(double x, double y, double z) {

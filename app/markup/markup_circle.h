@@ -4,17 +4,13 @@
 
 // The Circle tool (type 7): the centre, then a point on the rim, by press-drag-release or by
 // two clicks, make one circle of the tool's colour and pixel width; width 0 gives a filled disc.
-class CVORNMarkupCircle : public CVORNMarkupBaseEntity {
+class CVORNMarkupCircle : public CVORNMarkupPenTool {
  public:
   CVORNMarkupCircle(CVORNMarkup* owner, CVORNMarkupView* view,
                     CVORNBaseApplicationInterface* document, bool withPanel);
 
   bool IsEmpty() override { return !hasCenterPoint && !complete; }
   void Clear() override;
-  void SetWidthIndex(int index) override { widthIndex = index; }
-  void SetPenWidth(double width) override { penWidth = width; }
-  int GetWidthIndex() override { return widthIndex; }
-  double GetPenWidth() override { return penWidth; }
   bool StoreDefaults() override;
   bool OnLeftDown(double x, double y, double z) override;
   bool OnLeftUp(double x, double y, double z) override;
@@ -38,6 +34,4 @@ class CVORNMarkupCircle : public CVORNMarkupBaseEntity {
   SVORNMarkupPoint rimPoint;
   bool hasCenterPoint = false;
   bool complete = false;
-  int32_t widthIndex = 0;
-  double penWidth = 0.0;
 };

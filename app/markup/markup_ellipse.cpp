@@ -21,12 +21,8 @@ CVORNMarkupEllipse::CVORNMarkupEllipse(CVORNMarkup* owner, CVORNMarkupView* view
 }
 
 bool CVORNMarkupEllipse::StoreDefaults() {
-  if (owner == nullptr) return false;
-  SVORNMarkupSettings& s = owner->GetSettings();
-  GetColour(s.ellipseColour);
-  s.ellipseWidthIndex = widthIndex;
-  s.ellipsePenWidth = penWidth;
-  return owner->StoreDefaults();
+  return StorePenDefaults(&SVORNMarkupSettings::ellipseColour, &SVORNMarkupSettings::ellipseWidthIndex,
+                          &SVORNMarkupSettings::ellipsePenWidth);
 }
 
 bool CVORNMarkupEllipse::GetAxisRatio(double& ratio) const {

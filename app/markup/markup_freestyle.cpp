@@ -25,12 +25,8 @@ CVORNMarkupFreeStyle::CVORNMarkupFreeStyle(CVORNMarkup* owner, CVORNMarkupView* 
 }
 
 bool CVORNMarkupFreeStyle::StoreDefaults() {
-  if (owner == nullptr) return false;
-  SVORNMarkupSettings& s = owner->GetSettings();
-  GetColour(s.freeStyleColour);
-  s.freeStyleWidthIndex = widthIndex;
-  s.freeStylePenWidth = penWidth;
-  return owner->StoreDefaults();
+  return StorePenDefaults(&SVORNMarkupSettings::freeStyleColour, &SVORNMarkupSettings::freeStyleWidthIndex,
+                          &SVORNMarkupSettings::freeStylePenWidth);
 }
 
 bool CVORNMarkupFreeStyle::OnMotion(double x, double y, double z) {

@@ -10,7 +10,7 @@
 
 CVORNMarkupLine::CVORNMarkupLine(CVORNMarkup* owner, CVORNMarkupView* view,
                                  CVORNBaseApplicationInterface* document, bool withPanel)
-    : CVORNMarkupBaseEntity(owner, view, document) {
+    : CVORNMarkupPenTool(owner, view, document) {
   Init(withPanel);
 }
 
@@ -35,12 +35,8 @@ void CVORNMarkupLine::Clear() {
 }
 
 bool CVORNMarkupLine::StoreDefaults() {
-  if (owner == nullptr) return false;
-  SVORNMarkupSettings& s = owner->GetSettings();
-  GetColour(s.lineColour);
-  s.lineWidthIndex = widthIndex;
-  s.linePenWidth = penWidth;
-  return owner->StoreDefaults();
+  return StorePenDefaults(&SVORNMarkupSettings::lineColour, &SVORNMarkupSettings::lineWidthIndex,
+                          &SVORNMarkupSettings::linePenWidth);
 }
 
 bool CVORNMarkupLine::OnMotion(double x, double y, double z) {
@@ -114,19 +110,9 @@ bool CVORNMarkupLine::DrawPreview(bool) {
 }
 
 bool CVORNMarkupLine::LoadFromEntity(SVORN2DBaseEntity* entity) {
-  auto* line = dynamic_cast<SVORN2DBasePolyline*>(entity);
-  if (line == nullptr) return false;
-  SetColour(line->red, line->green, line->blue);
-  widthIndex = 0;
-  penWidth = line->width;
-  OpenPanel(VORN_PANEL_COLOUR | VORN_PANEL_WIDTH | VORN_PANEL_APPLY | 0x2);
-  return true;
+  return LoadPolylinePen(entity);
 }
 
 bool CVORNMarkupLine::ApplyToEntity(SVORN2DBaseEntity* entity) {
-  auto* line = dynamic_cast<SVORN2DBasePolyline*>(entity);
-  if (line == nullptr) return false;
-  line->SetWidth(penWidth);
-  line->SetRGBColor(colour);
-  return true;
+  return ApplyPolylinePen(entity);
 }

@@ -12,17 +12,13 @@ struct SVORNMarkupPoint {
 
 // The Line tool (type 3): press, drag and release, or two clicks, make one two-point line of
 // the tool's colour and pixel width.
-class CVORNMarkupLine : public CVORNMarkupBaseEntity {
+class CVORNMarkupLine : public CVORNMarkupPenTool {
  public:
   CVORNMarkupLine(CVORNMarkup* owner, CVORNMarkupView* view,
                   CVORNBaseApplicationInterface* document, bool withPanel);
 
   bool IsEmpty() override { return !hasStartPoint && !complete; }
   void Clear() override;
-  void SetWidthIndex(int index) override { widthIndex = index; }
-  void SetPenWidth(double width) override { penWidth = width; }
-  int GetWidthIndex() override { return widthIndex; }
-  double GetPenWidth() override { return penWidth; }
   bool StoreDefaults() override;
   bool OnLeftDown(double x, double y, double z) override;
   bool OnLeftUp(double x, double y, double z) override;
@@ -47,6 +43,4 @@ class CVORNMarkupLine : public CVORNMarkupBaseEntity {
   SVORNMarkupPoint endPoint;
   bool hasStartPoint = false;
   bool complete = false;
-  int32_t widthIndex = 0;
-  double penWidth = 0.0;
 };

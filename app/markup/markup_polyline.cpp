@@ -11,7 +11,7 @@
 
 CVORNMarkupPolyline::CVORNMarkupPolyline(CVORNMarkup* owner, CVORNMarkupView* view,
                                          CVORNBaseApplicationInterface* document, bool withPanel)
-    : CVORNMarkupBaseEntity(owner, view, document) {
+    : CVORNMarkupPenTool(owner, view, document) {
   Clear();
   if (owner != nullptr) {
     SVORNMarkupSettings const& s = owner->GetSettings();
@@ -32,12 +32,8 @@ void CVORNMarkupPolyline::Clear() {
 }
 
 bool CVORNMarkupPolyline::StoreDefaults() {
-  if (owner == nullptr) return false;
-  SVORNMarkupSettings& s = owner->GetSettings();
-  GetColour(s.polylineColour);
-  s.polylineWidthIndex = widthIndex;
-  s.polylinePenWidth = penWidth;
-  return owner->StoreDefaults();
+  return StorePenDefaults(&SVORNMarkupSettings::polylineColour, &SVORNMarkupSettings::polylineWidthIndex,
+                          &SVORNMarkupSettings::polylinePenWidth);
 }
 
 bool CVORNMarkupPolyline::OnMotion(double x, double y, double z) {
@@ -211,19 +207,9 @@ bool CVORNMarkupPolyline::DrawPreview(bool) {
 }
 
 bool CVORNMarkupPolyline::LoadFromEntity(SVORN2DBaseEntity* entity) {
-  auto* line = dynamic_cast<SVORN2DBasePolyline*>(entity);
-  if (line == nullptr) return false;
-  SetColour(line->red, line->green, line->blue);
-  widthIndex = 0;
-  penWidth = line->width;
-  OpenPanel(VORN_PANEL_COLOUR | VORN_PANEL_WIDTH | VORN_PANEL_APPLY | 0x2);
-  return true;
+  return LoadPolylinePen(entity);
 }
 
 bool CVORNMarkupPolyline::ApplyToEntity(SVORN2DBaseEntity* entity) {
-  auto* line = dynamic_cast<SVORN2DBasePolyline*>(entity);
-  if (line == nullptr) return false;
-  line->SetWidth(penWidth);
-  line->SetRGBColor(colour);
-  return true;
+  return ApplyPolylinePen(entity);
 }

@@ -13,17 +13,13 @@ class SVORN2DBasePolyline;
 // one open polyline in the tool's colour and pixel width. It is also the editor of a picked
 // line, polyline or stroke, and the base of the Polygon and Free Style tools, which keep its
 // vertices, state and Undo/Finalize.
-class CVORNMarkupPolyline : public CVORNMarkupBaseEntity {
+class CVORNMarkupPolyline : public CVORNMarkupPenTool {
  public:
   CVORNMarkupPolyline(CVORNMarkup* owner, CVORNMarkupView* view,
                       CVORNBaseApplicationInterface* document, bool withPanel);
 
   bool IsEmpty() override { return vertices.empty() && !hasAnchor && !segmentPending; }
   void Clear() override;
-  void SetWidthIndex(int index) override { widthIndex = index; }
-  void SetPenWidth(double width) override { penWidth = width; }
-  int GetWidthIndex() override { return widthIndex; }
-  double GetPenWidth() override { return penWidth; }
   bool StoreDefaults() override;
   bool OnLeftDown(double x, double y, double z) override;
   bool OnLeftUp(double x, double y, double z) override;
@@ -63,7 +59,5 @@ class CVORNMarkupPolyline : public CVORNMarkupBaseEntity {
   SVORNMarkupPoint currentPoint;
   bool hasAnchor = false;
   bool segmentPending = false;
-  int32_t widthIndex = 0;
-  double penWidth = 0.0;
   bool finalized = false;
 };

@@ -6,16 +6,12 @@
 // first point with the second on it; the release fixes the second unless it lies on the first;
 // the next press, drag and release place the third, fixed unless it lies on the first. Each
 // tool names the points and turns them into its entity.
-class CVORNMarkupThreePoints : public CVORNMarkupBaseEntity {
+class CVORNMarkupThreePoints : public CVORNMarkupPenTool {
  public:
-  using CVORNMarkupBaseEntity::CVORNMarkupBaseEntity;
+  using CVORNMarkupPenTool::CVORNMarkupPenTool;
 
   bool IsEmpty() override { return !placed[0] && !placed[1] && !placed[2]; }
   void Clear() override;
-  void SetWidthIndex(int index) override { widthIndex = index; }
-  void SetPenWidth(double width) override { penWidth = width; }
-  int GetWidthIndex() override { return widthIndex; }
-  double GetPenWidth() override { return penWidth; }
   bool OnLeftDown(double x, double y, double z) override;
   bool OnLeftUp(double x, double y, double z) override;
   bool OnMotion(double x, double y, double z) override;
@@ -40,6 +36,4 @@ class CVORNMarkupThreePoints : public CVORNMarkupBaseEntity {
   SVORNMarkupPoint points[3];
   // first placed, second fixed, third fixed
   bool placed[3] = {false, false, false};
-  int32_t widthIndex = 0;
-  double penWidth = 0.0;
 };

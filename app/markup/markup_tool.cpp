@@ -7,6 +7,7 @@
 #include "application_interface.h"
 #include "entity.h"
 #include "markup.h"
+#include "polyline.h"
 #include "transformation.h"
 
 int VORNMarkupPixelPen(double penWidth) {
@@ -79,4 +80,33 @@ void CVORNMarkupBaseEntity::ShowMenu(std::vector<SVORNMenuEntry> items, double x
   for (SVORNMenuEntry const& e : VORNViewPopupEntries(view->CanZoomPrevious(), view->CanZoomNext()))
     items.push_back(e);
   view->ShowPopupMenu(items, static_cast<int>(x), static_cast<int>(y));
+}
+
+bool CVORNMarkupPenTool::StorePenDefaults(unsigned char (SVORNMarkupSettings::*colourField)[3],
+                                          int32_t SVORNMarkupSettings::*widthField,
+                                          double SVORNMarkupSettings::*penField) {
+  if (owner == nullptr) return false;
+  SVORNMarkupSettings& s = owner->GetSettings();
+  GetColour(s.*colourField);
+  s.*widthField = widthIndex;
+  s.*penField = penWidth;
+  return owner->StoreDefaults();
+}
+
+bool CVORNMarkupPenTool::LoadPolylinePen(SVORN2DBaseEntity* entity) {
+  auto* line = dynamic_cast<SVORN2DBasePolyline*>(entity);
+  if (line == nullptr) return false;
+  SetColour(line->red, line->green, line->blue);
+  widthIndex = 0;
+  penWidth = line->width;
+  OpenPanel(VORN_PANEL_COLOUR | VORN_PANEL_WIDTH | VORN_PANEL_APPLY | 0x2);
+  return true;
+}
+
+bool CVORNMarkupPenTool::ApplyPolylinePen(SVORN2DBaseEntity* entity) {
+  auto* line = dynamic_cast<SVORN2DBasePolyline*>(entity);
+  if (line == nullptr) return false;
+  line->SetWidth(penWidth);
+  line->SetRGBColor(colour);
+  return true;
 }

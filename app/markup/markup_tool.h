@@ -5,6 +5,7 @@
 
 class CVORNBaseApplicationInterface;
 class CVORNMarkup;
+struct SVORNMarkupSettings;
 class SVORN2DBaseEntity;
 
 // The abstract markup tool: the state of one entity being made with the mouse, its preview and
@@ -76,4 +77,30 @@ class CVORNMarkupBaseEntity {
   CVORNBaseApplicationInterface* document;
   CVORNMarkupPanel* panel = nullptr;
   unsigned char colour[3] = {255, 0, 0};
+};
+
+// A tool that draws with a pen (Line, Circle, Arc, Ellipse, Polyline and those built on it): its
+// width entry and pen width as the panel sets them, stored into the defaults of its kind.
+class CVORNMarkupPenTool : public CVORNMarkupBaseEntity {
+ public:
+  using CVORNMarkupBaseEntity::CVORNMarkupBaseEntity;
+
+  void SetWidthIndex(int index) override { widthIndex = index; }
+  void SetPenWidth(double width) override { penWidth = width; }
+  int GetWidthIndex() override { return widthIndex; }
+  double GetPenWidth() override { return penWidth; }
+
+ protected:
+  // Stores the colour, the width entry and the pen width into these fields of the controller's
+  // defaults and has them kept; false without a controller.
+  bool StorePenDefaults(unsigned char (SVORNMarkupSettings::*colourField)[3],
+                        int32_t SVORNMarkupSettings::*widthField,
+                        double SVORNMarkupSettings::*penField);
+  // The edit of a picked line, polyline or stroke: takes its colour and width (width entry
+  // "custom") and opens the panel with Apply; puts them back. False for another entity.
+  bool LoadPolylinePen(SVORN2DBaseEntity* entity);
+  bool ApplyPolylinePen(SVORN2DBaseEntity* entity);
+
+  int32_t widthIndex = 0;
+  double penWidth = 0.0;
 };
