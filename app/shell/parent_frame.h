@@ -79,6 +79,8 @@ class CVORNParentFrame : public wxMDIParentFrame, public SVORNLiveSettings,
   static void CreateBirdsEyeToolBar(wxToolBar* toolbar);
   // The status bar of four fields, each wide enough for its longest text.
   void CreateMainStatusBar();
+  wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                 wxString const& name) override;
   bool CreateSideLayoutWindow();
   bool CreateFiltersPanel();
   void UpdateFilterStatus();

@@ -8,6 +8,7 @@
 #include "format_text.h"
 #include "parent_frame.h"
 #include "sash_window_top.h"
+#include "status_bar.h"
 #include "toolbar_pictures.h"
 
 namespace {
@@ -97,6 +98,13 @@ void CVORNParentFrame::CreateMainToolBar() {
   toolBar->AddSeparator();
   AddTool(toolBar, kLastTool);
   toolBar->Realize();
+}
+
+wxStatusBar* CVORNParentFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                                 wxString const& name) {
+  auto* bar = new CVORNStatusBar(this, id, style, name);
+  bar->SetFieldsCount(number);
+  return bar;
 }
 
 void CVORNParentFrame::CreateMainStatusBar() {

@@ -176,9 +176,10 @@ bool CVORNParentFrame::OpenFileInNewWindow(wxFileName const& file, bool laterFil
   canvas->SetApplicationInterface(document);
   window->SetFileType(type);
   LoadAutoLayerSettings(window);
+  // The load is over: the texts below need not paint at once, while the new window is laid out.
+  CVORNEndBusy();
   UpdateFileTypeStatus();
   SetStatusMessage(wxString());
-  CVORNEndBusy();
   UpdateCommandStates();
   canvas->ZoomFit(true);
   FVORNTopStructureChooser const& chooser = VORNServiceRegistry().GetTopStructureChooser();

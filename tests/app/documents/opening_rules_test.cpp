@@ -45,6 +45,19 @@ TEST(OpeningRules, RecentFileList) {
   }
 }
 
+// A directory written by hand without its trailing separator names the same file.
+TEST(OpeningRules, RecentFileOfAHandWrittenDirectoryIsNotListedTwice) {
+  Files files;
+  files[0] = {"a.gds", "/d1"};
+  files[1] = {"b.gds", "/d1"};
+  AddToRecentFiles(files, wxFileName("/d1/a.gds"));
+  EXPECT_EQ(files[0], (SVORNRecentFile{"a.gds", "/d1/"}));
+  EXPECT_EQ(files[1], (SVORNRecentFile{"b.gds", "/d1"}));
+  EXPECT_EQ(files[2], SVORNRecentFile{});
+  AddToRecentFiles(files, wxFileName("/d1x/a.gds"));
+  EXPECT_EQ(files[1], (SVORNRecentFile{"a.gds", "/d1/"}));
+}
+
 // The list a, b, c, d (newest first: d, c, b, a opened in that order) plus e.
 TEST(OpeningRules, RecentFileListNewestFirst) {
   EXPECT_EQ(ListAfter({"/d/d", "/d/c", "/d/b", "/d/a", "/d/e"}), "e@/d/ a@/d/ b@/d/ c@/d/");

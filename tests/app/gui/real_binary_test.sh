@@ -8,10 +8,13 @@
 #    nothing on stderr (no toolkit warning about the sizes of its controls).
 # 3. Under a window manager (openbox, when installed), started with a saved main window size
 #    of 960 x 720 and ended through File > Exit, it prints nothing on stderr and saves the
-#    same size again: the decorations do not make the window grow from start to start.
+#    same size again: the decorations do not make the window grow from start to start. When the
+#    corpus is there, a layout opened through File > Recent Files prints nothing either.
 set -u
 program=$1
 shots=$2
+recent_dir=${3:-}
+recent_file=t10.gds
 
 fail() {
   echo "FAIL: $*" >&2
@@ -63,7 +66,13 @@ if ! command -v openbox >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1;
   exit 0
 fi
 rm -rf "$home"/*
-printf 'Quillon; Settings file V.3\nMAIN_WINDOW_SIZE=960,720\nEND_OF_FILE\n' >"$home/quillon.ini"
+if [ -n "$recent_dir" ] && [ -f "$recent_dir/$recent_file" ]; then
+  printf 'Quillon; Settings file V.3\nMAIN_WINDOW_SIZE=960,720\nLAST_LOADED_FILES=1\n%s\n%s\nEND_OF_FILE\n' \
+    "$recent_file" "$recent_dir" >"$home/quillon.ini"
+else
+  recent_file=
+  printf 'Quillon; Settings file V.3\nMAIN_WINDOW_SIZE=960,720\nEND_OF_FILE\n' >"$home/quillon.ini"
+fi
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
@@ -77,6 +86,13 @@ until window=$(xdotool search --onlyvisible --name '^Quillon$' 2>/dev/null | hea
 done
 sleep 1
 xdotool windowactivate "$window" >/dev/null 2>&1
+if [ -n "$recent_file" ]; then
+  # Document windows are tabs, not windows of their own: the open shows in the screenshot and,
+  # after the exit, in the directory the settings remember.
+  xdotool key --delay 150 alt+f f 1
+  sleep 3
+  import -window root "$shots/quillon-opened.png" || fail "import could not take the screenshot"
+fi
 xdotool key --delay 100 alt+f x
 waited=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -84,7 +100,11 @@ while kill -0 "$pid" 2>/dev/null; do
   sleep 0.1
   waited=$((waited + 1))
 done
-[ ! -s "$home/stderr.txt" ] || fail "under openbox the start printed on stderr: $(cat "$home/stderr.txt")"
+[ ! -s "$home/stderr.txt" ] || fail "under openbox the start or the open printed on stderr: $(cat "$home/stderr.txt")"
 tr -d '\r' <"$home/quillon.ini" | grep -q '^MAIN_WINDOW_SIZE=960,720$' ||
   fail "under openbox the saved size changed: $(grep MAIN_WINDOW_SIZE "$home/quillon.ini")"
-echo "under openbox: no warning, size 960 x 720 kept"
+if [ -n "$recent_file" ]; then
+  tr -d '\r' <"$home/quillon.ini" | grep -qxF "LAST_FILE_PATH=$recent_dir" ||
+    fail "under openbox $recent_file was not opened: $(grep LAST_FILE_PATH "$home/quillon.ini")"
+fi
+echo "under openbox: no warning${recent_file:+ (start and opening $recent_file)}, size 960 x 720 kept"
