@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "codec_directory.h"
 #include "dynlib.h"
 #include "file_size_limit.h"
+#include "markup_entry.h"
 #include "markup_format.h"
 #include "markup_test_support.h"
 #include "recording_callback.h"
@@ -278,36 +281,87 @@ TEST_F(ForeignProbeTest, OnlyTheMarkupLibraryTakesItsFiles) {
   }
 }
 
-// A failed save leaves an earlier file byte for byte and nothing beside it.
+// A failed save leaves an earlier file byte for byte and nothing beside it: a save stopped by a
+// full disk and one into a read-only directory, over a file of lines and over a file of every
+// kind the markup tools make.
 TEST_F(MarkupFileTest, FailedSaveLeavesTheOldFileWhole) {
-  TempPath dir{"markup_", "dir"};
-  fs::create_directory(dir.str());
-  std::string target = dir.str() + "/old.mrk";
-  Doc small;
-  auto* p = Make<SVORN2DBasePolyline>(small, BaseEntityPolyline);
-  Coords(*p, {0, 0, 1, 1});
-  small.AddEntity(p, VORNEntityCategoryMarkup);
-  ASSERT_TRUE(SaveMarkup(small, target));
-  const std::string old = ReadBytes(target);
+  auto lines = [](Doc& doc, int n) {
+    for (int i = 0; i < n; ++i) {
+      auto* q = Make<SVORN2DBasePolyline>(doc, BaseEntityPolyline);
+      Coords(*q, {1.0 / 3 + i, 2.0 / 3, 10, -20});
+      doc.AddEntity(q, VORNEntityCategoryMarkup);
+    }
+  };
+  auto everyKind = [](Doc& doc, int n) {
+    for (int i = 0; i < n; ++i) AddEveryKind(doc);
+  };
+  struct Case {
+    char const* id;
+    std::function<void(Doc&, int)> fill;
+    int oldCopies, newCopies;
+  } cases[] = {{"lines", lines, 1, 2000}, {"every kind", everyKind, 1, 40}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempPath dir{"markup_", "dir"};
+    fs::create_directory(dir.str());
+    std::string target = dir.str() + "/old.mrk";
+    Doc small;
+    c.fill(small, c.oldCopies);
+    ASSERT_TRUE(SaveMarkup(small, target));
+    const std::string old = ReadBytes(target);
 
-  Doc big;
-  for (int i = 0; i < 2000; ++i) {
-    auto* q = Make<SVORN2DBasePolyline>(big, BaseEntityPolyline);
-    Coords(*q, {1.0 / 3 + i, 2.0 / 3, 10, -20});
-    big.AddEntity(q, VORNEntityCategoryMarkup);
-  }
-  EXPECT_EQ(test_support::RunWithFileSizeLimit(4096, [&] { return SaveMarkup(big, target); }), 0);
-  EXPECT_EQ(ReadBytes(target), old);
-  EXPECT_EQ(test_support::DirectoryEntries(dir.str()), std::vector<std::string>{"old.mrk"});
-
-  if (::geteuid() != 0) {  // root writes into any directory
-    ::chmod(dir.str().c_str(), 0555);
-    EXPECT_FALSE(SaveMarkup(big, target));
-    ::chmod(dir.str().c_str(), 0755);
+    Doc big;
+    c.fill(big, c.newCopies);
+    const long limit = static_cast<long>(old.size()) + 4096;
+    EXPECT_EQ(test_support::RunWithFileSizeLimit(limit, [&] { return SaveMarkup(big, target); }), 0);
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(test_support::DirectoryEntries(dir.str()), std::vector<std::string>{"old.mrk"});
+
+    if (::geteuid() != 0) {  // root writes into any directory
+      ::chmod(dir.str().c_str(), 0555);
+      EXPECT_FALSE(SaveMarkup(big, target));
+      ::chmod(dir.str().c_str(), 0755);
+      EXPECT_EQ(ReadBytes(target), old);
+      EXPECT_EQ(test_support::DirectoryEntries(dir.str()), std::vector<std::string>{"old.mrk"});
+    }
+    // The same save without a limit goes through: the failures above were the disk's.
+    ASSERT_TRUE(SaveMarkup(big, target));
+    EXPECT_GT(ReadBytes(target).size(), static_cast<size_t>(limit));
+    fs::remove_all(dir.str());
   }
-  fs::remove_all(dir.str());
+}
+
+// The fuzz target starts from the seed files: each is a whole markup file, and together they hold
+// every kind and subtype the markup tools make, so every entity path of the reader is reached.
+TEST(MarkupFuzzSeeds, AreWholeFilesOfEveryKind) {
+  const fs::path seeds = fs::path(QUILLON_SOURCE_DIR) / "fuzz" / "seeds" / "markup";
+  std::set<std::string> seen;
+  for (auto const& entry : fs::directory_iterator(seeds)) {
+    SCOPED_TRACE(entry.path().string());
+    std::string name = entry.path().string();
+    Doc doc;
+    SDllLoadOptions o;
+    o.fileName = name.data();
+    o.applicationInterface = &doc;
+    ASSERT_EQ(markupcodec::MarkupLoadFile(&o, 0), 1);
+    for (SVORNBaseEntity* e : Markup(doc)) {
+      std::string kind = std::to_string(e->GetBaseEntityType());
+      if (auto* p = dynamic_cast<SVORN2DBasePolyline*>(e)) kind += " sub " + std::to_string(p->subType);
+      if (auto* g = dynamic_cast<SVORN2DBasePolygon*>(e)) kind += " sub " + std::to_string(g->subType);
+      if (auto* c = dynamic_cast<SVORN2DBaseCircle*>(e)) kind += c->filled ? " filled" : " outlined";
+      if (auto* t = dynamic_cast<SVORN2DBaseText*>(e)) kind += t->font ? " font" : " nofont";
+      seen.insert(kind);
+    }
+  }
+  auto code = [](int type, char const* rest) { return std::to_string(type) + rest; };
+  const std::set<std::string> every = {
+      code(BaseEntityPolyline, " sub 6"), code(BaseEntityPolyline, " sub 7"),
+      code(BaseEntityPolyline, " sub 8"), code(BaseEntityPoint, ""),
+      code(BaseEntityPolygon, " sub 5"),  code(BaseEntityPolygon, " sub 6"),
+      code(BaseEntityCircle, " filled"),  code(BaseEntityCircle, " outlined"),
+      code(BaseEntityArc, ""),            code(BaseEntityEllipse, ""),
+      code(BaseEntityText, " font"),      code(BaseEntityText, " nofont")};
+  EXPECT_EQ(seen, every);
 }
 
 }  // namespace
