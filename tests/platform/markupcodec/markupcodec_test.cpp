@@ -281,6 +281,45 @@ TEST_F(ForeignProbeTest, OnlyTheMarkupLibraryTakesItsFiles) {
   }
 }
 
+// A file of one entity, of each kind and subtype in turn, loaded into an open GDSII layout the
+// way the program adds markup: taken as markup without a format question, that entity added
+// field for field, the layout as it was.
+TEST_F(ForeignProbeTest, AOneEntityFileOfEachKindAddsThatEntity) {
+  std::string gds = std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus/klayout/gds/t10.gds";
+  if (!fs::exists(gds)) GTEST_SKIP() << "corpus absent";
+  Doc kinds;
+  AddEveryKind(kinds);
+  const size_t count = Markup(kinds).size();
+  for (size_t k = 0; k < count; ++k) {
+    Doc source;
+    AddEveryKind(source);
+    std::vector<SVORNBaseEntity*> all = Markup(source);
+    SCOPED_TRACE(testing::Message() << "entity " << k << ", type " << all[k]->GetBaseEntityType());
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i == k) continue;
+      ASSERT_TRUE(source.DeleteAndRemoveBaseEntity(all[i], VORNEntityCategoryMarkup));
+    }
+    Doc layout;
+    int type = 0;
+    ASSERT_TRUE(LoadInto(layout, gds, type));
+    // Markup saved over this layout, in its unit.
+    source.SetUnit(VORNUnitMetersPerUnit, layout.GetUnit(VORNUnitMetersPerUnit), true);
+    ASSERT_TRUE(SaveMarkup(source, single.str()));
+    const int mainBefore = layout.GetNumEntities(VORNEntityCategoryMain);
+    const int filesBefore = layout.GetNumFiles();
+    CVORNRecordingCallback callback;
+    ASSERT_TRUE(LoadInto(layout, single.str(), type, &callback));
+    EXPECT_EQ(type, FileLoaderTypeMarkup);
+    EXPECT_TRUE(callback.asks.empty());
+    EXPECT_TRUE(callback.fileTypes.empty());
+    EXPECT_EQ(layout.GetNumEntities(VORNEntityCategoryMain), mainBefore);
+    EXPECT_EQ(layout.GetNumFiles(), filesBefore);
+    auto added = Markup(layout);
+    ASSERT_EQ(added.size(), 1u);
+    ExpectSame(Markup(source)[0], added[0], 1.0);
+  }
+}
+
 // A failed save leaves an earlier file byte for byte and nothing beside it: a save stopped by a
 // full disk and one into a read-only directory, over a file of lines and over a file of every
 // kind the markup tools make.
