@@ -173,6 +173,31 @@ TEST_F(MarkupFileTest, SaveRefusesWhatTheFormCannotHold) {
          p->SetBulges(2, bulges);
          d.AddEntity(p, VORNEntityCategoryMarkup);
        }},
+      // Shapes the reader would refuse: the save must not leave a file that never opens again.
+      {"polyline of one vertex",
+       [](Doc& d) {
+         auto* p = Make<SVORN2DBasePolyline>(d, BaseEntityPolyline);
+         Coords(*p, {0, 0});
+         d.AddEntity(p, VORNEntityCategoryMarkup);
+       }},
+      {"arc of two points",
+       [](Doc& d) {
+         auto* a = Make<SVORN2DBaseArc>(d, BaseEntityArc);
+         Coords(*a, {0, 0, 1, 1});
+         d.AddEntity(a, VORNEntityCategoryMarkup);
+       }},
+      {"polygon of two vertices",
+       [](Doc& d) {
+         auto* g = Make<SVORN2DBasePolygon>(d, BaseEntityPolygon);
+         Coords(*g, {0, 0, 1, 1});
+         d.AddEntity(g, VORNEntityCategoryMarkup);
+       }},
+      {"z values not one per point",
+       [](Doc& d) {
+         auto* p = Make<SVORN2DBasePolyline>(d, BaseEntityPolyline);
+         Coords(*p, {0, 0, 1, 1, 2, 2}, {5});
+         d.AddEntity(p, VORNEntityCategoryMarkup);
+       }},
       {"text over a mebibyte",
        [](Doc& d) {
          auto* t = Make<SVORN2DBaseText>(d, BaseEntityText);
