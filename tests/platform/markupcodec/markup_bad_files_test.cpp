@@ -42,8 +42,8 @@ std::string TextLine(std::string const& bytes) {
 // Counts and lengths far beyond what the file holds: a vertex count of 2^31 on a polyline and a
 // polygon (2^32 values, past any 32-bit count), a Z count of 2^31, the XY count at the limit, and
 // texts and face names claiming 2 GiB and 4 GiB (the latter 0 once cut to 32 bits, where "-"
-// would pass as the empty string).
-// A file of sizeOnDisk bytes (when not 0) starts with the bytes and holds zeros after them.
+// would pass as the empty string), and a file of 2 GiB. A file of sizeOnDisk bytes (when not 0)
+// starts with the bytes and holds zeros after them.
 struct SHugeCase {
   char const* id;
   std::string bytes;
@@ -166,8 +166,8 @@ TEST(MarkupBadFiles, EachFaultIsRefusedAndTheMarkupKept) {
 
 // Counts and lengths far beyond the file's size, and a file over the size limit, are refused
 // before anything is reserved or read: under an address space of 512 MiB the refusals still come
-// back cleanly. (The sanitizers reserve more address
-// space than that for themselves, so there the table above shows the refusal alone.)
+// back cleanly. (The sanitizers reserve more address space than that for themselves, so there
+// the table above shows the refusal alone.)
 TEST(MarkupBadFiles, HugeCountsNeedNoMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "address space limits do not apply under a sanitizer";
