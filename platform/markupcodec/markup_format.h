@@ -61,13 +61,20 @@ class CVORNMarkupSink {
   virtual bool Entity(SMarkupRecord const& record) = 0;
 };
 
+// Whether an entity of the kind (an enumBaseEntityType code) with these many XY and Z values has
+// a line in the form: XY values in pairs, as many as the kind takes (arc 6, circle 2, ellipse 4,
+// point and text 2, polyline at least 4, polygon at least 6), no more than kMaxValues, and no Z
+// value or one per point. The reader refuses every other line and the writer every other entity.
+bool CountsFitKind(int32_t kind, int64_t xyCount, int64_t zCount);
+
 // Reads a whole markup file held in bytes. True only when every rule of the form held to the
 // last byte; the sink may have been called before a later fault was found.
 bool ReadMarkup(std::string_view bytes, CVORNMarkupSink& sink);
 
 // Writes the markup list of the document (category 2) into out. False, with out unspecified,
 // when the list holds an entity of a kind or with a value the form cannot hold (a polyline
-// with bulges, an elliptic arc, a value that is not finite, a string out of the limits).
+// with bulges, an elliptic arc, a value that is not finite, a string out of the limits, counts
+// of values CountsFitKind refuses).
 bool WriteMarkup(CVORNBaseApplicationInterface& document, double metersPerUnit, double userUnit,
                  std::string& out);
 

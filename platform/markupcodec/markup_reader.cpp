@@ -151,6 +151,22 @@ constexpr SKind kKinds[] = {
     {"text", BaseEntityText, true, 2, 2},
 };
 
+}  // namespace
+
+bool CountsFitKind(int32_t kind, int64_t xyCount, int64_t zCount) {
+  const int64_t limit = static_cast<int64_t>(kMaxValues);
+  if (xyCount < 0 || xyCount > limit || xyCount % 2 != 0 || zCount < 0 || zCount > limit)
+    return false;
+  if (zCount != 0 && zCount != xyCount / 2) return false;
+  for (SKind const& k : kKinds) {
+    if (k.code == kind)
+      return xyCount >= k.minXY && (k.exactXY == 0 || xyCount == k.exactXY);
+  }
+  return false;
+}
+
+namespace {
+
 bool ReadEntity(std::string_view line, SMarkupRecord& r) {
   CTokens t(line);
   std::string_view keyword;
@@ -166,10 +182,9 @@ bool ReadEntity(std::string_view line, SMarkupRecord& r) {
   for (unsigned char& c : r.rgb)
     if (!t.IntegerAs(0, 255, c)) return false;
   if (!t.Values(r.xy) || !t.Values(r.z)) return false;
-  const size_t n = r.xy.size();
-  if (n % 2 != 0 || static_cast<int64_t>(n) < kind->minXY) return false;
-  if (kind->exactXY != 0 && static_cast<int64_t>(n) != kind->exactXY) return false;
-  if (!r.z.empty() && r.z.size() != n / 2) return false;
+  if (!CountsFitKind(kind->code, static_cast<int64_t>(r.xy.size()),
+                     static_cast<int64_t>(r.z.size())))
+    return false;
 
   r.a = r.b = 0.0;
   r.flag = false;

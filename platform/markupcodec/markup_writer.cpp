@@ -93,6 +93,7 @@ class CWriter {
 };
 
 bool Coordinates(CWriter& w, SVORN2DBaseEntity& e) {
+  if (!CountsFitKind(e.GetBaseEntityType(), e.numXYCoords, e.numZCoords)) return false;
   w.Integer(e.numXYCoords);
   for (int i = 0; i < e.numXYCoords; ++i)
     if (!w.Double(e.GetXYCoord(i))) return false;

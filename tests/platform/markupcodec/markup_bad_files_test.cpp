@@ -39,14 +39,45 @@ std::string TextLine(std::string const& bytes) {
   return bytes.substr(at + 1, bytes.find('\n', at + 1) - at - 1);
 }
 
+// Counts and lengths far beyond what the file holds: a vertex count of 2^31 on a polyline and a
+// polygon (2^32 values, past any 32-bit count), a Z count of 2^31, the XY count at the limit, and
+// texts and face names claiming 2 GiB and 4 GiB (the latter 0 once cut to 32 bits, where "-"
+// would pass as the empty string), and a file of 2 GiB. A file of sizeOnDisk bytes (when not 0)
+// starts with the bytes and holds zeros after them.
+struct SHugeCase {
+  char const* id;
+  std::string bytes;
+  uint64_t sizeOnDisk = 0;
+};
+
+std::vector<SHugeCase> HugeCases(std::string const& valid) {
+  const std::string text = TextLine(valid);
+  const std::string plainText = "text 1 512 255 0 0 2 3 4 0 10 0.5 4 2 ";
+  return {
+      {"count 2^40", Replace(valid, "count 15\n", "count 1099511627776\n")},
+      {"xy count at the limit", Replace(valid, "arc 1 513 200 100 50 6 ", "arc 1 513 200 100 50 16777216 ")},
+      {"polyline of 2^31 vertices", Replace(valid, "polyline 6 518 255 6 0 4 ", "polyline 6 518 255 6 0 4294967296 ")},
+      {"polygon of 2^31 vertices", Replace(valid, "polygon 5 512 0 0 255 10 ", "polygon 5 512 0 0 255 4294967296 ")},
+      {"z count 2^31", Replace(valid, "polyline 6 518 255 6 0 4 0.33333333333333331 0.66666666666666663 10 -20 0 ",
+                                "polyline 6 518 255 6 0 4 0.33333333333333331 0.66666666666666663 10 -20 2147483648 ")},
+      {"text of 2 GiB", Replace(valid, text, plainText + "2147483648 6869 nofont")},
+      {"text of 4 GiB", Replace(valid, text, plainText + "4294967296 - nofont")},
+      {"face name of 2 GiB", Replace(valid, text, plainText + "1 61 font 2147483648 46 0 0 0 0")},
+      {"file of 2 GiB holding the text", valid.substr(0, valid.find(text)) + plainText + "2147483648 ",
+       (uint64_t{1} << 31) + valid.size()},
+  };
+}
+
 struct SProbeAndLoad {
   int probe;
   int load;
 };
 
-SProbeAndLoad Try(std::string const& bytes, Doc& doc) {
+SProbeAndLoad Try(std::string const& bytes, Doc& doc, uint64_t sizeOnDisk = 0) {
   TempPath file("markup_bad_", "file.mrk");
   std::ofstream(file.str(), std::ios::binary) << bytes;
+  if (sizeOnDisk != 0 && ::truncate(file.c_str(), static_cast<off_t>(sizeOnDisk)) != 0)
+    ADD_FAILURE() << "no file of " << sizeOnDisk << " bytes";
   SDllLoadOptions probe;
   probe.fileName = file.c_str();
   SDllLoadOptions load;
@@ -68,13 +99,13 @@ TEST(MarkupBadFiles, EachFaultIsRefusedAndTheMarkupKept) {
   struct Case {
     char const* id;
     std::string bytes;
+    uint64_t sizeOnDisk = 0;
   } cases[] = {
       {"truncated in the header", valid.substr(0, 40)},
       {"truncated in the count line", valid.substr(0, valid.find(countLine) + 3)},
       {"truncated in an entity", valid.substr(0, valid.find("\narc ") + 10)},
       {"truncated before end", valid.substr(0, valid.rfind("end "))},
       {"truncated in the last line end", valid.substr(0, valid.size() - 1)},
-      {"count 2^40", Replace(valid, countLine, "count 1099511627776\n")},
       {"count one too many", Replace(valid, countLine, "count 16\n")},
       {"end disagrees", Replace(valid, "end 15\n", "end 14\n")},
       {"missing end", Replace(valid, "end 15\n", "")},
@@ -110,13 +141,15 @@ TEST(MarkupBadFiles, EachFaultIsRefusedAndTheMarkupKept) {
       {"face name of 1024 bytes", Replace(valid, text, longFace)},
       {"text of 2 MiB", Replace(valid, text, hugeText)},
   };
-  for (auto const& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (SHugeCase const& c : HugeCases(valid)) all.push_back({c.id, c.bytes, c.sizeOnDisk});
+  for (auto const& c : all) {
     SCOPED_TRACE(c.id);
     Doc doc;
     auto* kept = Make<SVORN2DBasePolyline>(doc, BaseEntityPolyline);
     Coords(*kept, {0, 0, 1, 1});
     ASSERT_TRUE(doc.AddEntity(kept, VORNEntityCategoryMarkup));
-    SProbeAndLoad r = Try(c.bytes, doc);
+    SProbeAndLoad r = Try(c.bytes, doc, c.sizeOnDisk);
     EXPECT_EQ(r.probe, 0);
     EXPECT_EQ(r.load, 0);
     auto markup = Markup(doc);
@@ -131,19 +164,16 @@ TEST(MarkupBadFiles, EachFaultIsRefusedAndTheMarkupKept) {
   EXPECT_EQ(doc.GetNumEntities(VORNEntityCategoryMarkup), 15);
 }
 
-// Counts far beyond the file's size are refused before anything is reserved: under an address
-// space of 512 MiB the refusals still come back cleanly. (The sanitizers reserve more address
-// space than that for themselves, so there the table above shows the refusal alone.)
+// Counts and lengths far beyond the file's size, and a file over the size limit, are refused
+// before anything is reserved or read: under an address space of 512 MiB the refusals still come
+// back cleanly. (The sanitizers reserve more address space than that for themselves, so there
+// the table above shows the refusal alone.)
 TEST(MarkupBadFiles, HugeCountsNeedNoMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "address space limits do not apply under a sanitizer";
 #else
-  const std::string valid = ValidFile();
-  std::string files[] = {
-      Replace(valid, "count 15\n", "count 1099511627776\n"),
-      Replace(valid, "arc 1 513 200 100 50 6 ", "arc 1 513 200 100 50 16777216 "),
-  };
-  for (std::string const& bytes : files) {
+  for (SHugeCase const& c : HugeCases(ValidFile())) {
+    SCOPED_TRACE(c.id);
     std::fflush(nullptr);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -153,7 +183,7 @@ TEST(MarkupBadFiles, HugeCountsNeedNoMemory) {
       Doc doc;
       SProbeAndLoad r{1, 1};
       try {
-        r = Try(bytes, doc);
+        r = Try(c.bytes, doc, c.sizeOnDisk);
       } catch (...) {
         ::_exit(3);
       }

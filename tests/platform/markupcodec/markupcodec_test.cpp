@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "codec_directory.h"
 #include "dynlib.h"
 #include "file_size_limit.h"
+#include "markup_entry.h"
 #include "markup_format.h"
 #include "markup_test_support.h"
 #include "recording_callback.h"
@@ -170,6 +173,31 @@ TEST_F(MarkupFileTest, SaveRefusesWhatTheFormCannotHold) {
          p->SetBulges(2, bulges);
          d.AddEntity(p, VORNEntityCategoryMarkup);
        }},
+      // Shapes the reader would refuse: the save must not leave a file that never opens again.
+      {"polyline of one vertex",
+       [](Doc& d) {
+         auto* p = Make<SVORN2DBasePolyline>(d, BaseEntityPolyline);
+         Coords(*p, {0, 0});
+         d.AddEntity(p, VORNEntityCategoryMarkup);
+       }},
+      {"arc of two points",
+       [](Doc& d) {
+         auto* a = Make<SVORN2DBaseArc>(d, BaseEntityArc);
+         Coords(*a, {0, 0, 1, 1});
+         d.AddEntity(a, VORNEntityCategoryMarkup);
+       }},
+      {"polygon of two vertices",
+       [](Doc& d) {
+         auto* g = Make<SVORN2DBasePolygon>(d, BaseEntityPolygon);
+         Coords(*g, {0, 0, 1, 1});
+         d.AddEntity(g, VORNEntityCategoryMarkup);
+       }},
+      {"z values not one per point",
+       [](Doc& d) {
+         auto* p = Make<SVORN2DBasePolyline>(d, BaseEntityPolyline);
+         Coords(*p, {0, 0, 1, 1, 2, 2}, {5});
+         d.AddEntity(p, VORNEntityCategoryMarkup);
+       }},
       {"text over a mebibyte",
        [](Doc& d) {
          auto* t = Make<SVORN2DBaseText>(d, BaseEntityText);
@@ -278,36 +306,126 @@ TEST_F(ForeignProbeTest, OnlyTheMarkupLibraryTakesItsFiles) {
   }
 }
 
-// A failed save leaves an earlier file byte for byte and nothing beside it.
-TEST_F(MarkupFileTest, FailedSaveLeavesTheOldFileWhole) {
-  TempPath dir{"markup_", "dir"};
-  fs::create_directory(dir.str());
-  std::string target = dir.str() + "/old.mrk";
-  Doc small;
-  auto* p = Make<SVORN2DBasePolyline>(small, BaseEntityPolyline);
-  Coords(*p, {0, 0, 1, 1});
-  small.AddEntity(p, VORNEntityCategoryMarkup);
-  ASSERT_TRUE(SaveMarkup(small, target));
-  const std::string old = ReadBytes(target);
-
-  Doc big;
-  for (int i = 0; i < 2000; ++i) {
-    auto* q = Make<SVORN2DBasePolyline>(big, BaseEntityPolyline);
-    Coords(*q, {1.0 / 3 + i, 2.0 / 3, 10, -20});
-    big.AddEntity(q, VORNEntityCategoryMarkup);
+// A file of one entity, of each kind and subtype in turn, loaded into an open GDSII layout the
+// way the program adds markup: taken as markup without a format question, that entity added
+// field for field, the layout as it was.
+TEST_F(ForeignProbeTest, AOneEntityFileOfEachKindAddsThatEntity) {
+  std::string gds = std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus/klayout/gds/t10.gds";
+  if (!fs::exists(gds)) GTEST_SKIP() << "corpus absent";
+  Doc kinds;
+  AddEveryKind(kinds);
+  const size_t count = Markup(kinds).size();
+  for (size_t k = 0; k < count; ++k) {
+    Doc source;
+    AddEveryKind(source);
+    std::vector<SVORNBaseEntity*> all = Markup(source);
+    SCOPED_TRACE(testing::Message() << "entity " << k << ", type " << all[k]->GetBaseEntityType());
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i == k) continue;
+      ASSERT_TRUE(source.DeleteAndRemoveBaseEntity(all[i], VORNEntityCategoryMarkup));
+    }
+    Doc layout;
+    int type = 0;
+    ASSERT_TRUE(LoadInto(layout, gds, type));
+    // Markup saved over this layout, in its unit.
+    source.SetUnit(VORNUnitMetersPerUnit, layout.GetUnit(VORNUnitMetersPerUnit), true);
+    ASSERT_TRUE(SaveMarkup(source, single.str()));
+    const int mainBefore = layout.GetNumEntities(VORNEntityCategoryMain);
+    const int filesBefore = layout.GetNumFiles();
+    CVORNRecordingCallback callback;
+    ASSERT_TRUE(LoadInto(layout, single.str(), type, &callback));
+    EXPECT_EQ(type, FileLoaderTypeMarkup);
+    EXPECT_TRUE(callback.asks.empty());
+    EXPECT_TRUE(callback.fileTypes.empty());
+    EXPECT_EQ(layout.GetNumEntities(VORNEntityCategoryMain), mainBefore);
+    EXPECT_EQ(layout.GetNumFiles(), filesBefore);
+    auto added = Markup(layout);
+    ASSERT_EQ(added.size(), 1u);
+    ExpectSame(Markup(source)[0], added[0], 1.0);
   }
-  EXPECT_EQ(test_support::RunWithFileSizeLimit(4096, [&] { return SaveMarkup(big, target); }), 0);
-  EXPECT_EQ(ReadBytes(target), old);
-  EXPECT_EQ(test_support::DirectoryEntries(dir.str()), std::vector<std::string>{"old.mrk"});
+}
 
-  if (::geteuid() != 0) {  // root writes into any directory
-    ::chmod(dir.str().c_str(), 0555);
-    EXPECT_FALSE(SaveMarkup(big, target));
-    ::chmod(dir.str().c_str(), 0755);
+// A failed save leaves an earlier file byte for byte and nothing beside it: a save stopped by a
+// full disk and one into a read-only directory, over a file of lines and over a file of every
+// kind the markup tools make.
+TEST_F(MarkupFileTest, FailedSaveLeavesTheOldFileWhole) {
+  auto lines = [](Doc& doc, int n) {
+    for (int i = 0; i < n; ++i) {
+      auto* q = Make<SVORN2DBasePolyline>(doc, BaseEntityPolyline);
+      Coords(*q, {1.0 / 3 + i, 2.0 / 3, 10, -20});
+      doc.AddEntity(q, VORNEntityCategoryMarkup);
+    }
+  };
+  auto everyKind = [](Doc& doc, int n) {
+    for (int i = 0; i < n; ++i) AddEveryKind(doc);
+  };
+  struct Case {
+    char const* id;
+    std::function<void(Doc&, int)> fill;
+    int oldCopies, newCopies;
+  } cases[] = {{"lines", lines, 1, 2000}, {"every kind", everyKind, 1, 40}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempPath dir{"markup_", "dir"};
+    fs::create_directory(dir.str());
+    std::string target = dir.str() + "/old.mrk";
+    Doc small;
+    c.fill(small, c.oldCopies);
+    ASSERT_TRUE(SaveMarkup(small, target));
+    const std::string old = ReadBytes(target);
+
+    Doc big;
+    c.fill(big, c.newCopies);
+    const long limit = static_cast<long>(old.size()) + 4096;
+    EXPECT_EQ(test_support::RunWithFileSizeLimit(limit, [&] { return SaveMarkup(big, target); }), 0);
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(test_support::DirectoryEntries(dir.str()), std::vector<std::string>{"old.mrk"});
+
+    if (::geteuid() != 0) {  // root writes into any directory
+      ::chmod(dir.str().c_str(), 0555);
+      EXPECT_FALSE(SaveMarkup(big, target));
+      ::chmod(dir.str().c_str(), 0755);
+      EXPECT_EQ(ReadBytes(target), old);
+      EXPECT_EQ(test_support::DirectoryEntries(dir.str()), std::vector<std::string>{"old.mrk"});
+    }
+    // The same save without a limit goes through: the failures above were the disk's.
+    ASSERT_TRUE(SaveMarkup(big, target));
+    EXPECT_GT(ReadBytes(target).size(), static_cast<size_t>(limit));
+    fs::remove_all(dir.str());
   }
-  fs::remove_all(dir.str());
+}
+
+// The fuzz target starts from the seed files: each is a whole markup file, and together they hold
+// every kind and subtype the markup tools make, so every entity path of the reader is reached.
+TEST(MarkupFuzzSeeds, AreWholeFilesOfEveryKind) {
+  const fs::path seeds = fs::path(QUILLON_SOURCE_DIR) / "fuzz" / "seeds" / "markup";
+  std::set<std::string> seen;
+  for (auto const& entry : fs::directory_iterator(seeds)) {
+    SCOPED_TRACE(entry.path().string());
+    std::string name = entry.path().string();
+    Doc doc;
+    SDllLoadOptions o;
+    o.fileName = name.data();
+    o.applicationInterface = &doc;
+    ASSERT_EQ(markupcodec::MarkupLoadFile(&o, 0), 1);
+    for (SVORNBaseEntity* e : Markup(doc)) {
+      std::string kind = std::to_string(e->GetBaseEntityType());
+      if (auto* p = dynamic_cast<SVORN2DBasePolyline*>(e)) kind += " sub " + std::to_string(p->subType);
+      if (auto* g = dynamic_cast<SVORN2DBasePolygon*>(e)) kind += " sub " + std::to_string(g->subType);
+      if (auto* c = dynamic_cast<SVORN2DBaseCircle*>(e)) kind += c->filled ? " filled" : " outlined";
+      if (auto* t = dynamic_cast<SVORN2DBaseText*>(e)) kind += t->font ? " font" : " nofont";
+      seen.insert(kind);
+    }
+  }
+  auto code = [](int type, char const* rest) { return std::to_string(type) + rest; };
+  const std::set<std::string> every = {
+      code(BaseEntityPolyline, " sub 6"), code(BaseEntityPolyline, " sub 7"),
+      code(BaseEntityPolyline, " sub 8"), code(BaseEntityPoint, ""),
+      code(BaseEntityPolygon, " sub 5"),  code(BaseEntityPolygon, " sub 6"),
+      code(BaseEntityCircle, " filled"),  code(BaseEntityCircle, " outlined"),
+      code(BaseEntityArc, ""),            code(BaseEntityEllipse, ""),
+      code(BaseEntityText, " font"),      code(BaseEntityText, " nofont")};
+  EXPECT_EQ(seen, every);
 }
 
 }  // namespace
