@@ -1,15 +1,16 @@
 // The conversion's save over hostile inputs, each case in a fresh process (this program
 // started again with --fresh-convert) that loads the file, fills the record as the convert
 // window does and sends it through the dispatcher's core: its answer, the time of the save, the
-// process's peak resident size after the load and after the save, the report events and the
-// output's size. The inputs are made here:
-//   rotated array  a 284-byte GDSII library: one AREF of 32,767 x 32,767 squares turned by 30°
-//   SR flash       a 90-byte Gerber file: one flash under %SRX32767Y32767I0.1J0.1*%
+// process's peak resident size after the load and after the save, its resident size after the
+// save, and the output's size. The inputs are made here:
+//   rotated array  a 276-byte GDSII library: one AREF of 32,767 x 32,767 squares turned by 30°
+//   SR flash       an 88-byte Gerber file: one flash under %SRX32767Y32767I0.1J0.1*%
 //   deep chain     100,000 structures, each placing the next, the last a square
 //   empty          1,000,000 empty structures
-// Counters: saved (1 or 0), save_ms, load_peak_mb, peak_rss_mb, reports, output_mb.
-// Targets: every case ends (no hang), no case takes memory beyond its load's by more than the
-// written output needs; a refused case writes no file.
+// Counters: saved (1 or 0), save_ms, load_peak_mb, peak_rss_mb, rss_after_mb, output_mb (-1: no
+// file).
+// Targets: every case ends with an answer (no hang); a refused case writes no file and takes
+// no memory beyond its load's.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,16 +132,6 @@ std::string StepRepeatFlashFile() {
   return path;
 }
 
-// Counts the save's report events.
-class CountingCallback : public QuietCallback {
- public:
-  bool Report(void*, int, SVORNBaseEntity*) override {
-    ++reports;
-    return true;
-  }
-  long long reports = 0;
-};
-
 // One case: the source, its type, the window's choices and whether the record asks for the
 // union straight (as a caller other than the window may).
 struct SCase {
@@ -168,7 +159,7 @@ char const* Extension(int format) {
   }
 }
 
-// The child's side: load, fill, save; writes "saved ms load_peak_kb peak_kb reports bytes".
+// The child's side: load, fill, save; writes "saved ms load_peak_kb peak_kb rss_kb bytes".
 int RunFreshConvert(char const* path, int source, int format, bool flatten, bool united) {
   DocumentLibrary library;
   if (!library.Ready()) return 1;
@@ -191,7 +182,7 @@ int RunFreshConvert(char const* path, int source, int format, bool flatten, bool
   if (!filler.Fill(record, input)) return 1;
   // The window offers the union for Gerber sources only; the record asks for it all the same.
   record.booleanUnion = united;
-  CountingCallback callback;
+  QuietCallback callback;
   SVORNDispatchHooks hooks;
   hooks.callback = &callback;
   hooks.now = input.now;
@@ -202,8 +193,8 @@ int RunFreshConvert(char const* path, int source, int format, bool flatten, bool
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   struct stat st {};
   const long long bytes = ::stat(out.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  std::printf("%d %.3f %ld %ld %lld %lld\n", saved ? 1 : 0, ms, loadPeak,
-              StatusKilobytes("VmHWM:"), callback.reports, bytes);
+  std::printf("%d %.3f %ld %ld %ld %lld\n", saved ? 1 : 0, ms, loadPeak, StatusKilobytes("VmHWM:"),
+              StatusKilobytes("VmRSS:"), bytes);
   std::remove(out.c_str());
   library.release(&document);
   return 0;
@@ -219,10 +210,10 @@ void Convert(benchmark::State& state, SCase c) {
   }
   int saved = -1;
   double ms = -1;
-  long loadPeak = -1, peak = -1;
-  long long reports = -1, bytes = -1;
-  if (std::sscanf(text.c_str(), "%d %lf %ld %ld %lld %lld", &saved, &ms, &loadPeak, &peak,
-                  &reports, &bytes) != 6) {
+  long loadPeak = -1, peak = -1, after = -1;
+  long long bytes = -1;
+  if (std::sscanf(text.c_str(), "%d %lf %ld %ld %ld %lld", &saved, &ms, &loadPeak, &peak, &after,
+                  &bytes) != 6) {
     state.SkipWithError("the fresh process failed");
     return;
   }
@@ -230,7 +221,7 @@ void Convert(benchmark::State& state, SCase c) {
   state.counters["save_ms"] = ms;
   state.counters["load_peak_mb"] = double(loadPeak) / 1024.0;
   state.counters["peak_rss_mb"] = double(peak) / 1024.0;
-  state.counters["reports"] = double(reports);
+  state.counters["rss_after_mb"] = double(after) / 1024.0;
   state.counters["output_mb"] = bytes < 0 ? -1 : double(bytes) / 1e6;
 }
 
