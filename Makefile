@@ -73,7 +73,7 @@ test-sanitize: deps
 # libraries (fontconfig, glib, pango, cairo, freetype), never our own code.
 TSAN_TARGETS := raster_tests drawing_tests renderer_thread_tests traverser_tests instance_cache_tests \
                 drawer_thread_tests print_job_core_tests \
-                entity_pool_tests
+                entity_pool_tests convert_thread_tests
 
 test-tsan: deps
 	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON \

@@ -892,6 +892,86 @@ TEST_F(CConvertWindowTest, UnionOverTooManyEntitiesIsRefused) {
   EXPECT_FALSE(fs::exists(out / "united.dxf"));
 }
 
+// The corpus SRAM macro united into DXF, the record straight to the main frame's SaveConverted
+// (the window offers the union for Gerber sources only): the save answers false, since texts
+// have no polygon form, and writes the whole file; KLayout's merged area of each layer equals
+// the SRAM's own in the peer's statistics within 0.01 %.
+TEST_F(CConvertWindowTest, SramUnitedIntoDxfKeepsTheAreaOfEveryLayer) {
+  if (!HasKLayout()) GTEST_SKIP() << "no KLayout";
+  const std::string file = "gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds";
+  // The peer's merged area per layer number (the DXF layers are named by it), in µm².
+  std::map<std::string, double> want;
+  {
+    std::ifstream tsv(Corpus() + "/peer-oracles/klayout-0.28.5_layout_stats.tsv");
+    std::string line;
+    while (std::getline(tsv, line)) {
+      std::vector<std::string> cells;
+      std::stringstream row(line);
+      for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+      if (cells.size() < 11 || cells[0] != file || cells[7].empty() || cells[7] == "*") continue;
+      const double area = std::atof(cells[10].c_str());
+      if (area > 0) want[cells[7].substr(0, cells[7].find('/'))] += area;
+    }
+  }
+  ASSERT_FALSE(want.empty());
+  CVORNConvertDialog* dialog = OpenConvert(file);
+  ASSERT_NE(dialog, nullptr);
+  // The record as the window's filler makes it for DXF, the units the document's.
+  SDllSaveOptions record;
+  record.sourceInterface = view->GetApplicationInterface();
+  record.sourceFileType = FileLoaderTypeGDSIIBinary;
+  record.outputFileType = FileLoaderTypeDXFAscii;
+  record.userUnit = record.sourceInterface->GetUnit(VORNUnitUser);
+  record.metersPerUnit = record.sourceInterface->GetUnit(VORNUnitMetersPerUnit);
+  record.booleanUnion = true;
+  const fs::path target = out / "sram_united.dxf";
+  const std::string name = target.string();
+  std::vector<char> bytes(name.begin(), name.end());
+  bytes.push_back('\0');
+  record.fileName = bytes.data();
+  bool proceed = false;  // not interactive: no report
+  EXPECT_FALSE(frame->SaveConverted(proceed, &record, dialog));
+  ASSERT_TRUE(fs::exists(target));
+  const LayerAreas got = KLayoutAreas({target})[name];
+  for (auto const& [layer, area] : want) {
+    const auto it = got.find(layer);
+    ASSERT_NE(it, got.end()) << layer;
+    EXPECT_NEAR(it->second, area, area * 1e-4) << layer;
+  }
+}
+
+// A library of a million empty structures converted through the window: the report is shown
+// with its first 1,000 problem lines and the count of the rest, and the file is written.
+TEST_F(CConvertWindowTest, AMillionEmptyStructuresKeepTheReportBounded) {
+  // Outside the sanitizer build: its instrumented load of the file is slow and adds nothing to
+  // the bounded report.
+  if (kSanitized) GTEST_SKIP() << "sanitizer build";
+  CGdsiiBytes gds;
+  for (int i = 0; i < 1000000; ++i) {
+    gds.BeginStructure("E" + std::to_string(i));
+    gds.EndStructure();
+  }
+  const fs::path source = out / "empty.gds";
+  std::ofstream(source, std::ios::binary) << gds.End();
+  CVORNConvertDialog* dialog = OpenConvertPath(wxString::FromUTF8(source.string()));
+  ASSERT_NE(dialog, nullptr);
+  ChooseFormat(dialog, VORN_CONVERT_TO_GDSII);
+  wxString report;
+  wxTEST_DIALOG(
+      ASSERT_TRUE(SaveAs(dialog, wxString::FromUTF8((out / "empty_converted.gds").string()))),
+      CExpectDo<CVORNConversionReportDialog>([&](CVORNConversionReportDialog* shown) {
+        report = shown->GetTextControl()->GetValue();
+        return wxID_OK;
+      }));
+  size_t listed = 0;
+  for (size_t at = report.find("does not contain any entities"); at != wxString::npos;
+       at = report.find("does not contain any entities", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 1000u);
+  EXPECT_TRUE(report.Contains("999000 further problems are not listed.")) << report.Right(300);
+  EXPECT_TRUE(fs::exists(out / "empty_converted.gds"));
+}
+
 // GDSII with the layer filter (8/0 off), a remap of 5/0 to 9 and "Do not save text", then DXF
 // with the layer filter (2/0 off) and the structure filter on one structure.
 TEST_F(CConvertWindowTest, LayerFilterRemapAndStructureFilter) {
