@@ -13,6 +13,7 @@ static_assert(kNumSlots >= 4 * CVORNContainerGuard::kMaxOpenContainers);
 thread_local void const* openSlots[kNumSlots];
 thread_local int numOpenContainers = 0;
 thread_local unsigned long numRefusals = 0;
+thread_local unsigned long numDepthRefusals = 0;
 
 // Empty slots hold null, so a null container is kept under a stand-in address.
 char const nullContainer = 0;
@@ -64,8 +65,13 @@ bool CVORNContainerGuard::IsContainerOpen(void const* container) {
 }
 
 CVORNContainerGuard::CVORNContainerGuard(void const* container) : key(KeyOf(container)) {
-  if (numOpenContainers >= kMaxOpenContainers || Contains(key)) {
+  if (Contains(key)) {
     ++numRefusals;
+    return;
+  }
+  if (numOpenContainers >= kMaxOpenContainers) {
+    ++numRefusals;
+    ++numDepthRefusals;
     return;
   }
   Insert(key);
@@ -84,3 +90,5 @@ int CVORNContainerGuard::OpenCount() { return numOpenContainers; }
 unsigned long CVORNContainerGuard::RefusalCount() { return numRefusals; }
 
 void CVORNContainerGuard::NoteRefusal() { ++numRefusals; }
+
+unsigned long CVORNContainerGuard::DepthRefusalCount() { return numDepthRefusals; }

@@ -26,6 +26,9 @@ class VORN_EXPORT CVORNContainerGuard {
   static unsigned long RefusalCount();
   // Counts a refusal made by a walk that keeps its open containers itself (children_box.cpp).
   static void NoteRefusal();
+  // Of those, the refusals because the nesting cap was reached (a cycle's are not counted): a
+  // writer that met one has left out real content below the cap.
+  static unsigned long DepthRefusalCount();
 
   // Whether container is open on this thread now. A walk asks it before following a reference,
   // so that a reference back into the path is refused before anything is visited.

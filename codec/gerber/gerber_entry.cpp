@@ -1,8 +1,10 @@
 #include "gerber_entry.h"
 
+#include <cstdio>
 #include <new>
 
 #include "application_callback.h"
+#include "container_guard.h"
 #include "gerber_file.h"
 #include "gerber_record.h"
 #include "gerber_writer.h"
@@ -79,12 +81,20 @@ int GerberSaveFile(SDllSaveOptions* options) {
     if (!file.CheckSaveInput(options)) return 0;
     if (!file.OpenWriter(options->compression, static_cast<long long>(options->sizeGuess)))
       return 0;
+    const unsigned long tooDeepBefore = CVORNContainerGuard::DepthRefusalCount();
     const bool written = options->outputFileType == FileLoaderTypeExcellon
                              ? file.WriteFile_EXCELLON(options)
                              : file.WriteFile_GERBER(options);
+    // A hierarchy nested deeper than the writer follows was written without its deepest levels:
+    // the save fails rather than hand over a file that lacks them.
+    const bool whole = CVORNContainerGuard::DepthRefusalCount() == tooDeepBefore;
+    if (!whole && options->refusal[0] == '\0')
+      std::snprintf(options->refusal, sizeof options->refusal,
+                    "the hierarchy is nested more than %d levels deep",
+                    CVORNContainerGuard::kMaxOpenContainers);
     const bool failed = file.GetWriter() == nullptr || file.GetWriter()->HasFailed();
     const bool closed = file.CloseWriter();
-    return written && closed && !failed ? 1 : 0;
+    return written && whole && closed && !failed ? 1 : 0;
   } catch (...) {
     return 0;
   }

@@ -808,10 +808,11 @@ TEST_F(CConvertWindowTest, HugeRotatedArrayIsRefusedForGerberAndExcellon) {
   EXPECT_EQ(regions, 10000u);
 }
 
-// A chain of 100,000 structures, each placing the next: GDSII, DXF with blocks and Gerber are
-// written. Flattened into DXF a chain deeper than the writer flattens is refused with the
-// failure message and keeps an existing target.
-TEST_F(CConvertWindowTest, DeepChainIsRefusedOnlyFlattenedToDxf) {
+// A chain of 100,000 structures, each placing the next: GDSII and DXF with blocks are written.
+// Gerber, which writes the chain's content flattened, and DXF flattened are refused with the
+// failure message, deeper than their writers follow, and keep an existing target: the Gerber
+// save once wrote the file without the chain's square and answered success.
+TEST_F(CConvertWindowTest, DeepChainIsRefusedFlattenedToDxfAndToGerber) {
   const fs::path source = out / "chain.gds";
   std::ofstream(source, std::ios::binary) << ChainLibrary(100000);
   CVORNConvertDialog* dialog = OpenConvertPath(wxString::FromUTF8(source.string()));
@@ -829,10 +830,12 @@ TEST_F(CConvertWindowTest, DeepChainIsRefusedOnlyFlattenedToDxf) {
     bool flatten;
     char const* target;
     bool written;
+    char const* why;
   } cases[] = {
-      {"DXF with blocks", VORN_CONVERT_TO_DXF, false, "blocks.dxf", true},
-      {"Gerber", VORN_CONVERT_TO_GERBER, false, "chain.gbr", true},
-      {"DXF flattened", VORN_CONVERT_TO_DXF, true, "flat.dxf", false},
+      {"DXF with blocks", VORN_CONVERT_TO_DXF, false, "blocks.dxf", true, ""},
+      {"Gerber", VORN_CONVERT_TO_GERBER, false, "chain.gbr", false,
+       ": the hierarchy is nested more than 1024 levels deep"},
+      {"DXF flattened", VORN_CONVERT_TO_DXF, true, "flat.dxf", false, ""},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.id);
@@ -857,8 +860,8 @@ TEST_F(CConvertWindowTest, DeepChainIsRefusedOnlyFlattenedToDxf) {
     } else {
       ASSERT_EQ(prompter.messages.size(), 1u);
       EXPECT_EQ(prompter.messages[0].text,
-                "The converted file could not be written.\nAn existing file of that name has not "
-                "been changed.");
+                std::string("The converted file could not be written") + c.why +
+                    ".\nAn existing file of that name has not been changed.");
       EXPECT_EQ(ReadBytes(target), "known bytes");
     }
   }

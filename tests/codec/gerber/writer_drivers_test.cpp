@@ -127,6 +127,8 @@ TEST(GerberWriterDrivers, ToolsInsideARepeatedBlockComeBackWithTheirFlashes) {
   EXPECT_EQ(Count(repeated, "G36*"), 2);
 }
 
+// A cycle ends its walk with false but loses nothing: the save writes each shape once. A chain
+// deeper than the writer follows would lose its deepest levels: the save fails and says why.
 TEST(GerberWriterDrivers, CyclesAndDeepChainsEndWithFalse) {
   {
     Fixture f;
@@ -161,11 +163,15 @@ TEST(GerberWriterDrivers, CyclesAndDeepChainsEndWithFalse) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(CountSuffix(body, "D02*"), 1);
   }
-  {
+  struct Case {
+    int depth;
+    bool whole;
+  } const chains[] = {{1000, true}, {1100, false}, {2000, false}};
+  for (Case const& c : chains) {
+    SCOPED_TRACE(c.depth);
     Fixture f;
-    const int depth = 2000;
     SVORN2DBaseEntity* below = f.Polyline({0, 0, 1, 0});
-    for (int i = 0; i < depth; ++i) {
+    for (int i = 0; i < c.depth; ++i) {
       auto* s = f.Referenced("S", {below});
       auto* r = f.Make<SVORN2DBaseEntityReference>(BaseEntityEntityReference);
       r->referencedEntity = s;
@@ -174,10 +180,23 @@ TEST(GerberWriterDrivers, CyclesAndDeepChainsEndWithFalse) {
       below = r;
     }
     f.Add(below);
-    EXPECT_FALSE(WriteAlone(f, below, f.Options()));
-    int result = 0;
-    EXPECT_TRUE(Body(f.Save(f.Options(), &result)).empty());
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(WriteAlone(f, below, f.Options()), c.whole);
+    int result = -1;
+    SDllSaveOptions o = f.Options();
+    const Strings body = Body(f.Save(o, &result));
+    // Save copies the options: the refusal is asked of a second save's own record.
+    SDllSaveOptions again = f.Options();
+    gerber_test::TempPath path("again.gbr");
+    again.fileName = path.c_str();
+    EXPECT_EQ(GerberSaveFile(&again), result);
+    if (c.whole) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(CountSuffix(body, "D02*"), 1);
+      EXPECT_STREQ(again.refusal, "");
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_STREQ(again.refusal, "the hierarchy is nested more than 1024 levels deep");
+    }
   }
 }
 
