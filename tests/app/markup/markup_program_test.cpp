@@ -641,7 +641,7 @@ TEST_F(CMarkupProgramTest, ScreenTheCurvesTextsAndSelectOverTheSram) {
   tool->SetFontData(font);
   text(100, 250, "Sans 12\nsecond line");
   font.pointSize = 16;
-  font.familyCode = 3;  // modern: a fixed-pitch face
+  font.familyCode = 3;  // script
   font.weightCode = 2;
   font.styleCode = 1;
   tool->SetFontData(font);
@@ -652,17 +652,17 @@ TEST_F(CMarkupProgramTest, ScreenTheCurvesTextsAndSelectOverTheSram) {
 
   // An arc and an ellipse with their third point being dragged.
   ASSERT_TRUE(Tool(1387, 8));
-  Click(100, 560);
-  Click(180, 500);
-  Press(view, 260, 560);
-  Drag(view, 270, 580);
+  Click(60, 510);
+  Click(150, 460);
+  Press(view, 240, 500);
+  Drag(view, 250, 510);
   shoot("quillon-markup-arc-placing-sram.png");
   m->Reset();
   ASSERT_TRUE(Tool(1388, 9));
-  Click(500, 560);
-  Click(600, 540);
-  Press(view, 520, 510);
-  Drag(view, 530, 500);
+  Click(150, 490);
+  Click(260, 490);
+  Press(view, 170, 460);
+  Drag(view, 180, 450);
   shoot("quillon-markup-ellipse-placing-sram.png");
   m->Reset();
 
