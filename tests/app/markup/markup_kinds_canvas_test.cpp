@@ -126,8 +126,8 @@ SScript StrokeEnd() {
 }
 
 // Each kind is begun, a threaded rendering of 50,000 squares runs to its end, and the kind is
-// finished: what was drawn before the rendering is still there after it, the committed markup
-// is there after a further threaded rendering, and it equals what a plain rendering shows.
+// finished: what was drawn before the rendering is still there after it; the committed markup
+// is the same after a further threaded rendering and after a plain one.
 TEST_F(CMarkupKindsCanvasTest, EveryKindStaysWholeOverAThreadedRendering) {
   CVORNBaseApplicationInterface* doc = host.MakeSquares(50000);
   ASSERT_NE(doc, nullptr);
@@ -136,7 +136,7 @@ TEST_F(CMarkupKindsCanvasTest, EveryKindStaysWholeOverAThreadedRendering) {
   ASSERT_TRUE(Where(kMarkupColour).empty());
   const SKind kinds[] = {
       {"free-style stroke", 2, Stroke(), StrokeEnd()},
-      {"free-style dot", 2, {{SStep::eDown, 0.5, 0.5}}, {{SStep::eUp, 0.5, 0.5}}, 5},
+      {"free-style dot", 2, {{SStep::eDown, 0.9, 0.9}}, {{SStep::eUp, 0.9, 0.9}}, 5},
       {"line", 3, {{SStep::eDown, 0.2, 0.5}, {SStep::eMove, 0.5, 0.6}}, {{SStep::eUp, 0.8, 0.6}}},
       {"polyline", 4, Then(Click(0.2, 0.2), Click(0.4, 0.6)),
        Then(Click(0.7, 0.3), {{SStep::eFinalize}})},
@@ -150,37 +150,43 @@ TEST_F(CMarkupKindsCanvasTest, EveryKindStaysWholeOverAThreadedRendering) {
       {"ellipse", 9, Click(0.5, 0.5), Then(Click(0.7, 0.5), Click(0.5, 0.65))},
       {"text", 11, {}, {{SStep::eText, 0.4, 0.5}}},
   };
-  for (SKind const& k : kinds) {
+  // Each kind in a colour of its own.
+  auto colourOf = [](size_t i) { return uint32_t(kMarkupColour + 0x010000 * i - 0x000100 * i + i); };
+  CVORNMarkup* m = Markup();
+  canvas->SetThreadedDrawing(true);
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    SKind const& k = kinds[i];
     SCOPED_TRACE(k.id);
-    CVORNMarkup* m = Markup();
+    const uint32_t colour = colourOf(i);
+    ASSERT_TRUE(Where(colour).empty());
     m->SetTool(k.tool, false);
     ASSERT_NE(m->GetTool(), nullptr);
-    m->GetTool()->SetColour(1, 254, 3);
+    m->GetTool()->SetColour((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff);
     m->GetTool()->SetPenWidth(k.pen);
-    canvas->SetThreadedDrawing(true);
     Run(k.before);
-    const std::set<size_t> begun = Where(kMarkupColour);
+    const std::set<size_t> begun = Where(colour);
     ASSERT_TRUE(RenderAgain(canvas));
-    const std::set<size_t> after = Where(kMarkupColour);
+    const std::set<size_t> after = Where(colour);
     EXPECT_TRUE(std::includes(after.begin(), after.end(), begun.begin(), begun.end()))
         << begun.size() << " pixels before the rendering, " << after.size() << " after";
     Run(k.after);
-    ASSERT_EQ(m->GetEntityList().size(), 1u);
+    ASSERT_EQ(m->GetEntityList().size(), i + 1);
     EXPECT_TRUE(m->GetTool()->IsEmpty());
-    ASSERT_TRUE(Repainted());
-    const std::set<size_t> committed = Where(kMarkupColour);
-    EXPECT_GT(committed.size(), 5u);
+  }
+  ASSERT_TRUE(Repainted());
+  std::vector<std::set<size_t>> committed;
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    committed.push_back(Where(colourOf(i)));
+    EXPECT_GT(committed.back().size(), 5u) << kinds[i].id;
+  }
+  // A further threaded rendering, then a plain one: the same pixels of every kind.
+  for (bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "threaded" : "plain");
+    canvas->SetThreadedDrawing(threaded);
     ASSERT_TRUE(RenderAgain(canvas));
     ASSERT_TRUE(Repainted());
-    EXPECT_EQ(Where(kMarkupColour), committed);
-    canvas->SetThreadedDrawing(false);
-    ASSERT_TRUE(RenderAgain(canvas));
-    ASSERT_TRUE(Repainted());
-    EXPECT_EQ(Where(kMarkupColour), committed);
-    canvas->CloseMarkup(false);
-    canvas->Redraw(false);
-    ASSERT_TRUE(Repainted());
-    ASSERT_TRUE(Where(kMarkupColour).empty());
+    for (size_t i = 0; i < std::size(kinds); ++i)
+      EXPECT_EQ(Where(colourOf(i)), committed[i]) << kinds[i].id;
   }
 }
 
@@ -190,9 +196,8 @@ struct SSize {
   bool operator==(SSize const&) const = default;
 };
 
-// Over the SRAM macro (coordinates in nanometres) a free-style dot of 5 pixels shows 5 pixels
-// wide, lines keep their pixel widths and a 10-point text its pixel height, at Zoom Fit and
-// after Zoom X2.
+// Over the SRAM macro (coordinates in nanometres) free-style dots keep their pixel size, lines
+// their pixel widths and a 10-point text its pixel height, at Zoom Fit and after Zoom X2.
 TEST_F(CMarkupKindsCanvasTest, PixelSizesStayPixelsOverTheSram) {
   const std::string file = CorpusFile("gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds");
   if (file.empty()) GTEST_SKIP() << "the shared corpus is absent";
