@@ -14,6 +14,7 @@
 #include "entity_classes.h"
 #include "markup.h"
 #include "markup_helper_window.h"
+#include "markup_select.h"
 #include "markup_text.h"
 #include "navigation_support.h"
 #include "open_fixture.h"
@@ -480,19 +481,68 @@ TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
   view->CloseMarkup(false);
 }
 
-// With markup of every kind, a pick held by the Select tool and its edit tool open, "Close
-// Markup" offers the save (cancelled here), drops the markup with its tools and panel, and the
-// next repaint shows none of it; closing the document window does as much. Run under
-// AddressSanitizer this shows that nothing of the pick or the edit tool is used after its end.
+// With markup of every kind, a pick held by the Select tool and its edit tool open: "Open
+// Markup" replacing the markup and "Delete Last Entity" drop the pick and its edit tool, and
+// the next repaint shows no highlight; "Close Markup" offers the save (cancelled here), drops
+// the markup with its tools and panel, and the next repaint shows none of it; closing the
+// document window does as much. Run under AddressSanitizer this shows that nothing of the pick
+// or the edit tool is used after its end.
 TEST_F(CMarkupProgramTest, MarkupOfEveryKindWithAnOpenEditToolClosesCleanly) {
   if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
   ASSERT_NE(StartOnWholeFiles(), nullptr);
   // The layout's own pixels of the highlight's colour where the line goes.
   int layoutAtTheLine = 0;
+  auto count = [&] {
+    return view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup);
+  };
+  auto picked = [&]() -> SVORN2DBaseEntity* {
+    auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+    auto* select = markup ? dynamic_cast<CVORNMarkupSelect*>(markup->GetTool()) : nullptr;
+    return select ? select->GetPickedEntity() : nullptr;
+  };
+  // The pick is gone with its edit panel, and a full repaint shows no highlight where the
+  // picked line is.
+  auto noTrace = [&] {
+    EXPECT_EQ(picked(), nullptr);
+    EXPECT_TRUE(Pump([&] {
+      for (wxWindow* child : frame->GetSideLayoutWindow()->GetChildren())
+        if (child->FindWindow(1783) != nullptr) return false;
+      return true;
+    }));
+    view->Redraw(true);
+    Shown();
+    EXPECT_EQ(CountColour(view, 40, 200, 60, 0xff00ff, 4), layoutAtTheLine);
+  };
+  auto closeWindow = [&] {
+    chooser->accept = false;
+    window->Close(true);
+    ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+  };
   struct SCase {
     char const* id;
     std::function<void()> close;
   } cases[] = {
+      {"Open Markup replacing the markup",
+       [&] {
+         const test_support::TempPath file("quillon_markup_", "replacing.mrk");
+         chooser->accept = true;
+         Answer(wxString::FromUTF8(file.str()));
+         PostCommandTo(window, 1374);
+         ASSERT_TRUE(Pump([&] { return std::filesystem::exists(file.str()); }));
+         PostCommandTo(window, 1372);
+         ASSERT_TRUE(Pump([&] { return picked() == nullptr && count() == 10; }));
+         noTrace();
+         closeWindow();
+       }},
+      {"Delete Last Entity",
+       [&] {
+         // A tool holding something is only reset: the pick goes, no entity does.
+         PostCommandTo(window, 1375);
+         ASSERT_TRUE(Pump([&] { return picked() == nullptr; }));
+         EXPECT_EQ(count(), 10);
+         noTrace();
+         closeWindow();
+       }},
       {"Close Markup",
        [&] {
          // No highlight where the picked line was, and none of the markup's colour.
@@ -505,13 +555,11 @@ TEST_F(CMarkupProgramTest, MarkupOfEveryKindWithAnOpenEditToolClosesCleanly) {
          Shown();
          EXPECT_EQ(CountColour(view, 40, 200, 60, 0xff00ff, 4), layoutAtTheLine);
          EXPECT_EQ(CountColour(view, 0, 100000, 0, 0x01fe03, 100000), 0);
-         window->Close(true);
-         ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+         closeWindow();
        }},
       {"closing the window",
        [&] {
-         window->Close(true);
-         ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+         closeWindow();
          ASSERT_TRUE(Pump([&] { return Panel() == nullptr; }));
        }},
   };
@@ -577,6 +625,7 @@ TEST_F(CMarkupProgramTest, MarkupOfEveryKindWithAnOpenEditToolClosesCleanly) {
     PostCommandTo(window, 1788);
     ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
     Shown();
+    ASSERT_NE(picked(), nullptr);
     ASSERT_GT(CountColour(view, 40, 200, 60, 0xff00ff, 4), layoutAtTheLine + 100);
     chooser->accept = false;
     c.close();
