@@ -251,13 +251,21 @@ TEST_F(CMarkupKindsCanvasTest, PixelSizesStayPixelsOverTheSram) {
     }
     return SSize{x1 - x0 + 1, y1 - y0 + 1};
   };
+  // The sizes a row gives (0: the extent along a line or stroke, which follows the zoom).
+  auto expectSize = [](SSize const& s, SRow const& r) {
+    if (r.width > 0) {
+      EXPECT_EQ(s.w, r.width);
+    }
+    if (r.height > 0) {
+      EXPECT_EQ(s.h, r.height);
+    }
+  };
   std::vector<SSize> fitted;
   for (SRow const& r : rows) {
     SCOPED_TRACE(r.id);
     const SSize s = size(r.colour);
     fitted.push_back(s);
-    if (r.width > 0) EXPECT_EQ(s.w, r.width);
-    if (r.height > 0) EXPECT_EQ(s.h, r.height);
+    expectSize(s, r);
     EXPECT_GT(s.w, 0);
   }
   // A 10-point text of six capitals over two lines: several pixels high, tens wide.
@@ -270,13 +278,9 @@ TEST_F(CMarkupKindsCanvasTest, PixelSizesStayPixelsOverTheSram) {
   canvas->ProcessWindowEvent(zoom);
   ASSERT_TRUE(WaitUntilShown(canvas));
   ASSERT_TRUE(Repainted());
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    SCOPED_TRACE(rows[i].id);
-    const SSize s = size(rows[i].colour);
-    // The extent along a line or stroke doubles with the zoom; its thickness stays.
-    if (rows[i].width > 0) EXPECT_EQ(s.w, rows[i].width);
-    if (rows[i].height > 0) EXPECT_EQ(s.h, rows[i].height);
-    if (rows[i].width > 0 && rows[i].height > 0) EXPECT_EQ(s, fitted[i]);
+  for (SRow const& r : rows) {
+    SCOPED_TRACE(r.id);
+    expectSize(size(r.colour), r);
   }
   EXPECT_EQ(size(rows[4].colour), text);
 }
