@@ -9,16 +9,20 @@
 #include <filesystem>
 
 #include "application_interface.h"
+#include "directory_entries.h"
 #include "enter_text_dialog.h"
 #include "entity_classes.h"
 #include "markup.h"
 #include "markup_helper_window.h"
+#include "markup_select.h"
+#include "markup_text.h"
 #include "navigation_support.h"
 #include "open_fixture.h"
 #include "options_fixture.h"
 #include "pick_colour.h"
 #include "markup_test_support.h"
 #include "parent_frame.h"
+#include "temp_path.h"
 #include "text.h"
 
 namespace {
@@ -119,6 +123,24 @@ class CMarkupProgramTest : public COpenTest {
     chooser->answer.clear();
     chooser->answer.Add(path);
   }
+  bool Tool(int command, int type) {
+    PostCommandTo(window, command);
+    return Pump([&] { return view->GetMarkupToolType() == type; });
+  }
+  // Press, one drag, release at the end point.
+  void Stroke(int x0, int y0, int x1, int y1) {
+    Press(view, x0, y0);
+    Drag(view, x1, y1);
+    Release(view, x1, y1);
+    Shown();
+  }
+  void Click(int x, int y) { Stroke(x, y, x, y); }
+  // Runs the view's command now, so that the rendering it asks for is what Shown waits for.
+  void Zoom(int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    view->ProcessWindowEvent(command);
+    Shown();
+  }
   CVORNChildFrame* window = nullptr;
   CVORNChildCanvas* view = nullptr;
 };
@@ -151,14 +173,12 @@ TEST_F(CMarkupProgramTest, LinesAreSavedAndComeBackIntoTheLayoutOpenedAgain) {
   view->Redraw(true);
   Shown();
   EXPECT_GT(CountColour(view, 60, 180, 60, 0xff0000), 100);
-  PostCommandTo(view, 1111);  // Zoom X2
-  ASSERT_TRUE(Pump([&] { return true; }));
-  Shown();
+  Zoom(1111);  // Zoom X2
   EXPECT_GT(CountColour(view, 0, 10000, 0, 0xff0000, 100000), 100);
 
-  const std::string saved =
-      (std::filesystem::path(::testing::TempDir()) / "quillon_three_lines.mrk").string();
-  std::filesystem::remove(saved);
+  // A name of this process's own: other runs of the test may share the directory.
+  const test_support::TempPath file("quillon_markup_", "three_lines.mrk");
+  const std::string& saved = file.str();
   chooser->accept = true;
   Answer(wxString::FromUTF8(saved));
   PostCommandTo(window, 1374);
@@ -186,7 +206,6 @@ TEST_F(CMarkupProgramTest, LinesAreSavedAndComeBackIntoTheLayoutOpenedAgain) {
   EXPECT_EQ(chooser->seenWildcard, "Markup file (*.mrk)|*.mrk;*.MRK");
   // Discard without asking, for the end of the test.
   view->CloseMarkup(false);
-  std::filesystem::remove(saved);
 }
 
 // Every markup entity of the document as one line: kind, colour, points, and a text's string
@@ -217,16 +236,8 @@ TEST_F(CMarkupProgramTest, EveryKindIsDrawnCorrectedSavedAndOpenedAgain) {
   if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
   ASSERT_NE(StartOnWholeFiles(), nullptr);
   ASSERT_TRUE(OpenWithLineTool(kT10));
-  auto tool = [&](int command, int type) {
-    PostCommandTo(window, command);
-    ASSERT_TRUE(Pump([&] { return view->GetMarkupToolType() == type; }));
-  };
-  auto stroke = [&](int x0, int y0, int x1, int y1) {
-    Press(view, x0, y0);
-    Drag(view, x1, y1);
-    Release(view, x1, y1);
-    Shown();
-  };
+  auto tool = [&](int command, int type) { ASSERT_TRUE(Tool(command, type)); };
+  auto stroke = [&](int x0, int y0, int x1, int y1) { Stroke(x0, y0, x1, y1); };
   tool(1386, 7);
   stroke(100, 100, 130, 100);
   tool(1387, 8);
@@ -263,9 +274,8 @@ TEST_F(CMarkupProgramTest, EveryKindIsDrawnCorrectedSavedAndOpenedAgain) {
   ASSERT_TRUE(Pump([&] { return Kinds(document)[0].rfind("2 0,0,255", 0) == 0; }));
   const std::vector<std::string> drawn = Kinds(document);
 
-  const std::string saved =
-      (std::filesystem::path(::testing::TempDir()) / "quillon_every_kind.mrk").string();
-  std::filesystem::remove(saved);
+  const test_support::TempPath file("quillon_markup_", "every_kind.mrk");
+  const std::string& saved = file.str();
   chooser->accept = true;
   Answer(wxString::FromUTF8(saved));
   PostCommandTo(window, 1374);
@@ -282,7 +292,6 @@ TEST_F(CMarkupProgramTest, EveryKindIsDrawnCorrectedSavedAndOpenedAgain) {
   ASSERT_TRUE(Pump([&] { return Kinds(view->GetApplicationInterface()).size() == 3; }));
   EXPECT_EQ(Kinds(view->GetApplicationInterface()), drawn);
   view->CloseMarkup(false);
-  std::filesystem::remove(saved);
 }
 
 // The edit tool's panel takes the side window; when the edit tool goes (here with a new pick)
@@ -354,9 +363,7 @@ TEST_F(CMarkupProgramTest, ATextKeepsItsPixelHeightAfterAZoom) {
   const int before = height();
   EXPECT_GE(before, 6);
   EXPECT_LE(before, 30);
-  PostCommandTo(view, 1111);  // Zoom X2
-  ASSERT_TRUE(Pump([&] { return true; }));
-  Shown();
+  Zoom(1111);  // Zoom X2
   EXPECT_EQ(height(), before);
   view->CloseMarkup(false);
 }
@@ -368,9 +375,9 @@ TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
   ASSERT_NE(StartOnWholeFiles(), nullptr);
   ASSERT_TRUE(OpenWithLineTool(kT10));
   Line(40, 60, 200);
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quillon_mrk";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchDirectory scratch("quillon_mrk_");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::filesystem::path dir = scratch.path();
   Answer(wxString::FromUTF8((dir / "notes").string()));
   CRecordingPrompter prompter;
   PostCommandTo(window, 1374);
@@ -388,7 +395,6 @@ TEST_F(CMarkupProgramTest, ANameWithoutAnExtensionGetsMrk) {
   EXPECT_NE(prompter.messages[0].style & wxNO_DEFAULT, 0);
   EXPECT_EQ(std::filesystem::file_size(dir / "notes.mrk"), size);
   view->CloseMarkup(false);
-  std::filesystem::remove_all(dir);
 }
 
 // A right click on a started line shows the Line tool's menu; its "Clear Entity" travels the
@@ -456,8 +462,8 @@ TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
   // times the layout's so that its 100 steps cover the macro, added over the same drawing.
   CVORNBaseApplicationInterface* document = view->GetApplicationInterface();
   const int before = document->GetNumEntities(VORNEntityCategoryMarkup);
-  const std::string every =
-      (std::filesystem::path(::testing::TempDir()) / "quillon_every_kind.mrk").string();
+  const test_support::TempPath everyFile("quillon_markup_", "every_kind.mrk");
+  const std::string& every = everyFile.str();
   {
     markup_test::Doc source;
     source.SetUnit(VORNUnitMetersPerUnit, document->GetUnit(VORNUnitMetersPerUnit) * 5000, true);
@@ -472,7 +478,259 @@ TEST_F(CMarkupProgramTest, ScreenLinesOverTheSram) {
   EXPECT_EQ(std::system(("import -window root '" + dir +
                          "/quillon-markup-every-kind-sram.png' 2>/dev/null").c_str()),
             0);
-  std::filesystem::remove(every);
+  view->CloseMarkup(false);
+}
+
+// With markup of every kind, a pick held by the Select tool and its edit tool open: "Open
+// Markup" replacing the markup and "Delete Last Entity" drop the pick and its edit tool, and
+// the next repaint shows no highlight; "Close Markup" offers the save (cancelled here), drops
+// the markup with its tools and panel, and the next repaint shows none of it; closing the
+// document window does as much. Run under AddressSanitizer this shows that nothing of the pick
+// or the edit tool is used after its end.
+TEST_F(CMarkupProgramTest, MarkupOfEveryKindWithAnOpenEditToolClosesCleanly) {
+  if (!std::filesystem::exists(CorpusFile(kT10).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  // The layout's own pixels of the highlight's colour where the line goes.
+  int layoutAtTheLine = 0;
+  auto count = [&] {
+    return view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup);
+  };
+  auto picked = [&]() -> SVORN2DBaseEntity* {
+    auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+    auto* select = markup ? dynamic_cast<CVORNMarkupSelect*>(markup->GetTool()) : nullptr;
+    return select ? select->GetPickedEntity() : nullptr;
+  };
+  // The pick is gone with its edit panel, and a full repaint shows no highlight where the
+  // picked line is.
+  auto noTrace = [&] {
+    EXPECT_EQ(picked(), nullptr);
+    EXPECT_TRUE(Pump([&] {
+      for (wxWindow* child : frame->GetSideLayoutWindow()->GetChildren())
+        if (child->FindWindow(1783) != nullptr) return false;
+      return true;
+    }));
+    view->Redraw(true);
+    Shown();
+    EXPECT_EQ(CountColour(view, 40, 200, 60, 0xff00ff, 4), layoutAtTheLine);
+  };
+  auto closeWindow = [&] {
+    chooser->accept = false;
+    window->Close(true);
+    ASSERT_TRUE(Pump([&] { return Windows().empty(); }));
+  };
+  struct SCase {
+    char const* id;
+    std::function<void()> close;
+  } cases[] = {
+      {"Open Markup replacing the markup",
+       [&] {
+         const test_support::TempPath file("quillon_markup_", "replacing.mrk");
+         chooser->accept = true;
+         Answer(wxString::FromUTF8(file.str()));
+         PostCommandTo(window, 1374);
+         ASSERT_TRUE(Pump([&] { return std::filesystem::exists(file.str()); }));
+         PostCommandTo(window, 1372);
+         ASSERT_TRUE(Pump([&] { return picked() == nullptr && count() == 10; }));
+         noTrace();
+         closeWindow();
+       }},
+      {"Delete Last Entity",
+       [&] {
+         // A tool holding something is only reset: the pick goes, no entity does.
+         PostCommandTo(window, 1375);
+         ASSERT_TRUE(Pump([&] { return picked() == nullptr; }));
+         EXPECT_EQ(count(), 10);
+         noTrace();
+         closeWindow();
+       }},
+      {"Close Markup",
+       [&] {
+         // No highlight where the picked line was, and none of the markup's colour.
+         const int asked = chooser->calls;
+         PostCommandTo(window, 1371);
+         ASSERT_TRUE(Pump([&] { return view->GetMarkupController() == nullptr; }));
+         EXPECT_EQ(chooser->calls, asked + 1);
+         ASSERT_TRUE(Pump([&] { return Panel() == nullptr; }));
+         view->Redraw(true);
+         Shown();
+         EXPECT_EQ(CountColour(view, 40, 200, 60, 0xff00ff, 4), layoutAtTheLine);
+         EXPECT_EQ(CountColour(view, 0, 100000, 0, 0x01fe03, 100000), 0);
+         closeWindow();
+       }},
+      {"closing the window",
+       [&] {
+         closeWindow();
+         ASSERT_TRUE(Pump([&] { return Panel() == nullptr; }));
+       }},
+  };
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.id);
+    chooser->accept = true;
+    ASSERT_TRUE(OpenWithLineTool(kT10));
+    layoutAtTheLine = CountColour(view, 40, 200, 60, 0xff00ff, 4);
+    // Every kind, in a colour the layout does not use.
+    auto* markup = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+    ASSERT_NE(markup, nullptr);
+    auto colour = [&] { markup->GetTool()->SetColour(1, 254, 3); };
+    colour();
+    Line(40, 60, 200);
+    ASSERT_TRUE(Tool(1381, 2));
+    colour();
+    Press(view, 40, 300);
+    Drag(view, 80, 320);
+    Drag(view, 120, 310);
+    Release(view, 160, 300);
+    Shown();
+    Click(200, 300);
+    ASSERT_TRUE(Tool(1383, 4));
+    colour();
+    Click(250, 300);
+    Click(300, 330);
+    Click(350, 300);
+    PostCommandTo(window, 1786);
+    ASSERT_TRUE(Tool(1384, 5));
+    colour();
+    Click(400, 300);
+    Click(450, 300);
+    Click(450, 350);
+    PostCommandTo(window, 1786);
+    ASSERT_TRUE(Tool(1385, 6));
+    colour();
+    Stroke(40, 200, 120, 250);
+    ASSERT_TRUE(Tool(1386, 7));
+    colour();
+    Stroke(100, 120, 130, 120);
+    ASSERT_TRUE(Tool(1387, 8));
+    colour();
+    Stroke(200, 150, 250, 120);
+    Click(300, 150);
+    ASSERT_TRUE(Tool(1388, 9));
+    colour();
+    Stroke(350, 200, 420, 200);
+    Click(350, 180);
+    ASSERT_TRUE(Tool(1390, 11));
+    colour();
+    Press(view, 300, 250);
+    wxTEST_DIALOG(Release(view, 300, 250),
+                  CAnswer<CVORNEnterTextDialog>([](CVORNEnterTextDialog* d) {
+                    dynamic_cast<wxTextCtrl*>(d->FindWindow("text"))->SetValue("a\nb");
+                    return wxID_OK;
+                  }));
+    Shown();
+    ASSERT_EQ(Kinds(view->GetApplicationInterface()).size(), 10u);
+
+    // The line picked, its edit tool open with its panel.
+    ASSERT_TRUE(Tool(1380, 1));
+    Click(120, 60);
+    PostCommandTo(window, 1788);
+    ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
+    Shown();
+    ASSERT_NE(picked(), nullptr);
+    ASSERT_GT(CountColour(view, 40, 200, 60, 0xff00ff, 4), layoutAtTheLine + 100);
+    chooser->accept = false;
+    c.close();
+  }
+}
+
+// Pictures for a person, over the SRAM macro with the docked panels: a filled and an outlined
+// circle, an arc, an ellipse and texts in two fonts; an arc and an ellipse being placed with
+// "Pt1" to "Pt3"; a picked line highlighted with the Select panel; the edit panel with "Apply";
+// "No Selection yet"; the Enter Text dialog.
+TEST_F(CMarkupProgramTest, ScreenTheCurvesTextsAndSelectOverTheSram) {
+  if (!std::filesystem::exists(CorpusFile(kSram).utf8_string())) GTEST_SKIP() << "corpus absent";
+  ASSERT_NE(StartOnWholeFiles(), nullptr);
+  frame->SetSize(0, 0, 1200, 800);
+  ASSERT_TRUE(OpenWithLineTool(kSram));
+  window->Maximize();
+  ASSERT_TRUE(WaitUntilShown(view));
+  auto* m = dynamic_cast<CVORNMarkup*>(view->GetMarkupController());
+  ASSERT_NE(m, nullptr);
+  const std::string dir = QUILLON_SCREENSHOT_DIR;
+  auto shoot = [&](char const* name) {
+    Shown();
+    quillon_test::PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::system(("mkdir -p '" + dir + "' && import -window root '" + dir + "/" + name +
+                           "' 2>/dev/null").c_str()),
+              0);
+  };
+  auto text = [&](int x, int y, char const* typed) {
+    Press(view, x, y);
+    wxTEST_DIALOG(Release(view, x, y), CAnswer<CVORNEnterTextDialog>([&](CVORNEnterTextDialog* d) {
+                    dynamic_cast<wxTextCtrl*>(d->FindWindow("text"))->SetValue(typed);
+                    return wxID_OK;
+                  }));
+    Shown();
+  };
+  // A 3-px line for the Select tool to pick.
+  ChooseWidth(3);
+  Panel()->SetColour(255, 0, 0);
+  Line(80, 420, 400);
+  ASSERT_TRUE(Tool(1386, 7));
+  m->GetTool()->SetColour(0, 0, 255);
+  m->GetTool()->SetPenWidth(0);
+  Stroke(120, 120, 170, 120);
+  m->GetTool()->SetColour(255, 0, 0);
+  m->GetTool()->SetPenWidth(3);
+  Stroke(300, 120, 360, 120);
+  ASSERT_TRUE(Tool(1387, 8));
+  m->GetTool()->SetPenWidth(3);
+  Click(460, 160);
+  Click(520, 80);
+  Click(580, 160);
+  ASSERT_TRUE(Tool(1388, 9));
+  m->GetTool()->SetColour(0, 0, 255);
+  Click(720, 120);
+  Click(800, 120);
+  Click(720, 80);
+  ASSERT_TRUE(Tool(1390, 11));
+  auto* tool = dynamic_cast<CVORNMarkupText*>(m->GetTool());
+  ASSERT_NE(tool, nullptr);
+  SVORNMarkupTextFont font = tool->GetFontData();
+  font.pointSize = 12;
+  tool->SetFontData(font);
+  text(100, 250, "Sans 12\nsecond line");
+  font.pointSize = 16;
+  font.familyCode = 3;  // script
+  font.weightCode = 2;
+  font.styleCode = 1;
+  tool->SetFontData(font);
+  m->GetTool()->SetColour(0, 0, 255);
+  text(420, 250, "Bold italic 16");
+  ASSERT_EQ(view->GetApplicationInterface()->GetNumEntities(VORNEntityCategoryMarkup), 7);
+  shoot("quillon-markup-curves-texts-sram.png");
+
+  // An arc and an ellipse with their third point being dragged.
+  ASSERT_TRUE(Tool(1387, 8));
+  Click(60, 510);
+  Click(150, 460);
+  Press(view, 240, 500);
+  Drag(view, 250, 510);
+  shoot("quillon-markup-arc-placing-sram.png");
+  m->Reset();
+  ASSERT_TRUE(Tool(1388, 9));
+  Click(150, 490);
+  Click(260, 490);
+  Press(view, 170, 460);
+  Drag(view, 180, 450);
+  shoot("quillon-markup-ellipse-placing-sram.png");
+  m->Reset();
+
+  // Select: the line picked and highlighted; then its edit panel.
+  ASSERT_TRUE(Tool(1380, 1));
+  Click(240, 420);
+  shoot("quillon-markup-select-highlight-sram.png");
+  PostCommandTo(window, 1788);
+  ASSERT_TRUE(Pump([&] { return Panel() != nullptr && Panel()->FindWindow(1783) != nullptr; }));
+  shoot("quillon-markup-edit-panel-sram.png");
+  // Zoomed in on the middle of the macro, away from every markup entity: nothing to pick.
+  for (int i = 0; i < 3; ++i) Zoom(1111);
+  Click(500, 300);
+  shoot("quillon-markup-no-selection-sram.png");
+
+  CVORNEnterTextDialog* dialog = new CVORNEnterTextDialog(view, VORNMarkupFontDataOf(font));
+  dialog->Show();
+  shoot("quillon-markup-enter-text-dialog.png");
+  dialog->Destroy();
   view->CloseMarkup(false);
 }
 

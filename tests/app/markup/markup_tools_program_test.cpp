@@ -15,6 +15,7 @@
 #include "navigation_support.h"
 #include "open_fixture.h"
 #include "parent_frame.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -201,9 +202,9 @@ TEST_F(CMarkupToolsProgramTest, FiveKindsAreDrawnSavedAndComeBack) {
   EXPECT_NE(drawn[4].find("sub 6"), std::string::npos) << drawn[4];
 
   // Saved, closed without the close-time save, opened again: the same five, in order.
-  const std::string saved =
-      (std::filesystem::path(::testing::TempDir()) / "quillon_five_kinds.mrk").string();
-  std::filesystem::remove(saved);
+  // A name of this process's own: other runs of the test may share the directory.
+  const test_support::TempPath file("quillon_markup_", "five_kinds.mrk");
+  const std::string& saved = file.str();
   chooser->accept = true;
   Answer(wxString::FromUTF8(saved));
   PostCommandTo(window, 1374);
@@ -221,7 +222,6 @@ TEST_F(CMarkupToolsProgramTest, FiveKindsAreDrawnSavedAndComeBack) {
   }));
   EXPECT_EQ(Fields(view->GetApplicationInterface()), drawn);
   view->CloseMarkup(false);
-  std::filesystem::remove(saved);
 }
 
 // Pictures for a person, over the SRAM macro: a 3-px stroke, a 5-px dot, a 2-px polyline, a
@@ -279,8 +279,9 @@ TEST_F(CMarkupToolsProgramTest, ScreenTheNewToolsOverTheSram) {
     return n;
   };
   const int filled = inside();
-  PostCommandTo(frame, 1040);
-  ASSERT_TRUE(Pump([&] { return true; }));
+  // Run now, so that the rendering it asks for is the one the picture waits for.
+  wxCommandEvent outlined(wxEVT_MENU, 1040);
+  frame->ProcessWindowEvent(outlined);
   shoot("quillon-markup-tools-outlined-sram.png");
   EXPECT_GT(filled, inside() + 2000);
 
