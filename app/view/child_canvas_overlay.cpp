@@ -48,7 +48,7 @@ void CVORNChildCanvas::DrawWorldEntities(
   std::lock_guard<std::recursive_mutex> lock(drawingEngine.GetLayerMapLock());
   int32_t fw = 0, fh = 0;
   drawingEngine.GetCanvasSize(fw, fh);
-  const SVORNFitTransform fit = drawingEngine.ComputeViewTransform(fw, fh, true);
+  const SVORNFitTransform fit = KeptViewFit(fw, fh);
 
   bool hasHost = false;
   CVORNDrawingHost* host = GetDrawingHost();

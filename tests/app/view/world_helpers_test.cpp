@@ -202,6 +202,61 @@ TEST_F(CWorldHelpersTest, EveryHelperDrawnTwiceWithInvertRestoresTheImage) {
   }
 }
 
+// The helpers keep the view's fit between calls; it follows a zoom (a new full canvas size), a
+// document joining rectangles, and another document: each marker lands where the engine's fit
+// of that moment puts the point.
+TEST_F(CWorldHelpersTest, TheKeptFitFollowsAZoomAndTheDocument) {
+  ShowSquare(10);
+  auto fitNow = [&] {
+    int32_t w = 0, h = 0;
+    canvas->GetCanvasSize(w, h);
+    return canvas->GetDrawingEngine().ComputeViewTransform(w, h, true);
+  };
+  auto expectMarkerAt = [&](double x, double y, std::string const& when) {
+    Blank(kWhitePixel);
+    const std::vector<uint32_t> before = Presented(canvas);
+    canvas->DrawWorldMarker(x, y, 0, *wxBLUE, wxCOPY);
+    int32_t X = 0, Y = 0;
+    ClientOf(x, y, X, Y);
+    const SChange d = Compare(before, canvas);
+    EXPECT_EQ(d.count, 1u) << when;
+    EXPECT_EQ(d.x0, X) << when;
+    EXPECT_EQ(d.y0, Y) << when;
+    int32_t w = 0, h = 0;
+    canvas->GetCanvasSize(w, h);
+    const SVORNFitTransform kept = canvas->KeptViewFit(w, h);
+    EXPECT_EQ(kept.scaleX, fitNow().scaleX) << when;
+    EXPECT_EQ(kept.offsetX, fitNow().offsetX) << when;
+    EXPECT_EQ(kept.offsetY, fitNow().offsetY) << when;
+  };
+  expectMarkerAt(3, 2, "shown");
+  expectMarkerAt(-4, 1, "shown, kept");
+  const SVORNFitTransform shown = fitNow();
+
+  int32_t w = 0, h = 0;
+  canvas->GetCanvasSize(w, h);
+  ASSERT_TRUE(canvas->ApplyZoom(w / 4, h / 4, 3 * w / 4, 3 * h / 4, true, false));
+  EXPECT_NE(fitNow().scaleX, shown.scaleX);
+  expectMarkerAt(3, 2, "zoomed");
+
+  // Rectangles joining the document (and its top list) widen the box.
+  CVORNBaseApplicationInterface* doc = canvas->GetApplicationInterface();
+  SVORN2DBaseEntity* far = doc->Create2DEntity(BaseEntityPolygon);
+  ASSERT_NE(far, nullptr);
+  double xy[10] = {20, 20, 30, 20, 30, 30, 20, 30, 20, 20};
+  far->SetXYCoords(10, xy);
+  doc->InsertEntityIntoLayer(1, far, 0, 0);
+  doc->AddEntity(far, VORNEntityCategoryMain);
+  SVORNBaseEntity* top[1] = {far};
+  const SVORNFitTransform zoomed = fitNow();
+  canvas->GetDrawingEngine().SetTopStructures(true, 1, top);
+  EXPECT_NE(fitNow().offsetX, zoomed.offsetX);
+  expectMarkerAt(25, 25, "one top structure");
+
+  ShowSquare(40);
+  expectMarkerAt(3, 2, "another document");
+}
+
 TEST_F(CWorldHelpersTest, FiguresThatCannotBeDrawnLeaveTheImageAlone) {
   ShowSquare(10);
   const std::vector<uint32_t> picture = Presented(canvas);
