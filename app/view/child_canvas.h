@@ -305,10 +305,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // Its inverse; an axis of scale 0 gives scale and offset 0.
   SVORNFitTransform GetDeviceToWorld(int32_t width, int32_t height, bool withMargin);
   double GetWorldPerPixel(int32_t width, int32_t height, bool withMargin);
-  // The view's fit for the full canvas of w x h with the margin, as GetWorldToDevice gives it,
-  // computed once and kept while the document, its entity counts, the top structures, the
-  // full canvas size and the rendering stay the same (the box over a large top list costs
-  // milliseconds). GUI thread only.
+  // The view's fit for the full canvas of w x h with the margin, as GetWorldToDevice gives it.
+  // The box over a large top list costs milliseconds: the fit over a top list is computed once
+  // and kept while the document, its entity counts, the top structures, the full canvas size
+  // and the rendering asked stay the same. GUI thread only.
   SVORNFitTransform KeptViewFit(int32_t w, int32_t h);
   // The world rectangle the client area shows.
   void GetVisibleWorldRect(double& xmin, double& ymin, double& xmax, double& ymax);

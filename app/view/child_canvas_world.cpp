@@ -73,6 +73,9 @@ SVORNFitTransform CVORNChildCanvas::KeptViewFit(int32_t w, int32_t h) {
       kept.markupCount == now.markupCount && kept.generation == now.generation)
     return kept.fit;
   now.fit = drawingEngine.ComputeViewTransform(w, h, true);
+  // Without a top list the fit comes from the document's own kept box, which is cheap and may
+  // grow: it is read each time.
+  now.valid = now.topCount > 0;
   keptViewFit = now;
   return now.fit;
 }
