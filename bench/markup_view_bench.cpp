@@ -1,9 +1,9 @@
 // One repaint of a document view from its kept picture (Redraw(false), the paint path on the GUI
 // thread) with 10,000 markup lines, circles, arcs, ellipses and texts, then with 10,000 lines
 // alone, over a document whose top list holds 100,000 squares, in a 1600 x 1200 canvas of a
-// bare frame (run under Xvfb: make bench does). Target: at most 30 ms. Then one Select pick over those entities, the last motion
-// of a 5,000-sample free-style stroke, and the same repaint without markup, for the markup's
-// share.
+// bare frame (run under Xvfb: make bench does). Target: at most 30 ms. Then one Select pick over
+// those entities, the last motion of a 5,000-sample free-style stroke, and the same repaint
+// without markup, for the markup's share.
 
 #include <wx/wx.h>
 

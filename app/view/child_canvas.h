@@ -157,8 +157,9 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // drawn into the presentation image over the view's picture and presented as it is; the next
   // repaint of the buffer removes it, and drawing it again with wxINVERT (2) restores the image.
   // The scroll position is read at every call, the view's fit is kept between calls (see
-  // KeptViewFit); what falls outside the image is clipped, and coordinates far out of range (or not numbers) are clamped. GUI thread only;
-  // no lock except the ellipse's (the engine's layer-map lock).
+  // KeptViewFit); what falls outside the image is clipped, and coordinates far out of range
+  // (or not numbers) are clamped. GUI thread only; no lock except the ellipse's (the engine's
+  // layer-map lock).
   void DrawWorldLine(double x1, double y1, double x2, double y2, wxPen const& pen,
                      int32_t function);
   // A square outline of side size + 1 pixels about the point.

@@ -279,7 +279,8 @@ TEST_F(CWorldHelpersTest, ABatchDrawsWhatItsEntitiesDrawnAloneDraw) {
     // Lines of pixel pens 1, 5 and 9 and one of 2 world units.
     for (double width : {1.0, 5.0, 9.0}) {
       auto* line = dynamic_cast<SVORN2DBasePolyline*>(doc->Create2DEntity(BaseEntityPolyline));
-      add(line, {-40.0 + 10 * i, -40.0 + width, 30.0, -20.0 + 3 * width + i}, {uint8_t(200 + i), 0, 0, true});
+      add(line, {-40.0 + 10 * i, -40.0 + width, 30.0, -20.0 + 3 * width + i},
+          {uint8_t(200 + i), 0, 0, true});
       line->SetWidth(width);
       line->SetAttribute(0x200);
       line->SetSubType(static_cast<enum2DBasePolylineType>(6 + i));
@@ -289,7 +290,8 @@ TEST_F(CWorldHelpersTest, ABatchDrawsWhatItsEntitiesDrawnAloneDraw) {
     wide->SetWidth(2);
     wide->SetSubType(static_cast<enum2DBasePolylineType>(7));
     auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(doc->Create2DEntity(BaseEntityPolygon));
-    add(polygon, {10.0 + 5 * i, 10.0, 30.0, 12.0 + i, 20.0, 30.0, 10.0 + 5 * i, 10.0}, {0, 0, uint8_t(150 + 30 * i), true});
+    add(polygon, {10.0 + 5 * i, 10.0, 30.0, 12.0 + i, 20.0, 30.0, 10.0 + 5 * i, 10.0},
+        {0, 0, uint8_t(150 + 30 * i), true});
     polygon->SetAttribute(0x200);
     polygon->SetSubType(static_cast<enum2DBasePolygonType>(5 + (i & 1)));
     auto* dot = dynamic_cast<SVORN2DBasePoint*>(doc->Create2DEntity(BaseEntityPoint));

@@ -138,7 +138,8 @@ TEST_F(RasterText, KeptPicturesDrawWhatAFreshLayoutDraws) {
     s.Create(120, 110);
     // A background of many values, so that every function shows.
     for (int y = 0; y < s.Height(); ++y)
-      for (int x = 0; x < s.Width(); ++x) s.Pixels()[y * s.Width() + x] = uint32_t(x * 2143 + y * 977) & 0xFFFFFF;
+      for (int x = 0; x < s.Width(); ++x)
+        s.Pixels()[y * s.Width() + x] = uint32_t(x * 2143 + y * 977) & 0xFFFFFF;
     s.SetDeviceOrigin(3, -2);
     if (at.clipped) s.SetClippingRegion(at.x + 4, at.y + 2, 30, 9);
     s.SetLogicalFunction(function);
