@@ -1,9 +1,9 @@
 // One repaint of a document view from its kept picture (Redraw(false), the paint path on the GUI
-// thread) with 10,000 markup lines, circles, arcs, ellipses and texts over a document whose top
-// list holds 100,000 squares, in a 1600 x 1200 canvas of a bare frame (run under Xvfb: make
-// bench does). Target: at most 30 ms. Then one Select pick over those entities, the last motion
-// of a 5,000-sample free-style stroke, and the same repaint without markup, for the markup's
-// share.
+// thread) with 10,000 markup lines, circles, arcs, ellipses and texts, then with 10,000 lines
+// alone, over a document whose top list holds 100,000 squares, in a 1600 x 1200 canvas of a
+// bare frame (run under Xvfb: make bench does). Target: at most 30 ms. Then one Select pick over
+// those entities, the last motion of a 5,000-sample free-style stroke, and the same repaint
+// without markup, for the markup's share.
 
 #include <wx/wx.h>
 
@@ -33,6 +33,84 @@ class CHost : public CVORNDrawingHost {
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface*&) override { return false; }
 };
 
+// 10,000 markup lines of the line tool, pen widths 1 to 8 in turn.
+void AddLineMarkup(CVORN2DApplicationInterface& d) {
+  for (int i = 0; i < 10000; ++i) {
+    auto* p = dynamic_cast<SVORN2DBasePolyline*>(d.Create2DEntity(BaseEntityPolyline));
+    const double x = 0.6 * (i % 10000), y = 1666.0 * (i % 7) / 7.0;
+    double xy[4] = {x, y, x + 300, y + 150};
+    p->SetXYCoords(4, xy);
+    p->SetWidth(1 + i % 8);
+    p->SetAttribute(0x200);
+    p->SetSubType(static_cast<enum2DBasePolylineType>(6));
+    p->SetRGBColor(255, 0, static_cast<unsigned char>(i % 256));
+    d.AddEntity(p, VORNEntityCategoryMarkup);
+  }
+}
+
+// 10,000 markup entities: lines, circles, arcs, ellipses and texts in turn, as the markup tools
+// make them.
+void AddMixedMarkup(CVORN2DApplicationInterface& d) {
+  for (int i = 0; i < 10000; ++i) {
+    const double x = 0.6 * (i % 10000), y = 1666.0 * (i % 7) / 7.0;
+    SVORN2DBaseEntity* e = nullptr;
+    switch (i % 5) {
+      case 0: {
+        auto* p = dynamic_cast<SVORN2DBasePolyline*>(d.Create2DEntity(BaseEntityPolyline));
+        double xy[4] = {x, y, x + 300, y + 150};
+        p->SetXYCoords(4, xy);
+        p->SetWidth(1 + i % 8);
+        p->SetAttribute(0x200);
+        p->SetSubType(static_cast<enum2DBasePolylineType>(6));
+        e = p;
+        break;
+      }
+      case 1: {
+        auto* c = dynamic_cast<SVORN2DBaseCircle*>(d.Create2DEntity(BaseEntityCircle));
+        double xy[2] = {x, y};
+        c->SetXYCoords(2, xy);
+        c->SetRadius(60);
+        c->SetPenWidth(2);
+        c->SetFilled(false);
+        c->SetAttribute(0x200);
+        e = c;
+        break;
+      }
+      case 2: {
+        auto* a = dynamic_cast<SVORN2DBaseArc*>(d.Create2DEntity(BaseEntityArc));
+        double xy[6] = {x, y, x + 80, y, x, y + 80};
+        a->SetXYCoords(6, xy);
+        a->SetPenWidth(3);
+        a->SetAttribute(0x201);
+        e = a;
+        break;
+      }
+      case 3: {
+        auto* el = dynamic_cast<SVORN2DBaseEllipse*>(d.Create2DEntity(BaseEntityEllipse));
+        double xy[4] = {x, y, x + 90, y + 30};
+        el->SetXYCoords(4, xy);
+        el->SetHalfMajorAxis(95);
+        el->SetHalfMinorAxis(40);
+        e = el;
+        break;
+      }
+      default: {
+        auto* t = dynamic_cast<SVORN2DBaseText*>(d.Create2DEntity(BaseEntityText));
+        double xy[2] = {x, y};
+        t->SetXYCoords(2, xy);
+        t->CopyString(t->text, "check\nthis");
+        t->size = 10;
+        t->attribute = 0x200;
+        t->SetSubType(static_cast<enum2DBaseTextType>(1));
+        e = t;
+        break;
+      }
+    }
+    e->SetRGBColor(255, 0, static_cast<unsigned char>(i % 256));
+    d.AddEntity(e, VORNEntityCategoryMarkup);
+  }
+}
+
 struct SView {
   CHost host;
   CVORN2DApplicationInterface document;
@@ -50,65 +128,7 @@ struct SView {
       document.AddEntity(e, VORNEntityCategoryMain);
     }
     document.EndReadingFile(false);
-    // Lines, circles, arcs, ellipses and texts in turn, as the markup tools make them.
-    for (int i = 0; i < 10000; ++i) {
-      const double x = 0.6 * (i % 10000), y = 1666.0 * (i % 7) / 7.0;
-      SVORN2DBaseEntity* e = nullptr;
-      switch (i % 5) {
-        case 0: {
-          auto* p = dynamic_cast<SVORN2DBasePolyline*>(document.Create2DEntity(BaseEntityPolyline));
-          double xy[4] = {x, y, x + 300, y + 150};
-          p->SetXYCoords(4, xy);
-          p->SetWidth(1 + i % 8);
-          p->SetAttribute(0x200);
-          p->SetSubType(static_cast<enum2DBasePolylineType>(6));
-          e = p;
-          break;
-        }
-        case 1: {
-          auto* c = dynamic_cast<SVORN2DBaseCircle*>(document.Create2DEntity(BaseEntityCircle));
-          double xy[2] = {x, y};
-          c->SetXYCoords(2, xy);
-          c->SetRadius(60);
-          c->SetPenWidth(2);
-          c->SetFilled(false);
-          c->SetAttribute(0x200);
-          e = c;
-          break;
-        }
-        case 2: {
-          auto* a = dynamic_cast<SVORN2DBaseArc*>(document.Create2DEntity(BaseEntityArc));
-          double xy[6] = {x, y, x + 80, y, x, y + 80};
-          a->SetXYCoords(6, xy);
-          a->SetPenWidth(3);
-          a->SetAttribute(0x201);
-          e = a;
-          break;
-        }
-        case 3: {
-          auto* el = dynamic_cast<SVORN2DBaseEllipse*>(document.Create2DEntity(BaseEntityEllipse));
-          double xy[4] = {x, y, x + 90, y + 30};
-          el->SetXYCoords(4, xy);
-          el->SetHalfMajorAxis(95);
-          el->SetHalfMinorAxis(40);
-          e = el;
-          break;
-        }
-        default: {
-          auto* t = dynamic_cast<SVORN2DBaseText*>(document.Create2DEntity(BaseEntityText));
-          double xy[2] = {x, y};
-          t->SetXYCoords(2, xy);
-          t->CopyString(t->text, "check\nthis");
-          t->size = 10;
-          t->attribute = 0x200;
-          t->SetSubType(static_cast<enum2DBaseTextType>(1));
-          e = t;
-          break;
-        }
-      }
-      e->SetRGBColor(255, 0, static_cast<unsigned char>(i % 256));
-      document.AddEntity(e, VORNEntityCategoryMarkup);
-    }
+    AddMixedMarkup(document);
     SetDrawingHost(&host);
     frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0), wxSize(kWidth, kHeight));
     frame->Show();
@@ -155,6 +175,28 @@ void BM_RepaintWithMarkup(benchmark::State& state) {
   state.counters["markup"] = view->document.GetNumEntities(VORNEntityCategoryMarkup);
 }
 BENCHMARK(BM_RepaintWithMarkup)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The same repaint with 10,000 lines of the line tool instead (pen widths 1 to 8); the mixed
+// markup is put back afterwards.
+void BM_RepaintWith10000Lines(benchmark::State& state) {
+  SView* view = TheView();
+  if (view == nullptr || view->canvas == nullptr || !view->Shown()) {
+    state.SkipWithError("the view could not be shown");
+    return;
+  }
+  view->canvas->CloseMarkup(false);
+  AddLineMarkup(view->document);
+  view->canvas->CreateMarkup();
+  for (auto _ : state) {
+    view->canvas->Redraw(false);
+    view->canvas->Update();
+  }
+  state.counters["markup"] = view->document.GetNumEntities(VORNEntityCategoryMarkup);
+  view->canvas->CloseMarkup(false);
+  AddMixedMarkup(view->document);
+  view->canvas->CreateMarkup();
+}
+BENCHMARK(BM_RepaintWith10000Lines)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // One Select pick (press and release) over the 10,000 markup entities: the nearest in view.
 void BM_SelectPick(benchmark::State& state) {

@@ -52,6 +52,11 @@ SVector Left(SVector v) { return {-v.y, v.x}; }
 // v turned a quarter clockwise, exactly.
 SVector Right(SVector v) { return {v.y, -v.x}; }
 
+// The lines of the markup tools: line, polyline and free style.
+bool IsMarkupLine(SVORN2DBasePolyline const* p) {
+  return p->subType == 6 || p->subType == 7 || p->subType == 8;
+}
+
 // Whether count points can be asked for: positive and within int.
 bool FitsCount(int64_t count) { return count > 0 && count <= INT_MAX; }
 
@@ -91,7 +96,9 @@ bool CVORN2DDrawerPolyline::Draw(CVORNDrawSurface& surface, SVORNBaseEntity* ent
     return result;
   }
   const double w = polyline->width;
-  if (!VORNIsWideWidth(*drawer, w, transformation, fit)) return DrawThin(surface, polyline, fit, transformation);
+  // Markup lines take a pen of their width at every zoom, never the outline of a wide path.
+  if (IsMarkupLine(polyline) || !VORNIsWideWidth(*drawer, w, transformation, fit))
+    return DrawThin(surface, polyline, fit, transformation);
 
   const int k = polyline->numXYCoords / 2;
   if (k == 3 && polyline->GetXYCoord(4) == polyline->GetXYCoord(0) &&
@@ -159,8 +166,7 @@ bool CVORN2DDrawerPolyline::DrawThin(CVORNDrawSurface& surface, SVORN2DBasePolyl
     points[i] = Device(v.x, v.y, fit, transformation);
   }
   const double w = polyline->width;
-  const int32_t subType = polyline->subType;
-  if ((subType == 6 || subType == 7 || subType == 8) && w != 0) {
+  if (IsMarkupLine(polyline) && w != 0) {
     // Markup lines: the width is the pen's.
     int32_t e = (polyline->attribute & 0x200)
                     ? VORNDeviceValue(w)

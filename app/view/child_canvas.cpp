@@ -215,6 +215,7 @@ bool CVORNChildCanvas::GetRedrawRequest() {
 }
 
 void CVORNChildCanvas::Redraw(bool again) {
+  if (again) ++viewFitGeneration;
   SetRedrawRequest(again);
   std::lock_guard<std::recursive_mutex> lock(refreshLock);
   if (wxIsMainThread()) {
@@ -391,6 +392,7 @@ void CVORNChildCanvas::OnRefreshTimer(wxTimerEvent&) {
 
 void CVORNChildCanvas::SetApplicationInterface(CVORNBaseApplicationInterface* document) {
   drawingEngine.SetApplicationInterface(document);
+  ++viewFitGeneration;
 }
 
 CVORNBaseApplicationInterface* CVORNChildCanvas::GetApplicationInterface() {
@@ -398,6 +400,7 @@ CVORNBaseApplicationInterface* CVORNChildCanvas::GetApplicationInterface() {
 }
 
 bool CVORNChildCanvas::SetTopStructures(bool replace, int count, SVORNBaseEntity** entities) {
+  ++viewFitGeneration;
   return drawingEngine.SetTopStructures(replace, count, entities);
 }
 

@@ -156,9 +156,10 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // --- world drawing helpers (child_canvas_world.cpp). A simple figure in world coordinates,
   // drawn into the presentation image over the view's picture and presented as it is; the next
   // repaint of the buffer removes it, and drawing it again with wxINVERT (2) restores the image.
-  // The transform and the scroll position are read at every call; what falls outside the image
-  // is clipped, and coordinates far out of range (or not numbers) are clamped. GUI thread only;
-  // no lock except the ellipse's (the engine's layer-map lock).
+  // The scroll position is read at every call, the view's fit is kept between calls (see
+  // KeptViewFit); what falls outside the image is clipped, and coordinates far out of range
+  // (or not numbers) are clamped. GUI thread only; no lock except the ellipse's (the engine's
+  // layer-map lock).
   void DrawWorldLine(double x1, double y1, double x2, double y2, wxPen const& pen,
                      int32_t function);
   // A square outline of side size + 1 pixels about the point.
@@ -305,6 +306,11 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   // Its inverse; an axis of scale 0 gives scale and offset 0.
   SVORNFitTransform GetDeviceToWorld(int32_t width, int32_t height, bool withMargin);
   double GetWorldPerPixel(int32_t width, int32_t height, bool withMargin);
+  // The view's fit for the full canvas of w x h with the margin, as GetWorldToDevice gives it.
+  // The box over a large top list costs milliseconds: the fit over a top list is computed once
+  // and kept while the document, its entity counts, the top structures, the full canvas size
+  // and the rendering asked stay the same. GUI thread only.
+  SVORNFitTransform KeptViewFit(int32_t w, int32_t h);
   // The world rectangle the client area shows.
   void GetVisibleWorldRect(double& xmin, double& ymin, double& xmax, double& ymax);
   // Shows the box of the full canvas as large as it fits in the client area: a new full
@@ -566,6 +572,22 @@ class CVORNChildCanvas : public wxScrolledWindow, public CVORNBaseDrawingView {
   std::recursive_mutex printoutLock;
   std::set<CVORNPrintoutLink*> printouts;
   std::unique_ptr<CVORNMarkupController> markup;
+
+  // What KeptViewFit last computed and for what; GUI thread only. The generation changes with
+  // every new rendering asked, document and top structures (any thread may ask a rendering).
+  struct SKeptViewFit {
+    bool valid = false;
+    SVORNFitTransform fit;
+    CVORNBaseApplicationInterface* document = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int topCount = 0;
+    int mainCount = 0;
+    int markupCount = 0;
+    uint64_t generation = 0;
+  };
+  SKeptViewFit keptViewFit;
+  std::atomic<uint64_t> viewFitGeneration{0};
 
   // GUI thread only.
   int appliedMouseMode = -1;

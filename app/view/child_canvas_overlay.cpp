@@ -48,7 +48,7 @@ void CVORNChildCanvas::DrawWorldEntities(
   std::lock_guard<std::recursive_mutex> lock(drawingEngine.GetLayerMapLock());
   int32_t fw = 0, fh = 0;
   drawingEngine.GetCanvasSize(fw, fh);
-  const SVORNFitTransform fit = drawingEngine.ComputeViewTransform(fw, fh, true);
+  const SVORNFitTransform fit = KeptViewFit(fw, fh);
 
   bool hasHost = false;
   CVORNDrawingHost* host = GetDrawingHost();
@@ -90,6 +90,9 @@ void CVORNChildCanvas::DrawWorldEntities(
   for (auto const& [entity, ink] : items) {
     if (entity == nullptr) continue;
     drawer.SetDrawerColour(ink);
+    // Each entity applies its own pen and brush in its colour, as if it were drawn alone: the
+    // drawer applies them again only for another layer, and markup shares one.
+    drawer.lastLayer = CVORN2DDrawer::kNoLayer;
     presentation.SetPen({ink, 0, VORN_PEN_SOLID});
     presentation.SetTextForeground(ink);
     drawer.DrawEntity(presentation, entity, &fit, transformation);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "application_interface.h"
 #include "child_canvas.h"
 #include "ellipse.h"
 #include "view_arithmetic.h"
@@ -36,7 +37,7 @@ void ClientPointOf(CVORNChildCanvas& view, SVORNFitTransform const& t, double x,
 SVORNFitTransform TransformOf(CVORNChildCanvas& view) {
   int32_t w = 0, h = 0;
   view.GetCanvasSize(w, h);
-  return view.GetWorldToDevice(w, h, true);
+  return view.KeptViewFit(w, h);
 }
 
 // The common set-up of the outline figures: the pen, transparent fill and background, the
@@ -51,6 +52,33 @@ void PrepareOutline(CVORNRasterSurface& image, SVORNPen const& pen, int32_t func
 }
 
 }  // namespace
+
+SVORNFitTransform CVORNChildCanvas::KeptViewFit(int32_t w, int32_t h) {
+  wxASSERT(wxIsMainThread());
+  CVORNBaseApplicationInterface* document = GetApplicationInterface();
+  SKeptViewFit now;
+  now.valid = true;
+  now.document = document;
+  now.width = w;
+  now.height = h;
+  now.topCount = drawingEngine.GetTopStructureCount();
+  if (document != nullptr) {
+    now.mainCount = document->GetNumEntities(VORNEntityCategoryMain);
+    now.markupCount = document->GetNumEntities(VORNEntityCategoryMarkup);
+  }
+  now.generation = viewFitGeneration.load();
+  SKeptViewFit const& kept = keptViewFit;
+  if (kept.valid && kept.document == now.document && kept.width == w && kept.height == h &&
+      kept.topCount == now.topCount && kept.mainCount == now.mainCount &&
+      kept.markupCount == now.markupCount && kept.generation == now.generation)
+    return kept.fit;
+  now.fit = drawingEngine.ComputeViewTransform(w, h, true);
+  // Without a top list the fit comes from the document's own kept box, which is cheap and may
+  // grow: it is read each time.
+  now.valid = now.topCount > 0;
+  keptViewFit = now;
+  return now.fit;
+}
 
 void CVORNChildCanvas::DrawWorldLine(double x1, double y1, double x2, double y2,
                                      wxPen const& pen, int32_t function) {

@@ -20,7 +20,11 @@ SVORNFitTransform CVORNChildCanvas::GetDeviceToWorld(int32_t width, int32_t heig
 }
 
 double CVORNChildCanvas::GetWorldPerPixel(int32_t width, int32_t height, bool withMargin) {
-  return drawingEngine.GetWorldPerPixel(width, height, withMargin);
+  if (!withMargin || !wxIsMainThread())
+    return drawingEngine.GetWorldPerPixel(width, height, withMargin);
+  // The markup asks it at every repaint: the kept fit's inverse scale, as the engine gives it.
+  const SVORNFitTransform f = KeptViewFit(width, height);
+  return f.scaleX != 0 ? 1 / f.scaleX : 0;
 }
 
 SVORNPixelBox CVORNChildCanvas::VisibleCorners() const {

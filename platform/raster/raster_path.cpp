@@ -114,48 +114,57 @@ void CVORNRasterSurface::ThinSegment(DevicePoint p, DevicePoint q, Paint const& 
 
 namespace {
 
-// The x interval of the points of row line y within r of segment p-q; false when empty.
-bool CapsuleRow(double px, double py, double qx, double qy, double r, double y, double& lo,
-                double& hi) {
-  bool any = false;
-  auto take = [&](double a, double b) {
-    if (a > b) return;
-    lo = any ? std::min(lo, a) : a;
-    hi = any ? std::max(hi, b) : b;
-    any = true;
-  };
-  for (int end = 0; end < 2; ++end) {
-    const double cx = end ? qx : px, cy = end ? qy : py;
-    const double h = y - cy;
-    if (std::fabs(h) <= r) {
-      const double s = std::sqrt(r * r - h * h);
-      take(cx - s, cx + s);
-    }
-  }
-  const double dx = qx - px, dy = qy - py;
-  const double L2 = dx * dx + dy * dy;
-  if (L2 > 0) {
-    const double h = y - py;
-    if (dy == 0) {
-      if (std::fabs(h) <= r) take(std::min(px, qx), std::max(px, qx));
-    } else {
-      // |dx h - dy u| <= r L and 0 <= dx u + dy h <= L^2 with u = x - px.
-      const double rl = r * std::sqrt(L2);
-      double a = (dx * h - rl) / dy, b = (dx * h + rl) / dy;
-      if (a > b) std::swap(a, b);
-      if (dx != 0) {
-        double c = -dy * h / dx, d = (L2 - dy * h) / dx;
-        if (c > d) std::swap(c, d);
-        a = std::max(a, c);
-        b = std::min(b, d);
-        take(px + a, px + b);
-      } else if (dy * h >= 0 && dy * h <= L2) {
-        take(px + a, px + b);
+// The points within r of the segment p-q, row by row; what does not change along the rows is
+// worked out once.
+class CCapsule {
+ public:
+  CCapsule(double px, double py, double qx, double qy, double r)
+      : px(px), py(py), qx(qx), qy(qy), r(r), dx(qx - px), dy(qy - py), L2(dx * dx + dy * dy),
+        rl(L2 > 0 && dy != 0 ? r * std::sqrt(L2) : 0) {}
+
+  // The x interval of the points of row line y within r of the segment; false when empty.
+  bool Row(double y, double& lo, double& hi) const {
+    bool any = false;
+    auto take = [&](double a, double b) {
+      if (a > b) return;
+      lo = any ? std::min(lo, a) : a;
+      hi = any ? std::max(hi, b) : b;
+      any = true;
+    };
+    for (int end = 0; end < 2; ++end) {
+      const double cx = end ? qx : px, cy = end ? qy : py;
+      const double h = y - cy;
+      if (std::fabs(h) <= r) {
+        const double s = std::sqrt(r * r - h * h);
+        take(cx - s, cx + s);
       }
     }
+    if (L2 > 0) {
+      const double h = y - py;
+      if (dy == 0) {
+        if (std::fabs(h) <= r) take(std::min(px, qx), std::max(px, qx));
+      } else {
+        // |dx h - dy u| <= r L and 0 <= dx u + dy h <= L^2 with u = x - px.
+        double a = (dx * h - rl) / dy, b = (dx * h + rl) / dy;
+        if (a > b) std::swap(a, b);
+        if (dx != 0) {
+          double c = -dy * h / dx, d = (L2 - dy * h) / dx;
+          if (c > d) std::swap(c, d);
+          a = std::max(a, c);
+          b = std::min(b, d);
+          take(px + a, px + b);
+        } else if (dy * h >= 0 && dy * h <= L2) {
+          take(px + a, px + b);
+        }
+      }
+    }
+    return any;
   }
-  return any;
-}
+
+ private:
+  double px, py, qx, qy, r;
+  double dx, dy, L2, rl;
+};
 
 }  // namespace
 
@@ -169,23 +178,29 @@ void CVORNRasterSurface::WideStroke(bool closed, Paint const& paint) {
   const int64_t reach = int64_t(std::ceil(r)) + 1;
   spans.clear();
   const size_t segments = closed ? n : n - 1;
+  // One segment gives one span per row, rows in order: nothing to unite, painted as made.
+  const bool alone = segments == 1;
   for (size_t i = 0; i < segments; ++i) {
     DevicePoint p = pathPoints[i], q = pathPoints[(i + 1) % n];
+    const CCapsule capsule(double(p.x), double(p.y), double(q.x), double(q.y), r);
     const int64_t ya = std::max(std::min(p.y, q.y) - reach, clipY0);
     const int64_t yb = std::min(std::max(p.y, q.y) + reach, clipY1 - 1);
     for (int64_t y = ya; y <= yb; ++y) {
       double lo = 0, hi = 0;
-      if (!CapsuleRow(double(p.x), double(p.y), double(q.x), double(q.y), r,
-                      double(y) + kCentreBias, lo, hi))
-        continue;
+      if (!capsule.Row(double(y) + kCentreBias, lo, hi)) continue;
       // Pixel centres x + bias within [lo, hi], kept near the clip.
       lo = std::max(lo, double(clipX0) - 1.0);
       hi = std::min(hi, double(clipX1) + 1.0);
       const int64_t x0 = int64_t(std::ceil(lo - kCentreBias));
       const int64_t x1 = int64_t(std::floor(hi - kCentreBias)) + 1;
-      if (x0 < x1) spans.push_back({y, x0, x1});
+      if (x0 >= x1) continue;
+      if (alone)
+        PaintSpan(y, x0, x1, paint);
+      else
+        spans.push_back({y, x0, x1});
     }
   }
+  if (alone) return;
   std::sort(spans.begin(), spans.end(), [](Span const& s, Span const& t) {
     return s.y != t.y ? s.y < t.y : s.x0 < t.x0;
   });

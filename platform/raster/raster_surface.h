@@ -134,6 +134,9 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   void DrawText(std::string const& text, int32_t x, int32_t y) override;
   void DrawRotatedText(std::string const& text, int32_t x, int32_t y, double degrees) override;
   void GetTextExtent(std::string const& text, int32_t& w, int32_t& h) override;
+  // Whether this thread keeps what it measured and drew of texts (on by default); the pixels
+  // are the same either way. For tests that compare the two.
+  static void KeepTextPictures(bool keep);
   bool Blit(int32_t xd, int32_t yd, int32_t w, int32_t h, CVORNRasterSurface* source, int32_t xs,
             int32_t ys, int32_t rop, bool useMask = false, SVORNColour maskColour = {}) override;
 
@@ -245,6 +248,9 @@ class CVORNRasterSurface : public CVORNDrawSurface {
   // Ring of the rectangle or ellipse: fill and outline.
   void DrawBoxFigure(int32_t x, int32_t y, int32_t w, int32_t h, bool ellipse);
   void DrawTextAt(std::string const& text, int32_t x, int32_t y, double degrees);
+  // An upright text whose box lies inside the clip, from the thread's kept pictures; false
+  // when the text is to be drawn by DrawTextAt.
+  bool DrawKeptText(std::string const& text, int32_t x, int32_t y);
 
   // The pixels, in memory of their own aligned to the system's large pages (see Create).
   struct FreePixels {

@@ -1,11 +1,16 @@
 // Text through pango-cairo: one font map and context per thread, made on first use, at 96 dpi
 // without anti-aliasing. The layout is filled as a path into an A8 image covering only the
 // text box inside the clip; covered pixels take the text foreground with the logical function.
+// Each thread keeps the sizes of the texts it measured and the covered pixels of the upright
+// texts it drew whole, by text and font.
 
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "raster_surface.h"
 
@@ -97,10 +102,142 @@ PangoLayout* MakeLayout(std::string const& text, SVORNFont const& font) {
   return layout;
 }
 
+// The pixels an upright text covers, relative to the corner one pixel above and left of its
+// position: the same pango-cairo fill of the same box as a drawing that fits in the clip
+// makes, taken once. A row's covered pixels are kept as runs [x0, x1) of row y.
+struct STextRun {
+  int32_t y;
+  int32_t x0;
+  int32_t x1;
+};
+
+struct STextPicture {
+  int32_t w = 0;
+  int32_t h = 0;
+  bool covered = false;  // runs holds the covered pixels
+  std::vector<STextRun> runs;
+};
+
+// What this thread has measured and drawn, by text and font: laying a text out and filling its
+// glyph outlines cost far more than painting its pixels, and a view draws the same labels at
+// every repaint. Bounded: past the limits the pictures are dropped and taken again.
+class CTextPictures {
+ public:
+  static constexpr size_t kMaxPictures = 4096;
+  static constexpr size_t kMaxRuns = size_t(1) << 20;
+  // A text whose box has more pixels is drawn without keeping its picture.
+  static constexpr int64_t kMaxBoxPixels = int64_t(1) << 20;
+
+  bool keep = true;
+
+  // The picture of the text in the font, measured; null when the size draws nothing.
+  STextPicture* Find(std::string const& text, SVORNFont const& font) {
+    if (font.pointSize <= 0 || font.pointSize > CVORNRasterSurface::kMaxPointSize) return nullptr;
+    KeyOf(text, font);
+    auto found = pictures.find(key);
+    if (found != pictures.end()) return &found->second;
+    PangoLayout* layout = MakeLayout(text, font);
+    if (!layout) return nullptr;
+    STextPicture picture;
+    pango_layout_get_pixel_size(layout, &picture.w, &picture.h);
+    g_object_unref(layout);
+    if (pictures.size() >= kMaxPictures) Drop();
+    return &pictures.emplace(key, std::move(picture)).first->second;
+  }
+
+  // Takes the covered pixels of the picture; false when its box is too large to keep.
+  bool Cover(STextPicture& picture, std::string const& text, SVORNFont const& font) {
+    if (picture.covered) return true;
+    const int64_t bw = int64_t(picture.w) + 2, bh = int64_t(picture.h) + 2;
+    if (bw * bh > kMaxBoxPixels) return false;
+    PangoLayout* layout = MakeLayout(text, font);
+    if (!layout) return false;
+    std::vector<STextRun> runs;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(bw), int(bh));
+    const bool ok = cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS;
+    if (ok) {
+      cairo_t* cr = cairo_create(mask);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_translate(cr, 1.0, 1.0);
+      pango_cairo_layout_path(cr, layout);
+      cairo_fill(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(mask);
+      unsigned char const* data = cairo_image_surface_get_data(mask);
+      const int stride = cairo_image_surface_get_stride(mask);
+      for (int j = 0; j < int(bh); ++j) {
+        unsigned char const* row = data + size_t(j) * size_t(stride);
+        for (int i = 0; i < int(bw);) {
+          if (row[i] < 128) {
+            ++i;
+            continue;
+          }
+          const int from = i;
+          while (i < int(bw) && row[i] >= 128) ++i;
+          runs.push_back({j, from, i});
+        }
+      }
+    }
+    cairo_surface_destroy(mask);
+    g_object_unref(layout);
+    if (!ok) return false;
+    if (runCount + runs.size() > kMaxRuns) {
+      // The picture asked for stays: the others go.
+      STextPicture kept = std::move(picture);
+      std::string keptKey = key;
+      Drop();
+      STextPicture& again = pictures.emplace(keptKey, std::move(kept)).first->second;
+      return Store(again, std::move(runs));
+    }
+    return Store(picture, std::move(runs));
+  }
+
+ private:
+  bool Store(STextPicture& picture, std::vector<STextRun> runs) {
+    runCount += runs.size();
+    picture.runs = std::move(runs);
+    picture.covered = true;
+    return true;
+  }
+  void Drop() {
+    pictures.clear();
+    runCount = 0;
+  }
+  // The key of the last Find: the font's fields and the text's bytes.
+  void KeyOf(std::string const& text, SVORNFont const& font) {
+    key.clear();
+    key += font.faceName;
+    key.push_back('\0');
+    for (int32_t v : {font.pointSize, font.family, font.style, font.weight,
+                      int32_t(font.underlined ? 1 : 0)}) {
+      key.append(reinterpret_cast<char const*>(&v), sizeof v);
+    }
+    key += text;
+  }
+
+  std::unordered_map<std::string, STextPicture> pictures;
+  size_t runCount = 0;
+  std::string key;
+};
+
+CTextPictures& ThreadPictures() {
+  thread_local CTextPictures pictures;
+  return pictures;
+}
+
 }  // namespace
+
+void CVORNRasterSurface::KeepTextPictures(bool keep) { ThreadPictures().keep = keep; }
 
 void CVORNRasterSurface::GetTextExtent(std::string const& text, int32_t& w, int32_t& h) {
   w = h = 0;
+  if (ThreadPictures().keep) {
+    if (STextPicture const* picture = ThreadPictures().Find(text, font)) {
+      w = picture->w;
+      h = picture->h;
+    }
+    return;
+  }
   PangoLayout* layout = MakeLayout(text, font);
   if (!layout) return;
   int pw = 0, ph = 0;
@@ -108,6 +245,23 @@ void CVORNRasterSurface::GetTextExtent(std::string const& text, int32_t& w, int3
   g_object_unref(layout);
   w = pw;
   h = ph;
+}
+
+bool CVORNRasterSurface::DrawKeptText(std::string const& text, int32_t x, int32_t y) {
+  CTextPictures& pictures = ThreadPictures();
+  if (!pictures.keep) return false;
+  STextPicture* picture = pictures.Find(text, font);
+  if (!picture) return true;  // a size that draws nothing
+  // The box the drawing fills, [X - 1, X + w + 1) x [Y - 1, Y + h + 1), all inside the clip:
+  // otherwise the drawing fills the clipped box itself.
+  const int64_t X = DeviceX(x), Y = DeviceY(y);
+  if (X - 1 < clipX0 || Y - 1 < clipY0 || X + picture->w + 1 > clipX1 ||
+      Y + picture->h + 1 > clipY1)
+    return false;
+  if (!pictures.Cover(*picture, text, font)) return false;
+  const Paint paint{textForeground.Pixel()};
+  for (STextRun const& r : picture->runs) PaintSpan(Y - 1 + r.y, X - 1 + r.x0, X - 1 + r.x1, paint);
+  return true;
 }
 
 void CVORNRasterSurface::DrawText(std::string const& text, int32_t x, int32_t y) {
@@ -123,12 +277,13 @@ void CVORNRasterSurface::DrawTextAt(std::string const& text, int32_t x, int32_t 
                                     double degrees) {
   if (!pixels || text.empty() || ClipIsEmpty() || !textForeground.ok || !std::isfinite(degrees))
     return;
+  const double a = std::fmod(degrees, 360.0) * M_PI / 180.0;
+  if (a == 0.0 && DrawKeptText(text, x, y)) return;
   PangoLayout* layout = MakeLayout(text, font);
   if (!layout) return;
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   const double X = double(DeviceX(x)), Y = double(DeviceY(y));
-  const double a = std::fmod(degrees, 360.0) * M_PI / 180.0;
   const double c = std::cos(a), s = std::sin(a);
   // Counter-clockwise on screen: local (u, v) goes to (X + u c + v s, Y - u s + v c).
   double minX = X, maxX = X, minY = Y, maxY = Y;

@@ -248,5 +248,50 @@ TEST_F(CMarkupCanvasTest, TheSelectHighlightCoversThePickedLineExactly) {
   EXPECT_TRUE(where(kRed).empty());
 }
 
+// One repaint draws the markup as one batch: each thick line takes its own colour, not the
+// colour of the line drawn before it, and its pen width in pixels over a view zoomed in far
+// enough that its width in world units would be wider.
+TEST_F(CMarkupCanvasTest, ThickLinesOfOneRepaintTakeEachItsColourAndPixelWidth) {
+  CVORNBaseApplicationInterface* doc = host.MakeSquares(100);
+  ASSERT_NE(doc, nullptr);
+  host.settings.backgroundColor = {255, 255, 255, true};
+  host.settings.displayMode = 3;
+  Show(canvas, doc);
+  ASSERT_TRUE(WaitUntilShown(canvas));
+  CVORNMarkup* m = Markup();
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  canvas->GetVisibleWorldRect(x0, y0, x1, y1);
+  const uint32_t colours[3] = {0xff0000, 0x0000ff, 0x00c000};
+  for (int i = 0; i < 3; ++i) {
+    auto* line = dynamic_cast<SVORN2DBasePolyline*>(doc->Create2DEntity(BaseEntityPolyline));
+    ASSERT_NE(line, nullptr);
+    const double y = y0 + (0.3 + 0.2 * i) * (y1 - y0);
+    double xy[4] = {x0 + 0.2 * (x1 - x0), y, x0 + 0.8 * (x1 - x0), y};
+    line->SetXYCoords(4, xy);
+    line->SetWidth(9);
+    line->SetAttribute(0x200);
+    line->SetSubType(static_cast<enum2DBasePolylineType>(6));
+    line->SetRGBColor(uint8_t(colours[i] >> 16), uint8_t(colours[i] >> 8), uint8_t(colours[i]));
+    ASSERT_TRUE(m->CommitEntity(line));
+  }
+  canvas->Redraw(false);
+  ASSERT_TRUE(Repainted());
+  std::vector<uint32_t> pixels = Presented(canvas);
+  CVORNRasterSurface const& image = canvas->GetPresentationImage();
+  const int w = image.Width(), h = image.Height();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    // The client row of the line's middle, then its rows in the column at the middle.
+    const int row = int((0.7 - 0.2 * i) * h);
+    int own = 0, other = 0;
+    for (int y = std::max(0, row - 20); y < std::min(h, row + 20); ++y) {
+      const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(w / 2)];
+      for (int j = 0; j < 3; ++j) (j == i ? own : other) += p == colours[j];
+    }
+    EXPECT_EQ(own, 9);
+    EXPECT_EQ(other, 0);
+  }
+}
+
 }  // namespace
 }  // namespace view_test

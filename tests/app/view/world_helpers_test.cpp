@@ -6,6 +6,12 @@
 #include <limits>
 
 #include "canvas_fixture.h"
+#include "arc.h"
+#include "ellipse.h"
+#include "point.h"
+#include "polygon.h"
+#include "polyline.h"
+#include "text.h"
 #include "rectangles_document.h"
 
 namespace view_test {
@@ -200,6 +206,139 @@ TEST_F(CWorldHelpersTest, EveryHelperDrawnTwiceWithInvertRestoresTheImage) {
     draw();
     EXPECT_EQ(Compare(picture, canvas).count, 0u) << name;
   }
+}
+
+// The helpers keep the view's fit between calls; it follows a zoom (a new full canvas size), a
+// document joining rectangles, and another document: each marker lands where the engine's fit
+// of that moment puts the point.
+TEST_F(CWorldHelpersTest, TheKeptFitFollowsAZoomAndTheDocument) {
+  ShowSquare(10);
+  auto fitNow = [&] {
+    int32_t w = 0, h = 0;
+    canvas->GetCanvasSize(w, h);
+    return canvas->GetDrawingEngine().ComputeViewTransform(w, h, true);
+  };
+  auto expectMarkerAt = [&](double x, double y, std::string const& when) {
+    Blank(kWhitePixel);
+    const std::vector<uint32_t> before = Presented(canvas);
+    canvas->DrawWorldMarker(x, y, 0, *wxBLUE, wxCOPY);
+    int32_t X = 0, Y = 0;
+    ClientOf(x, y, X, Y);
+    const SChange d = Compare(before, canvas);
+    EXPECT_EQ(d.count, 1u) << when;
+    EXPECT_EQ(d.x0, X) << when;
+    EXPECT_EQ(d.y0, Y) << when;
+    int32_t w = 0, h = 0;
+    canvas->GetCanvasSize(w, h);
+    const SVORNFitTransform kept = canvas->KeptViewFit(w, h);
+    EXPECT_EQ(kept.scaleX, fitNow().scaleX) << when;
+    EXPECT_EQ(kept.offsetX, fitNow().offsetX) << when;
+    EXPECT_EQ(kept.offsetY, fitNow().offsetY) << when;
+  };
+  expectMarkerAt(3, 2, "shown");
+  expectMarkerAt(-4, 1, "shown, kept");
+  const SVORNFitTransform shown = fitNow();
+
+  int32_t w = 0, h = 0;
+  canvas->GetCanvasSize(w, h);
+  ASSERT_TRUE(canvas->ApplyZoom(w / 4, h / 4, 3 * w / 4, 3 * h / 4, true, false));
+  EXPECT_NE(fitNow().scaleX, shown.scaleX);
+  expectMarkerAt(3, 2, "zoomed");
+
+  // Rectangles joining the document (and its top list) widen the box.
+  CVORNBaseApplicationInterface* doc = canvas->GetApplicationInterface();
+  SVORN2DBaseEntity* far = doc->Create2DEntity(BaseEntityPolygon);
+  ASSERT_NE(far, nullptr);
+  double xy[10] = {20, 20, 30, 20, 30, 30, 20, 30, 20, 20};
+  far->SetXYCoords(10, xy);
+  doc->InsertEntityIntoLayer(1, far, 0, 0);
+  doc->AddEntity(far, VORNEntityCategoryMain);
+  SVORNBaseEntity* top[1] = {far};
+  const SVORNFitTransform zoomed = fitNow();
+  canvas->GetDrawingEngine().SetTopStructures(true, 1, top);
+  EXPECT_NE(fitNow().offsetX, zoomed.offsetX);
+  expectMarkerAt(25, 25, "one top structure");
+
+  ShowSquare(40);
+  expectMarkerAt(3, 2, "another document");
+}
+
+// The batch form draws what the entities drawn one by one draw, each in its colour: for every
+// kind of markup, thin and thick, filled and not, in each display mode.
+TEST_F(CWorldHelpersTest, ABatchDrawsWhatItsEntitiesDrawnAloneDraw) {
+  ShowSquare(50);
+  CVORNBaseApplicationInterface* doc = canvas->GetApplicationInterface();
+  std::vector<std::pair<SVORNBaseEntity*, SVORNColour>> items;
+  auto add = [&](SVORN2DBaseEntity* e, std::vector<double> xy, SVORNColour c) {
+    ASSERT_NE(e, nullptr);
+    e->SetXYCoords(int(xy.size()), xy.data());
+    e->SetRGBColor(c.r, c.g, c.b);
+    items.push_back({e, c});
+  };
+  for (int i = 0; i < 3; ++i) {
+    // Lines of pixel pens 1, 5 and 9 and one of 2 world units.
+    for (double width : {1.0, 5.0, 9.0}) {
+      auto* line = dynamic_cast<SVORN2DBasePolyline*>(doc->Create2DEntity(BaseEntityPolyline));
+      add(line, {-40.0 + 10 * i, -40.0 + width, 30.0, -20.0 + 3 * width + i},
+          {uint8_t(200 + i), 0, 0, true});
+      line->SetWidth(width);
+      line->SetAttribute(0x200);
+      line->SetSubType(static_cast<enum2DBasePolylineType>(6 + i));
+    }
+    auto* wide = dynamic_cast<SVORN2DBasePolyline*>(doc->Create2DEntity(BaseEntityPolyline));
+    add(wide, {-45.0, 40.0 - 5 * i, -10.0, 30.0 - 5 * i, 0.0, 44.0}, {0, uint8_t(90 + i), 0, true});
+    wide->SetWidth(2);
+    wide->SetSubType(static_cast<enum2DBasePolylineType>(7));
+    auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(doc->Create2DEntity(BaseEntityPolygon));
+    add(polygon, {10.0 + 5 * i, 10.0, 30.0, 12.0 + i, 20.0, 30.0, 10.0 + 5 * i, 10.0},
+        {0, 0, uint8_t(150 + 30 * i), true});
+    polygon->SetAttribute(0x200);
+    polygon->SetSubType(static_cast<enum2DBasePolygonType>(5 + (i & 1)));
+    auto* dot = dynamic_cast<SVORN2DBasePoint*>(doc->Create2DEntity(BaseEntityPoint));
+    add(dot, {-20.0 + 4 * i, 20.0}, {uint8_t(40 * i), 200, 200, true});
+    dot->SetWidth(3 + 2 * i);
+    dot->SetAttribute(0x200);
+    auto* circle = dynamic_cast<SVORN2DBaseCircle*>(doc->Create2DEntity(BaseEntityCircle));
+    add(circle, {-25.0 + 8 * i, -5.0}, {200, uint8_t(60 * i), 200, true});
+    circle->SetRadius(6 + i);
+    circle->SetPenWidth(i);
+    circle->SetFilled(i == 0);
+    circle->SetAttribute(0x200);
+    auto* arc = dynamic_cast<SVORN2DBaseArc*>(doc->Create2DEntity(BaseEntityArc));
+    add(arc, {0.0, -30.0, 8.0 + i, -30.0, 0.0, -22.0 - i}, {uint8_t(100 + i), 100, 0, true});
+    arc->SetPenWidth(1 + 2 * i);
+    arc->SetAttribute(0x201);
+    auto* ellipse = dynamic_cast<SVORN2DBaseEllipse*>(doc->Create2DEntity(BaseEntityEllipse));
+    add(ellipse, {25.0, -20.0 + 9 * i, 33.0, -17.0 + 9 * i}, {0, uint8_t(120 + i), 120, true});
+    ellipse->SetHalfMajorAxis(9);
+    ellipse->SetHalfMinorAxis(3 + i);
+    auto* text = dynamic_cast<SVORN2DBaseText*>(doc->Create2DEntity(BaseEntityText));
+    add(text, {-45.0, -10.0 - 12 * i}, {uint8_t(30 + i), 30, 30, true});
+    text->CopyString(text->text, i == 1 ? "two\nlines" : "text");
+    text->size = 10 + 2 * i;
+    text->attribute = 0x200;
+    text->SetSubType(static_cast<enum2DBaseTextType>(1));
+  }
+  int32_t w = 0, h = 0;
+  canvas->GetCanvasSize(w, h);
+  SVORN2DBaseTransformation identity;
+  identity.widthScale = canvas->GetWorldPerPixel(w, h, true);
+  for (int mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    host.settings.displayMode = mode;
+    ASSERT_TRUE(RenderAgain(canvas));
+    Blank(kWhitePixel);
+    canvas->DrawWorldEntities(items, &identity, VORN_COPY, false);
+    const std::vector<uint32_t> batch = Presented(canvas);
+    Blank(kWhitePixel);
+    const std::vector<uint32_t> blank = Presented(canvas);
+    for (auto const& [entity, colour] : items)
+      canvas->DrawWorldEntity(entity, &identity, colour, VORN_COPY, false);
+    const std::vector<uint32_t> alone = Presented(canvas);
+    EXPECT_NE(alone, blank);
+    EXPECT_TRUE(batch == alone);
+  }
+  for (auto& [entity, colour] : items) doc->DeleteBaseEntity(entity);
 }
 
 TEST_F(CWorldHelpersTest, FiguresThatCannotBeDrawnLeaveTheImageAlone) {

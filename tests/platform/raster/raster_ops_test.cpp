@@ -133,6 +133,32 @@ TEST(RasterOps, RandomPrimitivesDrawnTwiceRestoreTheBuffer) {
   }
 }
 
+// A wide pen along one segment paints its rows as it makes them; along the segment there and
+// back the two capsules go through the union of every row's spans. Both cover the same pixels,
+// each once: under XOR any pixel painted twice or missed would show. Widths 2 to 9, every
+// direction, ends inside and outside the clip.
+TEST(RasterOps, AWidePenOnOneSegmentCoversWhatTheUnitedPathCovers) {
+  const SVORNPoint ends[][2] = {{{10, 10}, {50, 30}}, {{50, 30}, {10, 10}}, {{20, 5}, {21, 45}},
+                                {{5, 40}, {55, 40}},  {{30, 2}, {30, 48}}, {{-20, -9}, {70, 60}},
+                                {{44, 7}, {9, 33}},   {{25, 25}, {25, 25}}};
+  for (int width = 2; width <= 9; ++width)
+    for (auto const& e : ends) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " from " << e[0].x << "," << e[0].y
+                                      << " to " << e[1].x << "," << e[1].y);
+      auto draw = [&](std::vector<SVORNPoint> const& path) {
+        CVORNRasterSurface s;
+        s.Create(60, 50);
+        for (int i = 0; i < 60 * 50; ++i) s.Pixels()[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+        s.SetLogicalFunction(VORN_XOR);
+        s.SetClippingRegion(2, 1, 55, 46);
+        s.SetPen({SVORNColour::FromPixel(0x5A3C0F), width, VORN_PEN_SOLID});
+        s.DrawLines(int(path.size()), path.data());
+        return std::vector<uint32_t>(s.Pixels(), s.Pixels() + 60 * 50);
+      };
+      EXPECT_TRUE(draw({e[0], e[1]}) == draw({e[0], e[1], e[0]}));
+    }
+}
+
 TEST(RasterOps, StippleClearBitsStayAndFullPatternIsSolid) {
   const uint8_t pattern[8] = {0x00, 0x22, 0x55, 0x22, 0x00, 0x22, 0x55, 0x22};
   const uint8_t full[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

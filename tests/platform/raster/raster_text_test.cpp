@@ -104,6 +104,87 @@ TEST_F(RasterText, GlyphsTakeTheForegroundInsideTheBox) {
   EXPECT_GT(glyph, 50);
 }
 
+// The pictures a thread keeps of the texts it measured and drew give the pixels and extents a
+// fresh layout gives: for fonts of every kind, each logical function, boxes inside, on the
+// border of and across the clip, an origin and a clip region, upright and turned, the first
+// drawing of a text (its picture taken) and later ones (from the kept picture), and after the
+// kept pictures were dropped for many others.
+TEST_F(RasterText, KeptPicturesDrawWhatAFreshLayoutDraws) {
+  SVORNFont serif;
+  serif.pointSize = 14;
+  serif.family = 72;
+  serif.style = 93;
+  serif.weight = 92;
+  serif.underlined = true;
+  SVORNFont mono;
+  mono.pointSize = 30;
+  mono.family = 75;
+  mono.weight = 91;
+  const std::vector<SVORNFont> fonts = {Arial(10), Arial(1), serif, mono};
+  const std::vector<std::string> texts = {"check", "this", "Hg \xC4\xE9 0123", " ", "a\tb"};
+  struct SPlace {
+    int32_t x, y;
+    double degrees;
+    bool clipped;  // a clip region across the text's box
+  };
+  const std::vector<SPlace> places = {
+      {20, 30, 0, false}, {0, 0, 0, false},  {-6, 50, 0, false}, {90, 100, 0, false},
+      {20, 30, 0, true},  {20, 30, 360, false}, {60, 60, 90, false}, {40, 20, 30, true}};
+  const int32_t functions[] = {VORN_COPY, VORN_XOR, VORN_INVERT, VORN_AND, VORN_OR};
+  auto draw = [&](bool keep, SVORNFont const& font, std::string const& text, SPlace const& at,
+                  int32_t function, int32_t& w, int32_t& h) {
+    CVORNRasterSurface::KeepTextPictures(keep);
+    CVORNRasterSurface s;
+    s.Create(120, 110);
+    // A background of many values, so that every function shows.
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x)
+        s.Pixels()[y * s.Width() + x] = uint32_t(x * 2143 + y * 977) & 0xFFFFFF;
+    s.SetDeviceOrigin(3, -2);
+    if (at.clipped) s.SetClippingRegion(at.x + 4, at.y + 2, 30, 9);
+    s.SetLogicalFunction(function);
+    s.SetFont(font);
+    s.SetTextForeground({35, 142, 200, true});
+    s.GetTextExtent(text, w, h);
+    s.DrawRotatedText(text, at.x, at.y, at.degrees);
+    return std::vector<uint32_t>(s.Pixels(), s.Pixels() + size_t(s.Width()) * s.Height());
+  };
+  auto compareAll = [&](char const* when) {
+    for (SVORNFont const& font : fonts)
+      for (std::string const& text : texts)
+        for (SPlace const& at : places)
+          for (int32_t function : functions) {
+            SCOPED_TRACE(testing::Message() << when << ": " << font.pointSize << "pt family "
+                                            << font.family << " \"" << text << "\" at " << at.x
+                                            << "," << at.y << " turned " << at.degrees
+                                            << (at.clipped ? " clipped" : "") << " function "
+                                            << function);
+            int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+            const std::vector<uint32_t> fresh = draw(false, font, text, at, function, w0, h0);
+            const std::vector<uint32_t> first = draw(true, font, text, at, function, w1, h1);
+            const std::vector<uint32_t> kept = draw(true, font, text, at, function, w2, h2);
+            EXPECT_TRUE(first == fresh);
+            EXPECT_TRUE(kept == fresh);
+            EXPECT_EQ(w1, w0);
+            EXPECT_EQ(h1, h0);
+            EXPECT_EQ(w2, w0);
+            EXPECT_EQ(h2, h0);
+          }
+  };
+  compareAll("first");
+  // More texts than the thread keeps: the pictures above are dropped and taken again.
+  CVORNRasterSurface::KeepTextPictures(true);
+  CVORNRasterSurface s;
+  s.Create(8, 8);
+  s.SetFont(Arial(10));
+  for (int i = 0; i < 5000; ++i) {
+    int32_t w = 0, h = 0;
+    s.GetTextExtent(std::to_string(i), w, h);
+  }
+  compareAll("after many others");
+  CVORNRasterSurface::KeepTextPictures(true);
+}
+
 TEST_F(RasterText, SizesOutsideTheRangeDrawNothing) {
   for (int points : {0, -3, 20000}) {
     SCOPED_TRACE(points);
