@@ -219,6 +219,9 @@ TEST_F(CPrintTest, OptionsDialogControlsAndReading) {
                       EXPECT_EQ(d->GetRangeBox()->GetLabel(),
                                 preview ? "Preview range" : "Print range");
                       EXPECT_EQ(d->GetRangeBox()->GetSelection(), 0);
+                      // Enter answers OK from the start: the default button has the focus.
+                      wxWindow* answer = d->GetDefaultItem();
+                      EXPECT_TRUE(answer != nullptr && answer->GetId() == wxID_OK);
                       for (int i = 0; i < 4; ++i) {
                         EXPECT_EQ(d->GetBoxField(i)->GetValue(),
                                   FormatCoordinate(box[i], document));
@@ -498,8 +501,8 @@ TEST_F(CPrintTest, CancelInThePrintCallSaysSo) {
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0], "You canceled printing");
   EXPECT_EQ(prompter.captions[0], "Printing");
-  // The job took no further page.
-  EXPECT_FALSE(Exists(dir.File("out-2.ps")));
+  // The job took no further page, and the cancelled page left no file.
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
   Finish();
 }
 
@@ -686,6 +689,8 @@ TEST_F(CPrintTest, EntriesAskWhatTheirKindAsks) {
                   CPrintDialogAnswer([&](wxGenericPrintDialog* d) {
                     asked = true;
                     EXPECT_EQ(d->GetPrintDialogData().GetMaxPage(), 1);
+                    // The settings print to files: the dialog offers that again.
+                    EXPECT_TRUE(d->GetPrintDialogData().GetPrintToFile());
                     return wxID_CANCEL;
                   }));
     EXPECT_TRUE(asked);
