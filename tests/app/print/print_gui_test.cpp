@@ -649,6 +649,12 @@ TEST_F(CPrintTest, PreviewShowsThePagesAndPrintsThroughAJobOfItsOwn) {
   preview->GetPrintoutForPrinting()->GetPageInfo(&minPage, &maxPage, &from, &to);
   EXPECT_EQ(maxPage, 3);
   EXPECT_EQ(to, 3);
+  // Its print dialog offers the three pages, to a file as the settings print.
+  wxPrintDialogData& offered = preview->GetPrintDialogData();
+  EXPECT_EQ(offered.GetFromPage(), 1);
+  EXPECT_EQ(offered.GetToPage(), 3);
+  EXPECT_EQ(offered.GetMaxPage(), 3);
+  EXPECT_TRUE(offered.GetPrintToFile());
   // Its print spawns a third job, which writes the pages where the preview prints and ends.
   ASSERT_TRUE(preview->Print(false));
   ASSERT_TRUE(WaitForJobs(before + 2));
