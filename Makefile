@@ -83,11 +83,12 @@ test-tsan: deps
 	  ctest --test-dir $(TSANBUILD) -L tsan --output-on-failure --no-tests=error -j$(JOBS)
 
 # The view drawing, pan, Layers dialog and markup repaint benchmarks open a window, and the export
-# benchmark starts the toolkit for its PostScript context: they run under Xvfb.
+# benchmark starts the toolkit for its PostScript context, the print benchmark prints a view:
+# they run under Xvfb.
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; \
 	  case $$b in \
-	    *view_draw_bench|*view_pan_bench|*layers_dialog_bench|*export_bench|*markup_view_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
+	    *view_draw_bench|*view_pan_bench|*layers_dialog_bench|*export_bench|*markup_view_bench|*print_bench) $(GUI_ENV) $(XVFB) $$b || exit 1 ;; \
 	    *) $$b || exit 1 ;; \
 	  esac; \
 	done

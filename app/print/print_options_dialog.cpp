@@ -6,6 +6,7 @@
 
 #include "application_interface.h"
 #include "child_canvas.h"
+#include "dialog_buttons.h"
 
 namespace {
 constexpr int kRangeBoxId = 1770;
@@ -53,7 +54,8 @@ CVORNPrintOptionsDialog::CVORNPrintOptionsDialog(CVORNChildCanvas* parent,
   sizer->Add(row, 0, wxALIGN_CENTER | wxALL, 5);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_BOTTOM | wxALL, 10);
+  buttons->Add(VORNMakeDefaultButton(new wxButton(this, wxID_OK, "OK")), 0, wxALIGN_BOTTOM | wxALL,
+               10);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_BOTTOM | wxALL, 10);
   sizer->Add(buttons, 0, wxALIGN_CENTER | wxALL, 10);
 

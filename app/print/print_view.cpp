@@ -51,6 +51,13 @@ bool VORNPreviewView(CVORNChildCanvas& canvas) {
   if (!VORNAskPrintOptions(canvas, options, "Preview", "Preview range")) return false;
   wxPrintData* data = services->GetPrintData();
   wxPrintDialogData dialogData = data != nullptr ? wxPrintDialogData(*data) : wxPrintDialogData();
+  // The preview's print dialog offers every page and the destination of the last job.
+  const int pages = int(options.columns) * int(options.rows);
+  dialogData.SetMinPage(1);
+  dialogData.SetMaxPage(pages);
+  dialogData.SetFromPage(1);
+  dialogData.SetToPage(pages);
+  dialogData.SetPrintToFile(dialogData.GetPrintData().GetPrintMode() == wxPRINT_MODE_FILE);
   auto* shown = new CVORNPrintout(&canvas, options, false);
   auto* printing = new CVORNPrintout(&canvas, options, true);
   // The preview owns both printouts from here.

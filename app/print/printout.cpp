@@ -236,6 +236,10 @@ bool CVORNPrintout::Start(bool showPrintDialog) {
   printDialogData.SetFromPage(1);
   printDialogData.SetToPage(n);
   if (showPrintDialog) {
+    // The dialog offers the destination of the last job: its Print to File box shows the
+    // print settings' mode (the dialog sets the mode from the box again on OK).
+    printDialogData.SetPrintToFile(printDialogData.GetPrintData().GetPrintMode() ==
+                                   wxPRINT_MODE_FILE);
     wxPrintDialog dialog(canvas, &printDialogData);
     if (dialog.ShowModal() != wxID_OK) {
       Finish();
@@ -348,8 +352,13 @@ void CVORNPrintout::OnProgressTimer() {
       VORNMessageBox("There was a problem printing.\nPerhaps your current printer is not set "
                      "correctly?",
                      "Printing", wxOK | wxICON_ERROR, nullptr);
-    else
+    else {
+      // The cancelled call had begun its file: a page file without its page is not left.
+      wxPrintData const& data = printDialogData.GetPrintData();
+      if (data.GetPrintMode() == wxPRINT_MODE_FILE && !data.GetFilename().empty())
+        ::unlink(data.GetFilename().fn_str());
       VORNMessageBox("You canceled printing", "Printing", wxOK | wxICON_INFORMATION, nullptr);
+    }
     // A job whose print call failed takes no further step: it ends.
     Finish();
   }

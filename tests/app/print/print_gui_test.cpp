@@ -1,14 +1,19 @@
 // Printing and its dialogs in the running program, over a corpus GDSII file opened through
 // File > Open; every job prints to PostScript files through the toolkit's native printing.
 
+#include <unistd.h>
 #include <wx/cmndata.h>
+#include <wx/dcprint.h>
 #include <wx/image.h>
 #include <wx/print.h>
 #include <wx/generic/prntdlgg.h>
+#include <wx/progdlg.h>
 #include <wx/testing.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -54,6 +59,65 @@ SInk InkOf(wxImage const& image) {
 
 bool Exists(std::string const& name) { return std::ifstream(name).good(); }
 
+// A page rendered by Ghostscript at 600 dpi onto a sheet of the given points: its pixels as
+// 0xRRGGBB, row by row from the top; empty when gs failed.
+struct SPageImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+SPageImage RenderAt600(std::string const& ps, std::string const& ppm, int pointsW, int pointsH) {
+  SPageImage page;
+  const std::string command =
+      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r600 -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=" +
+      std::to_string(pointsW) + " -dDEVICEHEIGHTPOINTS=" + std::to_string(pointsH) + " -o '" +
+      ppm + "' '" + ps + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return page;
+  std::ifstream in(ppm, std::ios::binary);
+  // The header's words, past the comment lines Ghostscript writes.
+  auto word = [&in] {
+    std::string text;
+    while (in >> text && text[0] == '#') std::getline(in, text);
+    return text;
+  };
+  const std::string magic = word();
+  const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str());
+  const int maxValue = std::atoi(word().c_str());
+  in.get();
+  if (magic != "P6" || w <= 0 || h <= 0 || maxValue != 255) return page;
+  std::vector<unsigned char> bytes(size_t(w) * size_t(h) * 3);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return page;
+  page.width = w, page.height = h;
+  page.pixels.resize(size_t(w) * size_t(h));
+  for (size_t i = 0; i < page.pixels.size(); ++i)
+    page.pixels[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+  return page;
+}
+
+// Over the area both cover, b moved by (dx, dy): the pixels of a that differ from b by more
+// than a quarter of the range in a channel, the pixels of b that are not white, and the pixels
+// compared.
+struct SPixelDifference {
+  long differing = 0, ink = 0, compared = 0;
+};
+SPixelDifference ComparePixels(SPageImage const& a, CVORNRasterSurface const& b, int dx = 0,
+                               int dy = 0) {
+  SPixelDifference d;
+  const int w = std::min(a.width, int(b.Width())), h = std::min(a.height, int(b.Height()));
+  for (int y = 2; y < h - 2; ++y)
+    for (int x = 2; x < w - 2; ++x) {
+      const uint32_t p = a.pixels[size_t(y) * size_t(a.width) + size_t(x)];
+      const uint32_t q = b.Pixel(x + dx, y + dy) & 0xFFFFFF;
+      ++d.compared;
+      if (q != 0xFFFFFF) ++d.ink;
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 64) {
+          ++d.differing;
+          break;
+        }
+    }
+  return d;
+}
+
 // Answers every message box with a set answer and keeps its text and caption.
 class CPrintPrompter : public CVORNPrompter {
  public:
@@ -76,6 +140,16 @@ class CPrintPrompter : public CVORNPrompter {
   CVORNPrompter* previous;
 };
 
+// The preview frame open now, or null.
+wxPreviewFrame* OpenPreviewFrame() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f != nullptr && !f->IsBeingDeleted()) return f;
+  return nullptr;
+}
+
+constexpr char kSram[] = "gf180mcu/gf180mcu_fd_ip_sram__sram512x8m8wm1.gds";
+constexpr char kBoard[] = "tracespace/boards/arduino-uno/arduino-uno.cmp";
+
 using COptionsAnswer = CAnswer<CVORNPrintOptionsDialog>;
 
 class CPrintTest : public COpenTest {
@@ -91,6 +165,20 @@ class CPrintTest : public COpenTest {
     data->SetPrintMode(wxPRINT_MODE_FILE);
     data->SetFilename(dir.File("out.ps"));
     return true;
+  }
+  // Opens a corpus file through File > Open into a window of its own, the format question (if
+  // any) answered with its proposal.
+  bool OpenCorpus(char const* relative, size_t windows) {
+    const wxString path = CorpusFile(relative);
+    if (!std::filesystem::exists(path.utf8_string())) return false;
+    if (frame == nullptr && StartOnWholeFiles() == nullptr) return false;
+    bool opened = false;
+    wxTEST_DIALOG(opened = OpenByCommand({path}, windows),
+                  CAnswer<CVORNFileFormatDialog>([](CVORNFileFormatDialog*) { return wxID_OK; })
+                      .Optional());
+    if (!opened) return false;
+    view = Windows().back()->GetCanvas();
+    return view != nullptr && view->GetApplicationInterface() != nullptr && WaitUntilShown(view);
   }
   SVORNPrintOptions Whole(int16_t columns = 1, int16_t rows = 1) const {
     SVORNPrintOptions o;
@@ -131,6 +219,9 @@ TEST_F(CPrintTest, OptionsDialogControlsAndReading) {
                       EXPECT_EQ(d->GetRangeBox()->GetLabel(),
                                 preview ? "Preview range" : "Print range");
                       EXPECT_EQ(d->GetRangeBox()->GetSelection(), 0);
+                      // Enter answers OK from the start: the default button has the focus.
+                      wxWindow* answer = d->GetDefaultItem();
+                      EXPECT_TRUE(answer != nullptr && answer->GetId() == wxID_OK);
                       for (int i = 0; i < 4; ++i) {
                         EXPECT_EQ(d->GetBoxField(i)->GetValue(),
                                   FormatCoordinate(box[i], document));
@@ -218,6 +309,200 @@ TEST_F(CPrintTest, TiledJobPrintsTheChosenPagesEachAsAFile) {
   EXPECT_EQ(files, (std::vector<std::string>{"out-2.ps", "out-3.ps"}));
   if (HaveGhostscript())
     for (std::string const& f : files) EXPECT_TRUE(GhostscriptAccepts(dir.File(f))) << f;
+  Finish();
+}
+
+// Each printed page of a tiled job is the picture of its tile: Ghostscript's 600 dpi rendering
+// of the page file against a picture of the tile's record at the printer page's size, on a
+// Gerber board whose drawing fills every tile. A6 sheets keep the files small.
+TEST_F(CPrintTest, TiledPagesAreThePicturesOfTheirTiles) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is absent";
+  {
+    if (!OpenCorpus(kBoard, 1)) GTEST_SKIP() << "corpus or document library missing";
+    wxPrintData* data = frame->GetPrintData();
+    data->SetPaperId(wxPAPER_A6);
+    data->SetPrintMode(wxPRINT_MODE_FILE);
+    data->SetFilename(dir.File("out.ps"));
+    const SVORNPrintOptions options = Whole(2, 2);
+    auto* job = new CVORNPrintout(view, options, false);
+    ASSERT_TRUE(job->StartRange(2, 3));
+    ASSERT_TRUE(WaitForJobs(0));
+    int w = 0, h = 0;
+    {
+      wxPrinterDC dc(*data);
+      ASSERT_TRUE(dc.IsOk());
+      dc.GetSize(&w, &h);
+    }
+    // The sheet in points: the context's 600 ppi page.
+    const int pointsW = int(std::lround(w * 72.0 / 600.0));
+    const int pointsH = int(std::lround(h * 72.0 / 600.0));
+    double box[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(view->GetDrawingBoundingBox(4, box, true));
+    SVORNPrintOptions fitted = options;
+    fitted.boxMinX = box[0], fitted.boxMinY = box[1], fitted.boxMaxX = box[2];
+    fitted.boxMaxY = box[3];
+    for (int page : {2, 3}) {
+      SCOPED_TRACE(page);
+      const std::string name = dir.File("out-" + std::to_string(page) + ".ps");
+      ASSERT_TRUE(Exists(name));
+      const SPageImage printed = RenderAt600(name, dir.File("page.ppm"), pointsW, pointsH);
+      ::unlink(name.c_str());
+      ASSERT_GT(printed.width, 0) << "Ghostscript did not render the page";
+      EXPECT_NEAR(printed.width, w, 1);
+      EXPECT_NEAR(printed.height, h, 1);
+      SVORNPrintOptions record;
+      ASSERT_TRUE(VORNTiledPageRecord(fitted, w, h, page, record));
+      CVORNRasterSurface picture;
+      ASSERT_TRUE(picture.Create(w, h));
+      ASSERT_TRUE(view->DrawToPicture(picture, record));
+      const SPixelDifference d = ComparePixels(printed, picture);
+      ASSERT_GT(d.ink, 1000) << "the tile holds no drawing";
+      // The PostScript image path puts the band's pixels one to one on the 600 dpi sheet; the
+      // same picture moved by one pixel differs in a large share of its ink.
+      EXPECT_LE(double(d.differing), 0.001 * double(d.ink)) << d.differing << " of " << d.ink;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        EXPECT_LT(2 * d.differing, ComparePixels(printed, picture, dx, dy).differing)
+            << dx << " " << dy;
+    }
+  }
+  Finish();
+}
+
+// The progress dialog of a printout, or null.
+CVORNPrintoutStateDialog* OpenProgressDialog() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<CVORNPrintoutStateDialog*>(w); d != nullptr && d->IsShown()) return d;
+  return nullptr;
+}
+
+// The real files from File > Open to the page files: Print (5010) with a 2 x 2 mosaic and the
+// print dialog sending the job to a file writes four pages, each with its part of the drawing;
+// Print Preview (5013) shows the four pages; a Cancel in the progress dialog while the first
+// page is rendered prints nothing. It prints sixteen A6 pages of real drawings (about 50 MB of
+// PostScript each, read again by Ghostscript): a few seconds.
+TEST_F(CPrintTest, CorpusFilesPrintFromTheMenu) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is absent";
+  const char* files[] = {kSram, kBoard};
+  size_t windows = 0;
+  for (char const* file : files) {
+    SCOPED_TRACE(file);
+    if (!OpenCorpus(file, ++windows)) GTEST_SKIP() << "corpus or document library missing";
+    // Small sheets keep the page files small.
+    frame->GetPrintData()->SetPaperId(wxPAPER_A6);
+    const std::string stem = std::filesystem::path(file).stem().string();
+    const std::string target = dir.File(stem + ".ps");
+    auto twoByTwo = [](CVORNPrintOptionsDialog* d) {
+      d->GetColumnsSpin()->SetValue(2);
+      d->GetRowsSpin()->SetValue(2);
+      return wxID_OK;
+    };
+    bool asked = false;
+    wxTEST_DIALOG(
+        {
+          PostCommandTo(frame, 5010);
+          EXPECT_TRUE(Pump([&] { return asked; }));
+        },
+        COptionsAnswer(twoByTwo),
+        CAnswer<wxGenericPrintDialog>([&](wxGenericPrintDialog* d) {
+          asked = true;
+          wxPrintDialogData& data = d->GetPrintDialogData();
+          EXPECT_EQ(data.GetMaxPage(), 4);
+          data.SetPrintToFile(true);
+          data.GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+          data.GetPrintData().SetFilename(target);
+          return wxID_OK;
+        }));
+    ASSERT_TRUE(WaitForJobs(0));
+    for (int page = 1; page <= 4; ++page) {
+      SCOPED_TRACE(page);
+      const std::string name = dir.File(stem + "-" + std::to_string(page) + ".ps");
+      ASSERT_TRUE(Exists(name));
+      const std::string png = dir.File("page.png");
+      const std::string command =
+          "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r36 -o '" + png + "' '" + name +
+          "' >/dev/null 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      wxImage image;
+      ASSERT_TRUE(image.LoadFile(png, wxBITMAP_TYPE_PNG));
+      EXPECT_GT(InkOf(image).count, 0) << "an empty page";
+      ::unlink(name.c_str());
+    }
+    EXPECT_FALSE(Exists(target));
+    // The preview of the same mosaic.
+    bool previewed = false;
+    wxTEST_DIALOG(
+        {
+          PostCommandTo(frame, 5013);
+          EXPECT_TRUE(Pump([&] { return OpenPreviewFrame() != nullptr; }));
+        },
+        COptionsAnswer([&](CVORNPrintOptionsDialog* d) {
+          previewed = true;
+          return twoByTwo(d);
+        }));
+    ASSERT_TRUE(previewed);
+    wxPreviewFrame* preview = OpenPreviewFrame();
+    ASSERT_NE(preview, nullptr);
+    wxPrintout* shown = preview->GetControlBar()->GetPrintPreview()->GetPrintout();
+    for (int page = 1; page <= 5; ++page) EXPECT_EQ(shown->HasPage(page), page <= 4) << page;
+    preview->Close(true);
+    ASSERT_TRUE(WaitForJobs(0));
+    // Cancel while page 1 is rendered: no page is printed.
+    CVORN2DDrawerThread::SetTestHold(true);
+    wxTEST_DIALOG(
+        {
+          PostCommandTo(frame, 5010);
+          EXPECT_TRUE(Pump([&] { return OpenProgressDialog() != nullptr; }));
+        },
+        COptionsAnswer(twoByTwo),
+        CAnswer<wxGenericPrintDialog>([&](wxGenericPrintDialog* d) {
+          d->GetPrintDialogData().GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+          d->GetPrintDialogData().GetPrintData().SetFilename(target);
+          return wxID_OK;
+        }));
+    CVORNPrintoutStateDialog* progress = OpenProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetPageLabel()->GetLabel(), "Preparing page 1");
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    progress->GetEventHandler()->ProcessEvent(cancel);
+    ASSERT_TRUE(WaitForJobs(0));
+    CVORN2DDrawerThread::SetTestHold(false);
+    EXPECT_EQ(test_support::DirectoryEntries(dir.path), (std::vector<std::string>{"page.png"}));
+    ::unlink(dir.File("page.png").c_str());
+  }
+  Finish();
+}
+
+// A printout that presses Cancel in the toolkit's own progress dialog of its print call, as
+// the document begins.
+class CCancelledPrintout : public CVORNPrintout {
+ public:
+  using CVORNPrintout::CVORNPrintout;
+  bool OnBeginDocument(int startPage, int endPage) override {
+    const bool begun = CVORNPrintout::OnBeginDocument(startPage, endPage);
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxGenericProgressDialog*>(w)) {
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        d->GetEventHandler()->ProcessEvent(cancel);
+        ++cancelled;
+      }
+    return begun;
+  }
+  static inline int cancelled = 0;
+};
+
+TEST_F(CPrintTest, CancelInThePrintCallSaysSo) {
+  if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
+  CPrintPrompter prompter;
+  CCancelledPrintout::cancelled = 0;
+  auto* job = new CCancelledPrintout(view, Whole(2, 1), false);
+  ASSERT_TRUE(job->Start(false));
+  ASSERT_TRUE(WaitForJobs(0));
+  ASSERT_EQ(CCancelledPrintout::cancelled, 1);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0], "You canceled printing");
+  EXPECT_EQ(prompter.captions[0], "Printing");
+  // The job took no further page, and the cancelled page left no file.
+  EXPECT_TRUE(test_support::DirectoryEntries(dir.path).empty());
   Finish();
 }
 
@@ -341,13 +626,6 @@ TEST_F(CPrintTest, ClosingTheViewEndsAWaitingJob) {
   Finish();
 }
 
-// The preview frame open now, or null.
-wxPreviewFrame* OpenPreviewFrame() {
-  for (wxWindow* w : wxTopLevelWindows)
-    if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f != nullptr && !f->IsBeingDeleted()) return f;
-  return nullptr;
-}
-
 TEST_F(CPrintTest, PreviewShowsThePagesAndPrintsThroughAJobOfItsOwn) {
   if (!OpenFeatures()) GTEST_SKIP() << "corpus or document library missing";
   const int before = VORNRunningPrintJobs();
@@ -371,6 +649,12 @@ TEST_F(CPrintTest, PreviewShowsThePagesAndPrintsThroughAJobOfItsOwn) {
   preview->GetPrintoutForPrinting()->GetPageInfo(&minPage, &maxPage, &from, &to);
   EXPECT_EQ(maxPage, 3);
   EXPECT_EQ(to, 3);
+  // Its print dialog offers the three pages, to a file as the settings print.
+  wxPrintDialogData& offered = preview->GetPrintDialogData();
+  EXPECT_EQ(offered.GetFromPage(), 1);
+  EXPECT_EQ(offered.GetToPage(), 3);
+  EXPECT_EQ(offered.GetMaxPage(), 3);
+  EXPECT_TRUE(offered.GetPrintToFile());
   // Its print spawns a third job, which writes the pages where the preview prints and ends.
   ASSERT_TRUE(preview->Print(false));
   ASSERT_TRUE(WaitForJobs(before + 2));
@@ -411,6 +695,8 @@ TEST_F(CPrintTest, EntriesAskWhatTheirKindAsks) {
                   CPrintDialogAnswer([&](wxGenericPrintDialog* d) {
                     asked = true;
                     EXPECT_EQ(d->GetPrintDialogData().GetMaxPage(), 1);
+                    // The settings print to files: the dialog offers that again.
+                    EXPECT_TRUE(d->GetPrintDialogData().GetPrintToFile());
                     return wxID_CANCEL;
                   }));
     EXPECT_TRUE(asked);
