@@ -201,7 +201,7 @@ class VORN_EXPORT CDECODER_Writer {
 // (document.h). No other document operation is called on a staging thread.
 class VORN_EXPORT CDECODER_StagedChanges {
  public:
-  enum enumKind : int32_t {
+  enum enumKind : int8_t {
     // The document's InsertEntityIntoLayer(layer, entity, fileId -1, datatype).
     StagedLayer = 0,
     // The document's InsertEntityIntoLayer(layer, visible, no name, entity, fileId -1,
@@ -210,11 +210,12 @@ class VORN_EXPORT CDECODER_StagedChanges {
     // The document's DeleteBaseEntity.
     StagedDelete = 2,
   };
+  // 16 bytes: a chunk of a large file stages one for nearly every element.
   struct SChange {
-    enumKind kind;
     SVORN2DBaseEntity* entity;
     short layer;
     short datatype;
+    enumKind kind;
     bool visible;
   };
 

@@ -107,6 +107,7 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
     VORNTruncateToInt32(tenth, truncated);
     size = static_cast<uint32_t>(truncated);
   }
+  if (startLimit != 0) size = std::min(size, std::max(startLimit, kMinCapacity));
   if (buffer != nullptr) delete[] buffer;
   buffer = new (std::nothrow) unsigned char[size]();
   if (buffer == nullptr) {
@@ -114,6 +115,7 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
     return false;
   }
   capacity = size;
+  startCapacity = startLimit != 0 ? size : 0;
   bufferStartPosition = 0;
   streamPosition = 0;
   dataEnd = readPointer = buffer;
@@ -318,6 +320,7 @@ bool CDECODER_ParserBuffer::ReadBytes(unsigned int count, unsigned int destinati
   if (count >= capacity) return ReadPastBuffer(count, destination);
 
   if (static_cast<size_t>(dataEnd - readPointer) < count) {
+    ShrinkBeforeFill(count);
     switch (streamType) {
       case ParserBufferStreamFile:
       case ParserBufferStreamReadStream:
@@ -359,8 +362,31 @@ bool CDECODER_ParserBuffer::OnlyBlanksAhead(unsigned int limit) {
   return SetStreamPosition(start) == start && blank;
 }
 
+bool CDECODER_ParserBuffer::Resize(uint32_t newCapacity) {
+  const size_t kept = static_cast<size_t>(dataEnd - readPointer);
+  if (newCapacity < kMinCapacity || newCapacity > kMaxCapacity || kept > newCapacity - 1)
+    return false;
+  // Not zeroed: no byte beyond the data is ever read.
+  auto* resized = new (std::nothrow) unsigned char[newCapacity];
+  if (resized == nullptr) return false;
+  const int64_t logical = LogicalPosition();
+  std::memcpy(resized, readPointer, kept);
+  delete[] buffer;
+  buffer = readPointer = resized;
+  dataEnd = resized + kept;
+  bufferStartPosition = logical;
+  capacity = newCapacity;
+  return true;
+}
+
+void CDECODER_ParserBuffer::ShrinkBeforeFill(size_t want) {
+  if (startCapacity != 0 && capacity > startCapacity && want <= startCapacity - 1)
+    Resize(startCapacity);
+}
+
 bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {
-  if (want == 0 || !HasSource() || !HasUsableBuffer() || want > capacity - 1) return false;
+  if (want == 0 || !HasSource() || !HasUsableBuffer()) return false;
+  if (want > capacity - 1 && (startCapacity == 0 || want > kMaxCapacity - 1)) return false;
   switch (streamType) {
     case ParserBufferStreamFile:
     case ParserBufferStreamReadStream:
@@ -370,6 +396,13 @@ bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {
       break;
     default:
       return false;
+  }
+  if (want > capacity - 1) {
+    // Grown by doubling, so that a long look ahead costs few copies.
+    const size_t doubled = std::max<size_t>(want + 1, static_cast<size_t>(capacity) * 2);
+    if (!Resize(static_cast<uint32_t>(std::min<size_t>(doubled, kMaxCapacity)))) return false;
+  } else {
+    ShrinkBeforeFill(want);
   }
   if (!FillBuffer(LogicalPosition())) return false;
   return static_cast<size_t>(dataEnd - readPointer) >= want;

@@ -15,6 +15,7 @@
 #include "gdsii_file.h"
 #include "gdsii_library_records.h"
 #include "gdsii_stream.h"
+#include "lowio.h"
 #include "pages.h"
 #include "read_stream.h"
 #include "reference.h"
@@ -123,13 +124,16 @@ class CChunkBytes {
   size_t used = 0;
 };
 
-// A run of whole structures: its bytes, and after the reading what came of them. The bytes are
-// kept until a worker has read the chunk, so that a chunk the workers could not read is read on
-// the file's thread from them, without the file's parser going back; a chunk read whole waits
-// for its hand-over without them.
+// A run of whole structures: its bytes, and after the reading what came of them. Of a plain file
+// the bytes are read again from the file at their offsets by whoever reads the chunk (inFile),
+// so that the chunks waiting hold no copy. Of a gzip stream they are a copy, kept until a
+// worker has read the chunk, so that a chunk the workers could not read is read on the file's
+// thread from them, without the file's parser going back; a chunk read whole waits for its
+// hand-over without them.
 struct SChunk {
   long long start = 0;
   long long end = 0;
+  bool inFile = false;
   CChunkBytes bytes;
   // Per structure of the chunk the number of its elements and of its references, so that its
   // lists are made at their size at once.
@@ -173,18 +177,52 @@ class CByteViewStream : public CVORNReadStream {
   size_t position = 0;
 };
 
+// A read stream over the bytes [start, start + size) of a file, read at their offsets: the
+// descriptor's position is neither used nor moved, so that workers and the file's parser read
+// one descriptor at once. A read the file cannot give in full gives what it has.
+class CFileWindowStream : public CVORNReadStream {
+ public:
+  CFileWindowStream(int fd, long long from, long long n) : descriptor(fd), start(from), size(n) {}
+  bool Seek(int64_t to) override {
+    if (to < 0 || to > size) return false;
+    position = to;
+    return true;
+  }
+  bool Read(void* destination, uint32_t n, uint32_t* got) override {
+    const long long count = std::min<long long>(n, size - position);
+    const int read = count > 0 ? lowio::_pread(descriptor, destination,
+                                               static_cast<unsigned int>(count), start + position)
+                               : 0;
+    if (read < 0) return false;
+    position += read;
+    if (got != nullptr) *got = static_cast<uint32_t>(read);
+    return true;
+  }
+  bool Stat(int64_t* n) override {
+    if (n != nullptr) *n = size;
+    return true;
+  }
+
+ private:
+  int descriptor;
+  long long start;
+  long long size;
+  long long position = 0;
+};
+
 // Cuts the run of plain structures at the file parser's position into chunks. It looks at the
 // bytes in the parser's buffer (which brings in more by reading on, never by going back) and
 // moves the parser past each structure it copies into a chunk, so that when the run ends the
 // parser is at the first byte not taken, inside its buffer: a gzip stream is never inflated
-// again. A structure that does not fit in the parser's buffer ends the run.
+// again. A structure that the parser's buffer cannot hold, grown to its largest, ends the run.
 class CStructureScanner {
  public:
   explicit CStructureScanner(CGDSII_Parser& p) : parser(p), buffer(p.GetParserBuffer()) {}
 
   // The next chunk of whole plain structures, at least target bytes unless the run ends
-  // first; false when the run has ended (or memory ran out) with nothing taken.
-  bool Next(long long target, SChunk& chunk) {
+  // first, its bytes copied unless inFile; false when the run has ended (or memory ran out)
+  // with nothing taken.
+  bool Next(long long target, bool inFile, SChunk& chunk) {
     if (ended || buffer == nullptr) return false;
     const long long start = parser.GetFilePosition();
     if (start < 0) return false;
@@ -208,7 +246,7 @@ class CStructureScanner {
         break;
       }
       // Room for the whole chunk from its first structure on, most often in one mapping.
-      if (!chunk.bytes.Append(bytes, static_cast<size_t>(length),
+      if (!inFile && !chunk.bytes.Append(bytes, static_cast<size_t>(length),
                               static_cast<size_t>(target) + static_cast<size_t>(length))) {
         chunk.sizes.pop_back();
         ended = true;
@@ -226,6 +264,7 @@ class CStructureScanner {
     if (chunk.sizes.empty()) return false;
     chunk.start = start;
     chunk.end = start + taken;
+    chunk.inFile = inFile;
     return true;
   }
 
@@ -283,9 +322,13 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
   std::vector<CGDSII_Record*> open;
   CGDSII_Record* record = nullptr;
   try {
-    CByteViewStream stream(chunk.bytes.data(), chunk.bytes.size());
+    CByteViewStream copy(chunk.bytes.data(), chunk.bytes.size());
+    CGDSII_Parser* fileParser = file.GetParser();
+    CFileWindowStream window(fileParser != nullptr ? fileParser->GetFileDescriptor() : -1,
+                             chunk.start, chunk.end - chunk.start);
+    CVORNReadStream* stream = chunk.inFile ? static_cast<CVORNReadStream*>(&window) : &copy;
     CGDSII_Parser parser(file.GetFileName());
-    if (!parser.OpenStream(&stream)) {
+    if (!parser.OpenChunkStream(stream)) {
       chunk.failed = true;
       return;
     }
@@ -493,7 +536,7 @@ struct CGDSII_ParallelReader::SWorkers {
       // Only a chunk to be read again needs its bytes; their pages serve a later chunk
       // (mapping and zeroing fresh ones for each chunk costs the file's thread more than its
       // copying), up to two spares: the file's thread takes one for each chunk it cuts.
-      if (!chunk->failed) {
+      if (!chunk->failed && !chunk->inFile) {
         bool kept = false;
         {
           std::lock_guard<std::mutex> lock(mutex);
@@ -582,6 +625,8 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   if (buffer == nullptr) return true;
   const long long start = parser->GetFilePosition();
   const bool plain = buffer->IsUncompressedFile();
+  // Chunks of a plain file are read again at their offsets rather than copied.
+  const bool inFile = plain && parser->GetFileDescriptor() >= 0;
   const long long size = plain ? buffer->GetStreamSize() : -1;
   if (start < 0 || start < noRetryBefore || (plain && size <= start)) return true;
   const int threads = threadCount;
@@ -625,7 +670,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
           w.spare.pop_back();
         }
       }
-      if (!scanner.Next(target, *chunk)) {
+      if (!scanner.Next(target, inFile, *chunk)) {
         scanEnded = true;
         break;
       }
