@@ -210,19 +210,23 @@ class CFileWindowStream : public CVORNReadStream {
   long long position = 0;
 };
 
-// Cuts the run of plain structures at the file parser's position into chunks. It looks at the
-// bytes in the parser's buffer (which brings in more by reading on, never by going back) and
-// moves the parser past each structure it copies into a chunk, so that when the run ends the
-// parser is at the first byte not taken, inside its buffer: a gzip stream is never inflated
-// again. A structure that the parser's buffer cannot hold, grown to its largest, ends the run.
+// Cuts the run of plain structures at the file parser's position into chunks. Of a gzip stream
+// it looks at each structure whole in the parser's buffer (which brings in more by reading on,
+// and grows for a structure larger than it, never going back), copies it into the chunk and
+// moves the parser past it, so that when the run ends the parser is at the first byte not
+// taken, inside its buffer: a gzip stream is never inflated again; a structure that the buffer
+// cannot hold, grown to its largest, ends the run. Of a plain file (inFile) it needs only each
+// record's header: the parser moves on from record to record, its buffer at its size, and goes
+// back to the structure's start (a read of the file there) when the structure is not plain.
 class CStructureScanner {
  public:
-  explicit CStructureScanner(CGDSII_Parser& p) : parser(p), buffer(p.GetParserBuffer()) {}
+  CStructureScanner(CGDSII_Parser& p, bool file)
+      : parser(p), buffer(p.GetParserBuffer()), inFile(file) {}
 
   // The next chunk of whole plain structures, at least target bytes unless the run ends
-  // first, its bytes copied unless inFile; false when the run has ended (or memory ran out)
-  // with nothing taken.
-  bool Next(long long target, bool inFile, SChunk& chunk) {
+  // first, its bytes copied unless the chunks are read from the file; false when the run has
+  // ended (or memory ran out) with nothing taken.
+  bool Next(long long target, SChunk& chunk) {
     if (ended || buffer == nullptr) return false;
     const long long start = parser.GetFilePosition();
     if (start < 0) return false;
@@ -232,30 +236,39 @@ class CStructureScanner {
     while (taken < target) {
       int elements = 0;
       int references = 0;
+      structureStart = start + taken;
+      moved = 0;
       const long long length = ScanStructure(elements, references);
-      unsigned char const* bytes =
-          length > 0 ? buffer->PeekAhead(0, static_cast<unsigned int>(length)) : nullptr;
-      if (bytes == nullptr) {
+      unsigned char const* bytes = nullptr;
+      if (length > 0 && !inFile) bytes = buffer->PeekAhead(0, static_cast<unsigned int>(length));
+      if (length <= 0 || (!inFile && bytes == nullptr)) {
         ended = true;
+        // Back to the structure's start for the caller's reading (only a plain file's parser
+        // has moved).
+        if (moved != 0 && parser.SetFilePosition(structureStart) != structureStart) lost = true;
         break;
       }
       try {
         chunk.sizes.emplace_back(elements, references);
       } catch (...) {
         ended = true;
+        if (moved != 0 && parser.SetFilePosition(structureStart) != structureStart) lost = true;
         break;
       }
       // Room for the whole chunk from its first structure on, most often in one mapping.
       if (!inFile && !chunk.bytes.Append(bytes, static_cast<size_t>(length),
-                              static_cast<size_t>(target) + static_cast<size_t>(length))) {
+                                         static_cast<size_t>(target) +
+                                             static_cast<size_t>(length))) {
         chunk.sizes.pop_back();
         ended = true;
         break;
       }
-      const long long next = start + taken + length;
+      const long long next = structureStart + length;
       if (parser.SetFilePosition(next) != next) {
-        // Cannot happen inside the buffer; the structure is taken all the same.
+        // Inside the buffer this cannot happen; after a plain file's failed read there, the
+        // structure is taken all the same and the place is lost.
         ended = true;
+        if (inFile) lost = true;
         taken += length;
         break;
       }
@@ -268,15 +281,34 @@ class CStructureScanner {
     return true;
   }
 
+  // Whether a plain file's parser could not be put back where the run ended (a read of the
+  // file failed): the reading must then end, as at a truncated file.
+  bool LostPlace() const { return lost; }
+
  private:
-  // The length of the plain structure at the parser's position, or -1 when none is there; its
+  // The count bytes offset bytes into the structure being scanned; null when they cannot be
+  // had. On a plain file the parser moves on to them when its buffer does not hold them.
+  unsigned char const* Peek(long long offset, unsigned int count) {
+    if (!inFile) return buffer->PeekAhead(static_cast<unsigned int>(offset), count);
+    const long long ahead = offset - moved;
+    if (ahead + count < static_cast<long long>(buffer->GetCapacity())) {
+      if (unsigned char const* bytes = buffer->PeekAhead(static_cast<unsigned int>(ahead), count))
+        return bytes;
+    }
+    const long long to = structureStart + offset;
+    if (parser.SetFilePosition(to) != to) return nullptr;
+    moved = offset;
+    return buffer->PeekAhead(0, count);
+  }
+
+  // The length of the plain structure at structureStart, or -1 when none is there; its
   // elements and references are counted.
   long long ScanStructure(int& elements, int& references) {
     long long at = 0;
     bool inElement = false;
     for (bool first = true;; first = false) {
       if (at + 4 > kMaxSpan) return -1;
-      unsigned char const* header = buffer->PeekAhead(static_cast<unsigned int>(at), 4);
+      unsigned char const* header = Peek(at, 4);
       if (header == nullptr) return -1;
       const long long length = (header[0] << 8) | header[1];
       const unsigned char type = header[2];
@@ -290,9 +322,7 @@ class CStructureScanner {
           return -1;
         }
       } else if (type == GDSII_ENDSTR) {
-        if (buffer->PeekAhead(static_cast<unsigned int>(at), static_cast<unsigned int>(length)) ==
-            nullptr)
-          return -1;
+        if (Peek(at, static_cast<unsigned int>(length)) == nullptr) return -1;
         return at + length;
       } else if (GDSIIIsElementType(type)) {
         inElement = true;
@@ -310,7 +340,12 @@ class CStructureScanner {
 
   CGDSII_Parser& parser;
   CDECODER_ParserBuffer* buffer;
+  const bool inFile;
   bool ended = false;
+  bool lost = false;
+  // The structure being scanned, and how far into it the parser has moved (plain files).
+  long long structureStart = 0;
+  long long moved = 0;
 };
 
 // Reads one chunk as the single-threaded reading reads those records below its library. On a
@@ -647,7 +682,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   if (target <= 0) target = std::clamp(expected / (threads * 32LL), 1LL << 16, 1LL << 18);
   const size_t inFlightLimit = static_cast<size_t>(threads) + 2;
 
-  CStructureScanner scanner(*parser);
+  CStructureScanner scanner(*parser, inFile);
   bool scanEnded = false;
   bool read = true;  // false once memory ran out on the file's thread
   // A chunk taken from the file that could not be queued: read here after those before it.
@@ -670,7 +705,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
           w.spare.pop_back();
         }
       }
-      if (!scanner.Next(target, inFile, *chunk)) {
+      if (!scanner.Next(target, *chunk)) {
         scanEnded = true;
         break;
       }
@@ -742,7 +777,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
     w.chunks.clear();
     w.nextToTake = 0;
   }
-  if (!read) return false;
+  if (!read || scanner.LostPlace()) return false;
   // The parser is where the scan stopped, inside its buffer. No run starts again where one
   // ended. A run shorter than a chunk costs more than it saves: the next one waits until the
   // file's thread has read on, further after every short run in a row, so that a file whose

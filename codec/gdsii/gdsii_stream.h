@@ -14,10 +14,10 @@
 
 // The read buffer of a GDSII parser: the shared buffer, started at no more than kStartCapacity
 // (a record is at most 64 KiB) and grown only while the parallel reading looks at a larger
-// structure whole.
+// structure of a gzip stream whole.
 class VORN_EXPORT CGDSII_ParserBuffer : public CDECODER_ParserBuffer {
  public:
-  static constexpr uint32_t kStartCapacity = 1u << 20;
+  static constexpr uint32_t kStartCapacity = 1u << 18;
 
   CGDSII_ParserBuffer() { StartSmallAndGrowForPeeks(kStartCapacity); }
   CGDSII_ParserBuffer(int descriptor, enumParserBufferStreamType type)

@@ -147,10 +147,11 @@ TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
   }
 }
 
-// Structures larger than the parser's buffer is at the start: the file's parser holds each
-// whole while the workers' scan looks at it (its buffer grows for that and shrinks after), and
-// the document is the single-threaded reading's, plain (whose chunks are read again from the
-// file) and compressed (whose chunks are copies), also when the workers fail chunks.
+// Structures larger than the parser's buffer is at the start: on a plain file the workers'
+// scan moves the parser on from record to record and the chunks are read again from the file;
+// on a compressed one the parser holds each structure whole (its buffer grows for that and
+// shrinks after) and the chunks are copies. The document is the single-threaded reading's, also
+// when the workers fail chunks.
 TEST(GdsiiParallelRead, StructuresLargerThanTheParsersBufferGiveTheSingleThreadedDocument) {
   Gds g;
   g.OpenLibrary();
