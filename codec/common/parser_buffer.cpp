@@ -107,7 +107,13 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
     VORNTruncateToInt32(tenth, truncated);
     size = static_cast<uint32_t>(truncated);
   }
-  if (startLimit != 0) size = std::min(size, std::max(startLimit, kMinCapacity));
+  // A large compressed file is inflated a buffer ahead on a second thread. Plain data gains
+  // nothing worth the second buffer: reading it is a copy.
+  const bool readAhead = streamType == ParserBufferStreamGzip && gzipStream != nullptr &&
+                         streamSize >= kReadAheadMinimum && gzipStream->IsCompressed();
+  // Reading ahead keeps the size a tenth gives: the thread works best on pieces of a whole
+  // fill, and a fill longer than a piece waits for the pieces behind it.
+  if (startLimit != 0 && !readAhead) size = std::min(size, std::max(startLimit, kMinCapacity));
   if (buffer != nullptr) delete[] buffer;
   buffer = new (std::nothrow) unsigned char[size]();
   if (buffer == nullptr) {
@@ -125,10 +131,7 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
       return lowio::_lseeki64(fileDescriptor, 0, SEEK_SET) == 0;
     case ParserBufferStreamGzip:
       if (gzipStream == nullptr || gzipStream->Seek(0) != 0) return false;
-      // A large compressed file is inflated a buffer ahead on a second thread. Plain data
-      // gains nothing worth the second buffer: reading it is a copy.
-      if (streamSize >= kReadAheadMinimum && gzipStream->IsCompressed())
-        gzipStream->StartReadAhead(capacity);
+      if (readAhead) gzipStream->StartReadAhead(capacity);
       return true;
     case ParserBufferStreamReadStream:
       return stream != nullptr && stream->Seek(0);
@@ -397,12 +400,11 @@ bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {
     default:
       return false;
   }
+  // Grown by doubling, so that a long look ahead costs few copies; a grown buffer stays while
+  // the looks go on (the next one is most often as long), until a read's fill.
   if (want > capacity - 1) {
-    // Grown by doubling, so that a long look ahead costs few copies.
     const size_t doubled = std::max<size_t>(want + 1, static_cast<size_t>(capacity) * 2);
     if (!Resize(static_cast<uint32_t>(std::min<size_t>(doubled, kMaxCapacity)))) return false;
-  } else {
-    ShrinkBeforeFill(want);
   }
   if (!FillBuffer(LogicalPosition())) return false;
   return static_cast<size_t>(dataEnd - readPointer) >= want;

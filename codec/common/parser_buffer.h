@@ -31,7 +31,7 @@ enum enumParserBufferStreamType : int32_t {
 //
 // A codec whose records are small may start its buffer smaller (StartSmallAndGrowForPeeks): it
 // then grows only while PeekAhead is asked for more than it holds, and goes back to its starting
-// size at the next fill that needs no more.
+// size at the next fill of ReadBytes that needs no more.
 //
 // A second buffer: on a gzip-compressed file from kReadAheadMinimum on, the gzip reader
 // inflates ahead on a thread of its own (see gzip_reader.h) into a second heap buffer of the
@@ -84,9 +84,11 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   bool OnlyBlanksAhead(unsigned int limit);
 
   // Before StartReadingStream: the buffer starts at no more than most bytes (kMinCapacity at
-  // least; the tenth of the size otherwise, as above), PeekAhead may enlarge it up to kMaxCapacity
-  // to hold what it is asked for (the unread bytes kept), and a fill that needs no more than the
-  // starting size puts it back to that size. Reads give the same bytes as with any capacity.
+  // least; the tenth of the size otherwise, as above, and always on a compressed file that is
+  // read ahead, whose thread works best on pieces of a whole fill), PeekAhead may enlarge it up
+  // to kMaxCapacity to hold what it is asked for (the unread bytes kept), and a fill of
+  // ReadBytes that needs no more than the starting size puts it back to that size. Reads give
+  // the same bytes as with any capacity.
   void StartSmallAndGrowForPeeks(uint32_t most) { startLimit = most; }
 
   // Always the gzip reader (3): it reads plain data unchanged, so nothing needs to be looked at.
@@ -209,7 +211,7 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // A buffer of newCapacity bytes that holds the unread bytes at its start, at the same logical
   // position; false (nothing changed) when they do not fit or memory runs out.
   bool Resize(uint32_t newCapacity);
-  // Before a fill for want bytes from the logical read position: back to the starting capacity
-  // when a grown buffer holds more than that fill needs.
+  // Before ReadBytes' fill for want bytes from the logical read position: back to the starting
+  // capacity when a grown buffer holds more than that fill needs.
   void ShrinkBeforeFill(size_t want);
 };
