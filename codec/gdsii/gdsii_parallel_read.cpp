@@ -735,8 +735,8 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       w.chunkDone.wait(lock, [&] { return w.chunks[consumed]->done; });
       chunk = w.chunks[consumed].get();
     }
-    // A chunk the workers could not read is read on this thread from its bytes: the parser is
-    // already past it.
+    // A chunk the workers could not read is read on this thread again, from the file or from
+    // its copy: the parser is already past it.
     if (chunk->failed) {
       read = ReadHere(file, pool, *chunk, library);
     } else {

@@ -8,7 +8,7 @@
 // never inflated twice). Worker threads read each chunk exactly as the
 // single-threaded reading would (their layer changes staged); the file's thread then makes the
 // staged changes and hands the structures to their library in file order, and reads itself,
-// from the chunk's bytes, any chunk the workers could not read. The result is the
+// again from the file or from the copy, any chunk the workers could not read. The result is the
 // single-threaded reading's.
 //
 // The worker threads: one per processor this process may run on (at most 8, and none on one
