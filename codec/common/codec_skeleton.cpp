@@ -167,7 +167,7 @@ bool CDECODER_File::DeleteBaseEntity(SVORN2DBaseEntity*& entity) {
   if (applicationInterface == nullptr) return false;
   if (CDECODER_StagedChanges* staged = CDECODER_StagingScope::Current()) {
     if (entity == nullptr) return false;
-    if (!staged->Stage({CDECODER_StagedChanges::StagedDelete, entity, 0, 0, false})) delete entity;
+    if (!staged->Stage({entity, 0, 0, CDECODER_StagedChanges::StagedDelete, false})) delete entity;
     entity = nullptr;
     return true;
   }
@@ -180,7 +180,7 @@ bool CDECODER_File::DeleteBaseEntity(SVORN2DBaseEntity*& entity) {
 bool CDECODER_File::InsertEntityIntoLayer(SVORN2DBaseEntity* entity) {
   if (entity == nullptr || applicationInterface == nullptr) return false;
   if (CDECODER_StagedChanges* staged = CDECODER_StagingScope::Current()) {
-    return staged->Stage({CDECODER_StagedChanges::StagedLayer, entity, entity->layer, 0, true});
+    return staged->Stage({entity, entity->layer, 0, CDECODER_StagedChanges::StagedLayer, true});
   }
   return applicationInterface->InsertEntityIntoLayer(entity->layer, entity, -1, 0);
 }
@@ -194,13 +194,15 @@ bool CDECODER_File::InsertEntityIntoLayer(short layer, short datatype, bool visi
   if (entity == nullptr || applicationInterface == nullptr) return false;
   if (CDECODER_StagedChanges* staged = CDECODER_StagingScope::Current()) {
     return staged->Stage(
-        {CDECODER_StagedChanges::StagedLayerWithVisibility, entity, layer, datatype, visible});
+        {entity, layer, datatype, CDECODER_StagedChanges::StagedLayerWithVisibility, visible});
   }
   return applicationInterface->InsertEntityIntoLayer(layer, visible, nullptr, entity, -1,
                                                      datatype);
 }
 
 // ---- staged changes
+
+static_assert(sizeof(CDECODER_StagedChanges::SChange) == 16);
 
 namespace {
 thread_local CDECODER_StagedChanges* currentStaging = nullptr;

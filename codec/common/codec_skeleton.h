@@ -13,6 +13,7 @@
 #include "entity.h"
 #include "lowio.h"
 #include "modelapi_enums.h"
+#include "pages.h"
 #include "parser_buffer.h"
 #include "vorn_export.h"
 #include "writer_buffer.h"
@@ -199,9 +200,31 @@ class VORN_EXPORT CDECODER_Writer {
 // units it reads still come from the document, whose Create2DEntity and GetUnit are then called
 // from several threads at once, which the document promises to allow while a file is read
 // (document.h). No other document operation is called on a staging thread.
+// Memory of whole pages of the system for each block (platform/pages): a block goes back to the
+// system the moment it is freed instead of staying resident as a hole in a heap of the C
+// library. For large blocks that come and go while a large file is read.
+template <class T>
+struct CDECODER_PagesAllocator {
+  using value_type = T;
+  CDECODER_PagesAllocator() = default;
+  template <class U>
+  CDECODER_PagesAllocator(CDECODER_PagesAllocator<U> const&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    void* memory = VORNMapPages(n * sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, size_t n) noexcept { VORNUnmapPages(memory, n * sizeof(T)); }
+  template <class U>
+  bool operator==(CDECODER_PagesAllocator<U> const&) const noexcept {
+    return true;
+  }
+};
+
 class VORN_EXPORT CDECODER_StagedChanges {
  public:
-  enum enumKind : int32_t {
+  enum enumKind : int8_t {
     // The document's InsertEntityIntoLayer(layer, entity, fileId -1, datatype).
     StagedLayer = 0,
     // The document's InsertEntityIntoLayer(layer, visible, no name, entity, fileId -1,
@@ -210,11 +233,12 @@ class VORN_EXPORT CDECODER_StagedChanges {
     // The document's DeleteBaseEntity.
     StagedDelete = 2,
   };
+  // 16 bytes: a chunk of a large file stages one for nearly every element.
   struct SChange {
-    enumKind kind;
     SVORN2DBaseEntity* entity;
     short layer;
     short datatype;
+    enumKind kind;
     bool visible;
   };
 
@@ -230,7 +254,8 @@ class VORN_EXPORT CDECODER_StagedChanges {
   // Adds a change; false when it could not be kept, after which failed stays set.
   bool Stage(SChange const& change) noexcept;
 
-  std::vector<SChange> changes;
+  // In pages of their own: a chunk's changes are freed while the file is still read.
+  std::vector<SChange, CDECODER_PagesAllocator<SChange>> changes;
   bool failed = false;
 };
 

@@ -107,6 +107,13 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
     VORNTruncateToInt32(tenth, truncated);
     size = static_cast<uint32_t>(truncated);
   }
+  // A large compressed file is inflated a buffer ahead on a second thread. Plain data gains
+  // nothing worth the second buffer: reading it is a copy.
+  const bool readAhead = streamType == ParserBufferStreamGzip && gzipStream != nullptr &&
+                         streamSize >= kReadAheadMinimum && gzipStream->IsCompressed();
+  // Reading ahead keeps the size a tenth gives: the thread works best on pieces of a whole
+  // fill, and a fill longer than a piece waits for the pieces behind it.
+  if (startLimit != 0 && !readAhead) size = std::min(size, std::max(startLimit, kMinCapacity));
   if (buffer != nullptr) delete[] buffer;
   buffer = new (std::nothrow) unsigned char[size]();
   if (buffer == nullptr) {
@@ -114,6 +121,7 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
     return false;
   }
   capacity = size;
+  startCapacity = startLimit != 0 ? size : 0;
   bufferStartPosition = 0;
   streamPosition = 0;
   dataEnd = readPointer = buffer;
@@ -123,10 +131,7 @@ bool CDECODER_ParserBuffer::StartReadingStream() {
       return lowio::_lseeki64(fileDescriptor, 0, SEEK_SET) == 0;
     case ParserBufferStreamGzip:
       if (gzipStream == nullptr || gzipStream->Seek(0) != 0) return false;
-      // A large compressed file is inflated a buffer ahead on a second thread. Plain data
-      // gains nothing worth the second buffer: reading it is a copy.
-      if (streamSize >= kReadAheadMinimum && gzipStream->IsCompressed())
-        gzipStream->StartReadAhead(capacity);
+      if (readAhead) gzipStream->StartReadAhead(capacity);
       return true;
     case ParserBufferStreamReadStream:
       return stream != nullptr && stream->Seek(0);
@@ -318,6 +323,7 @@ bool CDECODER_ParserBuffer::ReadBytes(unsigned int count, unsigned int destinati
   if (count >= capacity) return ReadPastBuffer(count, destination);
 
   if (static_cast<size_t>(dataEnd - readPointer) < count) {
+    ShrinkBeforeFill(count);
     switch (streamType) {
       case ParserBufferStreamFile:
       case ParserBufferStreamReadStream:
@@ -359,8 +365,31 @@ bool CDECODER_ParserBuffer::OnlyBlanksAhead(unsigned int limit) {
   return SetStreamPosition(start) == start && blank;
 }
 
+bool CDECODER_ParserBuffer::Resize(uint32_t newCapacity) {
+  const size_t kept = static_cast<size_t>(dataEnd - readPointer);
+  if (newCapacity < kMinCapacity || newCapacity > kMaxCapacity || kept > newCapacity - 1)
+    return false;
+  // Not zeroed: no byte beyond the data is ever read.
+  auto* resized = new (std::nothrow) unsigned char[newCapacity];
+  if (resized == nullptr) return false;
+  const int64_t logical = LogicalPosition();
+  std::memcpy(resized, readPointer, kept);
+  delete[] buffer;
+  buffer = readPointer = resized;
+  dataEnd = resized + kept;
+  bufferStartPosition = logical;
+  capacity = newCapacity;
+  return true;
+}
+
+void CDECODER_ParserBuffer::ShrinkBeforeFill(size_t want) {
+  if (startCapacity != 0 && capacity > startCapacity && want <= startCapacity - 1)
+    Resize(startCapacity);
+}
+
 bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {
-  if (want == 0 || !HasSource() || !HasUsableBuffer() || want > capacity - 1) return false;
+  if (want == 0 || !HasSource() || !HasUsableBuffer()) return false;
+  if (want > capacity - 1 && (startCapacity == 0 || want > kMaxCapacity - 1)) return false;
   switch (streamType) {
     case ParserBufferStreamFile:
     case ParserBufferStreamReadStream:
@@ -370,6 +399,12 @@ bool CDECODER_ParserBuffer::PeekAfterFill(size_t want) {
       break;
     default:
       return false;
+  }
+  // Grown by doubling, so that a long look ahead costs few copies; a grown buffer stays while
+  // the looks go on (the next one is most often as long), until a read's fill.
+  if (want > capacity - 1) {
+    const size_t doubled = std::max<size_t>(want + 1, static_cast<size_t>(capacity) * 2);
+    if (!Resize(static_cast<uint32_t>(std::min<size_t>(doubled, kMaxCapacity)))) return false;
   }
   if (!FillBuffer(LogicalPosition())) return false;
   return static_cast<size_t>(dataEnd - readPointer) >= want;

@@ -29,6 +29,10 @@ enum enumParserBufferStreamType : int32_t {
 // most capacity - 1 bytes), so a parser that asks for every field separately makes one library
 // call per fill.
 //
+// A codec whose records are small may start its buffer smaller (StartSmallAndGrowForPeeks): it
+// then grows only while PeekAhead is asked for more than it holds, and goes back to its starting
+// size at the next fill of ReadBytes that needs no more.
+//
 // A second buffer: on a gzip-compressed file from kReadAheadMinimum on, the gzip reader
 // inflates ahead on a thread of its own (see gzip_reader.h) into a second heap buffer of the
 // same capacity, so at most 8 MiB more (CVORNGzipReader::kMaxReadAhead bounds it too). That
@@ -79,6 +83,14 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // back where it was.
   bool OnlyBlanksAhead(unsigned int limit);
 
+  // Before StartReadingStream: the buffer starts at no more than most bytes (kMinCapacity at
+  // least; the tenth of the size otherwise, as above, and always on a compressed file that is
+  // read ahead, whose thread works best on pieces of a whole fill), PeekAhead may enlarge it up
+  // to kMaxCapacity to hold what it is asked for (the unread bytes kept), and a fill of
+  // ReadBytes that needs no more than the starting size puts it back to that size. Reads give
+  // the same bytes as with any capacity.
+  void StartSmallAndGrowForPeeks(uint32_t most) { startLimit = most; }
+
   // Always the gzip reader (3): it reads plain data unchanged, so nothing needs to be looked at.
   static int FindStreamType();
 
@@ -128,8 +140,9 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   // The count bytes (count above 0) that begin offset bytes after the logical read position,
   // which stays where it is: from the buffer, after a fill at the logical read position when
   // they are not all held (the unread bytes are kept; on the gzip reader the compressed stream
-  // is read on, never sought). Null when offset + count exceeds capacity - 1, when the data
-  // ends first or the source fails. The pointer is valid until the next operation.
+  // is read on, never sought). Null when offset + count exceeds capacity - 1 (kMaxCapacity - 1
+  // on a buffer that grows for peeks), when the data ends first or the source fails. The pointer
+  // is valid until the next operation.
   unsigned char const* PeekAhead(unsigned int offset, unsigned int count) {
     const size_t want = static_cast<size_t>(offset) + count;
     if (count > 0 && static_cast<size_t>(dataEnd - readPointer) >= want) return readPointer + offset;
@@ -164,6 +177,10 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   int64_t streamSize;
   int64_t streamPosition;
   uint32_t capacity;
+  // The capacity StartReadingStream chose, and the most it may choose; 0: no limit, and the
+  // buffer never changes size. Kept by InitializeVariables: they belong to the codec's buffer.
+  uint32_t startCapacity = 0;
+  uint32_t startLimit = 0;
 
  protected:
   // The fields the text codecs' line readers work on. The logical read position is
@@ -191,4 +208,10 @@ class VORN_EXPORT CDECODER_ParserBuffer {
   bool ReadPastBuffer(unsigned int count, unsigned char* destination);
   // PeekAhead's fill: whether want bytes from the logical read position are held afterwards.
   bool PeekAfterFill(size_t want);
+  // A buffer of newCapacity bytes that holds the unread bytes at its start, at the same logical
+  // position; false (nothing changed) when they do not fit or memory runs out.
+  bool Resize(uint32_t newCapacity);
+  // Before ReadBytes' fill for want bytes from the logical read position: back to the starting
+  // capacity when a grown buffer holds more than that fill needs.
+  void ShrinkBeforeFill(size_t want);
 };

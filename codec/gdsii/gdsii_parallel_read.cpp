@@ -15,6 +15,7 @@
 #include "gdsii_file.h"
 #include "gdsii_library_records.h"
 #include "gdsii_stream.h"
+#include "lowio.h"
 #include "pages.h"
 #include "read_stream.h"
 #include "reference.h"
@@ -123,13 +124,16 @@ class CChunkBytes {
   size_t used = 0;
 };
 
-// A run of whole structures: its bytes, and after the reading what came of them. The bytes are
-// kept until a worker has read the chunk, so that a chunk the workers could not read is read on
-// the file's thread from them, without the file's parser going back; a chunk read whole waits
-// for its hand-over without them.
+// A run of whole structures: its bytes, and after the reading what came of them. Of a plain file
+// the bytes are read again from the file at their offsets by whoever reads the chunk (inFile),
+// so that the chunks waiting hold no copy. Of a gzip stream they are a copy, kept until a
+// worker has read the chunk, so that a chunk the workers could not read is read on the file's
+// thread from them, without the file's parser going back; a chunk read whole waits for its
+// hand-over without them.
 struct SChunk {
   long long start = 0;
   long long end = 0;
+  bool inFile = false;
   CChunkBytes bytes;
   // Per structure of the chunk the number of its elements and of its references, so that its
   // lists are made at their size at once.
@@ -173,17 +177,55 @@ class CByteViewStream : public CVORNReadStream {
   size_t position = 0;
 };
 
-// Cuts the run of plain structures at the file parser's position into chunks. It looks at the
-// bytes in the parser's buffer (which brings in more by reading on, never by going back) and
-// moves the parser past each structure it copies into a chunk, so that when the run ends the
-// parser is at the first byte not taken, inside its buffer: a gzip stream is never inflated
-// again. A structure that does not fit in the parser's buffer ends the run.
+// A read stream over the bytes [start, start + size) of a file, read at their offsets: the
+// descriptor's position is neither used nor moved, so that workers and the file's parser read
+// one descriptor at once. A read the file cannot give in full gives what it has.
+class CFileWindowStream : public CVORNReadStream {
+ public:
+  CFileWindowStream(int fd, long long from, long long n) : descriptor(fd), start(from), size(n) {}
+  bool Seek(int64_t to) override {
+    if (to < 0 || to > size) return false;
+    position = to;
+    return true;
+  }
+  bool Read(void* destination, uint32_t n, uint32_t* got) override {
+    const long long count = std::min<long long>(n, size - position);
+    const int read = count > 0 ? lowio::_pread(descriptor, destination,
+                                               static_cast<unsigned int>(count), start + position)
+                               : 0;
+    if (read < 0) return false;
+    position += read;
+    if (got != nullptr) *got = static_cast<uint32_t>(read);
+    return true;
+  }
+  bool Stat(int64_t* n) override {
+    if (n != nullptr) *n = size;
+    return true;
+  }
+
+ private:
+  int descriptor;
+  long long start;
+  long long size;
+  long long position = 0;
+};
+
+// Cuts the run of plain structures at the file parser's position into chunks. Of a gzip stream
+// it looks at each structure whole in the parser's buffer (which brings in more by reading on,
+// and grows for a structure larger than it, never going back), copies it into the chunk and
+// moves the parser past it, so that when the run ends the parser is at the first byte not
+// taken, inside its buffer: a gzip stream is never inflated again; a structure that the buffer
+// cannot hold, grown to its largest, ends the run. Of a plain file (inFile) it needs only each
+// record's header: the parser moves on from record to record, its buffer at its size, and goes
+// back to the structure's start (a read of the file there) when the structure is not plain.
 class CStructureScanner {
  public:
-  explicit CStructureScanner(CGDSII_Parser& p) : parser(p), buffer(p.GetParserBuffer()) {}
+  CStructureScanner(CGDSII_Parser& p, bool file)
+      : parser(p), buffer(p.GetParserBuffer()), inFile(file) {}
 
   // The next chunk of whole plain structures, at least target bytes unless the run ends
-  // first; false when the run has ended (or memory ran out) with nothing taken.
+  // first, its bytes copied unless the chunks are read from the file; false when the run has
+  // ended (or memory ran out) with nothing taken.
   bool Next(long long target, SChunk& chunk) {
     if (ended || buffer == nullptr) return false;
     const long long start = parser.GetFilePosition();
@@ -194,30 +236,39 @@ class CStructureScanner {
     while (taken < target) {
       int elements = 0;
       int references = 0;
+      structureStart = start + taken;
+      moved = 0;
       const long long length = ScanStructure(elements, references);
-      unsigned char const* bytes =
-          length > 0 ? buffer->PeekAhead(0, static_cast<unsigned int>(length)) : nullptr;
-      if (bytes == nullptr) {
+      unsigned char const* bytes = nullptr;
+      if (length > 0 && !inFile) bytes = buffer->PeekAhead(0, static_cast<unsigned int>(length));
+      if (length <= 0 || (!inFile && bytes == nullptr)) {
         ended = true;
+        // Back to the structure's start for the caller's reading (only a plain file's parser
+        // has moved).
+        if (moved != 0 && parser.SetFilePosition(structureStart) != structureStart) lost = true;
         break;
       }
       try {
         chunk.sizes.emplace_back(elements, references);
       } catch (...) {
         ended = true;
+        if (moved != 0 && parser.SetFilePosition(structureStart) != structureStart) lost = true;
         break;
       }
       // Room for the whole chunk from its first structure on, most often in one mapping.
-      if (!chunk.bytes.Append(bytes, static_cast<size_t>(length),
-                              static_cast<size_t>(target) + static_cast<size_t>(length))) {
+      if (!inFile && !chunk.bytes.Append(bytes, static_cast<size_t>(length),
+                                         static_cast<size_t>(target) +
+                                             static_cast<size_t>(length))) {
         chunk.sizes.pop_back();
         ended = true;
         break;
       }
-      const long long next = start + taken + length;
+      const long long next = structureStart + length;
       if (parser.SetFilePosition(next) != next) {
-        // Cannot happen inside the buffer; the structure is taken all the same.
+        // Inside the buffer this cannot happen; after a plain file's failed read there, the
+        // structure is taken all the same and the place is lost.
         ended = true;
+        if (inFile) lost = true;
         taken += length;
         break;
       }
@@ -226,18 +277,38 @@ class CStructureScanner {
     if (chunk.sizes.empty()) return false;
     chunk.start = start;
     chunk.end = start + taken;
+    chunk.inFile = inFile;
     return true;
   }
 
+  // Whether a plain file's parser could not be put back where the run ended (a read of the
+  // file failed): the reading must then end, as at a truncated file.
+  bool LostPlace() const { return lost; }
+
  private:
-  // The length of the plain structure at the parser's position, or -1 when none is there; its
+  // The count bytes offset bytes into the structure being scanned; null when they cannot be
+  // had. On a plain file the parser moves on to them when its buffer does not hold them.
+  unsigned char const* Peek(long long offset, unsigned int count) {
+    if (!inFile) return buffer->PeekAhead(static_cast<unsigned int>(offset), count);
+    const long long ahead = offset - moved;
+    if (ahead + count < static_cast<long long>(buffer->GetCapacity())) {
+      if (unsigned char const* bytes = buffer->PeekAhead(static_cast<unsigned int>(ahead), count))
+        return bytes;
+    }
+    const long long to = structureStart + offset;
+    if (parser.SetFilePosition(to) != to) return nullptr;
+    moved = offset;
+    return buffer->PeekAhead(0, count);
+  }
+
+  // The length of the plain structure at structureStart, or -1 when none is there; its
   // elements and references are counted.
   long long ScanStructure(int& elements, int& references) {
     long long at = 0;
     bool inElement = false;
     for (bool first = true;; first = false) {
       if (at + 4 > kMaxSpan) return -1;
-      unsigned char const* header = buffer->PeekAhead(static_cast<unsigned int>(at), 4);
+      unsigned char const* header = Peek(at, 4);
       if (header == nullptr) return -1;
       const long long length = (header[0] << 8) | header[1];
       const unsigned char type = header[2];
@@ -251,9 +322,7 @@ class CStructureScanner {
           return -1;
         }
       } else if (type == GDSII_ENDSTR) {
-        if (buffer->PeekAhead(static_cast<unsigned int>(at), static_cast<unsigned int>(length)) ==
-            nullptr)
-          return -1;
+        if (Peek(at, static_cast<unsigned int>(length)) == nullptr) return -1;
         return at + length;
       } else if (GDSIIIsElementType(type)) {
         inElement = true;
@@ -271,7 +340,12 @@ class CStructureScanner {
 
   CGDSII_Parser& parser;
   CDECODER_ParserBuffer* buffer;
+  const bool inFile;
   bool ended = false;
+  bool lost = false;
+  // The structure being scanned, and how far into it the parser has moved (plain files).
+  long long structureStart = 0;
+  long long moved = 0;
 };
 
 // Reads one chunk as the single-threaded reading reads those records below its library. On a
@@ -283,9 +357,13 @@ void ReadChunk(CGDSII_File& file, CGDSII_RecordPool& pool, SChunk& chunk, bool h
   std::vector<CGDSII_Record*> open;
   CGDSII_Record* record = nullptr;
   try {
-    CByteViewStream stream(chunk.bytes.data(), chunk.bytes.size());
+    CByteViewStream copy(chunk.bytes.data(), chunk.bytes.size());
+    CGDSII_Parser* fileParser = file.GetParser();
+    CFileWindowStream window(fileParser != nullptr ? fileParser->GetFileDescriptor() : -1,
+                             chunk.start, chunk.end - chunk.start);
+    CVORNReadStream* stream = chunk.inFile ? static_cast<CVORNReadStream*>(&window) : &copy;
     CGDSII_Parser parser(file.GetFileName());
-    if (!parser.OpenStream(&stream)) {
+    if (!parser.OpenChunkStream(stream)) {
       chunk.failed = true;
       return;
     }
@@ -493,7 +571,7 @@ struct CGDSII_ParallelReader::SWorkers {
       // Only a chunk to be read again needs its bytes; their pages serve a later chunk
       // (mapping and zeroing fresh ones for each chunk costs the file's thread more than its
       // copying), up to two spares: the file's thread takes one for each chunk it cuts.
-      if (!chunk->failed) {
+      if (!chunk->failed && !chunk->inFile) {
         bool kept = false;
         {
           std::lock_guard<std::mutex> lock(mutex);
@@ -582,6 +660,8 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   if (buffer == nullptr) return true;
   const long long start = parser->GetFilePosition();
   const bool plain = buffer->IsUncompressedFile();
+  // Chunks of a plain file are read again at their offsets rather than copied.
+  const bool inFile = plain && parser->GetFileDescriptor() >= 0;
   const long long size = plain ? buffer->GetStreamSize() : -1;
   if (start < 0 || start < noRetryBefore || (plain && size <= start)) return true;
   const int threads = threadCount;
@@ -602,7 +682,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
   if (target <= 0) target = std::clamp(expected / (threads * 32LL), 1LL << 16, 1LL << 18);
   const size_t inFlightLimit = static_cast<size_t>(threads) + 2;
 
-  CStructureScanner scanner(*parser);
+  CStructureScanner scanner(*parser, inFile);
   bool scanEnded = false;
   bool read = true;  // false once memory ran out on the file's thread
   // A chunk taken from the file that could not be queued: read here after those before it.
@@ -655,8 +735,8 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
       w.chunkDone.wait(lock, [&] { return w.chunks[consumed]->done; });
       chunk = w.chunks[consumed].get();
     }
-    // A chunk the workers could not read is read on this thread from its bytes: the parser is
-    // already past it.
+    // A chunk the workers could not read is read on this thread again, from the file or from
+    // its copy: the parser is already past it.
     if (chunk->failed) {
       read = ReadHere(file, pool, *chunk, library);
     } else {
@@ -697,7 +777,7 @@ bool CGDSII_ParallelReader::ReadStructures(CGDSII_Record_BGNLIB& library,
     w.chunks.clear();
     w.nextToTake = 0;
   }
-  if (!read) return false;
+  if (!read || scanner.LostPlace()) return false;
   // The parser is where the scan stopped, inside its buffer. No run starts again where one
   // ended. A run shorter than a chunk costs more than it saves: the next one waits until the
   // file's thread has read on, further after every short run in a row, so that a file whose

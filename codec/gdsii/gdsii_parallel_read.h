@@ -1,12 +1,14 @@
 #pragma once
 
 // Reading the structures of a large GDSII file (plain or gzip-compressed) on several threads. The
-// file's thread cuts the run of structures that follows into chunks of whole structures and
-// copies their bytes out of its parser's buffer, moving its parser past them (it never moves
-// back: a gzip stream is never inflated twice); worker threads read each chunk exactly as the
+// file's thread cuts the run of structures that follows into chunks of whole structures, moving
+// its parser past them. A chunk of a plain file is read again from the file at its offsets (the
+// parser goes back only to the start of a structure that ends the run); one of a gzip stream is
+// a copy of its bytes out of the parser's buffer (the parser never goes back: a gzip stream is
+// never inflated twice). Worker threads read each chunk exactly as the
 // single-threaded reading would (their layer changes staged); the file's thread then makes the
 // staged changes and hands the structures to their library in file order, and reads itself,
-// from the chunk's bytes, any chunk the workers could not read. The result is the
+// again from the file or from the copy, any chunk the workers could not read. The result is the
 // single-threaded reading's.
 //
 // The worker threads: one per processor this process may run on (at most 8, and none on one

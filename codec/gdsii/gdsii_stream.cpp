@@ -9,6 +9,8 @@
 
 CGDSII_ParserBuffer::~CGDSII_ParserBuffer() = default;
 
+CGDSII_ChunkParserBuffer::~CGDSII_ChunkParserBuffer() = default;
+
 CGDSII_WriterBuffer::~CGDSII_WriterBuffer() = default;
 
 bool CGDSII_WriterBuffer::WriteFill2048ByteBlock() {
@@ -36,6 +38,10 @@ bool CGDSII_Parser::OpenFile() {
 
 bool CGDSII_Parser::OpenStream(CVORNReadStream* stream) {
   return OpenForReading<CGDSII_ParserBuffer>(stream);
+}
+
+bool CGDSII_Parser::OpenChunkStream(CVORNReadStream* stream) {
+  return OpenForReading<CGDSII_ChunkParserBuffer>(stream);
 }
 
 bool CGDSII_Parser::ReadIntoWorkArea(unsigned int count) {

@@ -12,11 +12,36 @@
 #include "vorn_export.h"
 #include "writer_buffer.h"
 
-// The read buffer of a GDSII parser; the shared buffer with nothing added.
+// The read buffer of a GDSII parser: the shared buffer, started at no more than kStartCapacity
+// (a record is at most 64 KiB) and grown only while the parallel reading looks at a larger
+// structure of a gzip stream whole.
 class VORN_EXPORT CGDSII_ParserBuffer : public CDECODER_ParserBuffer {
  public:
-  using CDECODER_ParserBuffer::CDECODER_ParserBuffer;
+  static constexpr uint32_t kStartCapacity = 1u << 18;
+
+  CGDSII_ParserBuffer() { StartSmallAndGrowForPeeks(kStartCapacity); }
+  CGDSII_ParserBuffer(int descriptor, enumParserBufferStreamType type)
+      : CDECODER_ParserBuffer(descriptor, type) {
+    StartSmallAndGrowForPeeks(kStartCapacity);
+  }
+  explicit CGDSII_ParserBuffer(CVORNReadStream* stream) : CDECODER_ParserBuffer(stream) {
+    StartSmallAndGrowForPeeks(kStartCapacity);
+  }
   ~CGDSII_ParserBuffer() override;
+
+ protected:
+  CGDSII_ParserBuffer(CVORNReadStream* stream, uint32_t start) : CDECODER_ParserBuffer(stream) {
+    StartSmallAndGrowForPeeks(start);
+  }
+};
+
+// The read buffer of a worker's parser over a chunk of structures: the smallest, as one of them
+// waits for each worker.
+class VORN_EXPORT CGDSII_ChunkParserBuffer : public CGDSII_ParserBuffer {
+ public:
+  explicit CGDSII_ChunkParserBuffer(CVORNReadStream* stream)
+      : CGDSII_ParserBuffer(stream, kMinCapacity) {}
+  ~CGDSII_ChunkParserBuffer() override;
 };
 
 // The write buffer of a GDSII writer: adds the zero fill that ends every GDSII file.
@@ -44,6 +69,8 @@ class VORN_EXPORT CGDSII_Parser : public CDECODER_Parser {
   bool OpenFile();
   // Closes what is open and reads the stream instead (not owned; it must outlive the reading).
   bool OpenStream(CVORNReadStream* stream);
+  // The same with the smallest buffer, for a chunk of the parallel reading.
+  bool OpenChunkStream(CVORNReadStream* stream);
 
   unsigned char GetBYTE();
   char GetChar();

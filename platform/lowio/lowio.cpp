@@ -71,6 +71,22 @@ int _read(int fd, void* buffer, unsigned int count) {
   return static_cast<int>(done);
 }
 
+int _pread(int fd, void* buffer, unsigned int count, int64_t offset) {
+  if (offset < 0) return -1;
+  auto* p = static_cast<char*>(buffer);
+  unsigned int done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, p + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<int>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<unsigned int>(n);
+  }
+  return static_cast<int>(done);
+}
+
 int _write(int fd, void const* buffer, unsigned int count) {
   auto const* p = static_cast<char const*>(buffer);
   unsigned int done = 0;

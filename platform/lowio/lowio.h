@@ -37,6 +37,9 @@ int _creat(char const* name, int permission = _S_IREAD | _S_IWRITE);
 // the end of the file or a real error. Returns the bytes read, or -1 when an error came before
 // any byte.
 int _read(int fd, void* buffer, unsigned int count);
+// As _read, at the given offset of the file, whose position neither counts nor moves: several
+// threads may so read one descriptor. -1 also for a negative offset.
+int _pread(int fd, void* buffer, unsigned int count, int64_t offset);
 // Writes count bytes, looping likewise. Returns the bytes written, or -1 when an error came
 // before any byte.
 int _write(int fd, void const* buffer, unsigned int count);

@@ -425,3 +425,69 @@ TEST(ParserBuffer, ReadProgressStaysInRange) {
   CDECODER_ParserBuffer empty;
   EXPECT_EQ(empty.GetReadProgressPercent(), -1);
 }
+
+// A buffer started small grows while a look ahead needs more than it holds, hands out the
+// source's own bytes, and goes back to its starting size at the next fill that needs less;
+// without the setting the look ahead is bounded by the capacity and the size never changes.
+TEST(ParserBuffer, GrowsForLongPeeksOnlyWhenStartedSmall) {
+  struct Case {
+    char const* id;
+    Source source;
+    enumParserBufferStreamType type;
+    bool startSmall;
+  };
+  const Case cases[] = {
+      {"plain", Source::Plain, ParserBufferStreamFile, true},
+      {"plain through the gzip reader", Source::Plain, ParserBufferStreamAutomatic, true},
+      {"gzip", Source::GzipByZlib, ParserBufferStreamAutomatic, true},
+      {"memory stream", Source::MemoryStream, ParserBufferStreamReadStream, true},
+      {"plain, size fixed", Source::Plain, ParserBufferStreamFile, false},
+      {"gzip, size fixed", Source::GzipByZlib, ParserBufferStreamAutomatic, false},
+  };
+  // A tenth of it (plain) is 60,000 bytes: a small start cuts it to the smallest capacity.
+  const Bytes content = codec_test::PatternBytes(600000, 13);
+  const unsigned kLong = 200000;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto src = Open(c.source, c.type, content);
+    CDECODER_ParserBuffer& b = src->buffer();
+    if (c.startSmall) b.StartSmallAndGrowForPeeks(CDECODER_ParserBuffer::kMinCapacity);
+    ASSERT_TRUE(src->Start());
+    const uint32_t start = b.GetCapacity();
+    if (c.startSmall) {
+      EXPECT_EQ(start, CDECODER_ParserBuffer::kMinCapacity);
+    }
+
+    unsigned char dest[64] = {};
+    ASSERT_TRUE(b.ReadBytes(10, sizeof dest, dest));
+    // Small looks at several offsets first, as a scan does, then one at the far end.
+    for (unsigned offset : {0u, 30000u, 90000u, kLong - 4}) {
+      SCOPED_TRACE(offset);
+      unsigned char const* seen = b.PeekAhead(offset, 4);
+      if (!c.startSmall && offset + 4 > start - 1) {
+        EXPECT_EQ(seen, nullptr);
+        continue;
+      }
+      ASSERT_NE(seen, nullptr);
+      EXPECT_TRUE(std::equal(seen, seen + 4, content.begin() + 10 + offset));
+    }
+    unsigned char const* whole = b.PeekAhead(0, kLong);
+    if (c.startSmall) {
+      ASSERT_NE(whole, nullptr);
+      EXPECT_TRUE(std::equal(whole, whole + kLong, content.begin() + 10));
+      EXPECT_GT(b.GetCapacity(), kLong);
+    } else {
+      EXPECT_EQ(whole, nullptr);
+      EXPECT_EQ(b.GetCapacity(), start);
+    }
+    EXPECT_EQ(b.GetStreamPosition(), 10) << "a look ahead moves nothing";
+    EXPECT_EQ(b.PeekAhead(0, CDECODER_ParserBuffer::kMaxCapacity), nullptr);
+
+    // Past the looked-at bytes the reading goes on exactly, and a fill puts the size back.
+    ASSERT_EQ(b.SetStreamPosition(10 + kLong), 10 + kLong);
+    Bytes rest = ReadEverything(b, content.size() - 10 - kLong, {3, 22});
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), content.begin() + 10 + kLong));
+    EXPECT_EQ(rest.size(), content.size() - 10 - kLong);
+    EXPECT_EQ(b.GetCapacity(), start);
+  }
+}

@@ -147,6 +147,32 @@ TEST(GdsiiParallelRead, GivesTheSingleThreadedDocument) {
   }
 }
 
+// Structures larger than the parser's buffer is at the start: on a plain file the workers'
+// scan moves the parser on from record to record and the chunks are read again from the file;
+// on a compressed one the parser holds each structure whole (its buffer grows for that and
+// shrinks after) and the chunks are copies. The document is the single-threaded reading's, also
+// when the workers fail chunks.
+TEST(GdsiiParallelRead, StructuresLargerThanTheParsersBufferGiveTheSingleThreadedDocument) {
+  Gds g;
+  g.OpenLibrary();
+  for (int s = 0; s < 3; ++s) {
+    g.BgnStr("BIG" + std::to_string(s));
+    // About 1.4 MB for the first and the last, a small one between.
+    const int count = s == 1 ? 10 : 24000;
+    for (int i = 0; i < count; ++i) g.Boundary(i % 7, s, Square(i, s, 3 + i % 5));
+    g.EndStr();
+  }
+  g.EndLib();
+  ASSERT_GT(g.bytes.size(), 2u * CGDSII_ParserBuffer::kStartCapacity);
+  const Fingerprint one = Take(g.bytes, false);
+  ASSERT_EQ(one.result, 1);
+  const Bytes packed = Gzip(g.bytes);
+  for (int every : {0, 2}) {
+    ExpectSame(one, Take(g.bytes, true, every), "plain, failing " + std::to_string(every));
+    ExpectSame(one, Take(packed, true, every), "compressed, failing " + std::to_string(every));
+  }
+}
+
 TEST(GdsiiParallelRead, EveryCutGivesTheSingleThreadedDocument) {
   // Every cut of the plain file; of the compressed one, whose cuts mostly end the same
   // inflated part, every third.

@@ -44,6 +44,14 @@ TEST(LowIO, WriteReadSeekAndLength) {
   EXPECT_EQ(lowio::_read(fd, back.data(), 10), 0);
   EXPECT_EQ(lowio::_lseeki64(fd, 99990, SEEK_SET), 99990);
   EXPECT_EQ(lowio::_read(fd, back.data(), 100), 10);
+  // A read at an offset neither uses nor moves the position; past the end it gives what there is.
+  EXPECT_EQ(lowio::_pread(fd, back.data(), 50, 1000), 50);
+  EXPECT_EQ(0, std::memcmp(back.data(), bytes.data() + 1000, 50));
+  EXPECT_EQ(lowio::_pread(fd, back.data(), 100, 99980), 20);
+  EXPECT_EQ(0, std::memcmp(back.data(), bytes.data() + 99980, 20));
+  EXPECT_EQ(lowio::_pread(fd, back.data(), 10, 100000), 0);
+  EXPECT_EQ(lowio::_pread(fd, back.data(), 10, -1), -1);
+  EXPECT_EQ(lowio::_telli64(fd), 100000);
   const int dup = lowio::_dup(fd);
   ASSERT_GE(dup, 0);
   EXPECT_NE(dup, fd);
@@ -68,6 +76,7 @@ TEST(LowIO, FailuresAreNegative) {
   EXPECT_EQ(lowio::_close(-1), -1);
   char b[4];
   EXPECT_EQ(lowio::_read(-1, b, 4), -1);
+  EXPECT_EQ(lowio::_pread(-1, b, 4, 0), -1);
   EXPECT_EQ(lowio::_write(-1, b, 4), -1);
 }
 
