@@ -283,8 +283,39 @@ bool CGERBER_File::ReadFile() {
     return false;
   }
   CEXCELLON_HitGatherer hits(this);
+  // The buffer's share of the input stays within 0..100 also for gzip and empty files. On
+  // gzip input asking it costs a system call, so it is asked again only after another
+  // two-hundredth of the size has been read.
+  auto progress = [&](int64_t position) {
+    if (position < nextQuestion) return;
+    nextQuestion = position + questionStep;
+    const int percent = p->GetReadProgressPercent();
+    if (percent > lastPercent && applicationInterface != nullptr) {
+      applicationInterface->SetReadingStatus(percent);
+      lastPercent = percent;
+    }
+  };
+  // Most blocks of a Gerber file are plain coordinate blocks drawing with the selected
+  // aperture: the select makes their entity at once and keeps nothing of them, so they are
+  // read straight from the buffer into one record used again for each of them.
+  std::unique_ptr<CGERBER_Record_XYCoord> plainBlock;
+  if (fileType == FileLoaderTypeGerber) {
+    SGERBER_RecordInfo info;
+    info.recordType = GerberRecordX;
+    plainBlock = std::make_unique<CGERBER_Record_XYCoord>(info, p, GetWriter(), this);
+  }
   // The reading stops at the first allocation that fails.
   while (!OutOfMemory()) {
+    if (plainBlock != nullptr && !stack.empty()) {
+      CGERBER_Record* select = stack.back();
+      const eGERBER_RECORDTYPE selectType = select->GetRecordType();
+      if ((selectType == GerberRecordDnn || selectType == GerberRecordG54) &&
+          plainBlock->ReadPlainBlock_GERBER()) {
+        progress(plainBlock->filePosition);
+        select->AddChild(plainBlock.get());
+        continue;
+      }
+    }
     CGERBER_Record* record = nullptr;
     bool readOk = false;
     if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
@@ -292,17 +323,7 @@ bool CGERBER_File::ReadFile() {
       break;
     }
     if (record == nullptr) continue;
-    // The buffer's share of the input stays within 0..100 also for gzip and empty files. On
-    // gzip input asking it costs a system call, so it is asked again only after another
-    // two-hundredth of the size has been read.
-    if (record->filePosition >= nextQuestion) {
-      nextQuestion = record->filePosition + questionStep;
-      const int percent = p->GetReadProgressPercent();
-      if (percent > lastPercent && applicationInterface != nullptr) {
-        applicationInterface->SetReadingStatus(percent);
-        lastPercent = percent;
-      }
-    }
+    progress(record->filePosition);
     hits.BeforeOffer(stack, record);
     bool taken = !stack.empty() && stack.back()->AddChild(record);
     while (!stack.empty() && stack.back()->IsLastChild(record)) {

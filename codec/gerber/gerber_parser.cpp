@@ -107,6 +107,50 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
   return n;
 }
 
+int CGERBER_ParserBuffer::ScanCoordinateBlock(SGERBER_CoordWord* words, int& count,
+                                              int& skipped) const {
+  count = 0;
+  skipped = 0;
+  if (buffer == nullptr) return 0;
+  unsigned char const* p = readPointer;
+  unsigned char const* const end = dataEnd;
+  while (p < end && (*p == '\r' || *p == '\n' || *p == 0)) ++p;
+  if (p == end || (*p != 'X' && *p != 'Y')) return 0;
+  unsigned char const* const first = p;
+  for (;;) {
+    if (p == end) return 0;
+    const unsigned char letter = *p;
+    if (letter == '*') break;
+    if (count == kMaxCoordWords) return 0;
+    bool negative = false;
+    int limit = 3;
+    if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
+      limit = 9;
+      if (p + 1 < end && (p[1] == '-' || p[1] == '+')) {
+        negative = p[1] == '-';
+        ++p;
+      }
+    } else if (letter != 'D') {
+      return 0;
+    }
+    ++p;
+    // At most nine digits, so that the value never leaves int32_t.
+    int digits = 0;
+    int value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (++digits > limit) return 0;
+      value = value * 10 + (*p - '0');
+    }
+    if (digits == 0 || (letter == 'D' && (value < 1 || value > 3))) return 0;
+    SGERBER_CoordWord& word = words[count++];
+    word.letter = letter;
+    word.value = negative ? -value : value;
+    word.digits = digits;
+  }
+  skipped = static_cast<int>(first - readPointer);
+  return static_cast<int>(p + 1 - readPointer);
+}
+
 // ---- parser
 
 namespace {
@@ -324,6 +368,26 @@ void CGERBER_Parser::UnreadLine(long long blockStart) {
 
 long long CGERBER_Parser::GetNextBlockPosition() {
   return lineHandedBack ? handedBackPosition : GetFilePosition();
+}
+
+int CGERBER_Parser::PeekCoordinateBlock(SGERBER_CoordWord* words, int& count,
+                                        int& blockLength) const {
+  count = 0;
+  blockLength = 0;
+  if (lineHandedBack || parserBuffer == nullptr) return 0;
+  int skipped = 0;
+  const int bytes =
+      static_cast<CGERBER_ParserBuffer const*>(parserBuffer)->ScanCoordinateBlock(words, count,
+                                                                                 skipped);
+  blockLength = bytes - skipped;
+  return bytes;
+}
+
+void CGERBER_Parser::SkipCoordinateBlock(int bytes) {
+  if (parserBuffer == nullptr || bytes <= 0) return;
+  static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(bytes);
+  SetLineLength(0);
+  SetCurOperBufPosition(0);
 }
 
 bool CGERBER_Parser::ReadByte(unsigned char& out, int pos, bool consume) {
