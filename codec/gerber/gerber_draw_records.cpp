@@ -127,13 +127,11 @@ bool CGERBER_Record_XYCoord::ReadData_GERBER() {
   return true;
 }
 
-bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER() {
-  if (!CanRead()) return false;
-  SGERBER_CoordWord words[CGERBER_ParserBuffer::kMaxCoordWords];
-  int count = 0;
-  int length = 0;
-  const int bytes = parser->PeekCoordinateBlock(words, count, length);
-  if (bytes <= 0 || count <= 0) return false;
+bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& block) {
+  if (!CanRead() || block.count <= 0 || block.words[0].letter == 'D') return false;
+  SGERBER_CoordWord words[SGERBER_PlainBlock::kMaxWords];
+  const int count = block.count;
+  for (int w = 0; w < count; ++w) words[w] = block.words[w];
   if (!file->GetOmitLeadingZeroes()) {
     // Omitted trailing zeros restored by the axis format, as ReadCoords does; a value that
     // leaves int32_t is left to it.
@@ -152,8 +150,8 @@ bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER() {
     }
   }
   filePosition = parser->GetNextBlockPosition();
-  parser->SkipCoordinateBlock(bytes);
-  blockLength = static_cast<short>(length);
+  parser->SkipPlainBlock(block);
+  blockLength = static_cast<short>(block.length);
   recordType = words[0].letter == 'X' ? GerberRecordX : GerberRecordY;
   habitatType = -1;
   parent = nullptr;

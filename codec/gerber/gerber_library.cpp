@@ -295,34 +295,43 @@ bool CGERBER_File::ReadFile() {
       lastPercent = percent;
     }
   };
-  // Most blocks of a Gerber file are plain coordinate blocks drawing with the selected
-  // aperture: the select makes their entity at once and keeps nothing of them, so they are
-  // read straight from the buffer into one record used again for each of them.
-  std::unique_ptr<CGERBER_Record_XYCoord> plainBlock;
+  // Most blocks of a Gerber file are plain blocks (coordinates, D codes): they are read
+  // straight from the buffer. A coordinate block drawing with the selected aperture makes its
+  // entity at once and leaves nothing kept, so one record serves all of them.
+  std::unique_ptr<CGERBER_Record_XYCoord> selectDraw;
+  SGERBER_PlainBlock plain;
   if (fileType == FileLoaderTypeGerber) {
     SGERBER_RecordInfo info;
     info.recordType = GerberRecordX;
-    plainBlock = std::make_unique<CGERBER_Record_XYCoord>(info, p, GetWriter(), this);
+    selectDraw = std::make_unique<CGERBER_Record_XYCoord>(info, p, GetWriter(), this);
   }
   // The reading stops at the first allocation that fails.
   while (!OutOfMemory()) {
-    if (plainBlock != nullptr && !stack.empty()) {
-      CGERBER_Record* select = stack.back();
-      const eGERBER_RECORDTYPE selectType = select->GetRecordType();
-      if ((selectType == GerberRecordDnn || selectType == GerberRecordG54) &&
-          plainBlock->ReadPlainBlock_GERBER()) {
-        progress(plainBlock->filePosition);
-        select->AddChild(plainBlock.get());
-        continue;
+    CGERBER_Record* record = nullptr;
+    bool madePlain = false;
+    if (selectDraw != nullptr && !stack.empty() && p->PeekPlainBlock(plain)) {
+      CGERBER_Record* top = stack.back();
+      const eGERBER_RECORDTYPE topType = top->GetRecordType();
+      if ((topType == GerberRecordDnn || topType == GerberRecordG54) &&
+          plain.words[0].letter != 'D') {
+        if (selectDraw->ReadPlainBlock_GERBER(plain)) {
+          progress(selectDraw->filePosition);
+          top->AddChild(selectDraw.get());
+          continue;
+        }
+      } else if (creator->CreateRecordOfPlainBlock(plain, record)) {
+        if (record == nullptr) continue;
+        madePlain = true;
       }
     }
-    CGERBER_Record* record = nullptr;
-    bool readOk = false;
-    if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
-      delete record;
-      break;
+    if (!madePlain) {
+      bool readOk = false;
+      if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
+        delete record;
+        break;
+      }
+      if (record == nullptr) continue;
     }
-    if (record == nullptr) continue;
     progress(record->filePosition);
     hits.BeforeOffer(stack, record);
     bool taken = !stack.empty() && stack.back()->AddChild(record);

@@ -107,21 +107,20 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
   return n;
 }
 
-int CGERBER_ParserBuffer::ScanCoordinateBlock(SGERBER_CoordWord* words, int& count,
-                                              int& skipped) const {
-  count = 0;
-  skipped = 0;
-  if (buffer == nullptr) return 0;
+bool CGERBER_ParserBuffer::ScanPlainBlock(SGERBER_PlainBlock& block) const {
+  block.count = 0;
+  if (buffer == nullptr) return false;
   unsigned char const* p = readPointer;
   unsigned char const* const end = dataEnd;
   while (p < end && (*p == '\r' || *p == '\n' || *p == 0)) ++p;
-  if (p == end || (*p != 'X' && *p != 'Y')) return 0;
+  if (p == end || (*p != 'X' && *p != 'Y' && *p != 'D')) return false;
   unsigned char const* const first = p;
+  const bool code = *p == 'D';
   for (;;) {
-    if (p == end) return 0;
+    if (p == end) return false;
     const unsigned char letter = *p;
     if (letter == '*') break;
-    if (count == kMaxCoordWords) return 0;
+    if (block.count == SGERBER_PlainBlock::kMaxWords || (code && block.count == 1)) return false;
     bool negative = false;
     int limit = 3;
     if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
@@ -131,24 +130,25 @@ int CGERBER_ParserBuffer::ScanCoordinateBlock(SGERBER_CoordWord* words, int& cou
         ++p;
       }
     } else if (letter != 'D') {
-      return 0;
+      return false;
     }
     ++p;
     // At most nine digits, so that the value never leaves int32_t.
     int digits = 0;
     int value = 0;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (++digits > limit) return 0;
+      if (++digits > limit) return false;
       value = value * 10 + (*p - '0');
     }
-    if (digits == 0 || (letter == 'D' && (value < 1 || value > 3))) return 0;
-    SGERBER_CoordWord& word = words[count++];
+    if (digits == 0 || (letter == 'D' && (value < 1 || (!code && value > 3)))) return false;
+    SGERBER_CoordWord& word = block.words[block.count++];
     word.letter = letter;
     word.value = negative ? -value : value;
     word.digits = digits;
   }
-  skipped = static_cast<int>(first - readPointer);
-  return static_cast<int>(p + 1 - readPointer);
+  block.bytes = static_cast<int>(p + 1 - readPointer);
+  block.length = static_cast<int>(p + 1 - first);
+  return true;
 }
 
 // ---- parser
@@ -370,22 +370,15 @@ long long CGERBER_Parser::GetNextBlockPosition() {
   return lineHandedBack ? handedBackPosition : GetFilePosition();
 }
 
-int CGERBER_Parser::PeekCoordinateBlock(SGERBER_CoordWord* words, int& count,
-                                        int& blockLength) const {
-  count = 0;
-  blockLength = 0;
-  if (lineHandedBack || parserBuffer == nullptr) return 0;
-  int skipped = 0;
-  const int bytes =
-      static_cast<CGERBER_ParserBuffer const*>(parserBuffer)->ScanCoordinateBlock(words, count,
-                                                                                 skipped);
-  blockLength = bytes - skipped;
-  return bytes;
+bool CGERBER_Parser::PeekPlainBlock(SGERBER_PlainBlock& block) const {
+  block.count = 0;
+  if (lineHandedBack || parserBuffer == nullptr) return false;
+  return static_cast<CGERBER_ParserBuffer const*>(parserBuffer)->ScanPlainBlock(block);
 }
 
-void CGERBER_Parser::SkipCoordinateBlock(int bytes) {
-  if (parserBuffer == nullptr || bytes <= 0) return;
-  static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(bytes);
+void CGERBER_Parser::SkipPlainBlock(SGERBER_PlainBlock const& block) {
+  if (parserBuffer == nullptr || block.bytes <= 0) return;
+  static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(block);
   SetLineLength(0);
   SetCurOperBufPosition(0);
 }

@@ -244,6 +244,55 @@ bool CGERBER_RecordCreator::CreateRecordAndReadRecordData(CGERBER_Record*& recor
   return true;
 }
 
+bool CGERBER_RecordCreator::CreateRecordOfPlainBlock(SGERBER_PlainBlock const& block,
+                                                     CGERBER_Record*& record) {
+  record = nullptr;
+  if (parser == nullptr || file == nullptr || block.count <= 0) return false;
+  SGERBER_CoordWord const& first = block.words[0];
+  SGERBER_RecordInfo info;
+  info.filePosition = parser->GetNextBlockPosition();
+  info.blockLength = static_cast<short>(block.length);
+  if (first.letter != 'D') {
+    info.recordType = first.letter == 'X' ? GerberRecordX : GerberRecordY;
+    auto* coordinates = new CGERBER_Record_XYCoord(info, parser, writer, file);
+    if (!coordinates->ReadPlainBlock_GERBER(block)) {
+      delete coordinates;
+      return false;
+    }
+    record = coordinates;
+    return true;
+  }
+  const int code = first.value;
+  if (code > 3 && code < 10) return false;
+  parser->SkipPlainBlock(block);
+  switch (code) {
+    case 1: file->SetExposure(GerberExposureOn); return true;
+    case 2:
+      file->SetExposure(GerberExposureOff);
+      file->CountBareMove();
+      return true;
+    case 3: {
+      info.recordType = GerberRecordD03;
+      auto* flash = new CGERBER_Record_D03_FlashAperture(info, parser, writer, file);
+      flash->coordFormat = GerberCurrentCoordFormat(*file);
+      file->GetCurCoord(flash->pointX, flash->pointY, true);
+      flash->layerPolarity = file->GetCurLayerPolarity();
+      record = flash;
+      break;
+    }
+    default: {
+      info.recordType = GerberRecordDnn;
+      auto* select = new CGERBER_Record_Dnn_ApertureDefinedByAD(info, parser, writer, file);
+      select->apertureCode = code;
+      file->SetCurApertureCodeNumber(code);
+      record = select;
+      break;
+    }
+  }
+  record->layerId = file->GetCurLayerID();
+  return true;
+}
+
 CGERBER_Record* CGERBER_RecordCreator::MakeReadRecord(SGERBER_RecordInfo const& info) {
   auto make = [&](auto* tag) -> CGERBER_Record* {
     using Record = std::remove_pointer_t<decltype(tag)>;

@@ -1,8 +1,8 @@
-// The reading takes plain coordinate blocks (X, Y, I, J and D01-D03 words closed by "*") straight
-// from the buffer while an aperture is selected; every other block goes through the line and a
-// record of its own. Both roads must give the same document: each text below is read as it
-// stands and as its twin, in which a space before the "*" of every block that begins with X or Y
-// sends the block down the line road (the space ends the words there and changes nothing else).
+// The reading takes plain blocks (X, Y, I, J and D01-D03 words, or a D code alone, closed by "*")
+// straight from the buffer; every other block goes through the line. Both roads must give the
+// same document: each text below is read as it stands and as its twin, in which a space before
+// the "*" of every block that begins with X, Y or D sends the block down the line road (the
+// space ends the words there and changes nothing else).
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 using namespace gerber_test;
 
-// The text with a space before the "*" of each block that begins with X or Y (after the line
+// The text with a space before the "*" of each block that begins with X, Y or D (after the line
 // ends and zero bytes before it) outside parameter blocks.
 std::string LineRoadTwin(std::string const& text) {
   std::string out;
@@ -34,7 +34,7 @@ std::string LineRoadTwin(std::string const& text) {
     if (c == '*' && !parameter) {
       size_t k = blockStart;
       while (k < out.size() && (out[k] == '\r' || out[k] == '\n' || out[k] == '\0')) ++k;
-      if (k < out.size() && (out[k] == 'X' || out[k] == 'Y')) out += ' ';
+      if (k < out.size() && (out[k] == 'X' || out[k] == 'Y' || out[k] == 'D')) out += ' ';
       out += c;
       blockStart = out.size();
       continue;
@@ -87,6 +87,10 @@ TEST(GerberPlainBlocks, ReadAsTheLineReadsThem) {
        head + "D10*X999999999Y0D02*X0000000001Y1D01*X00012Y0000000000005D01*M02*"},
       {"other D codes and letters end the words",
        head + "D10*X1Y1D02*X2Y2D04*X3Y3D01D11*X4Y4D010*X5Y5D0001*X6G01Y6D01*M02*"},
+      {"D codes alone: exposures, flashes, selects of known and unknown apertures",
+       head + "D10*X1Y1D02*X2Y2*D01*X3Y3*D02*X4Y4*D03*D11*D03*D5*X6Y6D03*D0011*X7Y7D03*"
+              "D12*X8Y8D01*D10*X9Y9D03*G36*X0Y0*D02*X50Y0*D01*X50Y50*D01*D02*X9Y9D01*X9Y0D01*"
+              "X0Y50*D01*G37*M02*"},
       {"line ends, zero bytes and a block split by a line end",
        head + "D10*\r\n\r\nX1Y1D02*\n" + std::string(1, '\0') + "X2Y2D01*X3Y3\nD01*M02*"},
       {"clear polarity draws and flashes",
@@ -113,17 +117,19 @@ TEST(GerberPlainBlocks, ReadAsTheLineReadsThem) {
   }
 }
 
-// The scan of the buffer: the words of a plain coordinate block, or nothing for any other
-// block, one that the buffer does not hold whole, and a block handed back to the line.
+// The scan of the buffer: the words of a plain block, or nothing for any other block, one that
+// the buffer does not hold whole, and a block handed back to the line.
 TEST(GerberPlainBlocks, ScanGivesTheWordsOrNothing) {
   struct SCase {
     char const* block;
     char const* letters;  // empty: refused
   } const cases[] = {
-      {"X1Y2D01*", "XYD"}, {"\r\nY-3X+4*", "YX"},     {"X1I2J3D03*", "XIJD"},
-      {"X1Y2D04*", ""},    {"X1Y2 *", ""},              {"G01X1Y2*", ""},
-      {"D01X1*", ""},      {"X1Y2D01", ""},             {"X1234567890*", ""},
-      {"XY2*", ""},        {"X1Y2\nD01*", ""},          {"X1Y2D01D02D03X4Y5I6J7D1*", ""},
+      {"X1Y2D01*", "XYD"}, {"\r\nY-3X+4*", "YX"}, {"X1I2J3D03*", "XIJD"}, {"D11*", "D"},
+      {"D02*", "D"},       {"D999*", "D"},         {"D0*", ""},             {"D1000*", ""},
+      {"D-1*", ""},        {"D11X1*", ""},          {"X1Y2D04*", ""},        {"X1Y2D10*", ""},
+      {"X1Y2 *", ""},      {"G01X1Y2*", ""},        {"I1X1*", ""},           {"X1Y2D01", ""},
+      {"X1234567890*", ""}, {"XY2*", ""},           {"X1Y2\nD01*", ""},
+      {"X1Y2D01D02D03X4Y5I6J7D1*", ""},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.block);
@@ -131,38 +137,36 @@ TEST(GerberPlainBlocks, ScanGivesTheWordsOrNothing) {
     // A block read first fills the buffer.
     Session session("G04 first*" + block);
     ASSERT_EQ(session.NextBlock(), "G04 first*");
-    SGERBER_CoordWord words[CGERBER_ParserBuffer::kMaxCoordWords];
-    int count = -1;
-    int length = -1;
-    const int bytes = session.parser()->PeekCoordinateBlock(words, count, length);
+    SGERBER_PlainBlock plain;
+    const bool scanned = session.parser()->PeekPlainBlock(plain);
     const std::string letters = c.letters;
     if (letters.empty()) {
-      EXPECT_EQ(bytes, 0);
+      EXPECT_FALSE(scanned);
       continue;
     }
-    ASSERT_EQ(count, static_cast<int>(letters.size()));
-    EXPECT_EQ(bytes, static_cast<int>(block.size()));
-    EXPECT_EQ(length, static_cast<int>(block.size() - block.find_first_not_of("\r\n")));
+    ASSERT_TRUE(scanned);
+    ASSERT_EQ(plain.count, static_cast<int>(letters.size()));
+    EXPECT_EQ(plain.bytes, static_cast<int>(block.size()));
+    EXPECT_EQ(plain.length, static_cast<int>(block.size() - block.find_first_not_of("\r\n")));
     std::string seen;
-    for (int w = 0; w < count; ++w) seen += static_cast<char>(words[w].letter);
+    for (int w = 0; w < plain.count; ++w) seen += static_cast<char>(plain.words[w].letter);
     EXPECT_EQ(seen, letters);
   }
   Session signs("G04*Y-3X+0004*X5*");
   ASSERT_EQ(signs.NextBlock(), "G04*");
-  SGERBER_CoordWord words[CGERBER_ParserBuffer::kMaxCoordWords];
-  int count = 0, length = 0;
-  const int bytes = signs.parser()->PeekCoordinateBlock(words, count, length);
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(words[0].value, -3);
-  EXPECT_EQ(words[0].digits, 1);
-  EXPECT_EQ(words[1].value, 4);
-  EXPECT_EQ(words[1].digits, 4);
+  SGERBER_PlainBlock plain;
+  ASSERT_TRUE(signs.parser()->PeekPlainBlock(plain));
+  ASSERT_EQ(plain.count, 2);
+  EXPECT_EQ(plain.words[0].value, -3);
+  EXPECT_EQ(plain.words[0].digits, 1);
+  EXPECT_EQ(plain.words[1].value, 4);
+  EXPECT_EQ(plain.words[1].digits, 4);
   // Passing over the block leaves the next one for the line.
-  signs.parser()->SkipCoordinateBlock(bytes);
+  signs.parser()->SkipPlainBlock(plain);
   EXPECT_EQ(signs.NextBlock(), "X5*");
   // A block handed back is read again from the line, not scanned in the buffer.
   signs.parser()->UnreadLine(0);
-  EXPECT_EQ(signs.parser()->PeekCoordinateBlock(words, count, length), 0);
+  EXPECT_FALSE(signs.parser()->PeekPlainBlock(plain));
   EXPECT_EQ(signs.NextBlock(), "X5*");
 }
 
