@@ -129,15 +129,16 @@ bool CGERBER_Record_XYCoord::ReadData_GERBER() {
 
 bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& block) {
   if (!CanRead() || block.count <= 0 || block.words[0].letter == 'D') return false;
-  SGERBER_CoordWord words[SGERBER_PlainBlock::kMaxWords];
   const int count = block.count;
-  for (int w = 0; w < count; ++w) words[w] = block.words[w];
+  SGERBER_CoordWord const* words = block.words;
+  SGERBER_CoordWord restoredWords[SGERBER_PlainBlock::kMaxWords];
   if (!file->GetOmitLeadingZeroes()) {
     // Omitted trailing zeros restored by the axis format, as ReadCoords does; a value that
     // leaves int32_t is left to it.
     SGERBER_CoordFormat const f = GerberCurrentCoordFormat(*file);
     for (int w = 0; w < count; ++w) {
-      SGERBER_CoordWord& word = words[w];
+      SGERBER_CoordWord& word = restoredWords[w];
+      word = words[w];
       if (word.letter == 'D') continue;
       const bool xAxis = word.letter == 'X' || word.letter == 'I';
       const int digits = static_cast<int>(xAxis ? f.xInt + f.xDec : f.yInt + f.yDec);
@@ -148,6 +149,7 @@ bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& blo
       }
       word.value = static_cast<int>(restored);
     }
+    words = restoredWords;
   }
   filePosition = parser->GetNextBlockPosition();
   parser->SkipPlainBlock(block);
@@ -159,9 +161,17 @@ bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& blo
   interpolationType = file->GetInterpolationType();
   disable360CircularInterpolation = file->GetDisable360CircularInterpolation();
   coordFormat = GerberCurrentCoordFormat(*file);
-  file->GetCurCoord(startX, startY, true);
   int x = 0, y = 0, i = 0, j = 0;
   file->GetCurCoord(x, y, false);
+  int zeroX = 0, zeroY = 0;
+  file->GetCurWorkZero(zeroX, zeroY);
+  // Without a work zero the points are the coordinates as they stand.
+  const bool shifted = zeroX != 0 || zeroY != 0;
+  if (shifted) {
+    file->GetCurCoord(startX, startY, true);
+  } else {
+    startX = x, startY = y;
+  }
   for (int w = 0; w < count; ++w) {
     SGERBER_CoordWord const& word = words[w];
     switch (word.letter) {
@@ -177,7 +187,11 @@ bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& blo
     }
   }
   file->SetCurCoord(x, y);
-  file->GetCurCoord(endX, endY, true);
+  if (shifted) {
+    file->GetCurCoord(endX, endY, true);
+  } else {
+    endX = x, endY = y;
+  }
   shiftI = i;
   shiftJ = j;
   exposure = file->GetExposure();

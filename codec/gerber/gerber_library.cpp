@@ -75,6 +75,7 @@ void CGERBER_Library::MakeToolOfClosedSelect() {
   auto* tool = static_cast<SVORN2DBaseTool*>(select->CreateBaseEntity());
   if (tool != nullptr) tool->aperture = nullptr;  // given when the library is made
   madeTools.back().tool = tool;
+  if (select->entities.empty()) spareEntities.swap(select->entities);
   delete select;
   childRecords.back() = nullptr;
 }
@@ -97,6 +98,12 @@ bool CGERBER_Library::AddChild(CGERBER_Record* child) {
     case GerberRecordEOF: return false;
     case GerberRecordAD:
     case GerberRecordAM: child->CreateBaseEntity(); break;
+    case GerberRecordDnn:
+    case GerberRecordG54: {
+      auto* select = static_cast<CGERBER_Record_Dnn_ApertureDefinedByAD*>(child);
+      if (select->entities.empty()) select->entities.swap(spareEntities);
+      break;
+    }
     default: break;
   }
   // The region polygons met since the last other record keep their place before it.

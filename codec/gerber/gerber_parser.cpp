@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -107,6 +108,52 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
   return n;
 }
 
+namespace {
+
+// The longest stretch the scan of a plain block looks at: per word its letter, a sign and up to
+// ten digits (the tenth refuses the block), then the byte after the last word.
+constexpr ptrdiff_t kLongestPlainScan = SGERBER_PlainBlock::kMaxWords * 12 + 1;
+
+// ScanPlainBlock from the first byte of the block; with kNearEnd every byte is checked against
+// the end of the data, without it the data is known to hold kLongestPlainScan bytes.
+template <bool kNearEnd>
+unsigned char const* ScanPlainWords(unsigned char const* p, unsigned char const* const end,
+                                    SGERBER_PlainBlock& block) {
+  const bool code = *p == 'D';
+  for (;;) {
+    if (kNearEnd && p == end) return nullptr;
+    const unsigned char letter = *p;
+    if (letter == '*') return p;
+    if (block.count == SGERBER_PlainBlock::kMaxWords || (code && block.count == 1)) return nullptr;
+    bool negative = false;
+    int limit = 3;
+    if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
+      limit = 9;
+      if ((!kNearEnd || p + 1 < end) && (p[1] == '-' || p[1] == '+')) {
+        negative = p[1] == '-';
+        ++p;
+      }
+    } else if (letter != 'D') {
+      return nullptr;
+    }
+    ++p;
+    // At most nine digits, so that the value never leaves int32_t.
+    int digits = 0;
+    int value = 0;
+    for (; (!kNearEnd || p < end) && static_cast<unsigned>(*p - '0') < 10; ++p) {
+      if (++digits > limit) return nullptr;
+      value = value * 10 + (*p - '0');
+    }
+    if (digits == 0 || (letter == 'D' && (value < 1 || (!code && value > 3)))) return nullptr;
+    SGERBER_CoordWord& word = block.words[block.count++];
+    word.letter = letter;
+    word.value = negative ? -value : value;
+    word.digits = digits;
+  }
+}
+
+}  // namespace
+
 bool CGERBER_ParserBuffer::ScanPlainBlock(SGERBER_PlainBlock& block) const {
   block.count = 0;
   if (buffer == nullptr) return false;
@@ -115,39 +162,12 @@ bool CGERBER_ParserBuffer::ScanPlainBlock(SGERBER_PlainBlock& block) const {
   while (p < end && (*p == '\r' || *p == '\n' || *p == 0)) ++p;
   if (p == end || (*p != 'X' && *p != 'Y' && *p != 'D')) return false;
   unsigned char const* const first = p;
-  const bool code = *p == 'D';
-  for (;;) {
-    if (p == end) return false;
-    const unsigned char letter = *p;
-    if (letter == '*') break;
-    if (block.count == SGERBER_PlainBlock::kMaxWords || (code && block.count == 1)) return false;
-    bool negative = false;
-    int limit = 3;
-    if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
-      limit = 9;
-      if (p + 1 < end && (p[1] == '-' || p[1] == '+')) {
-        negative = p[1] == '-';
-        ++p;
-      }
-    } else if (letter != 'D') {
-      return false;
-    }
-    ++p;
-    // At most nine digits, so that the value never leaves int32_t.
-    int digits = 0;
-    int value = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (++digits > limit) return false;
-      value = value * 10 + (*p - '0');
-    }
-    if (digits == 0 || (letter == 'D' && (value < 1 || (!code && value > 3)))) return false;
-    SGERBER_CoordWord& word = block.words[block.count++];
-    word.letter = letter;
-    word.value = negative ? -value : value;
-    word.digits = digits;
-  }
-  block.bytes = static_cast<int>(p + 1 - readPointer);
-  block.length = static_cast<int>(p + 1 - first);
+  unsigned char const* const star = end - p >= kLongestPlainScan
+                                        ? ScanPlainWords<false>(p, end, block)
+                                        : ScanPlainWords<true>(p, end, block);
+  if (star == nullptr) return false;
+  block.bytes = static_cast<int>(star + 1 - readPointer);
+  block.length = static_cast<int>(star + 1 - first);
   return true;
 }
 
@@ -379,8 +399,10 @@ bool CGERBER_Parser::PeekPlainBlock(SGERBER_PlainBlock& block) const {
 void CGERBER_Parser::SkipPlainBlock(SGERBER_PlainBlock const& block) {
   if (parserBuffer == nullptr || block.bytes <= 0) return;
   static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(block);
-  SetLineLength(0);
-  SetCurOperBufPosition(0);
+  if (GetCurOperBufferSize() != 0 || GetCurOperBufPosition() != 0) {
+    SetLineLength(0);
+    SetCurOperBufPosition(0);
+  }
 }
 
 bool CGERBER_Parser::ReadByte(unsigned char& out, int pos, bool consume) {
