@@ -386,23 +386,11 @@ void CGERBER_Parser::UnreadLine(long long blockStart) {
   SetCurOperBufPosition(0);
 }
 
-long long CGERBER_Parser::GetNextBlockPosition() {
-  return lineHandedBack ? handedBackPosition : GetFilePosition();
-}
 
 bool CGERBER_Parser::PeekPlainBlock(SGERBER_PlainBlock& block) const {
   block.count = 0;
   if (lineHandedBack || parserBuffer == nullptr) return false;
   return static_cast<CGERBER_ParserBuffer const*>(parserBuffer)->ScanPlainBlock(block);
-}
-
-void CGERBER_Parser::SkipPlainBlock(SGERBER_PlainBlock const& block) {
-  if (parserBuffer == nullptr || block.bytes <= 0) return;
-  static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(block);
-  if (GetCurOperBufferSize() != 0 || GetCurOperBufPosition() != 0) {
-    SetLineLength(0);
-    SetCurOperBufPosition(0);
-  }
 }
 
 bool CGERBER_Parser::ReadByte(unsigned char& out, int pos, bool consume) {

@@ -11,10 +11,11 @@
 
 // One word of a plain block: its letter (X, Y, I, J or D), its value and the number of its
 // digits, the sign not counted.
+// Left uninitialised: the scan fills the words it gives.
 struct SGERBER_CoordWord {
-  unsigned char letter = 0;
-  int value = 0;
-  int digits = 0;
+  unsigned char letter;
+  int value;
+  int digits;
 };
 
 // A plain block as CGERBER_ParserBuffer::ScanPlainBlock finds it in the buffer: its words in
@@ -81,13 +82,22 @@ class VORN_EXPORT CGERBER_Parser : public CDECODER_TextParser {
   // stream itself is not moved (so a gzip input is never sought back).
   void UnreadLine(long long blockStart);
   // The stream position of the block the next ReadLineIntoBuffer gives.
-  long long GetNextBlockPosition();
+  long long GetNextBlockPosition() {
+    return lineHandedBack ? handedBackPosition : GetFilePosition();
+  }
   // The next block when it is a plain block (CGERBER_ParserBuffer::ScanPlainBlock), for the
   // reading's fast path; false when a block was handed back or the next block is of another
   // form. Nothing moves.
   bool PeekPlainBlock(SGERBER_PlainBlock& block) const;
   // Moves past the block PeekPlainBlock gave; the line is left empty.
-  void SkipPlainBlock(SGERBER_PlainBlock const& block);
+  void SkipPlainBlock(SGERBER_PlainBlock const& block) {
+    if (parserBuffer == nullptr || block.bytes <= 0) return;
+    static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(block);
+    if (GetCurOperBufferSize() != 0 || GetCurOperBufPosition() != 0) {
+      SetLineLength(0);
+      SetCurOperBufPosition(0);
+    }
+  }
 
   // Every reader takes a position (-1: the cursor) and a consume flag; a read that succeeds
   // with consume moves the cursor past what it read, any failure leaves it. A position outside
