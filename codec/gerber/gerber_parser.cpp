@@ -1,6 +1,7 @@
 #include "gerber_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -110,9 +111,39 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
 
 namespace {
 
-// The longest stretch the scan of a plain block looks at: per word its letter, a sign and up to
-// ten digits (the tenth refuses the block), then the byte after the last word.
+// The longest stretch the scan of a plain block looks at: per word its letter, a sign and the
+// ten bytes of its digit run, then the byte after the last word.
 constexpr ptrdiff_t kLongestPlainScan = SGERBER_PlainBlock::kMaxWords * 12 + 1;
+
+// The run of ASCII digits at p, counted up to ten: how many and, up to nine, their value. Reads
+// the ten bytes at p, eight of them at once: a byte is a digit when its high half is 3 and stays
+// 3 with 6 added; the digits, moved to the top of the word, are then summed in pairs, fours and
+// eights (a carry out of a byte above 0xF9 changes only the bytes after the first non-digit).
+inline int DigitRun(unsigned char const* p, int& value) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr uint64_t kThrees = 0x3030303030303030ULL;
+  uint64_t chunk = 0;
+  std::memcpy(&chunk, p, sizeof chunk);
+  const uint64_t other =
+      ((chunk & kHigh) ^ kThrees) | (((chunk + 0x0606060606060606ULL) & kHigh) ^ kThrees);
+  const int n = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+  if (n == 0) {
+    value = 0;
+    return 0;
+  }
+  uint64_t v = (chunk & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - n));
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  int total = static_cast<int>(static_cast<uint32_t>(v));
+  int count = n;
+  if (n == 8 && static_cast<unsigned>(p[8] - '0') < 10) {
+    total = total * 10 + (p[8] - '0');
+    count = static_cast<unsigned>(p[9] - '0') < 10 ? 10 : 9;
+  }
+  value = total;
+  return count;
+}
 
 // ScanPlainBlock from the first byte of the block; with kNearEnd every byte is checked against
 // the end of the data, without it the data is known to hold kLongestPlainScan bytes.
@@ -140,9 +171,15 @@ unsigned char const* ScanPlainWords(unsigned char const* p, unsigned char const*
     // At most nine digits, so that the value never leaves int32_t.
     int digits = 0;
     int value = 0;
-    for (; (!kNearEnd || p < end) && static_cast<unsigned>(*p - '0') < 10; ++p) {
-      if (++digits > limit) return nullptr;
-      value = value * 10 + (*p - '0');
+    if (kNearEnd || std::endian::native != std::endian::little) {
+      for (; (!kNearEnd || p < end) && static_cast<unsigned>(*p - '0') < 10; ++p) {
+        if (++digits > limit) return nullptr;
+        value = value * 10 + (*p - '0');
+      }
+    } else {
+      digits = DigitRun(p, value);
+      if (digits > limit) return nullptr;
+      p += digits;
     }
     if (digits == 0 || (letter == 'D' && (value < 1 || (!code && value > 3)))) return nullptr;
     SGERBER_CoordWord& word = block.words[block.count++];

@@ -129,13 +129,18 @@ TEST(GerberPlainBlocks, ScanGivesTheWordsOrNothing) {
       {"D-1*", ""},        {"D11X1*", ""},          {"X1Y2D04*", ""},        {"X1Y2D10*", ""},
       {"X1Y2 *", ""},      {"G01X1Y2*", ""},        {"I1X1*", ""},           {"X1Y2D01", ""},
       {"X1234567890*", ""}, {"XY2*", ""},           {"X1Y2\nD01*", ""},
-      {"X1Y2D01D02D03X4Y5I6J7D1*", ""},
+      {"X1Y2D01D02D03X4Y5I6J7D1*", ""}, {"X123456789Y-87654321I1234567J0D02*", "XYIJD"},
+      {"X12345678Y1*", "XY"},            {"Y00000000001*", ""},
   };
-  for (auto const& c : cases) {
+  // Each block at the end of the data and followed by more than the longest block, where the
+  // scan takes its digits eight at a time.
+  const std::string tail(200, '\n');
+  for (auto const& c : cases) for (std::string const& after : {std::string(), tail}) {
     SCOPED_TRACE(c.block);
+    SCOPED_TRACE(after.empty() ? "at the end" : "before more");
     const std::string block = c.block;
     // A block read first fills the buffer.
-    Session session("G04 first*" + block);
+    Session session("G04 first*" + block + after);
     ASSERT_EQ(session.NextBlock(), "G04 first*");
     SGERBER_PlainBlock plain;
     const bool scanned = session.parser()->PeekPlainBlock(plain);
@@ -161,6 +166,22 @@ TEST(GerberPlainBlocks, ScanGivesTheWordsOrNothing) {
   EXPECT_EQ(plain.words[0].digits, 1);
   EXPECT_EQ(plain.words[1].value, 4);
   EXPECT_EQ(plain.words[1].digits, 4);
+  // Runs of one to nine digits give their values in either scan.
+  for (std::string const& after : {std::string(), tail}) {
+    for (int digits = 1; digits <= 9; ++digits) {
+      const std::string number = std::string("907153824").substr(0, static_cast<size_t>(digits));
+      // Y with a leading zero in place of the first digit.
+      Session one("G04*X" + number + "Y-0" + number.substr(1) + "*" + after);
+      ASSERT_EQ(one.NextBlock(), "G04*");
+      SGERBER_PlainBlock run;
+      ASSERT_TRUE(one.parser()->PeekPlainBlock(run)) << number;
+      ASSERT_EQ(run.count, 2);
+      EXPECT_EQ(run.words[0].value, std::stoi(number));
+      EXPECT_EQ(run.words[0].digits, digits);
+      EXPECT_EQ(run.words[1].value, digits > 1 ? -std::stoi(number.substr(1)) : 0) << number;
+      EXPECT_EQ(run.words[1].digits, digits);
+    }
+  }
   // Passing over the block leaves the next one for the line.
   signs.parser()->SkipPlainBlock(plain);
   EXPECT_EQ(signs.NextBlock(), "X5*");
