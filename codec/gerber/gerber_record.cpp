@@ -114,44 +114,53 @@ class CRecordPool {
   long long live;
 };
 
+// The pool of the calling thread with the records of the thread alive now and the most alive
+// at once, pooled or not: one thread-local object, so that a record costs one look-up of it.
 // Zero-initialised (chunkBytes 0 meaning the first chunk's size) so that no constructor runs.
-thread_local CRecordPool pool;
+struct SThreadRecords {
+  CRecordPool pool;
+  long long live;
+  long long peak;
+};
+thread_local SThreadRecords threadRecords;
 
-CRecordPool& Pool() { return pool; }
-
-// The records of the thread alive now and the most alive at once, pooled or not.
-thread_local long long liveRecords = 0;
-thread_local long long peakRecords = 0;
-
-void* NewRecordBlock(size_t size) {
-  if (kPooled && size <= CRecordPool::kLargest) {
-    if (void* block = Pool().Take(size)) return block;
-    throw std::bad_alloc();
-  }
-  return ::operator new(size);
+// The calling thread's records, looked up once: the compiler would otherwise look the
+// thread-local object up again for each of its fields.
+SThreadRecords& ThreadRecords() {
+  SThreadRecords* records = &threadRecords;
+  asm("" : "+r"(records));
+  return *records;
 }
 
 }  // namespace
 
 void* CGERBER_Record::operator new(size_t size) {
-  void* block = NewRecordBlock(size);
-  if (++liveRecords > peakRecords) peakRecords = liveRecords;
+  SThreadRecords& records = ThreadRecords();
+  void* block = nullptr;
+  if (kPooled && size <= CRecordPool::kLargest) {
+    block = records.pool.Take(size);
+    if (block == nullptr) throw std::bad_alloc();
+  } else {
+    block = ::operator new(size);
+  }
+  if (++records.live > records.peak) records.peak = records.live;
   return block;
 }
 
-void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
+void CGERBER_Record::ReleaseFreeBlocks() { threadRecords.pool.Release(); }
 
-long long CGERBER_Record::LiveRecords() { return liveRecords; }
+long long CGERBER_Record::LiveRecords() { return threadRecords.live; }
 
-long long CGERBER_Record::PeakRecords() { return peakRecords; }
+long long CGERBER_Record::PeakRecords() { return threadRecords.peak; }
 
-void CGERBER_Record::ResetPeakRecords() { peakRecords = liveRecords; }
+void CGERBER_Record::ResetPeakRecords() { threadRecords.peak = threadRecords.live; }
 
 void CGERBER_Record::operator delete(void* memory, size_t size) {
   if (memory == nullptr) return;
-  --liveRecords;
+  SThreadRecords& records = ThreadRecords();
+  --records.live;
   if (kPooled && size <= CRecordPool::kLargest) {
-    Pool().Keep(memory, size);
+    records.pool.Keep(memory, size);
     return;
   }
   ::operator delete(memory);
