@@ -128,7 +128,9 @@ bool CGERBER_Record_XYCoord::ReadData_GERBER() {
 }
 
 bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& block) {
-  if (!CanRead() || block.count <= 0 || block.words[0].letter == 'D') return false;
+  if (!CanRead() || block.count <= 0 ||
+      (block.words[0].letter != 'X' && block.words[0].letter != 'Y'))
+    return false;
   const int count = block.count;
   SGERBER_CoordWord const* words = block.words;
   SGERBER_CoordWord restoredWords[SGERBER_PlainBlock::kMaxWords];

@@ -319,8 +319,9 @@ bool CGERBER_File::ReadFile() {
     if (selectDraw != nullptr && !stack.empty() && p->PeekPlainBlock(plain)) {
       CGERBER_Record* top = stack.back();
       const eGERBER_RECORDTYPE topType = top->GetRecordType();
+      const unsigned char first = plain.words[0].letter;
       if ((topType == GerberRecordDnn || topType == GerberRecordG54) &&
-          plain.words[0].letter != 'D') {
+          (first == 'X' || first == 'Y')) {
         if (selectDraw->ReadPlainBlock_GERBER(plain)) {
           progress(selectDraw->filePosition);
           top->AddChild(selectDraw.get());

@@ -150,7 +150,7 @@ inline int DigitRun(unsigned char const* p, int& value) {
 template <bool kNearEnd>
 unsigned char const* ScanPlainWords(unsigned char const* p, unsigned char const* const end,
                                     SGERBER_PlainBlock& block) {
-  const bool code = *p == 'D';
+  const bool code = *p == 'D' || *p == 'G';
   for (;;) {
     if (kNearEnd && p == end) return nullptr;
     const unsigned char letter = *p;
@@ -164,7 +164,7 @@ unsigned char const* ScanPlainWords(unsigned char const* p, unsigned char const*
         negative = p[1] == '-';
         ++p;
       }
-    } else if (letter != 'D') {
+    } else if (letter == 'G' ? !(code && block.count == 0) : letter != 'D') {
       return nullptr;
     }
     ++p;
@@ -197,7 +197,7 @@ bool CGERBER_ParserBuffer::ScanPlainBlock(SGERBER_PlainBlock& block) const {
   unsigned char const* p = readPointer;
   unsigned char const* const end = dataEnd;
   while (p < end && (*p == '\r' || *p == '\n' || *p == 0)) ++p;
-  if (p == end || (*p != 'X' && *p != 'Y' && *p != 'D')) return false;
+  if (p == end || (*p != 'X' && *p != 'Y' && *p != 'D' && *p != 'G')) return false;
   unsigned char const* const first = p;
   unsigned char const* const star = end - p >= kLongestPlainScan
                                         ? ScanPlainWords<false>(p, end, block)

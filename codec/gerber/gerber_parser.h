@@ -45,8 +45,8 @@ class VORN_EXPORT CGERBER_ParserBuffer : public CDECODER_ParserBuffer {
   // A plain block at the read position, looked at where it lies in the buffer, after the CR,
   // LF and zero bytes ReadLine passes over: either a coordinate block, words X, Y, I and J (an
   // optional sign and 1 to 9 digits) and D01, D02 or D03, in any order, the first an X or a Y,
-  // at most SGERBER_PlainBlock::kMaxWords; or a D code alone (1 to 3 digits, not 0); closed by
-  // "*". False for any other block, or when the block does not lie whole in the buffer: ReadLine
+  // at most SGERBER_PlainBlock::kMaxWords; or a D code alone (1 to 3 digits, not 0) or a G code
+  // alone (1 to 3 digits); closed by "*". False for any other block, or when the block does not lie whole in the buffer: ReadLine
   // then reads it. Nothing moves.
   bool ScanPlainBlock(SGERBER_PlainBlock& block) const;
   // Moves the read position past a block ScanPlainBlock gave.

@@ -261,6 +261,22 @@ bool CGERBER_RecordCreator::CreateRecordOfPlainBlock(SGERBER_PlainBlock const& b
   SGERBER_RecordInfo info;
   info.filePosition = parser->GetNextBlockPosition();
   info.blockLength = static_cast<short>(block.length);
+  if (first.letter == 'G') {
+    // The mode and region codes whose records read nothing after their code: the line they
+    // would have read is left empty, so that they read the same.
+    switch (first.value) {
+      case 1: info.recordType = GerberRecordG01; break;
+      case 36: info.recordType = GerberRecordG36; break;
+      case 37: info.recordType = GerberRecordG37; break;
+      default: return false;
+    }
+    parser->SkipPlainBlock(block);
+    record = MakeReadRecord(info);
+    if (record == nullptr) return true;
+    record->ReadData();
+    record->layerId = file->GetCurLayerID();
+    return true;
+  }
   if (first.letter != 'D') {
     info.recordType = first.letter == 'X' ? GerberRecordX : GerberRecordY;
     auto* coordinates = new CGERBER_Record_XYCoord(info, parser, writer, file);

@@ -116,8 +116,9 @@ class CGERBER_RecordCreator {
   virtual bool CreateRecordAndReadRecordData(CGERBER_Record*& record, bool& readOk);
   // The reading's fast path for a plain block the parser has peeked (CGERBER_Parser::
   // PeekPlainBlock): reads it and gives its record as CreateRecordAndReadRecordData would (a
-  // coordinate block, D03, an aperture select; null for D01 and D02, which only set the
-  // exposure). False, nothing read, when the block is left to CreateRecordAndReadRecordData.
+  // coordinate block, D03, an aperture select, G01, G36, G37; null for D01 and D02, which only
+  // set the exposure). False, nothing read, when the block is left to
+  // CreateRecordAndReadRecordData.
   bool CreateRecordOfPlainBlock(SGERBER_PlainBlock const& block, CGERBER_Record*& record);
   // Writes one entity (gerber_write_creator.cpp): false without a writer, for a null entity or
   // one the file object's filter leaves out. A structure or tool is written as its children,

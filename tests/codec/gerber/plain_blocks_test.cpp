@@ -1,8 +1,8 @@
-// The reading takes plain blocks (X, Y, I, J and D01-D03 words, or a D code alone, closed by "*")
-// straight from the buffer; every other block goes through the line. Both roads must give the
-// same document: each text below is read as it stands and as its twin, in which a space before
-// the "*" of every block that begins with X, Y or D sends the block down the line road (the
-// space ends the words there and changes nothing else).
+// The reading takes plain blocks (X, Y, I, J and D01-D03 words, or a D code alone, or G01, G36 or
+// G37 alone, closed by "*") straight from the buffer; every other block goes through the line.
+// Both roads must give the same document: each text below is read as it stands and as its twin,
+// in which a space before the "*" of every such block sends it down the line road (the space
+// ends the words there and changes nothing else).
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 
 using namespace gerber_test;
 
-// The text with a space before the "*" of each block that begins with X, Y or D (after the line
-// ends and zero bytes before it) outside parameter blocks.
+// The text with a space before the "*" of each block that begins with X, Y or D or is G01, G1,
+// G36 or G37 (after the line ends and zero bytes before it) outside parameter blocks.
 std::string LineRoadTwin(std::string const& text) {
   std::string out;
   bool parameter = false;
@@ -34,7 +34,10 @@ std::string LineRoadTwin(std::string const& text) {
     if (c == '*' && !parameter) {
       size_t k = blockStart;
       while (k < out.size() && (out[k] == '\r' || out[k] == '\n' || out[k] == '\0')) ++k;
-      if (k < out.size() && (out[k] == 'X' || out[k] == 'Y' || out[k] == 'D')) out += ' ';
+      const std::string block = out.substr(k);
+      if (k < out.size() && (out[k] == 'X' || out[k] == 'Y' || out[k] == 'D' || block == "G01" ||
+                             block == "G1" || block == "G36" || block == "G37"))
+        out += ' ';
       out += c;
       blockStart = out.size();
       continue;
@@ -99,6 +102,10 @@ TEST(GerberPlainBlocks, ReadAsTheLineReadsThem) {
        head + "X5Y5D02*X6Y6D01*D10*G36*X0Y0D02*X100Y0D01*X100Y100D01*G37*X7Y7D01*M02*"},
       {"a step and repeat around selects",
        head + "%SRX2Y3I0.1J0.2*%D10*X0Y0D02*X10Y10D01*D11*X3Y3D03*%SR*%M02*"},
+      {"modes and regions alone, with modal D01 and in selects",
+       head + "D10*G01*X0Y0D02*X5Y5D01*G1*G01*X6Y6*G36*G1*X0Y0D02*X10Y0D01*X10Y10D01*G37*"
+              "G75*G03*X20Y20I5J0D01*G01*X30Y30D01*D11*G36*X0Y0D02*X4Y0D01*X4Y4D01*G37*"
+              "G36*G37*G37*M02*"},
       {"thousands of blocks over buffer refills",
        head + "D10*" + Many(6000) + "D11*" + Many(3000) + "M02*"},
   };
@@ -131,6 +138,8 @@ TEST(GerberPlainBlocks, ScanGivesTheWordsOrNothing) {
       {"X1234567890*", ""}, {"XY2*", ""},           {"X1Y2\nD01*", ""},
       {"X1Y2D01D02D03X4Y5I6J7D1*", ""}, {"X123456789Y-87654321I1234567J0D02*", "XYIJD"},
       {"X12345678Y1*", "XY"},            {"Y00000000001*", ""},
+      {"G36*", "G"},  {"G1*", "G"},  {"G03*", "G"},  {"G1X1*", ""},  {"X1G01*", ""},
+      {"G0001*", ""}, {"G04 note*", ""},
   };
   // Each block at the end of the data and followed by more than the longest block, where the
   // scan takes its digits eight at a time.
