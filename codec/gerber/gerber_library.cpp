@@ -72,6 +72,8 @@ void CGERBER_Library::MakeToolOfClosedSelect() {
   auto* select = static_cast<CGERBER_Record_Dnn_ApertureDefinedByAD*>(last);
   // The place comes first, so that a tool is never made without one.
   madeTools.push_back({nullptr, select->apertureCode});
+  // The tool gets its aperture entity when the library is made: it is not looked up now.
+  select->apertureCode = -1;
   auto* tool = static_cast<SVORN2DBaseTool*>(select->CreateBaseEntity());
   if (tool != nullptr) tool->aperture = nullptr;  // given when the library is made
   madeTools.back().tool = tool;
@@ -192,14 +194,33 @@ SVORN2DBaseEntity* CGERBER_Library::CreateBaseEntity() {
   std::vector<SVORN2DBaseEntity*> collected;
   collected.reserve(childRecords.size());
   size_t nextMade = 0;
+  // The aperture entities of the codes met since the last record made its entity (which may
+  // register an aperture): a board selects a handful of codes hundreds of thousands of times.
+  struct SApertureOfCode {
+    int code = -1;
+    long long round = -1;
+    SVORN2DBaseAperture* entity = nullptr;
+  };
+  SApertureOfCode apertureOfCode[64];
+  long long round = 0;
+  auto apertureOf = [&](int code) {
+    SApertureOfCode& slot = apertureOfCode[static_cast<unsigned>(code) % 64];
+    if (slot.code != code || slot.round != round) {
+      slot.code = code;
+      slot.round = round;
+      slot.entity = file->GetBaseAperture(code);
+    }
+    return slot.entity;
+  };
   for (CGERBER_Record* r : childRecords) {
     SVORN2DBaseEntity* e = nullptr;
     if (r != nullptr) {
       e = r->CreateBaseEntity();
+      ++round;
     } else if (nextMade < madeTools.size()) {
       SMadeTool& made = madeTools[nextMade++];
       if (made.tool != nullptr && made.apertureCode >= 0)
-        made.tool->aperture = file->GetBaseAperture(made.apertureCode);
+        made.tool->aperture = apertureOf(made.apertureCode);
       e = made.tool;
       made.tool = nullptr;
     }
