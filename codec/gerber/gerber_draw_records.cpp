@@ -1,5 +1,6 @@
 #include "gerber_draw_records.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -123,6 +124,82 @@ bool CGERBER_Record_XYCoord::ReadData_GERBER() {
   if (exposure == GerberExposureFlash) file->SetExposure(GerberExposureOff);
   file->SetCurShift(0, 0);
   layerPolarity = file->GetCurLayerPolarity();
+  return true;
+}
+
+bool CGERBER_Record_XYCoord::ReadPlainBlock_GERBER(SGERBER_PlainBlock const& block) {
+  if (!CanRead() || block.count <= 0 ||
+      (block.words[0].letter != 'X' && block.words[0].letter != 'Y'))
+    return false;
+  const int count = block.count;
+  SGERBER_CoordWord const* words = block.words;
+  SGERBER_CoordWord restoredWords[SGERBER_PlainBlock::kMaxWords];
+  if (!file->GetOmitLeadingZeroes()) {
+    // Omitted trailing zeros restored by the axis format, as ReadCoords does; a value that
+    // leaves int32_t is left to it.
+    SGERBER_CoordFormat const f = GerberCurrentCoordFormat(*file);
+    for (int w = 0; w < count; ++w) {
+      SGERBER_CoordWord& word = restoredWords[w];
+      word = words[w];
+      if (word.letter == 'D') continue;
+      const bool xAxis = word.letter == 'X' || word.letter == 'I';
+      const int digits = static_cast<int>(xAxis ? f.xInt + f.xDec : f.yInt + f.yDec);
+      int64_t restored = word.value;
+      for (int k = word.digits; k < digits; ++k) {
+        restored *= 10;
+        if (restored > INT32_MAX || restored < INT32_MIN) return false;
+      }
+      word.value = static_cast<int>(restored);
+    }
+    words = restoredWords;
+  }
+  filePosition = parser->GetNextBlockPosition();
+  parser->SkipPlainBlock(block);
+  blockLength = static_cast<short>(block.length);
+  recordType = words[0].letter == 'X' ? GerberRecordX : GerberRecordY;
+  habitatType = -1;
+  parent = nullptr;
+  file->SetCurShift(0, 0);
+  interpolationType = file->GetInterpolationType();
+  disable360CircularInterpolation = file->GetDisable360CircularInterpolation();
+  coordFormat = GerberCurrentCoordFormat(*file);
+  int x = 0, y = 0, i = 0, j = 0;
+  file->GetCurCoord(x, y, false);
+  int zeroX = 0, zeroY = 0;
+  file->GetCurWorkZero(zeroX, zeroY);
+  // Without a work zero the points are the coordinates as they stand.
+  const bool shifted = zeroX != 0 || zeroY != 0;
+  if (shifted) {
+    file->GetCurCoord(startX, startY, true);
+  } else {
+    startX = x, startY = y;
+  }
+  for (int w = 0; w < count; ++w) {
+    SGERBER_CoordWord const& word = words[w];
+    switch (word.letter) {
+      case 'X': x = word.value; break;
+      case 'Y': y = word.value; break;
+      case 'I': i = word.value; break;
+      case 'J': j = word.value; break;
+      default:
+        file->SetExposure(word.value == 1   ? GerberExposureOn
+                          : word.value == 2 ? GerberExposureOff
+                                            : GerberExposureFlash);
+        break;
+    }
+  }
+  file->SetCurCoord(x, y);
+  if (shifted) {
+    file->GetCurCoord(endX, endY, true);
+  } else {
+    endX = x, endY = y;
+  }
+  shiftI = i;
+  shiftJ = j;
+  exposure = file->GetExposure();
+  if (exposure == GerberExposureFlash) file->SetExposure(GerberExposureOff);
+  layerPolarity = file->GetCurLayerPolarity();
+  layerId = file->GetCurLayerID();
   return true;
 }
 

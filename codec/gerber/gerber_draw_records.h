@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "gerber_parser.h"
 #include "gerber_record.h"
 
 class SVORN2DBaseAperture;
@@ -45,6 +46,12 @@ class CGERBER_Record_XYCoord : public CGERBER_Record {
   }
   virtual bool ReadData_GERBER();
   virtual bool ReadData_EXCELLON();
+  // The reading's fast path: reads the plain coordinate block the parser has peeked
+  // (CGERBER_Parser::PeekPlainBlock) and becomes the record the creator and ReadData_GERBER
+  // would make of it, with the same change of the file object's state, without the line.
+  // False, nothing read or changed, when a value restored by the format leaves int32_t (the
+  // line reader then reads the block) or the block is no coordinate block.
+  bool ReadPlainBlock_GERBER(SGERBER_PlainBlock const& block);
   // The hit of a drilled slot (excellon_records.cpp): an obround from (slotX, slotY) to the end
   // point as wide as the drill of tool slotToolId, on the record's layer; a hit at the first
   // point when the slot has no length or the tool no drill. Null without a slot or when the

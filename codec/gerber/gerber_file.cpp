@@ -89,14 +89,6 @@ void CGERBER_File::GetCurCoord(int& x, int& y, bool addWorkZero) const {
   y = GerberTrunc(static_cast<double>(curCoordY) + curWorkZeroY);
 }
 
-void CGERBER_File::GetCurCoordFormat(unsigned& xInt, unsigned& xDec, unsigned& yInt,
-                                     unsigned& yDec) const {
-  xInt = fileParams.xIntegerDigits;
-  xDec = fileParams.xDecimalDigits;
-  yInt = fileParams.yIntegerDigits;
-  yDec = fileParams.yDecimalDigits;
-}
-
 void CGERBER_File::SetImageJustify(bool a, bool b) {
   fileParams.imageJustifyGiven = true;
   fileParams.imageJustifyA = a;

@@ -132,7 +132,12 @@ class VORN_EXPORT CGERBER_File : public CDECODER_File {
   bool GetOmitLeadingZeroes() const { return fileParams.omitLeadingZeroes; }
   void SetAbsoluteCoordValues(bool v) { fileParams.absoluteCoordValues = v; }
   bool GetAbsoluteCoordValues() const { return fileParams.absoluteCoordValues; }
-  void GetCurCoordFormat(unsigned& xInt, unsigned& xDec, unsigned& yInt, unsigned& yDec) const;
+  void GetCurCoordFormat(unsigned& xInt, unsigned& xDec, unsigned& yInt, unsigned& yDec) const {
+    xInt = fileParams.xIntegerDigits;
+    xDec = fileParams.xDecimalDigits;
+    yInt = fileParams.yIntegerDigits;
+    yDec = fileParams.yDecimalDigits;
+  }
   void SetScaleFactor(double a, double b) { fileParams.scaleFactorA = a, fileParams.scaleFactorB = b; }
   void GetScaleFactor(double& a, double& b) const {
     a = fileParams.scaleFactorA, b = fileParams.scaleFactorB;

@@ -72,9 +72,12 @@ void CGERBER_Library::MakeToolOfClosedSelect() {
   auto* select = static_cast<CGERBER_Record_Dnn_ApertureDefinedByAD*>(last);
   // The place comes first, so that a tool is never made without one.
   madeTools.push_back({nullptr, select->apertureCode});
+  // The tool gets its aperture entity when the library is made: it is not looked up now.
+  select->apertureCode = -1;
   auto* tool = static_cast<SVORN2DBaseTool*>(select->CreateBaseEntity());
   if (tool != nullptr) tool->aperture = nullptr;  // given when the library is made
   madeTools.back().tool = tool;
+  if (select->entities.empty()) spareEntities.swap(select->entities);
   delete select;
   childRecords.back() = nullptr;
 }
@@ -97,6 +100,12 @@ bool CGERBER_Library::AddChild(CGERBER_Record* child) {
     case GerberRecordEOF: return false;
     case GerberRecordAD:
     case GerberRecordAM: child->CreateBaseEntity(); break;
+    case GerberRecordDnn:
+    case GerberRecordG54: {
+      auto* select = static_cast<CGERBER_Record_Dnn_ApertureDefinedByAD*>(child);
+      if (select->entities.empty()) select->entities.swap(spareEntities);
+      break;
+    }
     default: break;
   }
   // The region polygons met since the last other record keep their place before it.
@@ -185,14 +194,33 @@ SVORN2DBaseEntity* CGERBER_Library::CreateBaseEntity() {
   std::vector<SVORN2DBaseEntity*> collected;
   collected.reserve(childRecords.size());
   size_t nextMade = 0;
+  // The aperture entities of the codes met since the last record made its entity (which may
+  // register an aperture): a board selects a handful of codes hundreds of thousands of times.
+  struct SApertureOfCode {
+    int code = -1;
+    long long round = -1;
+    SVORN2DBaseAperture* entity = nullptr;
+  };
+  SApertureOfCode apertureOfCode[64];
+  long long round = 0;
+  auto apertureOf = [&](int code) {
+    SApertureOfCode& slot = apertureOfCode[static_cast<unsigned>(code) % 64];
+    if (slot.code != code || slot.round != round) {
+      slot.code = code;
+      slot.round = round;
+      slot.entity = file->GetBaseAperture(code);
+    }
+    return slot.entity;
+  };
   for (CGERBER_Record* r : childRecords) {
     SVORN2DBaseEntity* e = nullptr;
     if (r != nullptr) {
       e = r->CreateBaseEntity();
+      ++round;
     } else if (nextMade < madeTools.size()) {
       SMadeTool& made = madeTools[nextMade++];
       if (made.tool != nullptr && made.apertureCode >= 0)
-        made.tool->aperture = file->GetBaseAperture(made.apertureCode);
+        made.tool->aperture = apertureOf(made.apertureCode);
       e = made.tool;
       made.tool = nullptr;
     }
@@ -283,26 +311,57 @@ bool CGERBER_File::ReadFile() {
     return false;
   }
   CEXCELLON_HitGatherer hits(this);
+  // The buffer's share of the input stays within 0..100 also for gzip and empty files. On
+  // gzip input asking it costs a system call, so it is asked again only after another
+  // two-hundredth of the size has been read.
+  auto progress = [&](int64_t position) {
+    if (position < nextQuestion) return;
+    nextQuestion = position + questionStep;
+    const int percent = p->GetReadProgressPercent();
+    if (percent > lastPercent && applicationInterface != nullptr) {
+      applicationInterface->SetReadingStatus(percent);
+      lastPercent = percent;
+    }
+  };
+  // Most blocks of a Gerber file are plain blocks (coordinates, D codes): they are read
+  // straight from the buffer. A coordinate block drawing with the selected aperture makes its
+  // entity at once and leaves nothing kept, so one record serves all of them.
+  std::unique_ptr<CGERBER_Record_XYCoord> selectDraw;
+  SGERBER_PlainBlock plain;
+  if (fileType == FileLoaderTypeGerber) {
+    SGERBER_RecordInfo info;
+    info.recordType = GerberRecordX;
+    selectDraw = std::make_unique<CGERBER_Record_XYCoord>(info, p, GetWriter(), this);
+  }
   // The reading stops at the first allocation that fails.
   while (!OutOfMemory()) {
     CGERBER_Record* record = nullptr;
-    bool readOk = false;
-    if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
-      delete record;
-      break;
-    }
-    if (record == nullptr) continue;
-    // The buffer's share of the input stays within 0..100 also for gzip and empty files. On
-    // gzip input asking it costs a system call, so it is asked again only after another
-    // two-hundredth of the size has been read.
-    if (record->filePosition >= nextQuestion) {
-      nextQuestion = record->filePosition + questionStep;
-      const int percent = p->GetReadProgressPercent();
-      if (percent > lastPercent && applicationInterface != nullptr) {
-        applicationInterface->SetReadingStatus(percent);
-        lastPercent = percent;
+    bool madePlain = false;
+    if (selectDraw != nullptr && !stack.empty() && p->PeekPlainBlock(plain)) {
+      CGERBER_Record* top = stack.back();
+      const eGERBER_RECORDTYPE topType = top->GetRecordType();
+      const unsigned char first = plain.words[0].letter;
+      if ((topType == GerberRecordDnn || topType == GerberRecordG54) &&
+          (first == 'X' || first == 'Y')) {
+        if (selectDraw->ReadPlainBlock_GERBER(plain)) {
+          progress(selectDraw->filePosition);
+          top->AddChild(selectDraw.get());
+          continue;
+        }
+      } else if (creator->CreateRecordOfPlainBlock(plain, record)) {
+        if (record == nullptr) continue;
+        madePlain = true;
       }
     }
+    if (!madePlain) {
+      bool readOk = false;
+      if (!creator->CreateRecordAndReadRecordData(record, readOk)) {
+        delete record;
+        break;
+      }
+      if (record == nullptr) continue;
+    }
+    progress(record->filePosition);
     hits.BeforeOffer(stack, record);
     bool taken = !stack.empty() && stack.back()->AddChild(record);
     while (!stack.empty() && stack.back()->IsLastChild(record)) {

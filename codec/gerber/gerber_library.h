@@ -61,8 +61,11 @@ class CGERBER_Library : public CGERBER_Record {
 
  private:
   // Makes the tool of the last kept record when it is an aperture select, which is closed once
-  // the library is offered a record again, and drops the record.
+  // the library is offered a record again, and drops the record; the room of its entity list
+  // is kept for the next select.
   void MakeToolOfClosedSelect();
+  // The emptied entity list of the select closed last, lent to the next select kept.
+  std::vector<SVORN2DBaseEntity*> spareEntities;
   // Wraps a non-structure entity into a tool of its own; null (entity deleted) on failure.
   SVORN2DBaseEntity* WrapInTool(SVORN2DBaseEntity* entity);
   // A static structure holding the aperture entity; null (both deleted) on failure.

@@ -1,7 +1,9 @@
 #include "gerber_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -105,6 +107,105 @@ int CGERBER_ParserBuffer::ReadLine(int capacity, unsigned char* out) {
   }
   out[n] = 0;
   return n;
+}
+
+namespace {
+
+// The longest stretch the scan of a plain block looks at: per word its letter, a sign and the
+// ten bytes of its digit run, then the byte after the last word.
+constexpr ptrdiff_t kLongestPlainScan = SGERBER_PlainBlock::kMaxWords * 12 + 1;
+
+// The run of ASCII digits at p, counted up to ten: how many and, up to nine, their value. Reads
+// the ten bytes at p, eight of them at once: a byte is a digit when its high half is 3 and stays
+// 3 with 6 added; the digits, moved to the top of the word, are then summed in pairs, fours and
+// eights (a carry out of a byte above 0xF9 changes only the bytes after the first non-digit).
+inline int DigitRun(unsigned char const* p, int& value) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr uint64_t kThrees = 0x3030303030303030ULL;
+  uint64_t chunk = 0;
+  std::memcpy(&chunk, p, sizeof chunk);
+  const uint64_t other =
+      ((chunk & kHigh) ^ kThrees) | (((chunk + 0x0606060606060606ULL) & kHigh) ^ kThrees);
+  const int n = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+  if (n == 0) {
+    value = 0;
+    return 0;
+  }
+  uint64_t v = (chunk & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - n));
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  int total = static_cast<int>(static_cast<uint32_t>(v));
+  int count = n;
+  if (n == 8 && static_cast<unsigned>(p[8] - '0') < 10) {
+    total = total * 10 + (p[8] - '0');
+    count = static_cast<unsigned>(p[9] - '0') < 10 ? 10 : 9;
+  }
+  value = total;
+  return count;
+}
+
+// ScanPlainBlock from the first byte of the block; with kNearEnd every byte is checked against
+// the end of the data, without it the data is known to hold kLongestPlainScan bytes.
+template <bool kNearEnd>
+unsigned char const* ScanPlainWords(unsigned char const* p, unsigned char const* const end,
+                                    SGERBER_PlainBlock& block) {
+  const bool code = *p == 'D' || *p == 'G';
+  for (;;) {
+    if (kNearEnd && p == end) return nullptr;
+    const unsigned char letter = *p;
+    if (letter == '*') return p;
+    if (block.count == SGERBER_PlainBlock::kMaxWords || (code && block.count == 1)) return nullptr;
+    bool negative = false;
+    int limit = 3;
+    if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
+      limit = 9;
+      if ((!kNearEnd || p + 1 < end) && (p[1] == '-' || p[1] == '+')) {
+        negative = p[1] == '-';
+        ++p;
+      }
+    } else if (letter == 'G' ? !(code && block.count == 0) : letter != 'D') {
+      return nullptr;
+    }
+    ++p;
+    // At most nine digits, so that the value never leaves int32_t.
+    int digits = 0;
+    int value = 0;
+    if (kNearEnd || std::endian::native != std::endian::little) {
+      for (; (!kNearEnd || p < end) && static_cast<unsigned>(*p - '0') < 10; ++p) {
+        if (++digits > limit) return nullptr;
+        value = value * 10 + (*p - '0');
+      }
+    } else {
+      digits = DigitRun(p, value);
+      if (digits > limit) return nullptr;
+      p += digits;
+    }
+    if (digits == 0 || (letter == 'D' && (value < 1 || (!code && value > 3)))) return nullptr;
+    SGERBER_CoordWord& word = block.words[block.count++];
+    word.letter = letter;
+    word.value = negative ? -value : value;
+    word.digits = digits;
+  }
+}
+
+}  // namespace
+
+bool CGERBER_ParserBuffer::ScanPlainBlock(SGERBER_PlainBlock& block) const {
+  block.count = 0;
+  if (buffer == nullptr) return false;
+  unsigned char const* p = readPointer;
+  unsigned char const* const end = dataEnd;
+  while (p < end && (*p == '\r' || *p == '\n' || *p == 0)) ++p;
+  if (p == end || (*p != 'X' && *p != 'Y' && *p != 'D' && *p != 'G')) return false;
+  unsigned char const* const first = p;
+  unsigned char const* const star = end - p >= kLongestPlainScan
+                                        ? ScanPlainWords<false>(p, end, block)
+                                        : ScanPlainWords<true>(p, end, block);
+  if (star == nullptr) return false;
+  block.bytes = static_cast<int>(star + 1 - readPointer);
+  block.length = static_cast<int>(star + 1 - first);
+  return true;
 }
 
 // ---- parser
@@ -322,8 +423,11 @@ void CGERBER_Parser::UnreadLine(long long blockStart) {
   SetCurOperBufPosition(0);
 }
 
-long long CGERBER_Parser::GetNextBlockPosition() {
-  return lineHandedBack ? handedBackPosition : GetFilePosition();
+
+bool CGERBER_Parser::PeekPlainBlock(SGERBER_PlainBlock& block) const {
+  block.count = 0;
+  if (lineHandedBack || parserBuffer == nullptr) return false;
+  return static_cast<CGERBER_ParserBuffer const*>(parserBuffer)->ScanPlainBlock(block);
 }
 
 bool CGERBER_Parser::ReadByte(unsigned char& out, int pos, bool consume) {

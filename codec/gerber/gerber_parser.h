@@ -9,6 +9,26 @@
 #include "codec_skeleton.h"
 #include "gerber_types.h"
 
+// One word of a plain block: its letter (X, Y, I, J or D), its value and the number of its
+// digits, the sign not counted.
+// Left uninitialised: the scan fills the words it gives.
+struct SGERBER_CoordWord {
+  unsigned char letter;
+  int value;
+  int digits;
+};
+
+// A plain block as CGERBER_ParserBuffer::ScanPlainBlock finds it in the buffer: its words in
+// their order, the bytes up to and including its "*" from the read position (bytes), and its
+// length without the line ends and zero bytes before it (length).
+struct SGERBER_PlainBlock {
+  static constexpr int kMaxWords = 8;
+  SGERBER_CoordWord words[kMaxWords];
+  int count = 0;
+  int bytes = 0;
+  int length = 0;
+};
+
 // The parser buffer with the Gerber block cutter.
 class VORN_EXPORT CGERBER_ParserBuffer : public CDECODER_ParserBuffer {
  public:
@@ -22,6 +42,15 @@ class VORN_EXPORT CGERBER_ParserBuffer : public CDECODER_ParserBuffer {
   // block that begins with "%" ends after its first "*", with the "%" that follows it; "%%"
   // gives the block "%". 0 when nothing was read or the block does not fit.
   int ReadLine(int capacity, unsigned char* out);
+  // A plain block at the read position, looked at where it lies in the buffer, after the CR,
+  // LF and zero bytes ReadLine passes over: either a coordinate block, words X, Y, I and J (an
+  // optional sign and 1 to 9 digits) and D01, D02 or D03, in any order, the first an X or a Y,
+  // at most SGERBER_PlainBlock::kMaxWords; or a D code alone (1 to 3 digits, not 0) or a G code
+  // alone (1 to 3 digits); closed by "*". False for any other block, or when the block does not lie whole in the buffer: ReadLine
+  // then reads it. Nothing moves.
+  bool ScanPlainBlock(SGERBER_PlainBlock& block) const;
+  // Moves the read position past a block ScanPlainBlock gave.
+  void SkipScanned(SGERBER_PlainBlock const& block) { readPointer += block.bytes; }
 
  private:
   // The next byte without consuming it; -1 at the end of the input.
@@ -53,7 +82,22 @@ class VORN_EXPORT CGERBER_Parser : public CDECODER_TextParser {
   // stream itself is not moved (so a gzip input is never sought back).
   void UnreadLine(long long blockStart);
   // The stream position of the block the next ReadLineIntoBuffer gives.
-  long long GetNextBlockPosition();
+  long long GetNextBlockPosition() {
+    return lineHandedBack ? handedBackPosition : GetFilePosition();
+  }
+  // The next block when it is a plain block (CGERBER_ParserBuffer::ScanPlainBlock), for the
+  // reading's fast path; false when a block was handed back or the next block is of another
+  // form. Nothing moves.
+  bool PeekPlainBlock(SGERBER_PlainBlock& block) const;
+  // Moves past the block PeekPlainBlock gave; the line is left empty.
+  void SkipPlainBlock(SGERBER_PlainBlock const& block) {
+    if (parserBuffer == nullptr || block.bytes <= 0) return;
+    static_cast<CGERBER_ParserBuffer*>(parserBuffer)->SkipScanned(block);
+    if (GetCurOperBufferSize() != 0 || GetCurOperBufPosition() != 0) {
+      SetLineLength(0);
+      SetCurOperBufPosition(0);
+    }
+  }
 
   // Every reader takes a position (-1: the cursor) and a consume flag; a read that succeeds
   // with consume moves the cursor past what it read, any failure leaves it. A position outside

@@ -114,44 +114,53 @@ class CRecordPool {
   long long live;
 };
 
+// The pool of the calling thread with the records of the thread alive now and the most alive
+// at once, pooled or not: one thread-local object, so that a record costs one look-up of it.
 // Zero-initialised (chunkBytes 0 meaning the first chunk's size) so that no constructor runs.
-thread_local CRecordPool pool;
+struct SThreadRecords {
+  CRecordPool pool;
+  long long live;
+  long long peak;
+};
+thread_local SThreadRecords threadRecords;
 
-CRecordPool& Pool() { return pool; }
-
-// The records of the thread alive now and the most alive at once, pooled or not.
-thread_local long long liveRecords = 0;
-thread_local long long peakRecords = 0;
-
-void* NewRecordBlock(size_t size) {
-  if (kPooled && size <= CRecordPool::kLargest) {
-    if (void* block = Pool().Take(size)) return block;
-    throw std::bad_alloc();
-  }
-  return ::operator new(size);
+// The calling thread's records, looked up once: the compiler would otherwise look the
+// thread-local object up again for each of its fields.
+SThreadRecords& ThreadRecords() {
+  SThreadRecords* records = &threadRecords;
+  asm("" : "+r"(records));
+  return *records;
 }
 
 }  // namespace
 
 void* CGERBER_Record::operator new(size_t size) {
-  void* block = NewRecordBlock(size);
-  if (++liveRecords > peakRecords) peakRecords = liveRecords;
+  SThreadRecords& records = ThreadRecords();
+  void* block = nullptr;
+  if (kPooled && size <= CRecordPool::kLargest) {
+    block = records.pool.Take(size);
+    if (block == nullptr) throw std::bad_alloc();
+  } else {
+    block = ::operator new(size);
+  }
+  if (++records.live > records.peak) records.peak = records.live;
   return block;
 }
 
-void CGERBER_Record::ReleaseFreeBlocks() { Pool().Release(); }
+void CGERBER_Record::ReleaseFreeBlocks() { threadRecords.pool.Release(); }
 
-long long CGERBER_Record::LiveRecords() { return liveRecords; }
+long long CGERBER_Record::LiveRecords() { return threadRecords.live; }
 
-long long CGERBER_Record::PeakRecords() { return peakRecords; }
+long long CGERBER_Record::PeakRecords() { return threadRecords.peak; }
 
-void CGERBER_Record::ResetPeakRecords() { peakRecords = liveRecords; }
+void CGERBER_Record::ResetPeakRecords() { threadRecords.peak = threadRecords.live; }
 
 void CGERBER_Record::operator delete(void* memory, size_t size) {
   if (memory == nullptr) return;
-  --liveRecords;
+  SThreadRecords& records = ThreadRecords();
+  --records.live;
   if (kPooled && size <= CRecordPool::kLargest) {
-    Pool().Keep(memory, size);
+    records.pool.Keep(memory, size);
     return;
   }
   ::operator delete(memory);
@@ -241,6 +250,71 @@ bool CGERBER_RecordCreator::CreateRecordAndReadRecordData(CGERBER_Record*& recor
     readOk = record->ReadData();
     record->layerId = file->GetCurLayerID();
   }
+  return true;
+}
+
+bool CGERBER_RecordCreator::CreateRecordOfPlainBlock(SGERBER_PlainBlock const& block,
+                                                     CGERBER_Record*& record) {
+  record = nullptr;
+  if (parser == nullptr || file == nullptr || block.count <= 0) return false;
+  SGERBER_CoordWord const& first = block.words[0];
+  SGERBER_RecordInfo info;
+  info.filePosition = parser->GetNextBlockPosition();
+  info.blockLength = static_cast<short>(block.length);
+  if (first.letter == 'G') {
+    // The mode and region codes whose records read nothing after their code: the line they
+    // would have read is left empty, so that they read the same.
+    switch (first.value) {
+      case 1: info.recordType = GerberRecordG01; break;
+      case 36: info.recordType = GerberRecordG36; break;
+      case 37: info.recordType = GerberRecordG37; break;
+      default: return false;
+    }
+    parser->SkipPlainBlock(block);
+    record = MakeReadRecord(info);
+    if (record == nullptr) return true;
+    record->ReadData();
+    record->layerId = file->GetCurLayerID();
+    return true;
+  }
+  if (first.letter != 'D') {
+    info.recordType = first.letter == 'X' ? GerberRecordX : GerberRecordY;
+    auto* coordinates = new CGERBER_Record_XYCoord(info, parser, writer, file);
+    if (!coordinates->ReadPlainBlock_GERBER(block)) {
+      delete coordinates;
+      return false;
+    }
+    record = coordinates;
+    return true;
+  }
+  const int code = first.value;
+  if (code > 3 && code < 10) return false;
+  parser->SkipPlainBlock(block);
+  switch (code) {
+    case 1: file->SetExposure(GerberExposureOn); return true;
+    case 2:
+      file->SetExposure(GerberExposureOff);
+      file->CountBareMove();
+      return true;
+    case 3: {
+      info.recordType = GerberRecordD03;
+      auto* flash = new CGERBER_Record_D03_FlashAperture(info, parser, writer, file);
+      flash->coordFormat = GerberCurrentCoordFormat(*file);
+      file->GetCurCoord(flash->pointX, flash->pointY, true);
+      flash->layerPolarity = file->GetCurLayerPolarity();
+      record = flash;
+      break;
+    }
+    default: {
+      info.recordType = GerberRecordDnn;
+      auto* select = new CGERBER_Record_Dnn_ApertureDefinedByAD(info, parser, writer, file);
+      select->apertureCode = code;
+      file->SetCurApertureCodeNumber(code);
+      record = select;
+      break;
+    }
+  }
+  record->layerId = file->GetCurLayerID();
   return true;
 }
 

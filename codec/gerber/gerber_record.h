@@ -17,6 +17,7 @@ class CGERBER_File;
 class CGERBER_Parser;
 class CGERBER_Writer;
 class SVORN2DBaseEntity;
+struct SGERBER_PlainBlock;
 
 // Where a record came from: the block's stream offset and length, its type, the habitat (-1
 // for records read from a block, 3 for the root, the end of file and polygon sets) and the
@@ -113,6 +114,12 @@ class CGERBER_RecordCreator {
   // the input an end-of-file record. readOk is set only when a record read its data. False
   // without a parser or file object, or for an empty block.
   virtual bool CreateRecordAndReadRecordData(CGERBER_Record*& record, bool& readOk);
+  // The reading's fast path for a plain block the parser has peeked (CGERBER_Parser::
+  // PeekPlainBlock): reads it and gives its record as CreateRecordAndReadRecordData would (a
+  // coordinate block, D03, an aperture select, G01, G36, G37; null for D01 and D02, which only
+  // set the exposure). False, nothing read, when the block is left to
+  // CreateRecordAndReadRecordData.
+  bool CreateRecordOfPlainBlock(SGERBER_PlainBlock const& block, CGERBER_Record*& record);
   // Writes one entity (gerber_write_creator.cpp): false without a writer, for a null entity or
   // one the file object's filter leaves out. A structure or tool is written as its children,
   // under a guard against cycles and endless nesting (false when it refuses), true when empty;

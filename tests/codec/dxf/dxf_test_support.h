@@ -226,17 +226,7 @@ inline std::vector<double> Z(SVORN2DBaseEntity const* e) {
 }
 
 // The document's geometry as layout-probe --dump prints it.
-inline std::string DumpOf(Loaded& loaded) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = ::open_memstream(&text, &size);
-  if (out == nullptr) return std::string();
-  probe::PrintDump(*loaded.doc, out);
-  std::fclose(out);
-  std::string dump(text, size);
-  std::free(text);
-  return dump;
-}
+inline std::string DumpOf(Loaded& loaded) { return probe::DumpText(*loaded.doc); }
 
 inline std::string CorpusRoot() { return std::string(QUILLON_SOURCE_DIR) + "/../shared/corpus"; }
 

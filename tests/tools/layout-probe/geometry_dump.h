@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,6 +239,19 @@ inline void PrintDump(CVORNBaseApplicationInterface& doc, FILE* out) {
   if (orphans.empty()) return;
   std::fprintf(out, "orphans %zu\n", orphans.size());
   for (SVORN2DBaseEntity* e : orphans) dumper.Entity(e, 2);
+}
+
+// The dump as text, for the tests that compare documents.
+inline std::string DumpText(CVORNBaseApplicationInterface& doc) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = ::open_memstream(&text, &size);
+  if (out == nullptr) return std::string();
+  PrintDump(doc, out);
+  std::fclose(out);
+  std::string dump(text, size);
+  std::free(text);
+  return dump;
 }
 
 }  // namespace probe
