@@ -23,21 +23,32 @@
 namespace engine_test {
 
 // Hands out real documents and deletes only those; a document the test owns is left alone.
+// Drawer threads tell it their status texts and make their scratch documents through it,
+// several at once: the texts and the documents are kept under a lock.
 class CSettingsHost : public CVORNDrawingHost {
  public:
   ~CSettingsHost() override {
     for (auto* d : made) delete d;
   }
-  void SetStatusMessage(std::string const& text) override { messages.push_back(text); }
+  void SetStatusMessage(std::string const& text) override {
+    std::lock_guard<std::mutex> guard(lock);
+    messages.push_back(text);
+  }
   CVORNBaseApplicationInterface* CreateApplicationInterface() override {
     auto* d = new CVORN2DApplicationInterface();
+    std::lock_guard<std::mutex> guard(lock);
     made.insert(d);
     return d;
   }
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& doc) override {
     if (doc == nullptr) return false;
     ++deleteCalls;
-    if (made.erase(doc)) delete doc;
+    bool ours = false;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      ours = made.erase(doc) > 0;
+    }
+    if (ours) delete doc;
     doc = nullptr;
     return true;
   }
@@ -47,11 +58,12 @@ class CSettingsHost : public CVORNDrawingHost {
   }
 
   SVORNDrawingSettings settings;
-  std::vector<std::string> messages;
-  int deleteCalls = 0;
+  std::atomic<int> deleteCalls{0};
   int settingsReads = 0;
 
  private:
+  std::mutex lock;
+  std::vector<std::string> messages;
   std::set<CVORNBaseApplicationInterface*> made;
 };
 

@@ -30,6 +30,16 @@ CViewHost::~CViewHost() {
   if (library != nullptr) dynlib::Free(library);
 }
 
+void CViewHost::SetStatusMessage(std::string const& text) {
+  std::lock_guard<std::mutex> lock(messageLock);
+  messages.push_back(text);
+}
+
+std::vector<std::string> CViewHost::Messages() {
+  std::lock_guard<std::mutex> lock(messageLock);
+  return messages;
+}
+
 CVORNBaseApplicationInterface* CViewHost::CreateApplicationInterface() {
   CVORN2DApplicationInterface* doc = nullptr;
   if (create == nullptr || create(&doc) != 1) return nullptr;
@@ -113,12 +123,10 @@ void CCanvasTest::TearDown() {
   SetDrawingHost(nullptr);
 }
 
-CVORNChildCanvas* CCanvasTest::MakeCanvas(wxWindow* parent) {
-  const wxSize client = parent->GetClientSize();
-  auto* view = new CVORNChildCanvas(parent, wxPoint(0, 0), client);
+void CCanvasTest::SetUpCanvas(CVORNChildCanvas* view) {
+  const wxSize client = view->GetParent()->GetClientSize();
   view->SetScrollbars(10, 10, client.x / 10, client.y / 10, 0, 0);
   view->SetViewId(1);
-  return view;
 }
 
 void CCanvasTest::Show(CVORNChildCanvas* view, CVORNBaseApplicationInterface* document) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,14 +31,16 @@ namespace view_test {
 std::string CorpusFile(char const* relative);
 
 // A host over the document library: documents made and loaded through it are deleted through
-// it, and it counts the deletions and the thread each ran on.
+// it, and it counts the deletions and the thread each ran on. Status texts come from every
+// drawer thread, several at once while a left drawing ends beside a new one: they are kept
+// under a lock.
 class CViewHost : public CVORNDrawingHost {
  public:
   CViewHost();
   ~CViewHost() override;
   bool IsOpen() const { return library != nullptr; }
 
-  void SetStatusMessage(std::string const& text) override { messages.push_back(text); }
+  void SetStatusMessage(std::string const& text) override;
   CVORNBaseApplicationInterface* CreateApplicationInterface() override;
   bool DeleteApplicationInterface(CVORNBaseApplicationInterface*& doc) override;
   SVORNDrawingSettings GetDrawingSettings() override { return settings; }
@@ -47,8 +50,10 @@ class CViewHost : public CVORNDrawingHost {
   // A new document of count axis-parallel squares on layer 1, in rows of 600, one top list.
   CVORNBaseApplicationInterface* MakeSquares(int count);
 
+  // The status texts so far, in order.
+  std::vector<std::string> Messages();
+
   SVORNDrawingSettings settings;
-  std::vector<std::string> messages;
   std::atomic<int> deleteCalls{0};
   std::thread::id deleteThread;
 
@@ -58,6 +63,8 @@ class CViewHost : public CVORNDrawingHost {
   FVORNDeleteApplicationInterface release = nullptr;
   FVORNLoadFile load = nullptr;
   QuietCallback callback;
+  std::mutex messageLock;
+  std::vector<std::string> messages;
 };
 
 // Records the menu commands a window receives, in order, and on which thread.
@@ -81,8 +88,16 @@ class CCanvasTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A canvas in the given parent, made as a document window makes it.
-  static CVORNChildCanvas* MakeCanvas(wxWindow* parent);
+  // A canvas in the given parent, made as a document window makes it; TCanvas is the view or a
+  // test's class derived from it.
+  template <class TCanvas = CVORNChildCanvas>
+  static TCanvas* MakeCanvas(wxWindow* parent) {
+    auto* view = new TCanvas(parent, wxPoint(0, 0), parent->GetClientSize());
+    SetUpCanvas(view);
+    return view;
+  }
+  // The scroll bars over the client size and the view id of a new canvas.
+  static void SetUpCanvas(CVORNChildCanvas* view);
   // Gives the canvas the document (its main list as the top list) and asks for a rendering.
   static void Show(CVORNChildCanvas* canvas, CVORNBaseApplicationInterface* document);
   // Pumps until the last rendering's picture is on the window and no thread draws.

@@ -3,7 +3,10 @@
 // and destroying a view while it draws.
 
 #include <algorithm>
-#include <functional>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "canvas_fixture.h"
 #include "drawer_thread.h"
@@ -22,27 +25,26 @@ struct SHold {
   ~SHold() { CVORN2DDrawerThread::SetTestHold(false); }
 };
 
-// Runs a watcher thread that pauses the view's drawing once the condition holds while it
-// draws; the watcher is let on by resuming the drawing. True when it paused a drawing.
-bool PauseWhen(CVORNChildCanvas* view, std::function<bool()> const& condition) {
-  std::atomic<bool> done{false};
-  bool paused = false;
-  std::thread watcher([&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      if (view->IsDrawing() && condition()) {
-        view->PauseDrawing();
-        paused = view->IsDrawingPaused();
-        break;
-      }
-      std::this_thread::yield();
-    }
-    done = true;
-  });
-  view->ResumeDrawing();
-  quillon_test::PumpUntil([&] { return done.load(); }, std::chrono::milliseconds(20000));
-  watcher.join();
-  return paused;
+// A view whose drawing pauses after each image it hands over while stepping is on: the drawer
+// thread pauses itself in its hand-over and waits at its next stop test, a hundred squares on at
+// most and before any further hand-over.
+class CSteppedCanvas : public CVORNChildCanvas {
+ public:
+  using CVORNChildCanvas::CVORNChildCanvas;
+  void OnViewImageReady(CVORN2DDrawerThread* caller, CVORNRasterSurface* source,
+                        SVORNColour const& background, int32_t function, int32_t w, int32_t h,
+                        int32_t sx, int32_t sy, bool forced) override {
+    CVORNChildCanvas::OnViewImageReady(caller, source, background, function, w, h, sx, sy,
+                                       forced);
+    if (stepping.load()) PauseDrawing();
+  }
+  std::atomic<bool> stepping{false};
+};
+
+bool HasDrawnPixels(CVORNRasterSurface const& image) {
+  const uint32_t* p = image.Pixels();
+  return std::any_of(p, p + size_t(image.Width()) * size_t(image.Height()),
+                     [](uint32_t v) { return v != 0xFFFFFF; });
 }
 
 size_t CountPixels(std::vector<uint32_t> const& pixels, uint32_t value) {
@@ -74,33 +76,40 @@ TEST_F(CCanvasTest, OnGreyTheThreadsPictureIsTheCompositedOneAndedOntoTheBackgro
 TEST_F(CCanvasTest, APausedDrawingShowsItsPartialPictureAndResumingFinishesIt) {
   CVORNBaseApplicationInterface* doc = host.MakeSquares(kLargeCount);
   ASSERT_NE(doc, nullptr);
-  Show(canvas, doc);
-  // A watcher on a thread of its own (the registry and the buffer are for any thread) pauses
-  // the drawing as soon as it starts; once the window shows the cleared image, the drawing goes
-  // on until a partial image with drawn squares has reached the buffer, and is paused again.
-  ASSERT_TRUE(PauseWhen(canvas, [] { return true; }));
-  ASSERT_TRUE(quillon_test::PumpUntil([&] { return canvas->GetImageState() == 0; }));
-  ASSERT_TRUE(PauseWhen(canvas, [&] {
+  canvas->Destroy();
+  auto* view = MakeCanvas<CSteppedCanvas>(frame);
+  canvas = view;
+  view->stepping = true;
+  Show(view, doc);
+  // The drawing goes on one hand-over at a time, each shown before the next is let through:
+  // the cleared image, then the first partial one with drawn squares, thousands of squares
+  // before the end of a document this large. A drawing that ended first would leave nothing
+  // paused.
+  bool drawn = false;
+  for (int step = 0; step < 8 && !drawn; ++step) {
+    ASSERT_TRUE(quillon_test::PumpUntil(
+        [&] { return view->IsDrawingPaused() && view->GetImageState() == 0; }))
+        << "step " << step;
     CVORNRasterSurface buffer;
-    if (!canvas->CopyBufferBitmap(buffer)) return false;
-    const uint32_t* p = buffer.Pixels();
-    return std::any_of(p, p + size_t(buffer.Width()) * size_t(buffer.Height()),
-                       [](uint32_t v) { return v != 0xFFFFFF; });
-  }));
-  EXPECT_TRUE(canvas->IsDrawingPaused());
-  // While paused nothing new arrives: the presented picture is the partial one.
-  quillon_test::PumpFor(std::chrono::milliseconds(200));
-  EXPECT_EQ(canvas->GetImageState(), 0);
-  const std::vector<uint32_t> shown = Presented(canvas);
+    ASSERT_TRUE(view->CopyBufferBitmap(buffer));
+    drawn = HasDrawnPixels(buffer);
+    if (!drawn) view->ResumeDrawing();
+  }
+  ASSERT_TRUE(drawn);
+  // The paused thread hands nothing over: the presented picture is the partial one.
+  EXPECT_TRUE(view->IsDrawingPaused());
+  EXPECT_EQ(view->GetImageState(), 0);
+  const std::vector<uint32_t> shown = Presented(view);
   CVORNRasterSurface still;
-  ASSERT_TRUE(canvas->CopyBufferBitmap(still));
+  ASSERT_TRUE(view->CopyBufferBitmap(still));
   EXPECT_TRUE(std::equal(shown.begin(), shown.end(), still.Pixels()));
   EXPECT_LT(CountPixels(shown, 0xFFFFFF), shown.size());
   SaveScreen("view-partial-paused.png");
 
-  canvas->ResumeDrawing();
-  ASSERT_TRUE(WaitUntilShown(canvas));
-  const std::vector<uint32_t> finished = Presented(canvas);
+  view->stepping = false;
+  view->ResumeDrawing();
+  ASSERT_TRUE(WaitUntilShown(view));
+  const std::vector<uint32_t> finished = Presented(view);
   EXPECT_NE(finished, shown);
   EXPECT_LT(CountPixels(finished, 0xFFFFFF), CountPixels(shown, 0xFFFFFF));
   EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), 0);
@@ -160,6 +169,26 @@ TEST_F(CCanvasTest, RapidRendersReplaceTheRunningThread) {
   }
   ASSERT_TRUE(WaitUntilShown(canvas));
   EXPECT_EQ(CVORN2DDrawerThread::GetLiveCount(), 0);
+  // Left drawings end while newer ones start, each on its own thread and each clearing the
+  // status text it set: every text reached the host, and the last one is a clearing.
+  const std::vector<std::string> texts = host.Messages();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Refreshing..."),
+            std::count(texts.begin(), texts.end(), ""));
+  EXPECT_EQ(texts.back(), "");
+}
+
+TEST_F(CCanvasTest, TheHostTakesStatusTextsFromDrawerThreadsAtOnce) {
+  // What the view's drawings rely on: the host is told from any thread, by several at once.
+  constexpr int kThreads = 4;
+  constexpr int kTexts = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kTexts; ++i) host.SetStatusMessage(i % 2 ? "" : "Refreshing...");
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(host.Messages().size(), size_t(kThreads) * kTexts);
 }
 
 }  // namespace
