@@ -10,6 +10,7 @@ CDXF_Writer::CDXF_Writer(std::string const& name, enumCompression stream, long l
   SetCompression(stream);
   SetSizeGuess(guess);
   textBuffer[0] = '\0';
+  groupBuffer[0] = '\0';
 }
 
 CDXF_Writer::~CDXF_Writer() = default;
@@ -37,6 +38,36 @@ bool CDXF_Writer::WriteDouble(double value, double precision) {
   return WriteLine(textBuffer);
 }
 
+int CDXF_Writer::StartGroup(int code) {
+  groupBuffer[0] = ' ';
+  char* p = std::to_chars(groupBuffer + 1, groupBuffer + 16, code).ptr;
+  *p++ = '\r';
+  *p++ = '\n';
+  return static_cast<int>(p - groupBuffer);
+}
+
+bool CDXF_Writer::WriteIntGroup(int code, int value) {
+  int n = StartGroup(code);
+  char* p = std::to_chars(groupBuffer + n, groupBuffer + n + 16, value).ptr;
+  *p++ = '\r';
+  *p++ = '\n';
+  return WriteString(groupBuffer, static_cast<int>(p - groupBuffer));
+}
+
+bool CDXF_Writer::WriteDoubleGroup(int code, double value, double precision) {
+  static_assert(sizeof groupBuffer >= kTextBufferSize + 16 + 2, "code line, number, line end");
+  const int n = StartGroup(code);
+  // A save keeps one rounding step, so its decimals are worked out once.
+  if (precision != decimalsPrecision) {
+    decimalsPrecision = precision;
+    decimalsOfPrecision = precision > 0.0 && precision < 1.0 ? GridDecimals(precision) : 0;
+  }
+  char* p = groupBuffer + n + FormatDoubleWith(value, precision, decimalsOfPrecision, groupBuffer + n);
+  *p++ = '\r';
+  *p++ = '\n';
+  return WriteString(groupBuffer, static_cast<int>(p - groupBuffer));
+}
+
 int CDXF_Writer::GridDecimals(double precision) {
   const double d = std::trunc(0.0001 - std::log10(precision));
   if (!(d > 0.0)) return 0;
@@ -44,11 +75,15 @@ int CDXF_Writer::GridDecimals(double precision) {
 }
 
 int CDXF_Writer::FormatDouble(double value, double precision, char* out) {
+  return FormatDoubleWith(value, precision, -1, out);
+}
+
+int CDXF_Writer::FormatDoubleWith(double value, double precision, int gridDecimals, char* out) {
   char* const end = out + kTextBufferSize - 1;
   if (precision > 0.0 && precision < 1.0) {
     const double r = std::fabs(std::fmod(value, precision) / precision);
     if (r < 1e-6 || std::fabs(r - 1.0) < 1e-6) {
-      const int decimals = GridDecimals(precision);
+      const int decimals = gridDecimals >= 0 ? gridDecimals : GridDecimals(precision);
       if (decimals > 0) {
         const double moved = value >= 0.0 ? value + precision * 1e-6 : value - precision * 1e-6;
         const auto f = std::to_chars(out, end, moved, std::chars_format::fixed, decimals);
@@ -62,8 +97,11 @@ int CDXF_Writer::FormatDouble(double value, double precision, char* out) {
   const auto s = std::to_chars(out, end - 2, value);
   char* p = s.ec == std::errc() ? s.ptr : out;
   *p = '\0';
-  if (std::strpbrk(out, ".e") == nullptr && std::strstr(out, "inf") == nullptr &&
-      std::strstr(out, "nan") == nullptr) {
+  // Only digits and a sign: neither ".", "e", "inf" nor "nan" (the letters of the last two are
+  // not digits either).
+  bool integral = true;
+  for (char const* c = out; c < p && integral; ++c) integral = (*c >= '0' && *c <= '9') || *c == '-';
+  if (integral) {
     *p++ = '.';
     *p++ = '0';
     *p = '\0';

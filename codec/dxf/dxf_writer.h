@@ -5,6 +5,7 @@
 // Numbers never depend on the process locale.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "codec_skeleton.h"
@@ -32,6 +33,10 @@ class VORN_EXPORT CDXF_Writer : public CDECODER_Writer {
   bool WriteInt(int value);
   // One real as a line, in the form of FormatDouble.
   bool WriteDouble(double value, double precision);
+  // One group: a blank and the code as a line, then the value as a line (the forms of WriteInt
+  // and WriteDouble), handed to the stream in one piece.
+  bool WriteIntGroup(int code, int value);
+  bool WriteDoubleGroup(int code, double value, double precision);
 
   // The text of a real. A precision p with 0 < p < 1 and a value within a millionth of a step
   // of a multiple of p gives fixed notation with trunc(0.0001 - log10(p)) decimals (when that
@@ -52,6 +57,17 @@ class VORN_EXPORT CDXF_Writer : public CDECODER_Writer {
     return static_cast<CDECODER_TextWriterBuffer*>(writerBuffer);
   }
 
+  // FormatDouble with the decimals of the grid form given (GridDecimals of the precision), or
+  // worked out when negative.
+  static int FormatDoubleWith(double value, double precision, int gridDecimals, char* out);
+  // A blank, the code and CR LF at the start of groupBuffer; returns its length.
+  int StartGroup(int code);
+
   std::string fileName;
   char textBuffer[kTextBufferSize];
+  // Room for a group's code line, a number text and the line end.
+  char groupBuffer[kTextBufferSize + 32];
+  // The last rounding step WriteDoubleGroup saw (NaN before the first) and its grid decimals.
+  double decimalsPrecision = std::numeric_limits<double>::quiet_NaN();
+  int decimalsOfPrecision = 0;
 };
