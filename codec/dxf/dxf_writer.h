@@ -44,6 +44,10 @@ class VORN_EXPORT CDXF_Writer : public CDECODER_Writer {
   // shortest text that reads back exactly, with ".0" appended when it holds neither ".", "e",
   // "inf" nor "nan". Returns the length written into out (kTextBufferSize bytes).
   static int FormatDouble(double value, double precision, char* out);
+  // The fixed notation of value with the given decimals, as std::to_chars writes it, into out;
+  // its length, or -1 for a value it leaves to std::to_chars (not finite, |value| >= 2^53, very
+  // small, more than 17 decimals).
+  static int FixedText(double value, int decimals, char* out);
   // The decimals of the grid form for a precision.
   static int GridDecimals(double precision);
   // Upper-case hexadecimal: "0" for 0, the number below 0x10000, else its low 16 bits with
@@ -67,7 +71,8 @@ class VORN_EXPORT CDXF_Writer : public CDECODER_Writer {
   char textBuffer[kTextBufferSize];
   // Room for a group's code line, a number text and the line end.
   char groupBuffer[kTextBufferSize + 32];
-  // The last rounding step WriteDoubleGroup saw (NaN before the first) and its grid decimals.
+  // The last rounding step within (0, 1) WriteDoubleGroup saw (NaN before the first) and its
+  // grid decimals.
   double decimalsPrecision = std::numeric_limits<double>::quiet_NaN();
   int decimalsOfPrecision = 0;
 };
