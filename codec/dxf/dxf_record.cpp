@@ -1,6 +1,8 @@
 #include "dxf_record.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "dxf_entity_records.h"
@@ -433,10 +435,7 @@ bool CDXF_RecordCreator::WriteRecordInt(eDXF_RECORDTYPE type, int const& value) 
   if (writer == nullptr) return false;
   const int code = GroupCodeOf(type);
   if (!IsIntGroup(code)) return true;
-  const bool blank = writer->WriteString(" ", -1);
-  const bool head = writer->WriteInt(code);
-  const bool line = writer->WriteInt(value);
-  return blank && head && line;
+  return writer->WriteIntGroup(code, value);
 }
 
 bool CDXF_RecordCreator::WriteRecordDouble(eDXF_RECORDTYPE type, double value,
@@ -444,10 +443,7 @@ bool CDXF_RecordCreator::WriteRecordDouble(eDXF_RECORDTYPE type, double value,
   if (writer == nullptr) return false;
   const int code = GroupCodeOf(type);
   if (!IsDoubleGroup(code)) return true;
-  const bool blank = writer->WriteString(" ", -1);
-  const bool head = writer->WriteInt(code);
-  const bool line = writer->WriteDouble(value, precision);
-  return blank && head && line;
+  return writer->WriteDoubleGroup(code, value, precision);
 }
 
 bool CDXF_RecordCreator::WriteRecordString(eDXF_RECORDTYPE type, char const* text) {
@@ -459,9 +455,15 @@ bool CDXF_RecordCreator::WriteRecordString(eDXF_RECORDTYPE type, char const* tex
   }
   const int code = GroupCodeOf(type);
   if (!IsStringGroup(code)) return true;
-  std::string head = std::to_string(code);
-  head.insert(0, head.size() < 3 ? 3 - head.size() : 0, ' ');
-  const bool h = writer->WriteLine(head.c_str());
+  // The code right-aligned in three columns, wider codes as they are.
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, code);
+  const int length = static_cast<int>(r.ptr - digits);
+  const int pad = length < 3 ? 3 - length : 0;
+  char head[24] = "   ";
+  std::memcpy(head + pad, digits, static_cast<size_t>(length));
+  head[pad + length] = '\0';
+  const bool h = writer->WriteLine(head);
   const bool line = writer->WriteLine(text != nullptr ? text : "");
   return h && line;
 }

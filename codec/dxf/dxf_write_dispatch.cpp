@@ -49,8 +49,15 @@ void CDXF_Out::Layer(SVORN2DBaseEntity const* entity) {
     Fold(false);
     return;
   }
-  const std::string name = file->GetLayerName(entity->layer);
-  Text(eDXF_GROUP_8, file->CreateValidLayerName(entity->layer, name.c_str()));
+  // The file's names do not change while an entity is written, so a repeat of the last layer
+  // has the same valid name.
+  if (!layerNamed || layerOfName != entity->layer) {
+    const std::string name = file->GetLayerName(entity->layer);
+    layerName = file->CreateValidLayerName(entity->layer, name.c_str());
+    layerOfName = entity->layer;
+    layerNamed = true;
+  }
+  Text(eDXF_GROUP_8, layerName);
 }
 
 namespace {

@@ -52,6 +52,12 @@ class CDXF_Out {
   double k = 1.0;
   bool omitZ = false;
   bool ok = true;
+
+ private:
+  // The valid name Layer wrote last and the layer it is of: the vertices of a shape repeat it.
+  std::string layerName;
+  int layerOfName = -1;
+  bool layerNamed = false;
 };
 
 // The transformation the options hold for the writers, or null.

@@ -139,10 +139,14 @@ bool Bool_Engine::AddPoint(double x, double y) {
 
 void Bool_Engine::EndPolygonAdd() {
   if (!state_ || state_->openGroup < 0) return;
-  ClipperLib::Path ring;
-  ring.swap(state_->open);
+  // The open ring keeps its room for the next one; the group gets a copy of its own size.
+  ClipperLib::Path& ring = state_->open;
   const int group = state_->openGroup;
   state_->openGroup = -1;
+  struct Emptied {
+    ClipperLib::Path& ring;
+    ~Emptied() { ring.clear(); }
+  } emptied{ring};
   if (state_->failed) return;
 
   ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
@@ -151,7 +155,7 @@ void Bool_Engine::EndPolygonAdd() {
   // Every ring is a filled area, whichever way it runs.
   if (!ClipperLib::Orientation(ring)) ClipperLib::ReversePath(ring);
   try {
-    state_->groups[group].push_back(std::move(ring));
+    state_->groups[group].emplace_back(ring.begin(), ring.end());
   } catch (std::exception const&) {
     state_->failed = true;
   }
