@@ -151,6 +151,7 @@ bool CVORNDrawingTraverser::SetLayerSurfaces(int count, CVORNRasterSurface** sur
 void CVORNDrawingTraverser::ClearInstanceBitmaps() {
   instanceBitmaps.clear();
   instancePixels = 0;
+  instanceCount = 0;
   layerSurfaces.clear();
 }
 
@@ -170,38 +171,62 @@ CVORNRasterSurface* CVORNDrawingTraverser::GetInstanceBitmap(
   if (depth >= layerSurfaces.size() || layerSurfaces[depth] == nullptr) return nullptr;
   // Such a matrix has no place in the map's order of quantised terms, and no picture.
   if (!IsFiniteMatrix(key.transformation)) return nullptr;
-  if (auto it = instanceBitmaps.find(key); it != instanceBitmaps.end()) {
-    placement = it->first.transformation;
-    return it->second.get();
-  }
-  auto* structure = dynamic_cast<SVORN2DBaseStructure*>(key.entity);
-  if (structure == nullptr) return nullptr;
-  CVORN2DStructTreeNode* node = GetNode(structure);
-  // A structure met only in the top-level list is never cached.
-  if (node == nullptr || node->parents.empty()) return nullptr;
-  if (node->GetComplexityParameter(key, filter.pixelsPerUnit) < minimumComplexity) return nullptr;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (!key.entity->GetBoundingBox(minX, minY, maxX, maxY, 1, &key.transformation)) return nullptr;
-
-  // The box grown by a fifth of its size on every side, on the device.
   const SVORNFitTransform f = fit ? *fit : SVORNFitTransform{};
-  const double gx0 = 1.2 * minX - 0.2 * maxX, gy0 = 1.2 * minY - 0.2 * maxY;
-  const double gx1 = 1.2 * maxX - 0.2 * minX, gy1 = 1.2 * maxY - 0.2 * minY;
-  const double dx0 = f.scaleX * gx0 + f.offsetX, dy0 = f.scaleY * gy0 + f.offsetY;
-  const double dx1 = f.scaleX * gx1 + f.offsetX, dy1 = f.scaleY * gy1 + f.offsetY;
-  const int32_t w = VORNDeviceValue(std::fabs(dx0 - dx1)) + 1;
-  const int32_t h = VORNDeviceValue(std::fabs(dy0 - dy1)) + 1;
-  if (w > kMaxInstanceSide || h > kMaxInstanceSide) return nullptr;
-  // However many orientations a drawing meets, its images stay within the budget; past it the
-  // placements are drawn entity by entity, which gives the same pixels.
+  auto entry = instanceBitmaps.find(key);
+  if (entry == instanceBitmaps.end()) {
+    auto* structure = dynamic_cast<SVORN2DBaseStructure*>(key.entity);
+    if (structure == nullptr) return nullptr;
+    CVORN2DStructTreeNode* node = GetNode(structure);
+    // A structure met only in the top-level list is never cached.
+    if (node == nullptr || node->parents.empty()) return nullptr;
+    if (node->GetComplexityParameter(key, filter.pixelsPerUnit) < minimumComplexity)
+      return nullptr;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (!key.entity->GetBoundingBox(minX, minY, maxX, maxY, 1, &key.transformation))
+      return nullptr;
+    // The box grown by a fifth of its size on every side, on the device.
+    const double gx0 = 1.2 * minX - 0.2 * maxX, gy0 = 1.2 * minY - 0.2 * maxY;
+    const double gx1 = 1.2 * maxX - 0.2 * minX, gy1 = 1.2 * maxY - 0.2 * minY;
+    const double dx0 = f.scaleX * gx0 + f.offsetX, dy0 = f.scaleY * gy0 + f.offsetY;
+    const double dx1 = f.scaleX * gx1 + f.offsetX, dy1 = f.scaleY * gy1 + f.offsetY;
+    const int32_t w = VORNDeviceValue(std::fabs(dx0 - dx1)) + 1;
+    const int32_t h = VORNDeviceValue(std::fabs(dy0 - dy1)) + 1;
+    if (w > kMaxInstanceSide || h > kMaxInstanceSide) return nullptr;
+    // The rendering placement moves the device point (dx0, dy0) to (0, |dy0 - dy1|).
+    SInstanceImages made;
+    made.rendering = key.transformation;
+    made.rendering.tx += Inverse(0, f.scaleX, f.offsetX) - Inverse(dx0, f.scaleX, f.offsetX);
+    made.rendering.ty += Inverse(std::fabs(dy0 - dy1), f.scaleY, f.offsetY) -
+                         Inverse(dy0, f.scaleY, f.offsetY);
+    made.width = w;
+    made.height = h;
+    entry = instanceBitmaps.emplace(SVORN2DTransformedEntityKey{key.entity, made.rendering},
+                                    std::move(made))
+                .first;
+  }
+  SInstanceImages& images = entry->second;
+  placement = images.rendering;
+
+  // A stipple is anchored at a surface's logical (0, 0): the image this placement copies has
+  // the stipple phase of the place it is copied to, so that fills of neighbouring placements
+  // meet as fills of one drawing do. The copy moves the image by the whole pixels from the
+  // rendering's origin to the key's origin on the device, as the structure renderer copies it.
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  images.rendering.ApplyTransformationToPoint(ax, ay);
+  key.transformation.ApplyTransformationToPoint(bx, by);
+  const int32_t moveX =
+      VORNDeviceValue((f.scaleX * bx + f.offsetX) - (f.scaleX * ax + f.offsetX));
+  const int32_t moveY =
+      VORNDeviceValue((f.scaleY * by + f.offsetY) - (f.scaleY * ay + f.offsetY));
+  const int32_t originX = -moveX & (kStipplePeriod - 1), originY = -moveY & (kStipplePeriod - 1);
+  std::unique_ptr<CVORNRasterSurface>& slot =
+      images.byPhase[size_t(originY * kStipplePeriod + originX)];
+  if (slot) return slot.get();
+
+  const int32_t w = images.width, h = images.height;
+  // However many orientations and phases a drawing meets, its images stay within the budget;
+  // past it the placements are drawn entity by entity, which gives the same pixels.
   if (instancePixels + int64_t(w) * h > instancePixelBudget) return nullptr;
-
-  // The rendering placement moves the device point (dx0, dy0) to (0, |dy0 - dy1|).
-  SVORN2DBaseTransformation rendering = key.transformation;
-  rendering.tx += Inverse(0, f.scaleX, f.offsetX) - Inverse(dx0, f.scaleX, f.offsetX);
-  rendering.ty += Inverse(std::fabs(dy0 - dy1), f.scaleY, f.offsetY) -
-                  Inverse(dy0, f.scaleY, f.offsetY);
-
   auto image = std::make_unique<CVORNRasterSurface>();
   if (!image->Create(w, h)) return nullptr;
   image->SetStopProbe([d = drawer] { return d->IsCancelled(); });
@@ -213,6 +238,16 @@ CVORNRasterSurface* CVORNDrawingTraverser::GetInstanceBitmap(
   image->Clear();
   image->SetBackground(drawer->transparentBrush);
   image->SetLogicalFunction(p.rasterOperation);
+  // The phase comes from the image's device origin; the rendering moves by as many pixels the
+  // other way, so the entities land on the same pixels of the image whatever the phase. The
+  // origin is not positive: the image's logical coordinates stay those of its pixels or larger,
+  // never negative, where device values would be truncated the other way.
+  const int32_t deviceOriginX = originX == 0 ? 0 : originX - kStipplePeriod;
+  const int32_t deviceOriginY = originY == 0 ? 0 : originY - kStipplePeriod;
+  image->SetDeviceOrigin(deviceOriginX, deviceOriginY);
+  SVORN2DBaseTransformation rendering = images.rendering;
+  rendering.tx -= f.scaleX == 0 ? 0.0 : double(deviceOriginX) / f.scaleX;
+  rendering.ty -= f.scaleY == 0 ? 0.0 : double(deviceOriginY) / f.scaleY;
 
   renderStack.push_back(key.entity);
   const bool savedClip = p.clipToWorldRect;
@@ -233,10 +268,10 @@ CVORNRasterSurface* CVORNDrawingTraverser::GetInstanceBitmap(
   // A nested rendering leaves progressive off until the outermost one ends.
   if (renderStack.empty()) drawer->progressive = savedProgressive;
   if (!drawn) return nullptr;
+  image->SetDeviceOrigin(0, 0);
 
   instancePixels += int64_t(w) * h;
-  placement = rendering;
-  CVORNRasterSurface* result = image.get();
-  instanceBitmaps.emplace(SVORN2DTransformedEntityKey{key.entity, rendering}, std::move(image));
-  return result;
+  ++instanceCount;
+  slot = std::move(image);
+  return slot.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -19,7 +20,9 @@ struct SVORNFitTransform;
 // The drawer context's structure-tree walker. It analyses the tree before (or while) the
 // entities are drawn and renders repeated structure placements once into images that the
 // structure renderer copies instead of drawing the placement's entities again. Placements that
-// differ only by their translation share one image.
+// differ only by their translation share one image for each stipple phase their copies need
+// (a stipple is anchored at its surface's origin, so a copy moved by whole pixels that are no
+// multiple of its period needs an image of its own phase).
 //
 // Threads: a threaded walk (Traverse with threaded) runs on one std::thread of the traverser's
 // own, which reads the entities and writes only the base's tree data. StopThread, CreateThread,
@@ -79,18 +82,20 @@ class CVORNDrawingTraverser : public CVORN2DStructTreeTraverser {
   void StopAndClear();
 
   // An image of the key's placement to copy instead of drawing its entities, with, in placement,
-  // the placement it was rendered with; null when the placement is to be drawn entity by entity:
-  // the walk has not finished, the placement is the one being rendered, no level surface is left
-  // for the depth, the matrix is not finite, the structure is placed by no other structure, its
-  // complexity is below the minimum, its box grown by a fifth maps to more than 2000 pixels
-  // either way, or the drawing's image budget is spent.
+  // the placement it was rendered with (the same for every image of the orientation; the image
+  // has the stipple phase of the place the copy lands on); null when the placement is to be
+  // drawn entity by entity: the walk has not finished, the placement is the one being
+  // rendered, no level surface is left for the depth, the matrix is not finite, the structure is
+  // placed by no other structure, its complexity is below the minimum, its box grown by a fifth
+  // maps to more than 2000 pixels either way, or the drawing's image budget is spent.
   virtual CVORNRasterSurface* GetInstanceBitmap(SVORN2DBaseTransformation& placement,
                                                 SVORN2DTransformedEntityKey const& key,
                                                 SVORNFitTransform const* fit,
                                                 double minimumComplexity);
 
   CVORN2DDrawer* GetDrawer() const { return drawer; }
-  size_t GetInstanceCount() const { return instanceBitmaps.size(); }
+  // The images made (each orientation has one per stipple phase its placements need).
+  size_t GetInstanceCount() const { return instanceCount; }
   int64_t GetInstancePixels() const { return instancePixels; }
   // Lowers (or raises) the image budget; tests.
   void SetInstancePixelBudget(int64_t pixels) { instancePixelBudget = pixels; }
@@ -113,9 +118,19 @@ class CVORNDrawingTraverser : public CVORN2DStructTreeTraverser {
   SVORNBaseEntity** pendingEntities = nullptr;
   T* pendingTransformation = nullptr;
   std::vector<CVORNRasterSurface*> layerSurfaces;
-  std::map<SVORN2DTransformedEntityKey, std::unique_ptr<CVORNRasterSurface>,
-           SVORN2DTransformedEntityKeyOrder>
+  // The stipple period of the surfaces, in pixels either way.
+  static constexpr int32_t kStipplePeriod = 8;
+  // The images of one orientation: the placement they are rendered with, their size, and one
+  // image for each stipple phase (row-major, made when first asked for).
+  struct SInstanceImages {
+    SVORN2DBaseTransformation rendering;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::array<std::unique_ptr<CVORNRasterSurface>, kStipplePeriod * kStipplePeriod> byPhase;
+  };
+  std::map<SVORN2DTransformedEntityKey, SInstanceImages, SVORN2DTransformedEntityKeyOrder>
       instanceBitmaps;
+  size_t instanceCount = 0;
   std::vector<SVORNBaseEntity*> renderStack;
   int64_t instancePixels = 0;
   int64_t instancePixelBudget = kInstancePixelBudget;

@@ -220,8 +220,10 @@ TEST(DrawingTraverser, PixelBudget) {
   ASSERT_NE(d.Ask(tree.cell, Translated(0, 0)), nullptr);
   EXPECT_EQ(d.Ask(tree.cell, Matrix(0, -1, 1, 0)), nullptr);
   EXPECT_EQ(d.traverser().GetInstancePixels(), 29 * 29);
-  // The image already made is still handed out.
-  EXPECT_NE(d.Ask(tree.cell, Translated(7, 7)), nullptr);
+  // The image already made is still handed out (moves of whole stipple periods, 16 x 8
+  // pixels); a placement that needs another stipple phase is drawn entity by entity.
+  EXPECT_NE(d.Ask(tree.cell, Translated(8, 4)), nullptr);
+  EXPECT_EQ(d.Ask(tree.cell, Translated(7, 7)), nullptr);
 }
 
 // ---- the walk thread

@@ -29,13 +29,13 @@ constexpr int kWidth = 544;
 constexpr int kHeight = 456;
 
 // CELL: 100 small squares on two layers filling a 10 x 10 box; TOP: CELL in a 9 x 9 array of
-// pitch 12 and once more placed alone. At the fit's scale 4 the pitch is 48 pixels and every
-// image's corner (the box grown by a fifth, 2 units on each side) lands on a whole pixel that
-// is a multiple of 8, so the images' stipples line up with the picture's.
+// pitch 12 (or another) and once more placed alone. At the fit's scale 4 the pitch is 48 pixels
+// and every image's corner (the box grown by a fifth, 2 units on each side) lands on a whole
+// pixel that is a multiple of 8, so the images' stipples line up with the picture's.
 struct CellArray {
   Doc doc;
   SVORNBaseEntity* top = nullptr;
-  CellArray() {
+  explicit CellArray(double pitch = 12) {
     std::vector<E*> squares;
     for (int i = 0; i < 100; ++i) {
       const double x = i % 10, y = i / 10;
@@ -48,7 +48,8 @@ struct CellArray {
     cell->children = doc.CreateArrayOf2DEntityPointers(int(squares.size()), BaseEntityNone);
     cell->numChildren = int(squares.size());
     for (size_t i = 0; i < squares.size(); ++i) cell->children[i] = squares[i];
-    auto* s = doc_test::Structure(doc, {doc_test::Array(doc, cell, 9, 9, {0, 0, 108, 0, 0, 108}),
+    const double extent = 9 * pitch;
+    auto* s = doc_test::Structure(doc, {doc_test::Array(doc, cell, 9, 9, {0, 0, extent, 0, 0, extent}),
                                         doc_test::Ref(doc, cell, -24, 0)},
                                   "TOP");
     // The library owns the structures.
@@ -117,6 +118,35 @@ TEST(InstanceCache, SamePixelsWithAndWithoutImages) {
     // One image for the one matrix, copied 82 times.
     EXPECT_EQ(cached.images, 1u);
     EXPECT_TRUE(SamePixels(*plain.surface, *cached.surface));
+  }
+}
+
+// A stipple is anchored at its surface's (0, 0), so an image copied by a whole-pixel move that
+// is no multiple of 8 would show its pattern shifted (and, where neighbouring placements
+// overlap, the two patterns together, darker); such a copy gets an image of its own phase. With
+// whole-pixel moves the picture is then byte for byte the one drawn entity by entity.
+TEST(InstanceCache, StipplesKeepTheirPhaseWhereverAnImageIsCopied) {
+  struct SCase {
+    char const* what;
+    double pitch;
+    SVORNFitTransform fit;
+    size_t images;
+  };
+  const SCase cases[] = {
+      {"the images' corners off the stipple grid", 12, {4, 105, -4, 437}, 1},
+      {"overlapping cells 36 pixels apart: two phases a side", 9, {4, 104, -4, 440}, 4},
+      {"cells 22 pixels apart: four phases a side", 11, {2, 104, -2, 440}, 16},
+  };
+  for (SCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellArray scene(c.pitch);
+    for (bool orMode : {false, true}) {
+      SCOPED_TRACE(orMode ? "OR on black" : "AND on white");
+      const Picture plain = DrawTop(scene.top, c.fit, false, orMode);
+      const Picture cached = DrawTop(scene.top, c.fit, true, orMode);
+      EXPECT_EQ(cached.images, c.images);
+      EXPECT_TRUE(SamePixels(*plain.surface, *cached.surface));
+    }
   }
 }
 
@@ -204,8 +234,9 @@ TEST(RepeatedPlacements, ChainDrawsAsItsDistinctPlacements) {
     // 2^levels paths are not walked.
     const uint64_t bound = uint64_t(4 * (levels + 2) * (levels + 2));
     EXPECT_LE(drawn.drawn, bound);
-    // With images (32 levels deep, as under a drawer thread) the levels below them too.
-    EXPECT_LE(DrawChain(chain, true).placed, bound);
+    // With images (32 levels deep, as under a drawer thread) the levels below them too, once
+    // for each stipple phase a level's copies need: moves of 6 pixels, four phases.
+    EXPECT_LE(DrawChain(chain, true).placed, 4 * bound);
     // Repeats are drawn until the drawing has drawn the context's number; then left out.
     if (levels == 12) {
       const Picture early = DrawChain(chain, false, uint64_t(1) << 24, 1000);

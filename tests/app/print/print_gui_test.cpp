@@ -25,12 +25,14 @@
 #include "fake_view.h"
 #include "format_text.h"
 #include "open_fixture.h"
+#include "print_job_core.h"
 #include "print_options_dialog.h"
 #include "print_test_support.h"
 #include "print_view.h"
 #include "printout.h"
 #include "prompter.h"
 #include "raster_surface.h"
+#include "recording_surface.h"
 
 namespace {
 
@@ -364,6 +366,71 @@ TEST_F(CPrintTest, TiledPagesAreThePicturesOfTheirTiles) {
         EXPECT_LT(2 * d.differing, ComparePixels(printed, picture, dx, dy).differing)
             << dx << " " << dy;
     }
+  }
+  Finish();
+}
+
+// The blocks of 32 x 32 pixels (four stipple periods a side) whose darkness, the mean ink of
+// their channels (0 white, 1 black), differs between a and b by more than 5 %, and all blocks.
+struct SBlockDifference {
+  long differing = 0, blocks = 0;
+};
+SBlockDifference CompareBlocks(CVORNRasterSurface const& a, CVORNRasterSurface const& b) {
+  constexpr int kSide = 32;
+  auto ink = [](uint32_t v) {
+    return 765 - int((v >> 16) & 255) - int((v >> 8) & 255) - int(v & 255);
+  };
+  SBlockDifference d;
+  const int w = std::min(a.Width(), b.Width()), h = std::min(a.Height(), b.Height());
+  for (int by = 0; by + kSide <= h; by += kSide)
+    for (int bx = 0; bx + kSide <= w; bx += kSide) {
+      long sum = 0;
+      for (int y = by; y < by + kSide; ++y)
+        for (int x = bx; x < bx + kSide; ++x) sum += ink(a.Pixel(x, y)) - ink(b.Pixel(x, y));
+      ++d.blocks;
+      if (std::abs(double(sum)) > 0.05 * 765.0 * kSide * kSide) ++d.differing;
+    }
+  return d;
+}
+
+// The band thread draws a page as the picture of its tile also where a memory array's cells,
+// copied from one image, overlap with stippled fills: a copy keeps the stipple's phase of
+// the place it lands on, as a fill drawn there would (out of phase, two cells' patterns
+// together darkened a third of the array). A copy lands on whole pixels, so the cells' edges
+// may differ by a pixel at the array's fractional pitch: the pages are compared by the darkness
+// of small blocks. The band is taken from the job core, without a printer.
+TEST_F(CPrintTest, BandOfACellArrayIsThePictureOfItsTile) {
+  if (!OpenCorpus(kSram, 1)) GTEST_SKIP() << "corpus or document library missing";
+  // An A6 sheet at 600 ppi.
+  constexpr int w = 2480, h = 3496;
+  double box[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(view->GetDrawingBoundingBox(4, box, true));
+  SVORNPrintOptions fitted = Whole(2, 2);
+  fitted.boxMinX = box[0], fitted.boxMinY = box[1], fitted.boxMaxX = box[2];
+  fitted.boxMaxY = box[3];
+  for (int page : {2, 3}) {
+    SCOPED_TRACE(page);
+    SVORNPrintOptions record;
+    ASSERT_TRUE(VORNTiledPageRecord(fitted, w, h, page, record));
+    CVORNRasterSurface picture;
+    ASSERT_TRUE(picture.Create(w, h));
+    ASSERT_TRUE(view->DrawToPicture(picture, record));
+    CVORNPrintJobCore core;
+    CVORNRecordingSurface sheet;
+    sheet.SetSize(w, h);
+    ASSERT_TRUE(view->DrawPrintBand(sheet, record, &core, page));
+    ASSERT_TRUE(quillon_test::PumpUntil(
+        [&] {
+          core.JoinEndedBands();
+          return !core.IsBandRunning();
+        },
+        std::chrono::milliseconds(20000)));
+    SBlockDifference d;
+    ASSERT_TRUE(core.UsePageImage([&](CVORNRasterSurface const& band, int) {
+      d = CompareBlocks(band, picture);
+    }));
+    ASSERT_GT(d.blocks, 8000);
+    EXPECT_LE(d.differing * 100, d.blocks) << d.differing << " of " << d.blocks;
   }
   Finish();
 }
