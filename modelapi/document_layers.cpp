@@ -2,6 +2,7 @@
 // (file, layer number, datatype), and the children-layer sets of containers.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -244,15 +245,28 @@ int CVORN2DApplicationInterface::SetLayerStatus(bool create, SVORNCompositeLayer
 
 // The layer indices gathered for one container, ascending without repeats. A container holds
 // few distinct layers and its shapes mostly repeat one, so a value equal to the last one added
-// costs a comparison and any other a binary search of a short array. Adding may throw
+// costs a comparison and any other a binary search of a short array. The first few indices live
+// in the list itself: the walk makes one list per container and per flash, and nearly all of
+// them stay that short, so they take nothing from the heap. Adding more may throw
 // std::bad_alloc; the handlers catch it.
 class CVORNLayerIndexList {
  public:
   void Add(int index) {
-    if (!ids.empty() && index == last) return;
+    if (size != 0 && index == last) return;
     last = index;
-    auto it = std::lower_bound(ids.begin(), ids.end(), index);
-    if (it == ids.end() || *it != index) ids.insert(it, index);
+    int* begin = Data();
+    int* end = begin + size;
+    int* it = std::lower_bound(begin, end, index);
+    if (it != end && *it == index) return;
+    const size_t at = static_cast<size_t>(it - begin);
+    if (size == kInline) spill.assign(own, own + kInline);
+    if (size >= kInline) {
+      spill.insert(spill.begin() + static_cast<std::ptrdiff_t>(at), index);
+    } else {
+      std::memmove(own + at + 1, own + at, (size - at) * sizeof(int));
+      own[at] = index;
+    }
+    ++size;
   }
 
   // e's children layers, when they have been worked out and are not empty.
@@ -268,13 +282,18 @@ class CVORNLayerIndexList {
 
   // Hands a non-empty list to the entity; an empty one leaves it unmarked.
   bool HandOver(SVORN2DBaseEntity* e) {
-    if (ids.empty()) return true;
-    return e->SetChildrenLayers(static_cast<short>(ids.size()), ids.data());
+    if (size == 0) return true;
+    return e->SetChildrenLayers(static_cast<short>(size), Data());
   }
 
  private:
-  std::vector<int> ids;
+  static constexpr size_t kInline = 6;
+  int* Data() { return size > kInline ? spill.data() : own; }
+
+  size_t size = 0;
   int last = 0;
+  int own[kInline] = {};
+  std::vector<int> spill;  // all of them once there are more than kInline
 };
 
 namespace {

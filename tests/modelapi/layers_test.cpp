@@ -201,6 +201,69 @@ TEST(Layers, ChildrenLayersGatherWhatLiesBelow) {
   EXPECT_EQ(doc.GetNumLayers(0), 4);
 }
 
+// Containers whose shapes lie on many layers, in scrambled order with repeats: each list is
+// every index below it, ascending and once, whether it holds a few, exactly six or more (the
+// lists a run builds hold their first indices in place and move to the heap beyond).
+TEST(Layers, ChildrenLayersOfManyLayersAreAscendingAndUnique) {
+  Doc doc;
+  doc.StartReadingFile("a");
+  for (short layer = 1; layer <= 14; ++layer)
+    doc.CreateLayer(layer, true, nullptr, nullptr, 0, 0, LayerInfoCodec);
+  auto arrayOf = [&](std::vector<E*> const& children) {
+    E** array =
+        doc.CreateArrayOf2DEntityPointers(static_cast<int>(children.size()), BaseEntityNone);
+    std::copy(children.begin(), children.end(), array);
+    return array;
+  };
+  auto holding = [&](std::vector<E*> const& children) {
+    auto* s = Structure(doc, {});
+    s->children = arrayOf(children);
+    s->numChildren = static_cast<int32_t>(children.size());
+    return s;
+  };
+  auto shapesOn = [&](std::vector<short> const& layers) {
+    std::vector<E*> shapes;
+    for (short layer : layers) {
+      E* rect = Rect(doc, 0, 0, layer, layer);
+      doc.InsertEntityIntoLayer(layer, rect, -1, 0);
+      shapes.push_back(rect);
+    }
+    return shapes;
+  };
+  struct Case {
+    std::vector<short> layers;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases{
+      {{5, 2, 5, 2}, {2, 5}},
+      {{6, 5, 4, 3, 2, 1, 1, 6}, {1, 2, 3, 4, 5, 6}},
+      {{7, 3, 3, 11, 1, 9, 5, 12, 2, 2, 8, 4, 10, 6, 14, 13, 1},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {{14, 13, 12, 11, 10, 9, 8}, {8, 9, 10, 11, 12, 13, 14}},
+  };
+  std::vector<SVORN2DBaseStructure*> structures;
+  std::vector<E*> placements;
+  for (Case const& c : cases) {
+    structures.push_back(holding(shapesOn(c.layers)));
+    placements.push_back(Ref(doc, structures.back(), 0, 0));
+  }
+  // One structure places them all: its list is the union of theirs.
+  auto* outer = holding(placements);
+  std::vector<E*> all(structures.begin(), structures.end());
+  all.push_back(outer);
+  auto* library = Library(doc, {});
+  library->children = arrayOf(all);
+  library->numChildren = static_cast<int32_t>(all.size());
+  doc.AddEntity(library, VORNEntityCategoryMain);
+  EXPECT_TRUE(doc.EndReadingFile(false));
+
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(ChildrenLayersOf(*structures[i]), cases[i].expected) << "case " << i;
+  std::vector<int> union_;
+  for (int index = 1; index <= 14; ++index) union_.push_back(index);
+  EXPECT_EQ(ChildrenLayersOf(*outer), union_);
+}
+
 // A deep and wide hierarchy: a chain of 3,000 structures, each placing later ones, some with a
 // shape on a layer and some empty; and a ring of 300 structures placed from the middle of the
 // chain, each placing the next and two leaves of its own. Every chain structure's list is the
