@@ -20,6 +20,7 @@
 #include <ctime>
 #include <string>
 
+#include "convert_bench_support.h"
 #include "convert_rules.h"
 #include "load_bench_support.h"
 
@@ -168,15 +169,10 @@ int RunFreshConvert(char const* path, int source, int format, bool flatten, bool
   const long loadPeak = StatusKilobytes("VmHWM:");
   const std::string out = Scratch(std::string("bad_converted") + Extension(format));
   std::remove(out.c_str());
-  SVORNFillInput input;
-  input.choices.format = format;
+  SVORNFillInput input = bench::ConvertInput(
+      document, format, source == 1 ? FileLoaderTypeGerber : FileLoaderTypeGDSIIBinary, out);
   input.choices.flatten = flatten;
   input.choices.booleanUnion = united;
-  input.sourceType = source == 1 ? FileLoaderTypeGerber : FileLoaderTypeGDSIIBinary;
-  input.document = document;
-  input.fileName = out;
-  const std::time_t now = std::time(nullptr);
-  localtime_r(&now, &input.now);
   SDllSaveOptions record;
   CVORNSaveRecordFiller filler;
   if (!filler.Fill(record, input)) return 1;

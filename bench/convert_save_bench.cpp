@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 
+#include "convert_bench_support.h"
 #include "convert_rules.h"
 #include "load_bench_support.h"
 
@@ -50,27 +51,27 @@ void KLayoutConvert(benchmark::State& state, std::string const& in, std::string 
   std::remove(out.c_str());
 }
 
+// The file's document, loaded untimed; null, with the benchmark skipped, when it cannot be.
+CVORNBaseApplicationInterface* LoadUntimed(benchmark::State& state, DocumentLibrary& library,
+                                           std::string const& path) {
+  if (!library.Ready()) {
+    state.SkipWithError("no document library");
+    return nullptr;
+  }
+  CVORNBaseApplicationInterface* document = library.LoadDocument(path);
+  if (document == nullptr) state.SkipWithError("the file did not load");
+  return document;
+}
+
 void SaveConverted(benchmark::State& state, int format, char const* extension) {
   const std::string path = SynthOneMillionFile(false);
   DocumentLibrary library;
-  if (!library.Ready()) {
-    state.SkipWithError("no document library");
-    return;
-  }
-  CVORNBaseApplicationInterface* document = library.LoadDocument(path);
-  if (document == nullptr) {
-    state.SkipWithError("the file did not load");
-    return;
-  }
+  CVORNBaseApplicationInterface* document = LoadUntimed(state, library, path);
+  if (document == nullptr) return;
   const std::string out = ExecutableDirectory() + "/../bench-data/converted" + extension;
   for (auto _ : state) {
-    SVORNFillInput input;
-    input.choices.format = format;
-    input.sourceType = FileLoaderTypeGDSIIBinary;
-    input.document = document;
-    input.fileName = out;
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &input.now);
+    const SVORNFillInput input =
+        bench::ConvertInput(document, format, FileLoaderTypeGDSIIBinary, out);
     SDllSaveOptions record;
     CVORNSaveRecordFiller filler;
     bool proceed = false;  // not interactive: no report, no message
@@ -129,26 +130,14 @@ void SaveSramUnited(benchmark::State& state, int format, char const* extension) 
     return;
   }
   DocumentLibrary library;
-  if (!library.Ready()) {
-    state.SkipWithError("no document library");
-    return;
-  }
-  CVORNBaseApplicationInterface* document = library.LoadDocument(path);
-  if (document == nullptr) {
-    state.SkipWithError("the file did not load");
-    return;
-  }
+  CVORNBaseApplicationInterface* document = LoadUntimed(state, library, path);
+  if (document == nullptr) return;
   const std::string out = ExecutableDirectory() + "/../bench-data/sram_united" + extension;
   bool complete = true;
   for (auto _ : state) {
     state.PauseTiming();
-    SVORNFillInput input;
-    input.choices.format = format;
-    input.sourceType = FileLoaderTypeGDSIIBinary;
-    input.document = document;
-    input.fileName = out;
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &input.now);
+    const SVORNFillInput input =
+        bench::ConvertInput(document, format, FileLoaderTypeGDSIIBinary, out);
     SDllSaveOptions record;
     CVORNSaveRecordFiller filler;
     if (!filler.Fill(record, input)) state.SkipWithError("the record was not filled");

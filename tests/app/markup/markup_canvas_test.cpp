@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "application_interface.h"
-#include "canvas_fixture.h"
 #include "drawer_thread.h"
 #include "entity_classes.h"
 #include "markup.h"
+#include "markup_canvas_fixture.h"
 #include "markup_helper_window.h"
 
 namespace view_test {
@@ -21,21 +21,8 @@ struct SHold {
   ~SHold() { CVORN2DDrawerThread::SetTestHold(false); }
 };
 
-class CMarkupCanvasTest : public CCanvasTest {
+class CMarkupCanvasTest : public CMarkupCanvasFixture {
  protected:
-  void SetUp() override {
-    CCanvasTest::SetUp();
-    VORNInstallMarkupControllerFactory();
-  }
-  void TearDown() override {
-    if (canvas != nullptr) canvas->CloseMarkup(false);
-    VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
-    CCanvasTest::TearDown();
-  }
-  CVORNMarkup* Markup() {
-    canvas->CreateMarkup();
-    return dynamic_cast<CVORNMarkup*>(canvas->GetMarkupController());
-  }
   // A red line of the pen width across the middle of the visible area, committed through the
   // Line tool; its client row.
   int CommitLine(double pen) {

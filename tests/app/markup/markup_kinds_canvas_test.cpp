@@ -8,9 +8,9 @@
 #include <set>
 
 #include "application_interface.h"
-#include "canvas_fixture.h"
 #include "entity_classes.h"
 #include "markup.h"
+#include "markup_canvas_fixture.h"
 #include "markup_helper_window.h"
 #include "markup_tool.h"
 
@@ -42,21 +42,8 @@ struct SKind {
   double pen = 3;
 };
 
-class CMarkupKindsCanvasTest : public CCanvasTest {
+class CMarkupKindsCanvasTest : public CMarkupCanvasFixture {
  protected:
-  void SetUp() override {
-    CCanvasTest::SetUp();
-    VORNInstallMarkupControllerFactory();
-  }
-  void TearDown() override {
-    if (canvas != nullptr) canvas->CloseMarkup(false);
-    VORNServiceRegistry().SetMarkupControllerFactory(nullptr);
-    CCanvasTest::TearDown();
-  }
-  CVORNMarkup* Markup() {
-    canvas->CreateMarkup();
-    return dynamic_cast<CVORNMarkup*>(canvas->GetMarkupController());
-  }
   // Runs the steps through the controller.
   void Run(SScript const& steps) {
     CVORNMarkup* m = Markup();
