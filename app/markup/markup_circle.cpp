@@ -11,7 +11,7 @@
 
 CVORNMarkupCircle::CVORNMarkupCircle(CVORNMarkup* owner, CVORNMarkupView* view,
                                      CVORNBaseApplicationInterface* document, bool withPanel)
-    : CVORNMarkupPenTool(owner, view, document) {
+    : CVORNMarkupTwoPointTool(owner, view, document) {
   if (owner != nullptr) {
     SVORNMarkupSettings const& s = owner->GetSettings();
     SetColour(s.circleColour);
@@ -21,52 +21,19 @@ CVORNMarkupCircle::CVORNMarkupCircle(CVORNMarkup* owner, CVORNMarkupView* view,
   if (withPanel) OpenPanel(VORN_PANEL_COLOUR | VORN_PANEL_WIDTH | 0x2);
 }
 
-void CVORNMarkupCircle::Clear() {
-  centerPoint = rimPoint = {};
-  hasCenterPoint = complete = false;
-}
-
 bool CVORNMarkupCircle::StoreDefaults() {
-  return StorePenDefaults(&SVORNMarkupSettings::circleColour, &SVORNMarkupSettings::circleWidthIndex,
+  return StorePenDefaults(&SVORNMarkupSettings::circleColour,
+                          &SVORNMarkupSettings::circleWidthIndex,
                           &SVORNMarkupSettings::circlePenWidth);
 }
 
-bool CVORNMarkupCircle::OnMotion(double x, double y, double z) {
-  const SVORNMarkupPoint p{x, y, z};
-  if (!hasCenterPoint) {
-    centerPoint = p;
-    hasCenterPoint = true;
-  }
-  if (complete) return false;
-  rimPoint = p;
-  if (view != nullptr) view->Redraw(false);
-  return true;
-}
-
-bool CVORNMarkupCircle::OnLeftDown(double x, double y, double z) {
-  if (hasCenterPoint && complete) Clear();
-  return OnMotion(x, y, z);
-}
-
-bool CVORNMarkupCircle::OnLeftUp(double x, double y, double z) {
-  const bool moved = OnMotion(x, y, z);
-  if (moved && !complete && !(rimPoint == centerPoint)) complete = true;
-  return moved;
-}
-
-bool CVORNMarkupCircle::OnRightDown(double x, double y, double) {
-  if (view == nullptr) return false;
-  ShowMenu({{1785, "Clear Entity", hasCenterPoint && !complete}}, x, y);
-  return true;
-}
-
 SVORN2DBaseEntity* CVORNMarkupCircle::CreateEntity() {
-  if (document == nullptr || !hasCenterPoint || !complete) return nullptr;
+  if (!hasFirst || !complete) return nullptr;
   auto* circle = VORNMakeMarkupEntity<SVORN2DBaseCircle>(document, BaseEntityCircle);
   if (circle == nullptr) return nullptr;
-  double xy[2] = {centerPoint.x, centerPoint.y};
+  double xy[2] = {first.x, first.y};
   circle->SetXYCoords(2, xy);
-  circle->SetRadius(std::hypot(rimPoint.x - centerPoint.x, rimPoint.y - centerPoint.y));
+  circle->SetRadius(std::hypot(second.x - first.x, second.y - first.y));
   circle->SetPenWidth(penWidth);
   if (penWidth > 0.0) circle->SetFilled(false);
   circle->SetRGBColor(colour);
@@ -77,15 +44,14 @@ SVORN2DBaseEntity* CVORNMarkupCircle::CreateEntity() {
 
 bool CVORNMarkupCircle::DrawPreview(bool) {
   if (view == nullptr || document == nullptr) return false;
-  if (!hasCenterPoint) return true;
-  if (centerPoint == SVORNMarkupPoint{} && rimPoint == SVORNMarkupPoint{}) return true;
+  if (!HasPreviewPoints()) return true;
   if (PreviewEntity(CreateEntity())) return true;
   const SVORNMarkupColour c = GetColourValue();
   const int pen = VORNMarkupPixelPen(penWidth);
-  view->DrawMarker(centerPoint.x, centerPoint.y, pen + 2, c);
-  if (!(rimPoint == centerPoint))
-    view->DrawCircle(centerPoint.x, centerPoint.y,
-                     std::hypot(rimPoint.x - centerPoint.x, rimPoint.y - centerPoint.y), c, pen);
+  view->DrawMarker(first.x, first.y, pen + 2, c);
+  if (!(second == first))
+    view->DrawCircle(first.x, first.y,
+                     std::hypot(second.x - first.x, second.y - first.y), c, pen);
   return true;
 }
 

@@ -102,6 +102,31 @@ PangoLayout* MakeLayout(std::string const& text, SVORNFont const& font) {
   return layout;
 }
 
+// A mask value at or above this covers its pixel.
+constexpr unsigned char kCoveredMask = 128;
+
+// The layout filled without antialiasing into an 8-bit mask of w x h pixels, the layout's origin
+// at (ox, oy) of the mask and turned by a radians (counter-clockwise on screen); the caller
+// destroys it. Null when cairo could not make it.
+cairo_surface_t* FillLayoutMask(PangoLayout* layout, int w, int h, double ox, double oy,
+                                double a) {
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(mask);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, ox, oy);
+  if (a != 0.0) cairo_rotate(cr, -a);
+  pango_cairo_layout_path(cr, layout);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mask);
+  return mask;
+}
+
+
 // The pixels an upright text covers, relative to the corner one pixel above and left of its
 // position: the same pango-cairo fill of the same box as a drawing that fits in the clip
 // makes, taken once. A row's covered pixels are kept as runs [x0, x1) of row y.
@@ -153,32 +178,25 @@ class CTextPictures {
     PangoLayout* layout = MakeLayout(text, font);
     if (!layout) return false;
     std::vector<STextRun> runs;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(bw), int(bh));
-    const bool ok = cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* mask = FillLayoutMask(layout, int(bw), int(bh), 1.0, 1.0, 0.0);
+    const bool ok = mask != nullptr;
     if (ok) {
-      cairo_t* cr = cairo_create(mask);
-      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-      cairo_translate(cr, 1.0, 1.0);
-      pango_cairo_layout_path(cr, layout);
-      cairo_fill(cr);
-      cairo_destroy(cr);
-      cairo_surface_flush(mask);
       unsigned char const* data = cairo_image_surface_get_data(mask);
       const int stride = cairo_image_surface_get_stride(mask);
       for (int j = 0; j < int(bh); ++j) {
         unsigned char const* row = data + size_t(j) * size_t(stride);
         for (int i = 0; i < int(bw);) {
-          if (row[i] < 128) {
+          if (row[i] < kCoveredMask) {
             ++i;
             continue;
           }
           const int from = i;
-          while (i < int(bw) && row[i] >= 128) ++i;
+          while (i < int(bw) && row[i] >= kCoveredMask) ++i;
           runs.push_back({j, from, i});
         }
       }
+      cairo_surface_destroy(mask);
     }
-    cairo_surface_destroy(mask);
     g_object_unref(layout);
     if (!ok) return false;
     if (runCount + runs.size() > kMaxRuns) {
@@ -304,23 +322,16 @@ void CVORNRasterSurface::DrawTextAt(std::string const& text, int32_t x, int32_t 
     return;
   }
   const int bw = int(bx1 - bx0), bh = int(by1 - by0);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bw, bh);
-  if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
-    cairo_t* cr = cairo_create(mask);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_translate(cr, X - double(bx0), Y - double(by0));
-    if (a != 0.0) cairo_rotate(cr, -a);
-    pango_cairo_layout_path(cr, layout);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(mask);
+  cairo_surface_t* mask = FillLayoutMask(layout, bw, bh, X - double(bx0), Y - double(by0), a);
+  if (mask != nullptr) {
     unsigned char const* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
     const uint32_t value = textForeground.Pixel();
     for (int j = 0; j < bh; ++j)
       for (int i = 0; i < bw; ++i)
-        if (data[size_t(j) * size_t(stride) + size_t(i)] >= 128) PaintPixel(bx0 + i, by0 + j, value);
+        if (data[size_t(j) * size_t(stride) + size_t(i)] >= kCoveredMask)
+          PaintPixel(bx0 + i, by0 + j, value);
+    cairo_surface_destroy(mask);
   }
-  cairo_surface_destroy(mask);
   g_object_unref(layout);
 }
