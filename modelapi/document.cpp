@@ -188,7 +188,7 @@ std::vector<SVORN2DBaseEntity*>& CVORN2DApplicationInterface::ListOf(
 }
 
 bool CVORN2DApplicationInterface::ForgetHeldEntity(E* e) {
-  if (heldEntities.erase(e) == 0) return false;
+  if (!heldEntities.Erase(e)) return false;
   for (auto* list : {&entities, &markupEntities})
     list->erase(std::remove(list->begin(), list->end(), e), list->end());
   return true;
@@ -199,13 +199,13 @@ bool CVORN2DApplicationInterface::AddEntity(SVORNBaseEntity* e, eVORNUEntityCate
   if (e2 == nullptr) return false;
   // Held already: the document keeps it once. Answering false could make the caller delete
   // an entity the document still holds.
-  if (heldEntities.count(e2)) return true;
+  if (heldEntities.Contains(e2)) return true;
   std::vector<E*>& list = ListOf(cat);
   try {
-    heldEntities.insert(e2);
+    heldEntities.Insert(e2);
     list.push_back(e2);
   } catch (...) {
-    heldEntities.erase(e2);
+    heldEntities.Erase(e2);
     return false;
   }
   e2->SetFileId(cat == VORNEntityCategoryMarkup ? -1 : currentFileId);
@@ -230,7 +230,7 @@ bool CVORN2DApplicationInterface::DeleteAndRemoveAllBaseEntities(eVORNUEntityCat
 
 bool CVORN2DApplicationInterface::RemoveAllBaseEntities(eVORNUEntityCategoryType cat) {
   std::vector<E*>& list = ListOf(cat);
-  for (E* e : list) heldEntities.erase(e);
+  ForgetHeldEntities(list);
   list.clear();
   return true;
 }
@@ -247,20 +247,25 @@ bool CVORN2DApplicationInterface::GetEntities(int n, SVORNBaseEntity** out,
   return true;
 }
 
+void CVORN2DApplicationInterface::ForgetHeldEntities(std::vector<E*> const& list) {
+  std::vector<E*> const& other = &list == &entities ? markupEntities : entities;
+  if (other.empty()) {
+    heldEntities.Clear();
+    return;
+  }
+  for (E* e : list) heldEntities.Erase(e);
+}
+
 void CVORN2DApplicationInterface::ClearEntityList(bool withLayers) {
   if (withLayers) DropAllLayers();
-  for (E* e : entities) {
-    heldEntities.erase(e);
-    delete e;
-  }
+  ForgetHeldEntities(entities);
+  for (E* e : entities) delete e;
   entities.clear();
 }
 
 void CVORN2DApplicationInterface::ClearMarkupEntityList() {
-  for (E* e : markupEntities) {
-    heldEntities.erase(e);
-    delete e;
-  }
+  ForgetHeldEntities(markupEntities);
+  for (E* e : markupEntities) delete e;
   markupEntities.clear();
 }
 
@@ -386,9 +391,9 @@ bool CVORN2DApplicationInterface::MergeLibraries() {
   std::vector<E*> list;
   try {
     list.reserve(entities.size() - numLibraries + 1);
-    heldEntities.insert(merged);
+    heldEntities.Insert(merged);
   } catch (...) {
-    heldEntities.erase(merged);
+    heldEntities.Erase(merged);
     delete merged;
     return false;
   }
@@ -409,7 +414,7 @@ bool CVORN2DApplicationInterface::MergeLibraries() {
     delete[] library->children;
     library->children = nullptr;
     library->numChildren = 0;
-    heldEntities.erase(library);
+    heldEntities.Erase(library);
     delete library;
   }
   list.push_back(merged);

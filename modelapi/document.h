@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "application_callback.h"
+#include "address_table.h"
 #include "application_interface.h"
 #include "entity_copier.h"
 #include "layer_info.h"
@@ -342,7 +342,9 @@ class VORN_EXPORT CVORN2DApplicationInterface : public CVORNBaseApplicationInter
   static constexpr int kMaxFileId = 32767;
 
   // Each entity of either list, held once: AddEntity answers a second add from it.
-  std::unordered_set<E const*> heldEntities;
+  CVORNAddressTable heldEntities;
+  // Takes the entities of list out of heldEntities: wholesale when the other list is empty.
+  void ForgetHeldEntities(std::vector<E*> const& list);
 
   // The layers InsertEntityIntoLayer filed entities on lately, one per slot by a hash of the
   // id: a reader files shape after shape on a handful of layers, so most inserts skip the

@@ -314,106 +314,39 @@ bool CVORN2DApplicationInterface::GetLayerIDsFromChildren(bool reassign) {
 namespace {
 
 // What a run of the children-layer rules knows of an entity: whether it is on the path being
-// worked out, and whether it was worked out, with which answer. One flat table with the
-// entity's address as key (open addressing, linear probing), because a run meets each entity of
-// a large file once and node-based sets would allocate a node for each. Entities are at least
-// 8-aligned, so a slot is the address with the three marks in its low bits. An entity leaving
-// the path with no other mark leaves the table, so the table holds the path and the kept
-// answers only, not every container the run went through.
+// worked out, and whether it was worked out, with which answer, as marks in a flat table of
+// addresses (a run meets each entity of a large file once). An entity leaving the path with
+// no other mark leaves the table, so the table holds the path and the kept answers only, not
+// every container the run went through.
 class CEntityMarks {
  public:
-  bool IsOnPath(void const* e) const { return (Find(e) & kOnPath) != 0; }
+  bool IsOnPath(void const* e) const { return (table.Find(e) & kOnPath) != 0; }
   // The answer kept for e; false when it was not worked out.
   bool GetWorked(void const* e, bool& answer) const {
-    const uintptr_t slot = Find(e);
+    const uintptr_t slot = table.Find(e);
     if ((slot & kWorked) == 0) return false;
     answer = (slot & kAnswer) != 0;
     return true;
   }
   void SetOnPath(void const* e, bool on) {
-    if (!on) {
-      LeavePath(e);
-      return;
+    if (on) {
+      table.Insert(e) |= kOnPath;
+    } else if (const uintptr_t slot = table.Find(e); slot != 0) {
+      if ((slot & CVORNAddressTable::kMarks & ~kOnPath) == 0) {
+        table.Erase(e);
+      } else {
+        table.Insert(e) &= ~kOnPath;
+      }
     }
-    uintptr_t& slot = Insert(e);
-    slot |= kOnPath;
   }
   void SetWorked(void const* e, bool answer) {
-    uintptr_t& slot = Insert(e);
+    uintptr_t& slot = table.Insert(e);
     slot = (slot & ~(kWorked | kAnswer)) | kWorked | (answer ? kAnswer : 0);
   }
 
  private:
-  static constexpr uintptr_t kOnPath = 1, kWorked = 2, kAnswer = 4, kMarks = 7;
-  static uintptr_t Key(void const* e) { return reinterpret_cast<uintptr_t>(e); }
-  // Entities made one after the other lie close together, and a run mostly visits them in
-  // that order: the slots of one 1 MiB stretch of addresses stay in one block of the table, in
-  // address order, so that its lookups share cache lines; the stretches are spread over the
-  // table by a multiplicative hash of the higher address bits.
-  static size_t Hash(uintptr_t key, size_t mask) {
-    const uint64_t unit = key >> 4;
-    const uint64_t stretch = (unit >> 16) * 0x9E3779B97F4A7C15ull;
-    return size_t((unit & 0xFFFF) + (stretch >> 32)) & mask;
-  }
-  // The slot of e (marks included); 0 when e is not in the table.
-  uintptr_t Find(void const* e) const {
-    if (slots.empty()) return 0;
-    const uintptr_t key = Key(e);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = Hash(key, mask);; i = (i + 1) & mask) {
-      if ((slots[i] & ~kMarks) == key) return slots[i];
-      if (slots[i] == 0) return 0;
-    }
-  }
-  // Clears e's path mark, and takes e out of the table when it has no other: the later slots
-  // of its probe run move back (backward-shift deletion), so every lookup still finds its
-  // key before an empty slot.
-  void LeavePath(void const* e) {
-    if (slots.empty()) return;
-    const uintptr_t key = Key(e);
-    const size_t mask = slots.size() - 1;
-    size_t i = Hash(key, mask);
-    for (; (slots[i] & ~kMarks) != key; i = (i + 1) & mask)
-      if (slots[i] == 0) return;
-    slots[i] &= ~kOnPath;
-    if ((slots[i] & kMarks) != 0) return;
-    for (size_t j = (i + 1) & mask; slots[j] != 0; j = (j + 1) & mask) {
-      // The entry at j may fill the hole at i when its home slot does not lie in (i, j].
-      const size_t home = Hash(slots[j] & ~kMarks, mask);
-      if (((j - home) & mask) >= ((j - i) & mask)) {
-        slots[i] = slots[j];
-        i = j;
-      }
-    }
-    slots[i] = 0;
-    --used;
-  }
-  // The slot of e, made when missing; the table stays at most half full.
-  uintptr_t& Insert(void const* e) {
-    if (2 * (used + 1) > slots.size()) Grow();
-    const uintptr_t key = Key(e);
-    const size_t mask = slots.size() - 1;
-    size_t i = Hash(key, mask);
-    for (; slots[i] != 0; i = (i + 1) & mask)
-      if ((slots[i] & ~kMarks) == key) return slots[i];
-    ++used;
-    slots[i] = key;
-    return slots[i];
-  }
-  void Grow() {
-    std::vector<uintptr_t> old(slots.empty() ? 64 : 2 * slots.size(), 0);
-    old.swap(slots);
-    const size_t mask = slots.size() - 1;
-    for (uintptr_t slot : old) {
-      if (slot == 0) continue;
-      size_t i = Hash(slot & ~kMarks, mask);
-      while (slots[i] != 0) i = (i + 1) & mask;
-      slots[i] = slot;
-    }
-  }
-
-  std::vector<uintptr_t> slots;
-  size_t used = 0;
+  static constexpr uintptr_t kOnPath = 1, kWorked = 2, kAnswer = 4;
+  CVORNAddressTable table;
 };
 
 }  // namespace

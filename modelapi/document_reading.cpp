@@ -217,7 +217,7 @@ bool CVORN2DApplicationInterface::AttachToInterface(CVORNBaseApplicationInterfac
     } catch (...) {
       // Out of memory part-way: the indices not reached keep their values.
     }
-    heldEntities.erase(e);
+    heldEntities.Erase(e);
     if (doc->AddEntity(e, VORNEntityCategoryMain)) {
       doc->GetLayerIDsFromChildren(e, true);
     } else {

@@ -173,22 +173,25 @@ bool Bool_Engine::Do_Operation(int operation) {
   try {
     ClipperLib::Paths const& a = s.groups[GROUP_A];
     ClipperLib::Paths const& b = s.groups[GROUP_B];
-    ClipperLib::PolyTree tree;
     bool done;
     if (operation == BOOL_OR && b.empty() &&
         static_cast<int64_t>(a.size()) > s.tiledUnionThreshold) {
-      done = boolengine::UniteTiled(a, tree);
+      done = boolengine::UniteTiled(a, s.scale, s.results);
     } else {
       const bool swap = operation == BOOL_B_SUB_A;
       ClipperLib::Clipper clipper;
       const bool subject = clipper.AddPaths(swap ? b : a, ClipperLib::ptSubject, true);
       const bool clip = clipper.AddPaths(swap ? a : b, ClipperLib::ptClip, true);
+      ClipperLib::PolyTree tree;
       // Clipper's Execute fails when it has no edges at all; the result is then empty.
       done = (!subject && !clip) || clipper.Execute(ClipTypeOf(operation), tree,
                                                     ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      if (done) boolengine::AppendKeyholedRings(tree, s.scale, s.results);
     }
-    if (!done) return false;
-    boolengine::AppendKeyholedRings(tree, s.scale, s.results);
+    if (!done) {
+      s.results.Clear();
+      return false;
+    }
     // Point counts are read back as int.
     for (size_t r = 0; r < s.results.Count(); ++r) {
       if (s.results.Size(r) > static_cast<size_t>(std::numeric_limits<int>::max())) {

@@ -30,11 +30,17 @@ struct Rings {
 // Grid coordinates are divided by scale. Throws std::bad_alloc when memory runs out.
 void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out);
 
-// The union of rings (each positive, at least three points) in two stages: the rings are
-// bucketed by the centre of their box into tiles and each tile is united, then the tile results
-// are united in one call into tree. The point set is that of a single union of all rings.
-// False when a union fails; Clipper's exceptions and std::bad_alloc pass through.
-bool UniteTiled(ClipperLib::Paths const& rings, ClipperLib::PolyTree& tree);
+// Appends the ring of one outer contour of a tree, its holes (its children) joined in by
+// zero-width bridges; the islands in those holes are not part of it.
+void AppendKeyholedContour(ClipperLib::PolyNode const& outer, double scale, Rings& out);
+
+// The union of rings (each positive, at least three points) in two stages, appended to out as
+// AppendKeyholedRings gives it: the rings are bucketed by the centre of their box into tiles and
+// each tile is united; its contours that can meet nothing of another tile are final, the others
+// are united in one call. The point set is that of a single union of all rings, and contours
+// that touch are joined as a single union joins them. False when a union fails; Clipper's
+// exceptions and std::bad_alloc pass through.
+bool UniteTiled(ClipperLib::Paths const& rings, double scale, Rings& out);
 
 // The number of tiles per side UniteTiled uses for n rings: about sqrt(n / 500), at least 2.
 int TilesPerSide(size_t n);

@@ -292,6 +292,15 @@ void AppendContour(Path const& contour, double scale, Rings& out) {
 
 }  // namespace
 
+void AppendKeyholedContour(PolyNode const& outer, double scale, Rings& out) {
+  if (outer.Childs.empty()) {
+    AppendContour(outer.Contour, scale, out);
+  } else {
+    OuterJoiner joiner(outer, scale);
+    joiner.Emit(out);
+  }
+}
+
 void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out) {
   // Depth first with an explicit stack, so that deeply nested results need no deep recursion;
   // the children of an outer contour are holes and the children of a hole are outer contours.
@@ -301,14 +310,7 @@ void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& 
   while (!stack.empty()) {
     const auto [node, isHole] = stack.back();
     stack.pop_back();
-    if (!isHole && !node->IsOpen()) {
-      if (node->Childs.empty()) {
-        AppendContour(node->Contour, scale, out);
-      } else {
-        OuterJoiner joiner(*node, scale);
-        joiner.Emit(out);
-      }
-    }
+    if (!isHole && !node->IsOpen()) AppendKeyholedContour(*node, scale, out);
     for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it) {
       stack.push_back({*it, !isHole});
     }

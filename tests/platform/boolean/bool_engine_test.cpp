@@ -470,6 +470,18 @@ TEST(BoolEngine, GetLoopMovesOnWhateverIsRead) {
   EXPECT_FALSE(e.StartPolygonGet());
 }
 
+// The union of group A alone, tiled above the given number of rings.
+Outcome UniteGroupA(Rings const& rings, int64_t tiledUnionThreshold) {
+  Bool_Engine e;
+  Arm(e);
+  e.SetTiledUnionThreshold(tiledUnionThreshold);
+  for (Ring const& r : rings) AddRing(e, GROUP_A, r);
+  Outcome out;
+  out.ok = e.Do_Operation(BOOL_OR);
+  out.rings = ReadRings(e);
+  return out;
+}
+
 TEST(BoolEngine, TiledUnionEqualsOneCall) {
   std::mt19937 random(20240607);
   std::uniform_int_distribution<int> position(0, 200000), side(200, 2000);
@@ -479,18 +491,8 @@ TEST(BoolEngine, TiledUnionEqualsOneCall) {
     const Ring r = Box(x, y, x + side(random), y + side(random));
     rects.push_back(i % 2 ? Reversed(r) : r);
   }
-  auto unite = [&](int64_t threshold) {
-    Bool_Engine e;
-    Arm(e);
-    e.SetTiledUnionThreshold(threshold);
-    for (Ring const& r : rects) AddRing(e, GROUP_A, r);
-    Outcome out;
-    out.ok = e.Do_Operation(BOOL_OR);
-    out.rings = ReadRings(e);
-    return out;
-  };
-  const Outcome tiled = unite(2000);
-  const Outcome single = unite(std::numeric_limits<int64_t>::max());
+  const Outcome tiled = UniteGroupA(rects, 2000);
+  const Outcome single = UniteGroupA(rects, std::numeric_limits<int64_t>::max());
   ASSERT_TRUE(tiled.ok);
   ASSERT_TRUE(single.ok);
   EXPECT_NEAR(TotalArea(tiled.rings), TotalArea(single.rings), 1e-9 * TotalArea(single.rings));
@@ -507,6 +509,61 @@ TEST(BoolEngine, TiledUnionEqualsOneCall) {
     SCOPED_TRACE("probe (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
     EXPECT_EQ(Inside(tiled.rings, p), covered);
     EXPECT_EQ(Inside(single.rings, p), covered);
+  }
+}
+
+// Shapes that cross tile borders, holes with islands in them, chains of abutting rectangles
+// across the whole plane, and a frame around everything whose reach covers every tile: the
+// tiled union gives the rings of one call (one per outer contour, each with its holes), with
+// the same areas, and covers the same points.
+TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<int> size(8, 60), offset(0, 12);
+  constexpr int kPitch = 80, kCells = 40;
+  Rings base;
+  auto frame = [](Rings& out, double x0, double y0, double x1, double y1, double w) {
+    out.push_back(Box(x0, y0, x1, y0 + w));  // bottom
+    out.push_back(Box(x0, y1 - w, x1, y1));  // top
+    out.push_back(Reversed(Box(x0, y0 + w, x0 + w, y1 - w)));  // left, abutting both
+    out.push_back(Box(x1 - w, y0 + w, x1, y1 - w));  // right
+  };
+  for (int row = 0; row < kCells; ++row) {
+    for (int col = 0; col < kCells; ++col) {
+      const double x = col * kPitch + offset(random), y = row * kPitch + offset(random);
+      const double s = size(random);
+      frame(base, x, y, x + s, y + s, 3);
+      if (s > 20) base.push_back(Box(x + 8, y + 8, x + s - 8, y + s - 8));  // an island
+      // Every fifth row carries a strip of rectangles end to end over the whole plane.
+      if (row % 5 == 0) base.push_back(Box(col * kPitch, y + 74, (col + 1) * kPitch, y + 77));
+    }
+  }
+  Rings framed = base;
+  frame(framed, -200, -200, kCells * kPitch + 200, kCells * kPitch + 200, 50);
+
+  struct Case {
+    char const* id;
+    Rings const& rings;
+  };
+  for (Case const& c : {Case{"local reaches", base}, Case{"one reach over every tile", framed}}) {
+    SCOPED_TRACE(c.id);
+    ASSERT_GT(c.rings.size(), 2000u);
+    const Outcome tiled = UniteGroupA(c.rings, 2000);
+    const Outcome single = UniteGroupA(c.rings, std::numeric_limits<int64_t>::max());
+    ASSERT_TRUE(tiled.ok);
+    ASSERT_TRUE(single.ok);
+    ASSERT_EQ(tiled.rings.size(), single.rings.size());
+    std::vector<double> tiledAreas, singleAreas;
+    for (Ring const& r : tiled.rings) tiledAreas.push_back(SignedArea(r));
+    for (Ring const& r : single.rings) singleAreas.push_back(SignedArea(r));
+    std::sort(tiledAreas.begin(), tiledAreas.end());
+    std::sort(singleAreas.begin(), singleAreas.end());
+    for (size_t i = 0; i < tiledAreas.size(); ++i) EXPECT_NEAR(tiledAreas[i], singleAreas[i], 1e-6);
+    std::uniform_int_distribution<int> probe(-250, kCells * kPitch + 250);
+    for (int k = 0; k < 2000; ++k) {
+      const Pt p{probe(random) + 0.5, probe(random) + 0.5};
+      EXPECT_EQ(Inside(tiled.rings, p), Inside(single.rings, p))
+          << "probe (" << p.x << ", " << p.y << ")";
+    }
   }
 }
 
