@@ -121,10 +121,11 @@ class EdgeIndexByY {
 // its successor in its contour has the id v.
 class OuterJoiner {
  public:
-  OuterJoiner(PolyNode const& outer, double scale) : scale_(scale) {
-    AddContour(outer.Contour);
-    for (PolyNode const* hole : outer.Childs) {
-      if (hole->Contour.size() >= 3) AddContour(hole->Contour);
+  OuterJoiner(Path const& outer, std::vector<Path const*> const& holes, double scale)
+      : scale_(scale) {
+    AddContour(outer);
+    for (Path const* hole : holes) {
+      if (hole->size() >= 3) AddContour(*hole);
     }
     spliced_.assign(contourStart_.size() - 1, 0);
     inserts_.resize(points_.size());
@@ -281,6 +282,8 @@ class OuterJoiner {
   std::vector<std::vector<Insert>> inserts_;  // points inserted on each edge, by position
 };
 
+}  // namespace
+
 void AppendContour(Path const& contour, double scale, Rings& out) {
   RingWriter ring(out);
   for (IntPoint const& p : contour) {
@@ -290,18 +293,27 @@ void AppendContour(Path const& contour, double scale, Rings& out) {
   ring.Finish();
 }
 
-}  // namespace
-
-void AppendKeyholedContour(PolyNode const& outer, double scale, Rings& out) {
-  if (outer.Childs.empty()) {
-    AppendContour(outer.Contour, scale, out);
+void AppendKeyholedContour(Path const& outer, std::vector<Path const*> const& holes, double scale,
+                           Rings& out) {
+  if (holes.empty()) {
+    AppendContour(outer, scale, out);
   } else {
-    OuterJoiner joiner(outer, scale);
+    OuterJoiner joiner(outer, holes, scale);
     joiner.Emit(out);
   }
 }
 
-void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out) {
+void AppendKeyholedContour(PolyNode const& outer, double scale, Rings& out,
+                           std::vector<Path const*> const* moreHoles) {
+  std::vector<Path const*> holes;
+  holes.reserve(outer.Childs.size() + (moreHoles ? moreHoles->size() : 0));
+  for (PolyNode const* hole : outer.Childs) holes.push_back(&hole->Contour);
+  if (moreHoles) holes.insert(holes.end(), moreHoles->begin(), moreHoles->end());
+  AppendKeyholedContour(outer.Contour, holes, scale, out);
+}
+
+void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out,
+                         MoreHoles const* moreHoles) {
   // Depth first with an explicit stack, so that deeply nested results need no deep recursion;
   // the children of an outer contour are holes and the children of a hole are outer contours.
   std::vector<std::pair<PolyNode const*, bool>> stack;
@@ -310,7 +322,14 @@ void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& 
   while (!stack.empty()) {
     const auto [node, isHole] = stack.back();
     stack.pop_back();
-    if (!isHole && !node->IsOpen()) AppendKeyholedContour(*node, scale, out);
+    if (!isHole && !node->IsOpen()) {
+      std::vector<Path const*> const* more = nullptr;
+      if (moreHoles) {
+        const auto it = moreHoles->find(node);
+        if (it != moreHoles->end()) more = &it->second;
+      }
+      AppendKeyholedContour(*node, scale, out, more);
+    }
     for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it) {
       stack.push_back({*it, !isHole});
     }

@@ -513,7 +513,8 @@ TEST(BoolEngine, TiledUnionEqualsOneCall) {
 }
 
 // Shapes that cross tile borders, holes with islands in them, chains of abutting rectangles
-// across the whole plane, and a frame around everything whose reach covers every tile: the
+// across the whole plane, a frame around everything whose reach covers every tile, and one
+// contour over every tile with thousands of holes: the
 // tiled union gives the rings of one call (one per outer contour, each with its holes), with
 // the same areas, and covers the same points.
 TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
@@ -539,12 +540,28 @@ TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
   }
   Rings framed = base;
   frame(framed, -200, -200, kCells * kPitch + 200, kCells * kPitch + 200, 50);
+  // A mesh of bars over the whole plane, each bar pieces end to end: one contour with a hole
+  // in every cell, an island in every third hole, and a bar piece that overlaps its neighbour.
+  Rings mesh;
+  constexpr int kMeshCells = 40, kCell = 50, kBar = 4;
+  for (int line = 0; line <= kMeshCells; ++line) {
+    for (int k = 0; k < kMeshCells; ++k) {
+      const double a = line * kCell, b = k * kCell, c = (k + 1) * kCell + (k % 7 == 0 ? 9 : 0);
+      mesh.push_back(Box(b, a, c, a + kBar));
+      mesh.push_back(Reversed(Box(a, b, a + kBar, c)));
+      if (line < kMeshCells && (line + k) % 3 == 0)
+        mesh.push_back(Box(a + 15, b + 15, a + 15 + (k % 4) * 5 + 5, b + 30));
+    }
+  }
+  mesh.push_back(Box(kMeshCells * kCell, kMeshCells * kCell, kMeshCells * kCell + kBar,
+                     kMeshCells * kCell + kBar));
 
   struct Case {
     char const* id;
     Rings const& rings;
   };
-  for (Case const& c : {Case{"local reaches", base}, Case{"one reach over every tile", framed}}) {
+  for (Case const& c : {Case{"local reaches", base}, Case{"one reach over every tile", framed},
+                        Case{"a mesh over every tile, with islands in its holes", mesh}}) {
     SCOPED_TRACE(c.id);
     ASSERT_GT(c.rings.size(), 2000u);
     const Outcome tiled = UniteGroupA(c.rings, 2000);
