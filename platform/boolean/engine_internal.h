@@ -6,7 +6,6 @@
 #include <clipper.hpp>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace boolengine {
@@ -26,16 +25,10 @@ struct Rings {
   }
 };
 
-// Holes that lie within outer contours of a tree without being in it, by contour.
-using MoreHoles =
-    std::unordered_map<ClipperLib::PolyNode const*, std::vector<ClipperLib::Path const*>>;
-
-// Appends one ring per outer contour of tree to out, each hole of the contour (and each that
-// moreHoles gives for it) joined in by a zero-width bridge; islands inside holes are outer
-// contours and get rings of their own.
+// Appends one ring per outer contour of tree to out, each hole of the contour joined in by a
+// zero-width bridge; islands inside holes are outer contours and get rings of their own.
 // Grid coordinates are divided by scale. Throws std::bad_alloc when memory runs out.
-void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out,
-                         MoreHoles const* moreHoles = nullptr);
+void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out);
 
 // Appends one contour as a ring, without repeated points or a closing point.
 void AppendContour(ClipperLib::Path const& contour, double scale, Rings& out);
@@ -45,16 +38,12 @@ void AppendKeyholedContour(ClipperLib::Path const& outer,
                            std::vector<ClipperLib::Path const*> const& holes, double scale,
                            Rings& out);
 
-// Appends the ring of one outer contour of a tree, its holes (its children) and moreHoles when
-// given joined in; the islands in those holes are not part of it.
-void AppendKeyholedContour(ClipperLib::PolyNode const& outer, double scale, Rings& out,
-                           std::vector<ClipperLib::Path const*> const* moreHoles = nullptr);
-
-// The union of rings (each positive, at least three points) in two stages, appended to out as
-// AppendKeyholedRings gives it: the rings are bucketed by the centre of their box into tiles and
-// each tile is united; its contours that can meet nothing of another tile are final, the others
-// are united in one call. The point set is that of a single union of all rings, and contours
-// that touch are joined as a single union joins them. False when a union fails; Clipper's
+// The union of rings (each positive, at least three points) in passes over tiles, appended to
+// out as AppendKeyholedRings gives it (see tiled_union.cpp): the rings are bucketed by the
+// centre of their box into tiles and each tile is united; its contours and holes that can meet
+// nothing of another tile are final, the rest goes to the next pass on fewer tiles, the last
+// pass having one. The point set is that of a single union of all rings, and contours that
+// touch are joined as a single union joins them. False when a union fails; Clipper's
 // exceptions and std::bad_alloc pass through.
 bool UniteTiled(ClipperLib::Paths const& rings, double scale, Rings& out);
 

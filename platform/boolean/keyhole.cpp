@@ -303,32 +303,20 @@ void AppendKeyholedContour(Path const& outer, std::vector<Path const*> const& ho
   }
 }
 
-void AppendKeyholedContour(PolyNode const& outer, double scale, Rings& out,
-                           std::vector<Path const*> const* moreHoles) {
-  std::vector<Path const*> holes;
-  holes.reserve(outer.Childs.size() + (moreHoles ? moreHoles->size() : 0));
-  for (PolyNode const* hole : outer.Childs) holes.push_back(&hole->Contour);
-  if (moreHoles) holes.insert(holes.end(), moreHoles->begin(), moreHoles->end());
-  AppendKeyholedContour(outer.Contour, holes, scale, out);
-}
-
-void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out,
-                         MoreHoles const* moreHoles) {
+void AppendKeyholedRings(ClipperLib::PolyTree const& tree, double scale, Rings& out) {
   // Depth first with an explicit stack, so that deeply nested results need no deep recursion;
   // the children of an outer contour are holes and the children of a hole are outer contours.
   std::vector<std::pair<PolyNode const*, bool>> stack;
+  std::vector<Path const*> holes;
   for (auto it = tree.Childs.rbegin(); it != tree.Childs.rend(); ++it)
     stack.push_back({*it, false});
   while (!stack.empty()) {
     const auto [node, isHole] = stack.back();
     stack.pop_back();
     if (!isHole && !node->IsOpen()) {
-      std::vector<Path const*> const* more = nullptr;
-      if (moreHoles) {
-        const auto it = moreHoles->find(node);
-        if (it != moreHoles->end()) more = &it->second;
-      }
-      AppendKeyholedContour(*node, scale, out, more);
+      holes.clear();
+      for (PolyNode const* hole : node->Childs) holes.push_back(&hole->Contour);
+      AppendKeyholedContour(node->Contour, holes, scale, out);
     }
     for (auto it = node->Childs.rbegin(); it != node->Childs.rend(); ++it) {
       stack.push_back({*it, !isHole});

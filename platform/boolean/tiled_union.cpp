@@ -1,23 +1,30 @@
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "engine_internal.h"
 #include "saturate.h"
 
 // A single sweep over many rings spends its time on the long active edge lists of the whole
-// plane. The rings are bucketed into tiles by the centre of their box and each tile is united
-// alone, which keeps those lists short. A result contour of a tile that lies within the tile's
-// cell and whose box meets the box of no ring of another tile touches nothing of any other
-// tile: it is final as it is, and so is such a hole of any contour. What is left (contours
-// across a cell's edge or near another tile's rings, with their other holes) is united in one
-// last call; each contour winds +1 inside and 0 outside with its holes, so the non-zero union
-// of them covers exactly the points some input ring of theirs covers, and the holes kept out
-// of it are joined into the result contour that covers them. Rectangles that meet no other ring
-// of their tile skip the tile's union. Closed boxes are compared, so contours that touch across
-// tiles are joined.
+// plane, and on the holes of large contours. The rings are bucketed into tiles by the centre of
+// their box and each tile is united alone, which keeps those lists short. A result contour of a
+// tile that lies within the tile's cell and whose box meets the box of no shape of another tile
+// touches nothing of any other tile: it is final as it is. So is such a hole of any contour: it
+// is kept out of the later unions, which fill it, and joined into the result contour that covers
+// it in the end. What is left (contours across a cell's edge or near another tile's shapes, with
+// their other holes) goes to the next pass on fewer, larger tiles; each contour winds +1 inside
+// and 0 outside with its holes, so the non-zero union of them covers exactly the points some
+// input ring of theirs covers. The last pass has one tile, where everything is final.
+//
+// Rings with axis-parallel edges that reach over three cells or more are cut at the cells' edges
+// first (exactly: the cut points lie on the grid), so that the holes a long strap closes with
+// its neighbours close within a tile. Rectangles that meet no other
+// shape of their tile skip the tile's union. Closed boxes are compared, so contours that touch
+// across tiles are joined.
 
 namespace boolengine {
 
@@ -29,8 +36,10 @@ using ClipperLib::Paths;
 using ClipperLib::PolyNode;
 
 constexpr int kMaxTilesPerSide = 1024;
-// The bound of the cell lists of the rings that reach out of their cell: cells per ring.
+// The bound of the cell lists of the shapes that reach out of their cell: cells per shape.
 constexpr size_t kMaxListedPerRing = 16;
+// Below this many shapes left, the last pass unites them on one tile.
+constexpr size_t kMinShapesPerPass = 2000;
 
 struct Centre {
   double x;
@@ -93,18 +102,18 @@ bool IsRectangle(Path const& r) {
   return (upright || flat) && r[0].X != r[2].X && r[0].Y != r[2].Y;
 }
 
-// Calls lone(i) for each ring i of [first, last) that is a rectangle whose box meets the box of
-// no other ring there, and others(i) for the rest. A sweep over the boxes in the order of their
-// left side finds the meeting pairs.
-template <typename Lone, typename Others>
-void ForEachLoneRectangle(Paths const& rings, std::vector<Box> const& boxes,
-                          std::vector<size_t>::const_iterator first,
-                          std::vector<size_t>::const_iterator last, Lone lone, Others others) {
+// Calls lone(s) for each shape s of [first, last) that candidate(s) accepts and whose box
+// meets the box of no other shape there, and others(s) for the rest. A sweep over the boxes in
+// the order of their left side finds the meeting pairs.
+template <typename Candidate, typename Lone, typename Others>
+void ForEachLoneRectangle(std::vector<Box> const& boxes, std::vector<size_t>::const_iterator first,
+                          std::vector<size_t>::const_iterator last, Candidate candidate, Lone lone,
+                          Others others) {
   std::vector<size_t> byLeft(first, last);
   std::sort(byLeft.begin(), byLeft.end(),
             [&](size_t a, size_t b) { return boxes[a].minX < boxes[b].minX; });
   std::vector<char> met(byLeft.size(), 0);
-  // The rings whose right side is not left of the sweep's position, by their place in byLeft.
+  // The shapes whose right side is not left of the sweep's position, by their place in byLeft.
   std::vector<size_t> open;
   for (size_t k = 0; k < byLeft.size(); ++k) {
     Box const& box = boxes[byLeft[k]];
@@ -119,7 +128,7 @@ void ForEachLoneRectangle(Paths const& rings, std::vector<Box> const& boxes,
     open.push_back(k);
   }
   for (size_t k = 0; k < byLeft.size(); ++k) {
-    if (!met[k] && IsRectangle(rings[byLeft[k]])) {
+    if (!met[k] && candidate(byLeft[k])) {
       lone(byLeft[k]);
     } else {
       others(byLeft[k]);
@@ -127,21 +136,48 @@ void ForEachLoneRectangle(Paths const& rings, std::vector<Box> const& boxes,
   }
 }
 
-// Finds for each group of kept holes the outer contour of tree that covers them: the deepest
-// one whose contour has a vertex of the holes inside. A vertex of a kept hole lies inside the
-// contour that went on with it, which the last call covered whole (the hole included), and so
-// inside exactly one result contour and outside its holes; the deepest outer contour around it
-// is that one. A vertex on a contour tells nothing: the next is tried. False when no vertex of
-// a group tells.
-bool AssignKeptHoles(ClipperLib::PolyTree const& tree, Paths const& keptHoles,
-                     std::vector<std::pair<size_t, size_t>> const& keptGroups,
-                     MoreHoles& moreHoles) {
-  struct Outer {
-    PolyNode const* node;
-    size_t depth;
-    Box box;
-  };
-  std::vector<Outer> outers;
+// What a pass unites: shape s is the paths [first[s], first[s + 1]), its outer contour and then
+// its holes, and kept[keptFirst[s]] .. kept[keptFirst[s + 1] - 1] are the holes of it that were
+// kept out of the unions (indices into the kept holes). Without first each path is a shape, and
+// without keptFirst no shape has kept holes.
+struct Shapes {
+  Paths paths;
+  std::vector<size_t> first{0};
+  std::vector<size_t> kept;
+  std::vector<size_t> keptFirst{0};
+};
+
+struct ShapesView {
+  // Either each of refs is a shape of one path, or shapes are given as in Shapes.
+  std::vector<Path const*> const* refs = nullptr;
+  Paths const* paths = nullptr;
+  std::vector<size_t> const* first = nullptr;
+  std::vector<size_t> const* kept = nullptr;
+  std::vector<size_t> const* keptFirst = nullptr;
+
+  explicit ShapesView(std::vector<Path const*> const& shapes) : refs(&shapes) {}
+  explicit ShapesView(Shapes const& shapes)
+      : paths(&shapes.paths), first(&shapes.first), kept(&shapes.kept),
+        keptFirst(&shapes.keptFirst) {}
+
+  size_t Count() const { return refs ? refs->size() : first->size() - 1; }
+  size_t Begin(size_t s) const { return refs ? s : (*first)[s]; }
+  size_t End(size_t s) const { return refs ? s + 1 : (*first)[s + 1]; }
+  Path const& PathAt(size_t p) const { return refs ? *(*refs)[p] : (*paths)[p]; }
+  Path const& Outer(size_t s) const { return PathAt(Begin(s)); }
+  size_t KeptBegin(size_t s) const { return keptFirst ? (*keptFirst)[s] : 0; }
+  size_t KeptEnd(size_t s) const { return keptFirst ? (*keptFirst)[s + 1] : 0; }
+};
+
+// The outer contours of a tree at every depth, deepest first, with their boxes.
+struct TreeOuter {
+  PolyNode const* node;
+  size_t depth;
+  Box box;
+};
+
+std::vector<TreeOuter> OutersDeepestFirst(ClipperLib::PolyTree const& tree) {
+  std::vector<TreeOuter> outers;
   std::vector<std::pair<PolyNode const*, size_t>> stack;
   for (PolyNode const* node : tree.Childs) stack.push_back({node, 0});
   while (!stack.empty()) {
@@ -152,37 +188,357 @@ bool AssignKeptHoles(ClipperLib::PolyTree const& tree, Paths const& keptHoles,
       for (PolyNode const* island : hole->Childs) stack.push_back({island, depth + 1});
   }
   std::stable_sort(outers.begin(), outers.end(),
-                   [](Outer const& a, Outer const& b) { return a.depth > b.depth; });
+                   [](TreeOuter const& a, TreeOuter const& b) { return a.depth > b.depth; });
+  return outers;
+}
 
-  // The covering contour told by vertex v, or null when v tells nothing.
-  std::vector<Outer const*> around;
-  const auto coveringOf = [&](ClipperLib::IntPoint v) -> PolyNode const* {
-    around.clear();
-    for (Outer const& o : outers) {
-      if (o.box.minX <= v.X && v.X <= o.box.maxX && o.box.minY <= v.Y && v.Y <= o.box.maxY)
-        around.push_back(&o);
-    }
-    for (size_t k = 0; k < around.size(); ++k) {
-      // The shallowest contour around v is the covering one when no deeper one holds v.
-      if (k + 1 == around.size()) return around[k]->node;
-      const int inside = ClipperLib::PointInPolygon(v, around[k]->node->Contour);
-      if (inside == 1) return around[k]->node;
-      if (inside != 0) return nullptr;
-    }
-    return nullptr;
-  };
+// The result contour of a union that covers vertex v of a kept hole, or null when v does not
+// tell. Such a vertex lies inside the shape the hole was kept from, which the union covered
+// whole (the hole filled), so inside exactly one result contour and outside its holes: the
+// deepest outer contour around it. A vertex on a contour tells nothing.
+PolyNode const* CoveringOf(std::vector<TreeOuter> const& outers, ClipperLib::IntPoint v,
+                           std::vector<TreeOuter const*>& around) {
+  around.clear();
+  for (TreeOuter const& o : outers) {
+    if (o.box.minX <= v.X && v.X <= o.box.maxX && o.box.minY <= v.Y && v.Y <= o.box.maxY)
+      around.push_back(&o);
+  }
+  for (size_t k = 0; k < around.size(); ++k) {
+    // The last contour around v is the covering one when none before it holds v.
+    if (k + 1 == around.size()) return around[k]->node;
+    const int inside = ClipperLib::PointInPolygon(v, around[k]->node->Contour);
+    if (inside == 1) return around[k]->node;
+    if (inside != 0) return nullptr;
+  }
+  return nullptr;
+}
 
-  for (auto const& [begin, end] : keptGroups) {
-    PolyNode const* covering = nullptr;
-    for (size_t h = begin; h < end && covering == nullptr; ++h)
-      for (size_t v = 0; v < keptHoles[h].size() && covering == nullptr; ++v)
-        covering = coveringOf(keptHoles[h][v]);
-    if (covering == nullptr) return false;
-    auto& holes = moreHoles[covering];
-    for (size_t h = begin; h < end; ++h) holes.push_back(&keptHoles[h]);
+// The tiles of a pass: tiles × tiles equal parts of the box of the shapes' centres.
+struct Grid {
+  int tiles = 1;
+  double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
+  double minY = minX, maxY = -minX;
+
+  Grid(int tiles, ShapesView const& shapes) : tiles(tiles) {
+    for (size_t s = 0; s < shapes.Count(); ++s) {
+      const Centre c = CentreOf(BoxOf(shapes.Outer(s)));
+      minX = std::min(minX, c.x);
+      maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y);
+      maxY = std::max(maxY, c.y);
+    }
+  }
+  int ColumnOf(double x) const { return TileOf(x, minX, maxX, tiles); }
+  int RowOf(double y) const { return TileOf(y, minY, maxY, tiles); }
+  // The grid line between column (row) i - 1 and i, on the integer grid.
+  cInt ColumnLine(int i) const { return Line(minX, maxX, i); }
+  cInt RowLine(int i) const { return Line(minY, maxY, i); }
+
+ private:
+  // Between two centres, so within the grid's range: the rounding cannot overflow.
+  cInt Line(double low, double high, int i) const {
+    return static_cast<cInt>(std::llround(low + (high - low) * i / tiles));
+  }
+};
+
+// Whether every edge of the ring is parallel to an axis: cut along grid lines, its parts have
+// their corners on the integer grid, exactly.
+bool IsManhattan(Path const& ring) {
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    if (ring[i].X != ring[j].X && ring[i].Y != ring[j].Y) return false;
   }
   return true;
 }
+
+// Cuts each ring whose box reaches over three cells or more of grid in a direction into its
+// parts within the cells, so that what lies inside a cell is united there: a long ring no
+// longer keeps every contour along it from being final. Only rings with axis-parallel edges are
+// cut, whose parts are exact; a ring whose parts the cut would not give as positive rings (a
+// ring over itself) stays whole as well. Fills shapes with the rings and the
+// parts, which pieces holds.
+void CutLongRings(Paths const& rings, Grid const& grid, std::vector<Path const*>& shapes,
+                  std::deque<Path>& pieces) {
+  shapes.reserve(rings.size());
+  Paths parts;
+  for (Path const& ring : rings) {
+    const Box box = BoxOf(ring);
+    const int x0 = grid.ColumnOf(static_cast<double>(box.minX));
+    const int x1 = grid.ColumnOf(static_cast<double>(box.maxX));
+    const int y0 = grid.RowOf(static_cast<double>(box.minY));
+    const int y1 = grid.RowOf(static_cast<double>(box.maxY));
+    if ((x1 - x0 < 2 && y1 - y0 < 2) || !IsManhattan(ring)) {
+      shapes.push_back(&ring);
+      continue;
+    }
+    // The cell rectangles it covers, each clamped to its box.
+    const size_t before = pieces.size();
+    bool whole = false;
+    for (int y = y0; y <= y1 && !whole; ++y) {
+      const cInt low = y == y0 ? box.minY : std::max(box.minY, grid.RowLine(y));
+      const cInt high = y == y1 ? box.maxY : std::min(box.maxY, grid.RowLine(y + 1));
+      for (int x = x0; x <= x1 && !whole; ++x) {
+        const cInt left = x == x0 ? box.minX : std::max(box.minX, grid.ColumnLine(x));
+        const cInt right = x == x1 ? box.maxX : std::min(box.maxX, grid.ColumnLine(x + 1));
+        if (left >= right || low >= high) continue;
+        const Path cell{{left, low}, {right, low}, {right, high}, {left, high}};
+        if (IsRectangle(ring)) {
+          pieces.push_back(cell);
+          continue;
+        }
+        ClipperLib::Clipper clipper;
+        clipper.AddPath(ring, ClipperLib::ptSubject, true);
+        clipper.AddPath(cell, ClipperLib::ptClip, true);
+        parts.clear();
+        whole = !clipper.Execute(ClipperLib::ctIntersection, parts, ClipperLib::pftNonZero,
+                                 ClipperLib::pftNonZero);
+        for (size_t k = 0; k < parts.size() && !whole; ++k) {
+          whole = !ClipperLib::Orientation(parts[k]);
+          if (!whole) pieces.push_back(std::move(parts[k]));
+        }
+      }
+    }
+    if (whole) {
+      pieces.resize(before);
+      shapes.push_back(&ring);
+      continue;
+    }
+    for (size_t k = before; k < pieces.size(); ++k) shapes.push_back(&pieces[k]);
+  }
+}
+
+// One pass of the tiled union over shapes, on the tiles of grid: the contours that are final go
+// to out, the others to rest. With one tile every contour is final.
+class CUnitePass {
+ public:
+  CUnitePass(ShapesView in, Grid const& grid, double scale, std::deque<Path>& keptHoles,
+             Rings& out, Shapes& rest)
+      : in_(in), tiles_(grid.tiles), scale_(scale), keptHoles_(keptHoles), out_(out),
+        rest_(rest), minX_(grid.minX), maxX_(grid.maxX), minY_(grid.minY), maxY_(grid.maxY) {}
+
+  bool Run() {
+    BucketByTile();
+    ListOutreachingShapes();
+    const size_t tileCount = static_cast<size_t>(tiles_) * static_cast<size_t>(tiles_);
+    for (size_t t = 0; t < tileCount; ++t) {
+      if (tileStart_[t] < tileStart_[t + 1] && !UniteTile(t)) return false;
+    }
+    return true;
+  }
+
+ private:
+  void BucketByTile() {
+    const size_t n = in_.Count();
+    boxes_.reserve(n);
+    for (size_t s = 0; s < n; ++s) boxes_.push_back(BoxOf(in_.Outer(s)));
+    // Counting sort of the shapes by tile.
+    const size_t tileCount = static_cast<size_t>(tiles_) * static_cast<size_t>(tiles_);
+    tileOf_.resize(n);
+    tileStart_.assign(tileCount + 1, 0);
+    for (size_t s = 0; s < n; ++s) {
+      const Centre c = CentreOf(boxes_[s]);
+      const size_t t = static_cast<size_t>(TileOf(c.y, minY_, maxY_, tiles_)) * tiles_ +
+                       static_cast<size_t>(TileOf(c.x, minX_, maxX_, tiles_));
+      tileOf_[s] = t;
+      ++tileStart_[t + 1];
+    }
+    for (size_t t = 0; t < tileCount; ++t) tileStart_[t + 1] += tileStart_[t];
+    order_.resize(n);
+    std::vector<size_t> fill(tileStart_.begin(), tileStart_.end() - 1);
+    for (size_t s = 0; s < n; ++s) order_[fill[tileOf_[s]]++] = s;
+  }
+
+  void CellRange(Box const& box, int& x0, int& y0, int& x1, int& y1) const {
+    x0 = TileOf(static_cast<double>(box.minX), minX_, maxX_, tiles_);
+    x1 = TileOf(static_cast<double>(box.maxX), minX_, maxX_, tiles_);
+    y0 = TileOf(static_cast<double>(box.minY), minY_, maxY_, tiles_);
+    y1 = TileOf(static_cast<double>(box.maxY), minY_, maxY_, tiles_);
+  }
+
+  // A shape that reaches out of its tile's cell (by the cells of its box) is listed in every
+  // cell its box covers. A contour within the cell of its tile t can only meet a shape of
+  // another tile that reaches into that cell; one that reaches out of its cell goes on. Shapes
+  // far beyond their cell (huge input rings) could make the lists long: beyond a bound every
+  // contour goes on.
+  void ListOutreachingShapes() {
+    const size_t tileCount = static_cast<size_t>(tiles_) * static_cast<size_t>(tiles_);
+    const auto forEachListing = [&](auto visit) {
+      for (size_t s = 0; s < boxes_.size(); ++s) {
+        int x0, y0, x1, y1;
+        CellRange(boxes_[s], x0, y0, x1, y1);
+        if (x0 == x1 && y0 == y1) continue;  // within its cell
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) visit(static_cast<size_t>(y) * tiles_ + x, s);
+      }
+    };
+    cellStart_.assign(tileCount + 1, 0);
+    size_t listed = 0;
+    forEachListing([&](size_t cell, size_t) {
+      ++cellStart_[cell + 1];
+      ++listed;
+    });
+    keepFinal_ = listed <= kMaxListedPerRing * boxes_.size();
+    if (!keepFinal_) return;
+    for (size_t c = 0; c < tileCount; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellShapes_.resize(listed);
+    std::vector<size_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    forEachListing([&](size_t cell, size_t s) { cellShapes_[fill[cell]++] = s; });
+  }
+
+  // Whether a contour of tile t with this box can meet nothing of another tile. A hole stays
+  // as it is unless something covers a part of its inside: what only touches it leaves it.
+  bool IsFinal(size_t t, Box const& box, bool hole = false) const {
+    if (!keepFinal_) return false;
+    int x0, y0, x1, y1;
+    CellRange(box, x0, y0, x1, y1);
+    if (x0 != x1 || y0 != y1) return false;
+    const size_t c = static_cast<size_t>(y0) * tiles_ + x0;
+    if (c != t) return false;
+    for (size_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+      const size_t s = cellShapes_[k];
+      if (tileOf_[s] != t && (hole ? box.MeetsInside(boxes_[s]) : box.Meets(boxes_[s])))
+        return false;
+    }
+    return true;
+  }
+
+  bool IsLoneCandidate(size_t s) const {
+    return in_.End(s) - in_.Begin(s) == 1 && in_.KeptBegin(s) == in_.KeptEnd(s) &&
+           IsRectangle(in_.Outer(s));
+  }
+
+  // Passes shape s on as it is, its kept holes with it.
+  void PassOn(size_t s) {
+    for (size_t p = in_.Begin(s); p < in_.End(s); ++p) rest_.paths.push_back(in_.PathAt(p));
+    rest_.first.push_back(rest_.paths.size());
+    for (size_t k = in_.KeptBegin(s); k < in_.KeptEnd(s); ++k) rest_.kept.push_back((*in_.kept)[k]);
+    rest_.keptFirst.push_back(rest_.kept.size());
+  }
+
+  bool UniteTile(size_t t) {
+    // A rectangle that meets no other shape of its tile is a contour of the tile's union as it
+    // is; only the others go through the union.
+    united_.clear();
+    ForEachLoneRectangle(
+        boxes_, order_.begin() + tileStart_[t], order_.begin() + tileStart_[t + 1],
+        [&](size_t s) { return IsLoneCandidate(s); },
+        [&](size_t s) {
+          if (IsFinal(t, boxes_[s])) {
+            AppendContour(in_.Outer(s), scale_, out_);
+          } else {
+            PassOn(s);
+          }
+        },
+        [&](size_t s) { united_.push_back(s); });
+    if (united_.empty()) return true;
+
+    ClipperLib::PolyTree tree;
+    std::unordered_map<PolyNode const*, std::vector<size_t>> keptOfNode;
+    bool withKept = false;
+    for (int attempt = 0;; ++attempt) {
+      // The second attempt puts the kept holes back into the union.
+      withKept = attempt > 0;
+      ClipperLib::Clipper clipper;
+      bool added = false;
+      for (size_t s : united_) {
+        for (size_t p = in_.Begin(s); p < in_.End(s); ++p)
+          added = clipper.AddPath(in_.PathAt(p), ClipperLib::ptSubject, true) || added;
+        if (withKept) {
+          for (size_t k = in_.KeptBegin(s); k < in_.KeptEnd(s); ++k)
+            clipper.AddPath(keptHoles_[(*in_.kept)[k]], ClipperLib::ptSubject, true);
+        }
+      }
+      // Clipper's Execute fails on no edges at all (rings of zero area only): nothing to unite.
+      if (!added) return true;
+      if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero,
+                           ClipperLib::pftNonZero)) {
+        return false;
+      }
+      if (withKept || AssignKept(tree, keptOfNode)) break;
+      keptOfNode.clear();
+    }
+
+    // Every outer contour at any depth (islands in holes too), each with its holes.
+    stack_.assign(tree.Childs.rbegin(), tree.Childs.rend());
+    while (!stack_.empty()) {
+      PolyNode const* outer = stack_.back();
+      stack_.pop_back();
+      for (PolyNode const* hole : outer->Childs)
+        stack_.insert(stack_.end(), hole->Childs.rbegin(), hole->Childs.rend());
+      const auto found = keptOfNode.find(outer);
+      std::vector<size_t> const* kept = found == keptOfNode.end() ? nullptr : &found->second;
+      if (IsFinal(t, BoxOf(outer->Contour))) {
+        holes_.clear();
+        for (PolyNode const* hole : outer->Childs) holes_.push_back(&hole->Contour);
+        if (kept) {
+          for (size_t k : *kept) holes_.push_back(&keptHoles_[k]);
+        }
+        AppendKeyholedContour(outer->Contour, holes_, scale_, out_);
+        continue;
+      }
+      // A hole that can meet nothing of another tile, and whose islands are final, stays a hole
+      // as it is: it need not go through the later unions, which fill it, and is joined into
+      // the result contour that covers it.
+      rest_.paths.push_back(outer->Contour);
+      if (kept) rest_.kept.insert(rest_.kept.end(), kept->begin(), kept->end());
+      for (PolyNode const* hole : outer->Childs) {
+        bool keep = IsFinal(t, BoxOf(hole->Contour), true);
+        for (PolyNode const* island : hole->Childs)
+          keep = keep && IsFinal(t, BoxOf(island->Contour));
+        if (keep) {
+          rest_.kept.push_back(keptHoles_.size());
+          keptHoles_.push_back(hole->Contour);
+        } else {
+          rest_.paths.push_back(hole->Contour);
+        }
+      }
+      rest_.first.push_back(rest_.paths.size());
+      rest_.keptFirst.push_back(rest_.kept.size());
+    }
+    return true;
+  }
+
+  // The result contour of the tile's union that covers the kept holes of each united shape;
+  // false when no vertex of some shape's kept holes tells.
+  bool AssignKept(ClipperLib::PolyTree const& tree,
+                  std::unordered_map<PolyNode const*, std::vector<size_t>>& keptOfNode) {
+    std::vector<TreeOuter> outers;
+    for (size_t s : united_) {
+      const size_t begin = in_.KeptBegin(s), end = in_.KeptEnd(s);
+      if (begin == end) continue;
+      if (outers.empty()) outers = OutersDeepestFirst(tree);
+      PolyNode const* covering = nullptr;
+      for (size_t k = begin; k < end && covering == nullptr; ++k) {
+        Path const& hole = keptHoles_[(*in_.kept)[k]];
+        for (size_t v = 0; v < hole.size() && covering == nullptr; ++v)
+          covering = CoveringOf(outers, hole[v], around_);
+      }
+      if (covering == nullptr) return false;
+      auto& list = keptOfNode[covering];
+      list.insert(list.end(), in_.kept->begin() + begin, in_.kept->begin() + end);
+    }
+    return true;
+  }
+
+  ShapesView in_;
+  int tiles_;
+  double scale_;
+  std::deque<Path>& keptHoles_;
+  Rings& out_;
+  Shapes& rest_;
+
+  double minX_, maxX_, minY_, maxY_;
+  std::vector<Box> boxes_;
+  std::vector<size_t> tileOf_;
+  std::vector<size_t> tileStart_;
+  std::vector<size_t> order_;
+  bool keepFinal_ = false;
+  std::vector<size_t> cellStart_;
+  std::vector<size_t> cellShapes_;
+  std::vector<size_t> united_;
+  std::vector<PolyNode const*> stack_;
+  std::vector<Path const*> holes_;
+  std::vector<TreeOuter const*> around_;
+};
 
 }  // namespace
 
@@ -194,174 +550,36 @@ int TilesPerSide(size_t n) {
 }
 
 bool UniteTiled(Paths const& rings, double scale, Rings& out) {
-  const int tiles = TilesPerSide(rings.size());
-  std::vector<Box> boxes;
-  boxes.reserve(rings.size());
-  double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
-  double minY = minX, maxY = -minX;
-  for (auto const& ring : rings) {
-    boxes.push_back(BoxOf(ring));
-    const Centre c = CentreOf(boxes.back());
-    minX = std::min(minX, c.x);
-    maxX = std::max(maxX, c.x);
-    minY = std::min(minY, c.y);
-    maxY = std::max(maxY, c.y);
-  }
-
-  // Counting sort of the ring indices by tile.
-  const size_t tileCount = static_cast<size_t>(tiles) * static_cast<size_t>(tiles);
-  std::vector<size_t> tileOfRing(rings.size());
-  std::vector<size_t> tileStart(tileCount + 1, 0);
-  for (size_t i = 0; i < rings.size(); ++i) {
-    const Centre c = CentreOf(boxes[i]);
-    const size_t t = static_cast<size_t>(TileOf(c.y, minY, maxY, tiles)) * tiles +
-                     static_cast<size_t>(TileOf(c.x, minX, maxX, tiles));
-    tileOfRing[i] = t;
-    ++tileStart[t + 1];
-  }
-  for (size_t t = 0; t < tileCount; ++t) tileStart[t + 1] += tileStart[t];
-  std::vector<size_t> order(rings.size());
+  std::deque<Path> keptHoles;
+  Shapes rest;
   {
-    std::vector<size_t> fill(tileStart.begin(), tileStart.end() - 1);
-    for (size_t i = 0; i < rings.size(); ++i) order[fill[tileOfRing[i]]++] = i;
+    std::vector<Path const*> all;
+    for (Path const& ring : rings) all.push_back(&ring);
+    const Grid grid(TilesPerSide(rings.size()), ShapesView(all));
+    std::vector<Path const*> shapes;
+    std::deque<Path> pieces;
+    CutLongRings(rings, grid, shapes, pieces);
+    if (!CUnitePass(ShapesView(shapes), grid, scale, keptHoles, out, rest).Run()) return false;
   }
-
-  // A ring that reaches out of its tile's cell (by the cells of its box) is listed in every cell
-  // its box covers. A contour within the cell of its tile t can only meet a ring of another
-  // tile that reaches into that cell; one that reaches out of its cell goes to the last call.
-  // Rings far beyond their cell (huge input rings) could make the lists long: beyond a bound
-  // every contour goes to the last call, as with a single union.
-  const auto cellRange = [&](Box const& box, int& x0, int& y0, int& x1, int& y1) {
-    x0 = TileOf(static_cast<double>(box.minX), minX, maxX, tiles);
-    x1 = TileOf(static_cast<double>(box.maxX), minX, maxX, tiles);
-    y0 = TileOf(static_cast<double>(box.minY), minY, maxY, tiles);
-    y1 = TileOf(static_cast<double>(box.maxY), minY, maxY, tiles);
-  };
-  std::vector<size_t> cellStart(tileCount + 1, 0);
-  size_t listed = 0;
-  const auto forEachCellOfOutreaching = [&](auto visit) {
-    for (size_t i = 0; i < rings.size(); ++i) {
-      int x0, y0, x1, y1;
-      cellRange(boxes[i], x0, y0, x1, y1);
-      if (x0 == x1 && y0 == y1) continue;  // within its cell
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) visit(static_cast<size_t>(y) * tiles + x, i);
-    }
-  };
-  forEachCellOfOutreaching([&](size_t cell, size_t) {
-    ++cellStart[cell + 1];
-    ++listed;
-  });
-  const bool keepFinal = listed <= kMaxListedPerRing * rings.size();
-  std::vector<size_t> cellRings;
-  if (keepFinal) {
-    for (size_t c = 0; c < tileCount; ++c) cellStart[c + 1] += cellStart[c];
-    cellRings.resize(listed);
-    std::vector<size_t> fill(cellStart.begin(), cellStart.end() - 1);
-    forEachCellOfOutreaching([&](size_t cell, size_t i) { cellRings[fill[cell]++] = i; });
-  }
-  // Whether a contour of tile t with this box can meet nothing of another tile. A hole stays
-  // as it is unless something covers a part of its inside: what only touches it leaves it.
-  const auto isFinal = [&](size_t t, Box const& box, bool hole = false) {
-    if (!keepFinal) return false;
-    int x0, y0, x1, y1;
-    cellRange(box, x0, y0, x1, y1);
-    if (x0 != x1 || y0 != y1) return false;
-    const size_t c = static_cast<size_t>(y0) * tiles + x0;
-    if (c != t) return false;
-    for (size_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
-      const size_t i = cellRings[k];
-      if (tileOfRing[i] != t && (hole ? box.MeetsInside(boxes[i]) : box.Meets(boxes[i])))
-        return false;
-    }
-    return true;
-  };
-
-  Paths rest;
-  // The kept holes, and for each contour that went on with some: the range of its kept holes.
-  Paths keptHoles;
-  std::vector<std::pair<size_t, size_t>> keptGroups;
-  std::vector<PolyNode const*> stack;
-  std::vector<size_t> united;
-  for (size_t t = 0; t < tileCount; ++t) {
-    const size_t begin = tileStart[t], end = tileStart[t + 1];
-    if (begin == end) continue;
-    // A rectangle that meets no other ring of its tile is a contour of the tile's union as it
-    // is; only the others go through the union.
-    united.clear();
-    ForEachLoneRectangle(
-        rings, boxes, order.begin() + begin, order.begin() + end,
-        [&](size_t i) {
-          if (isFinal(t, boxes[i])) {
-            AppendContour(rings[i], scale, out);
-          } else {
-            rest.push_back(rings[i]);
-          }
-        },
-        [&](size_t i) { united.push_back(i); });
-    if (united.empty()) continue;
-    ClipperLib::Clipper clipper;
-    bool added = false;
-    for (size_t i : united) added = clipper.AddPath(rings[i], ClipperLib::ptSubject, true) || added;
-    // Clipper's Execute fails on no edges at all (rings of zero area only): nothing to unite.
-    if (!added) continue;
-    ClipperLib::PolyTree tree;
-    if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero,
-                         ClipperLib::pftNonZero)) {
-      return false;
-    }
-    // Every outer contour at any depth (islands in holes too), each with its holes.
-    stack.assign(tree.Childs.rbegin(), tree.Childs.rend());
-    while (!stack.empty()) {
-      PolyNode const* outer = stack.back();
-      stack.pop_back();
-      for (PolyNode const* hole : outer->Childs)
-        stack.insert(stack.end(), hole->Childs.rbegin(), hole->Childs.rend());
-      if (isFinal(t, BoxOf(outer->Contour))) {
-        AppendKeyholedContour(*outer, scale, out);
-        continue;
-      }
-      // A hole that can meet nothing of another tile stays a hole as it is: it need not go through
-      // the last call, which fills it, and is joined into the result contour that covers it.
-      rest.push_back(outer->Contour);
-      const size_t keptBefore = keptHoles.size();
-      for (PolyNode const* hole : outer->Childs) {
-        if (isFinal(t, BoxOf(hole->Contour), true)) {
-          keptHoles.push_back(hole->Contour);
-        } else {
-          rest.push_back(hole->Contour);
-        }
-      }
-      if (keptHoles.size() > keptBefore) keptGroups.push_back({keptBefore, keptHoles.size()});
+  // Further passes on fewer, larger tiles while they leave clearly less to the next, then one
+  // tile, on which everything is final.
+  for (;;) {
+    const size_t count = rest.first.size() - 1;
+    if (count == 0) return true;
+    const bool last = count <= kMinShapesPerPass;
+    const Grid grid(last ? 1 : TilesPerSide(count), ShapesView(rest));
+    Shapes next;
+    if (!CUnitePass(ShapesView(rest), grid, scale, keptHoles, out, next).Run()) return false;
+    if (last) return true;
+    const size_t left = next.first.size() - 1;
+    rest = std::move(next);
+    if (left * 4 > count * 3) {
+      // Little gained: the rest in one union.
+      Shapes none;
+      return CUnitePass(ShapesView(rest), Grid(1, ShapesView(rest)), scale, keptHoles, out, none)
+          .Run();
     }
   }
-
-  ClipperLib::PolyTree tree;
-  {
-    ClipperLib::Clipper clipper;
-    if (!clipper.AddPaths(rest, ClipperLib::ptSubject, true)) return true;  // nothing left
-    if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero,
-                         ClipperLib::pftNonZero)) {
-      return false;
-    }
-  }
-  MoreHoles moreHoles;
-  if (!keptGroups.empty() && !AssignKeptHoles(tree, keptHoles, keptGroups, moreHoles)) {
-    // A kept hole whose covering contour no vertex tells for sure: the last call once more,
-    // with every hole in it.
-    moreHoles.clear();
-    rest.insert(rest.end(), std::make_move_iterator(keptHoles.begin()),
-                std::make_move_iterator(keptHoles.end()));
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(rest, ClipperLib::ptSubject, true);
-    if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero,
-                         ClipperLib::pftNonZero)) {
-      return false;
-    }
-  }
-  Paths().swap(rest);
-  AppendKeyholedRings(tree, scale, out, &moreHoles);
-  return true;
 }
 
 }  // namespace boolengine

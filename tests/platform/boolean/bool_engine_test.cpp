@@ -514,7 +514,7 @@ TEST(BoolEngine, TiledUnionEqualsOneCall) {
 
 // Shapes that cross tile borders, holes with islands in them, chains of abutting rectangles
 // across the whole plane, a frame around everything whose reach covers every tile, and one
-// contour over every tile with thousands of holes: the
+// contour over every tile with thousands of holes, made of pieces and of long rings: the
 // tiled union gives the rings of one call (one per outer contour, each with its holes), with
 // the same areas, and covers the same points.
 TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
@@ -556,12 +556,34 @@ TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
   mesh.push_back(Box(kMeshCells * kCell, kMeshCells * kCell, kMeshCells * kCell + kBar,
                      kMeshCells * kCell + kBar));
 
+  // The same mesh of long straps, one ring each, with a long slanted strip over it and a long
+  // keyhole ring (a frame drawn as one ring, its hole inside) among islands.
+  Rings straps;
+  const double side = kMeshCells * kCell + kBar;
+  for (int line = 0; line <= kMeshCells; ++line) {
+    const double a = line * kCell;
+    straps.push_back(Box(0, a, side, a + kBar));
+    straps.push_back(Reversed(Box(a, 0, a + kBar, side)));
+  }
+  for (int row = 0; row < kMeshCells; ++row) {
+    for (int col = 0; col < kMeshCells; ++col) {
+      const double x = col * kCell + kBar, y = row * kCell + kBar;
+      straps.push_back(Box(x + 10, y + 10 + (col % 3), x + 20 + (row % 5), y + 30));
+      straps.push_back(Box(x, y + 35, x + 8, y + 40));  // touching the strap on the left
+    }
+  }
+  straps.push_back({{-20, 0}, {side - 20, side - 12}, {side, side - 12}, {0, 0}});
+  straps.push_back({{-100, -100}, {side + 100, -100}, {side + 100, -60}, {60, -60},
+                    {60, -80}, {40, -80}, {40, -60}, {60, -60}, {side + 100, -60},
+                    {side + 100, -40}, {-100, -40}});
+
   struct Case {
     char const* id;
     Rings const& rings;
   };
   for (Case const& c : {Case{"local reaches", base}, Case{"one reach over every tile", framed},
-                        Case{"a mesh over every tile, with islands in its holes", mesh}}) {
+                        Case{"a mesh over every tile, with islands in its holes", mesh},
+                        Case{"a mesh of long straps, a slanted strip and a keyhole ring", straps}}) {
     SCOPED_TRACE(c.id);
     ASSERT_GT(c.rings.size(), 2000u);
     const Outcome tiled = UniteGroupA(c.rings, 2000);
@@ -574,7 +596,10 @@ TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
     for (Ring const& r : single.rings) singleAreas.push_back(SignedArea(r));
     std::sort(tiledAreas.begin(), tiledAreas.end());
     std::sort(singleAreas.begin(), singleAreas.end());
-    for (size_t i = 0; i < tiledAreas.size(); ++i) EXPECT_NEAR(tiledAreas[i], singleAreas[i], 1e-6);
+    // Crossings of slanted edges are put on the grid of 1/S, by a tiled union at other steps
+    // than by one call: a millionth of the area, where the smallest shape here covers 20.
+    for (size_t i = 0; i < tiledAreas.size(); ++i)
+      EXPECT_NEAR(tiledAreas[i], singleAreas[i], 1e-6 * std::fabs(singleAreas[i]) + 1e-9);
     std::uniform_int_distribution<int> probe(-250, kCells * kPitch + 250);
     for (int k = 0; k < 2000; ++k) {
       const Pt p{probe(random) + 0.5, probe(random) + 0.5};
