@@ -104,7 +104,9 @@ bool IsRectangle(Path const& r) {
 
 // Calls lone(s) for each shape s of [first, last) that candidate(s) accepts and whose box
 // meets the box of no other shape there, and others(s) for the rest. A sweep over the boxes in
-// the order of their left side finds the meeting pairs.
+// the order of their left side finds the meeting pairs; the shapes still open at the sweep's
+// position are kept per band of the range's height, each in the bands it covers, so that a box
+// is compared only with open boxes of its own bands.
 template <typename Candidate, typename Lone, typename Others>
 void ForEachLoneRectangle(std::vector<Box> const& boxes, std::vector<size_t>::const_iterator first,
                           std::vector<size_t>::const_iterator last, Candidate candidate, Lone lone,
@@ -112,20 +114,35 @@ void ForEachLoneRectangle(std::vector<Box> const& boxes, std::vector<size_t>::co
   std::vector<size_t> byLeft(first, last);
   std::sort(byLeft.begin(), byLeft.end(),
             [&](size_t a, size_t b) { return boxes[a].minX < boxes[b].minX; });
+  cInt low = std::numeric_limits<cInt>::max(), high = std::numeric_limits<cInt>::min();
+  for (size_t s : byLeft) {
+    low = std::min(low, boxes[s].minY);
+    high = std::max(high, boxes[s].maxY);
+  }
+  constexpr int kBands = 32;
+  const double bandHeight = (static_cast<double>(high) - static_cast<double>(low)) / kBands;
+  const auto bandOf = [&](cInt y) {
+    if (!(bandHeight > 0)) return 0;
+    const double b = (static_cast<double>(y) - static_cast<double>(low)) / bandHeight;
+    return b >= kBands - 1 ? kBands - 1 : static_cast<int>(b);
+  };
   std::vector<char> met(byLeft.size(), 0);
-  // The shapes whose right side is not left of the sweep's position, by their place in byLeft.
-  std::vector<size_t> open;
+  // The open shapes of each band, by their place in byLeft.
+  std::vector<size_t> open[kBands];
   for (size_t k = 0; k < byLeft.size(); ++k) {
     Box const& box = boxes[byLeft[k]];
-    size_t kept = 0;
-    for (size_t o : open) {
-      Box const& other = boxes[byLeft[o]];
-      if (other.maxX < box.minX) continue;
-      open[kept++] = o;
-      if (other.Meets(box)) met[o] = met[k] = 1;
+    for (int band = bandOf(box.minY), end = bandOf(box.maxY); band <= end; ++band) {
+      std::vector<size_t>& list = open[band];
+      size_t kept = 0;
+      for (size_t o : list) {
+        Box const& other = boxes[byLeft[o]];
+        if (other.maxX < box.minX) continue;  // closed for good
+        list[kept++] = o;
+        if (other.Meets(box)) met[o] = met[k] = 1;
+      }
+      list.resize(kept);
+      list.push_back(k);
     }
-    open.resize(kept);
-    open.push_back(k);
   }
   for (size_t k = 0; k < byLeft.size(); ++k) {
     if (!met[k] && candidate(byLeft[k])) {
