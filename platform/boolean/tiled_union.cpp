@@ -22,9 +22,9 @@
 //
 // Rings with axis-parallel edges that reach over three cells or more are cut at the cells' edges
 // first (exactly: the cut points lie on the grid), so that the holes a long strap closes with
-// its neighbours close within a tile. Rectangles that meet no other
-// shape of their tile skip the tile's union. Closed boxes are compared, so contours that touch
-// across tiles are joined.
+// its neighbours close within a tile. Small simple rings (rectangles above all) that meet no
+// other shape of their tile skip the tile's union. Closed boxes are compared, so contours that
+// touch across tiles are joined.
 
 namespace boolengine {
 
@@ -108,7 +108,7 @@ bool IsRectangle(Path const& r) {
 // position are kept per band of the range's height, each in the bands it covers, so that a box
 // is compared only with open boxes of its own bands.
 template <typename Candidate, typename Lone, typename Others>
-void ForEachLoneRectangle(std::vector<Box> const& boxes, std::vector<size_t>::const_iterator first,
+void ForEachLoneShape(std::vector<Box> const& boxes, std::vector<size_t>::const_iterator first,
                           std::vector<size_t>::const_iterator last, Candidate candidate, Lone lone,
                           Others others) {
   std::vector<size_t> byLeft(first, last);
@@ -257,6 +257,57 @@ struct Grid {
     return static_cast<cInt>(std::llround(low + (high - low) * i / tiles));
   }
 };
+
+// Whether the ring, of at most 16 points, is simple: of positive area, and no two of its edges
+// meet but neighbours at their shared point (which then do not overlap). A union with nothing
+// gives such a ring back as it is, up to collinear points. Exact on the integer grid.
+bool IsSmallSimpleRing(Path const& r) {
+  if (IsRectangle(r)) return true;
+  const size_t n = r.size();
+  if (n < 3 || n > 16) return false;
+  using Wide = __int128;
+  const auto cross = [](ClipperLib::IntPoint o, ClipperLib::IntPoint a, ClipperLib::IntPoint b) {
+    const Wide v = Wide(a.X - o.X) * (b.Y - o.Y) - Wide(a.Y - o.Y) * (b.X - o.X);
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+  };
+  // Whether c lies on the closed segment ab, c being on its line.
+  const auto within = [](ClipperLib::IntPoint a, ClipperLib::IntPoint b, ClipperLib::IntPoint c) {
+    return std::min(a.X, b.X) <= c.X && c.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= c.Y &&
+           c.Y <= std::max(a.Y, b.Y);
+  };
+  Wide twiceArea = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& p = r[i];
+    const auto& q = r[(i + 1) % n];
+    twiceArea += Wide(p.X) * q.Y - Wide(q.X) * p.Y;
+  }
+  if (twiceArea <= 0) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto a = r[i], b = r[(i + 1) % n];
+    for (size_t j = i + 1; j < n; ++j) {
+      const auto c = r[j], d = r[(j + 1) % n];
+      const bool next = j == i + 1, previous = (j + 1) % n == i;
+      if (next || previous) {
+        // Neighbours share one point; they must not fold back along each other.
+        const auto shared = next ? b : a;
+        const auto far1 = next ? a : b;
+        const auto far2 = next ? d : c;
+        if (cross(shared, far1, far2) == 0 &&
+            (within(shared, far1, far2) || within(shared, far2, far1))) {
+          return false;
+        }
+        continue;
+      }
+      const int d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+      if (d1 * d2 < 0 && d3 * d4 < 0) return false;  // proper crossing
+      if ((d1 == 0 && within(a, b, c)) || (d2 == 0 && within(a, b, d)) ||
+          (d3 == 0 && within(c, d, a)) || (d4 == 0 && within(c, d, b))) {
+        return false;  // touching
+      }
+    }
+  }
+  return true;
+}
 
 // Whether every edge of the ring is parallel to an axis: cut along grid lines, its parts have
 // their corners on the integer grid, exactly.
@@ -420,7 +471,7 @@ class CUnitePass {
 
   bool IsLoneCandidate(size_t s) const {
     return in_.End(s) - in_.Begin(s) == 1 && in_.KeptBegin(s) == in_.KeptEnd(s) &&
-           IsRectangle(in_.Outer(s));
+           IsSmallSimpleRing(in_.Outer(s));
   }
 
   // Passes shape s on as it is, its kept holes with it.
@@ -432,10 +483,10 @@ class CUnitePass {
   }
 
   bool UniteTile(size_t t) {
-    // A rectangle that meets no other shape of its tile is a contour of the tile's union as it
+    // A simple ring that meets no other shape of its tile is a contour of the tile's union as it
     // is; only the others go through the union.
     united_.clear();
-    ForEachLoneRectangle(
+    ForEachLoneShape(
         boxes_, order_.begin() + tileStart_[t], order_.begin() + tileStart_[t + 1],
         [&](size_t s) { return IsLoneCandidate(s); },
         [&](size_t s) {

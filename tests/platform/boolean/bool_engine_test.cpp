@@ -536,6 +536,15 @@ TEST(BoolEngine, TiledUnionJoinsWhatTouchesAcrossTiles) {
       if (s > 20) base.push_back(Box(x + 8, y + 8, x + s - 8, y + s - 8));  // an island
       // Every fifth row carries a strip of rectangles end to end over the whole plane.
       if (row % 5 == 0) base.push_back(Box(col * kPitch, y + 74, (col + 1) * kPitch, y + 77));
+      // Lone rings beside the frames: a simple L, a bow tie, one that folds back on itself
+      // and one with a spike, which only the union makes simple.
+      const double u = col * kPitch + 66, v = row * kPitch + 10;
+      switch ((row + col) % 4) {
+        case 0: base.push_back({{u, v}, {u + 9, v}, {u + 9, v + 3}, {u + 3, v + 3}, {u + 3, v + 9}, {u, v + 9}}); break;
+        case 1: base.push_back({{u, v}, {u + 9, v + 9}, {u + 9, v}, {u, v + 9}}); break;
+        case 2: base.push_back({{u, v}, {u + 9, v}, {u + 9, v + 9}, {u + 4, v + 9}, {u + 4, v + 2}, {u + 6, v + 2}, {u + 6, v + 9}, {u, v + 9}}); break;
+        default: base.push_back({{u, v}, {u + 9, v}, {u + 9, v + 5}, {u + 12, v + 5}, {u + 9, v + 5}, {u + 9, v + 9}, {u, v + 9}}); break;
+      }
     }
   }
   Rings framed = base;
