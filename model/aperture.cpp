@@ -27,7 +27,7 @@ bool VORNApertureStroke(SVORN2DBaseAperture& aperture, SVORN2DBaseEntity& draw,
   SVORN2DBaseEntity* shape = aperture.shapes[0];
   switch (shape->GetBaseEntityType()) {
     case BaseEntityCircle: {
-      auto* circle = dynamic_cast<SVORN2DBaseCircle*>(shape);
+      auto* circle = VORNEntityOfClass<SVORN2DBaseCircle>(shape, VORN_FLAG_CIRCLE);
       if (circle == nullptr) return false;
       // A whole number for a polyline, cut toward zero in double: a radius of 12.7 gives 25.
       stroke.width = drawType == BaseEntityArc ? 2 * circle->radius : std::trunc(2 * circle->radius);
@@ -36,7 +36,7 @@ bool VORNApertureStroke(SVORN2DBaseAperture& aperture, SVORN2DBaseEntity& draw,
       return true;
     }
     case BaseEntityPolygon: {
-      auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(shape);
+      auto* polygon = VORNEntityOfClass<SVORN2DBasePolygon>(shape, VORN_FLAG_POLYGON);
       if (polygon == nullptr || drawType == BaseEntityArc) return false;
       double x0, y0, x1, y1;
       if (!polygon->GetBoundingBox(x0, y0, x1, y1, 0, nullptr)) return false;

@@ -11,6 +11,10 @@
 
 namespace {
 constexpr unsigned long kUseFastBox = 0x1;
+// The class bits of the structures (tools among them) and of the references.
+constexpr unsigned long kStructureBits = VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL;
+constexpr unsigned long kReferenceBits =
+    VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE;
 
 // Fast boxes are united recursively: a structure's union asks each referenced structure for
 // its own, which asks further down. Past this many unions open on one thread the structure in
@@ -27,10 +31,13 @@ thread_local bool fillingBeneath = false;
 SVORN2DBaseStructure* FastBoxSource(SVORN2DBaseEntity* child) {
   switch (child->GetBaseEntityType()) {
     case BaseEntityStructure:
-    case BaseEntityTool: return dynamic_cast<SVORN2DBaseStructure*>(child);
+    case BaseEntityTool:
+      return VORNEntityOfClass<SVORN2DBaseStructure>(child, kStructureBits);
     case BaseEntityEntityReference: {
-      auto* reference = dynamic_cast<SVORN2DBaseReference*>(child);
-      return reference ? dynamic_cast<SVORN2DBaseStructure*>(reference->referencedEntity) : nullptr;
+      auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(child, kReferenceBits);
+      return reference ? VORNEntityOfClass<SVORN2DBaseStructure>(reference->referencedEntity,
+                                                                 kStructureBits)
+                       : nullptr;
     }
     default: return nullptr;
   }
@@ -84,6 +91,25 @@ void SetBox(double const b[4], double& xmin, double& ymin, double& xmax, double&
   ymin = b[1];
   xmax = b[2];
   ymax = b[3];
+}
+
+// Whether every shape of the aperture is a plain shape of the model whose box ignores the box
+// flags (no flash, which would ask its own aperture with them): its exact box for any flags is
+// then the one it keeps for flags 0.
+bool HasOnlyPlainShapes(SVORN2DBaseAperture& aperture) {
+  constexpr unsigned long kFlagFree = VORN_FLAG_ARC | VORN_FLAG_CIRCLE | VORN_FLAG_ELLIPSE |
+                                      VORN_FLAG_ELLIPTIC_ARC | VORN_FLAG_POLYGON |
+                                      VORN_FLAG_POLYLINE | VORN_FLAG_OBROUND | VORN_FLAG_OVAL |
+                                      VORN_FLAG_TEXT;
+  if (aperture.numShapes <= 0 || aperture.shapes == nullptr) return false;
+  for (int32_t i = 0; i < aperture.numShapes; ++i) {
+    SVORN2DBaseEntity* shape = aperture.shapes[i];
+    if (shape == nullptr) continue;
+    const unsigned long bit = shape->GetBaseEntity2DFlag();
+    if ((bit & kFlagFree) == 0 || bit != VORNClassBitOfType(shape->GetBaseEntityType()))
+      return false;
+  }
+  return true;
 }
 
 // Grows a box by half the aperture box's width in x and half its height in y on each side.
@@ -202,8 +228,13 @@ bool SVORN2DBaseTool::GetBoundingBoxApproximation(double& xmin, double& ymin, do
 void SVORN2DBaseTool::GrowByApertureBox(double b[4], bool fast, unsigned long flags) {
   double a[4];
   if (aperture == nullptr) return;
-  const bool found = fast ? aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr)
-                          : aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr);
+  // The exact box of an aperture of plain shapes does not depend on the flags: it is the box
+  // the aperture keeps, which half a million tools of one aperture then read instead of each
+  // uniting the shapes again.
+  const bool cached = fast || HasOnlyPlainShapes(*aperture);
+  const bool found = cached
+                         ? aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr)
+                         : aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr);
   if (found) GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
 }
 
@@ -221,7 +252,7 @@ void SVORN2DBaseTool::CopyDynamicData(SVORN2DBaseTool const& other) {
 namespace {
 // Structures that another structure references are not top structures of the library.
 bool IsReferencedStructure(SVORN2DBaseEntity* child) {
-  auto* s = dynamic_cast<SVORN2DBaseStructure*>(child);
+  auto* s = VORNEntityOfClass<SVORN2DBaseStructure>(child, kStructureBits);
   return s && s->referenced;
 }
 }  // namespace
