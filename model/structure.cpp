@@ -7,6 +7,7 @@
 #include "box.h"
 #include "children_box.h"
 #include "container_guard.h"
+#include "point.h"
 #include "reference.h"
 
 namespace {
@@ -93,21 +94,35 @@ void SetBox(double const b[4], double& xmin, double& ymin, double& xmax, double&
   ymax = b[3];
 }
 
-// Whether every shape of the aperture is a plain shape of the model whose box ignores the box
-// flags (no flash, which would ask its own aperture with them): its exact box for any flags is
-// then the one it keeps for flags 0.
-bool HasOnlyPlainShapes(SVORN2DBaseAperture& aperture) {
-  constexpr unsigned long kFlagFree = VORN_FLAG_ARC | VORN_FLAG_CIRCLE | VORN_FLAG_ELLIPSE |
-                                      VORN_FLAG_ELLIPTIC_ARC | VORN_FLAG_POLYGON |
-                                      VORN_FLAG_POLYLINE | VORN_FLAG_OBROUND | VORN_FLAG_OVAL |
-                                      VORN_FLAG_TEXT;
-  if (aperture.numShapes <= 0 || aperture.shapes == nullptr) return false;
+// Whether the aperture's exact box is the same for any box flags: every shape is a plain shape
+// of the model (whose box ignores the flags), a point without a flash, or a flash or nested
+// aperture whose own aperture is so in turn (up to kFlagFreeDepth levels; deeper ones are
+// worked out again). Its exact box for any flags is then the one it keeps for flags 0.
+constexpr int kFlagFreeDepth = 4;
+
+bool HasFlagFreeBox(SVORN2DBaseAperture& aperture, int depth = 0) {
+  constexpr unsigned long kPlain = VORN_FLAG_ARC | VORN_FLAG_CIRCLE | VORN_FLAG_ELLIPSE |
+                                   VORN_FLAG_ELLIPTIC_ARC | VORN_FLAG_POLYGON |
+                                   VORN_FLAG_POLYLINE | VORN_FLAG_OBROUND | VORN_FLAG_OVAL |
+                                   VORN_FLAG_TEXT;
+  if (depth >= kFlagFreeDepth) return false;
+  if (aperture.shapes == nullptr) return true;
   for (int32_t i = 0; i < aperture.numShapes; ++i) {
     SVORN2DBaseEntity* shape = aperture.shapes[i];
     if (shape == nullptr) continue;
     const unsigned long bit = shape->GetBaseEntity2DFlag();
-    if ((bit & kFlagFree) == 0 || bit != VORNClassBitOfType(shape->GetBaseEntityType()))
+    if (bit != VORNClassBitOfType(shape->GetBaseEntityType())) return false;
+    if (bit & kPlain) continue;
+    SVORN2DBaseAperture* inner = nullptr;
+    if (bit == VORN_FLAG_POINT) {
+      inner = static_cast<SVORN2DBasePoint*>(shape)->flashAperture;
+      if (inner == nullptr) continue;
+    } else if (bit == VORN_FLAG_APERTURE) {
+      inner = static_cast<SVORN2DBaseAperture*>(shape);
+    } else {
       return false;
+    }
+    if (!HasFlagFreeBox(*inner, depth + 1)) return false;
   }
   return true;
 }
@@ -228,10 +243,10 @@ bool SVORN2DBaseTool::GetBoundingBoxApproximation(double& xmin, double& ymin, do
 void SVORN2DBaseTool::GrowByApertureBox(double b[4], bool fast, unsigned long flags) {
   double a[4];
   if (aperture == nullptr) return;
-  // The exact box of an aperture of plain shapes does not depend on the flags: it is the box
-  // the aperture keeps, which half a million tools of one aperture then read instead of each
-  // uniting the shapes again.
-  const bool cached = fast || HasOnlyPlainShapes(*aperture);
+  // Where the aperture's exact box does not depend on the flags it is the box the aperture
+  // keeps, which half a million tools of one aperture then read instead of each uniting the
+  // shapes again.
+  const bool cached = fast || HasFlagFreeBox(*aperture);
   const bool found = cached
                          ? aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr)
                          : aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr);

@@ -115,8 +115,9 @@ TEST(Containers, ToolGrowsByTheApertureSize) {
 }
 
 // The aperture's own box, kept or worked out again, grows the tool alike for every shape kind:
-// plain shapes (a circle, a rectangle polygon), a shape with a flash of its own aperture, and
-// a mix, for exact boxes with and without bit 0x1 and before and after the fast box was asked.
+// plain shapes (a circle, a rectangle polygon), a flash of an aperture of its own, an aperture
+// nested as a shape, and mixes, for exact boxes with and without bit 0x1 and before and after
+// the fast box was asked.
 TEST(Containers, ToolGrowsByItsApertureBoxWhateverItsShapes) {
   auto circle = [](double cx, double cy, double r) {
     auto* c = new SVORN2DBaseCircle();
@@ -150,6 +151,13 @@ TEST(Containers, ToolGrowsByItsApertureBoxWhateverItsShapes) {
       {"flash", [&](SVORN2DBaseAperture& a) { SetShapes(a, {flash(1, 0)}); }, 4, 4},
       {"circle and flash",
        [&](SVORN2DBaseAperture& a) { SetShapes(a, {circle(0, 0, 1), flash(10, 0)}); }, 7.5, 4},
+      {"nested aperture of a rectangle and a flash",
+       [&](SVORN2DBaseAperture& a) {
+         auto* nested = new SVORN2DBaseAperture();
+         SetShapes(*nested, {rectangle(-2, -8, 2, 8), flash(0, 0)});
+         SetShapes(a, {nested});
+       },
+       4, 8},
   };
   for (auto& c : cases) {
     for (bool fastFirst : {false, true}) {

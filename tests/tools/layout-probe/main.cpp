@@ -22,13 +22,13 @@
 // a save that the writer refused names the writer's reason as what failed.
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "aperture.h"
@@ -91,12 +91,48 @@ int KindIndex(int type) {
 
 using Counts = std::map<int, std::vector<long long>>;  // layer index -> count per kind
 
+// The containers a walk has met: a table of pointers probed in turn from their hash, doubled
+// when half full. A Gerber board has a tool for each aperture select (half a million in the
+// million-object file), and a node of a hash set for each cost more than the walk itself.
+class CWalkedSet {
+ public:
+  // False when e was met before.
+  bool Insert(SVORNBaseEntity* e) {
+    if (2 * (size + 1) > slots.size()) Grow();
+    if (!Place(slots, e)) return false;
+    ++size;
+    return true;
+  }
+
+ private:
+  static bool Place(std::vector<SVORNBaseEntity*>& table, SVORNBaseEntity* e) {
+    const size_t mask = table.size() - 1;
+    // Entities lie at least eight bytes apart: the low bits say nothing.
+    size_t i = (reinterpret_cast<uintptr_t>(e) >> 3) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    for (; table[i] != nullptr; i = (i + 1) & mask) {
+      if (table[i] == e) return false;
+    }
+    table[i] = e;
+    return true;
+  }
+  void Grow() {
+    std::vector<SVORNBaseEntity*> bigger(slots.empty() ? 1024 : 2 * slots.size(), nullptr);
+    for (SVORNBaseEntity* e : slots) {
+      if (e != nullptr) Place(bigger, e);
+    }
+    slots.swap(bigger);
+  }
+
+  std::vector<SVORNBaseEntity*> slots;
+  size_t size = 0;
+};
+
 // Every entity stored in the tree once: libraries, structures, tools and aperture shapes are
 // walked, references are not followed. A container reached twice is walked once; only
 // containers are remembered, so the walk stays small beside the load it reports on.
 void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
   std::vector<SVORNBaseEntity*> pending(top.rbegin(), top.rend());
-  std::unordered_set<SVORNBaseEntity*> walked;
+  CWalkedSet walked;
   auto pushChildren = [&pending](SVORN2DBaseEntity** children, int n) {
     if (children == nullptr) return;
     for (int i = n - 1; i >= 0; --i) {
@@ -112,7 +148,7 @@ void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
     const int type = e->GetBaseEntityType();
     const bool container = type == BaseEntityLibrary || type == BaseEntityStructure ||
                            type == BaseEntityTool || type == BaseEntityAperture;
-    if (container && !walked.insert(e).second) continue;
+    if (container && !walked.Insert(e)) continue;
     if (type == BaseEntityLibrary) {
       auto* library = static_cast<SVORN2DBaseLibrary*>(e);
       pushChildren(library->children, library->numChildren);
