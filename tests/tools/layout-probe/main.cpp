@@ -91,7 +91,7 @@ int KindIndex(int type) {
 
 using Counts = std::map<int, std::vector<long long>>;  // layer index -> count per kind
 
-// The containers a walk has met: a table of pointers probed in turn from their hash, doubled
+// The containers a walk has met: a table of pointers probed in turn from their address, doubled
 // when half full. A Gerber board has a tool for each aperture select (half a million in the
 // million-object file), and a node of a hash set for each cost more than the walk itself.
 class CWalkedSet {
@@ -105,10 +105,15 @@ class CWalkedSet {
   }
 
  private:
+  // Entities lie at least sixteen bytes apart, and the containers of a document mostly in the
+  // order of the walk: their slots then follow each other through the table, where a mixing
+  // hash would send each to a cache line of its own.
+  static size_t Home(SVORNBaseEntity const* e, size_t mask) {
+    return (reinterpret_cast<uintptr_t>(e) >> 4) & mask;
+  }
   static bool Place(std::vector<SVORNBaseEntity*>& table, SVORNBaseEntity* e) {
     const size_t mask = table.size() - 1;
-    // Entities lie at least eight bytes apart: the low bits say nothing.
-    size_t i = (reinterpret_cast<uintptr_t>(e) >> 3) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    size_t i = Home(e, mask);
     for (; table[i] != nullptr; i = (i + 1) & mask) {
       if (table[i] == e) return false;
     }
@@ -142,7 +147,11 @@ void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
   // Neighbouring entities mostly share their layer: the row of the last one is kept at hand.
   int lastLayer = 0;
   std::vector<long long>* lastRow = nullptr;
+  // The entity a few pops ahead is asked for before its turn: the walk otherwise waits for the
+  // first cache line of each of a million entities in turn.
+  constexpr size_t kAhead = 8;
   while (!pending.empty()) {
+    if (pending.size() > kAhead) __builtin_prefetch(pending[pending.size() - 1 - kAhead]);
     SVORNBaseEntity* e = pending.back();
     pending.pop_back();
     const int type = e->GetBaseEntityType();
