@@ -6,11 +6,64 @@
 #include "box.h"
 #include "children_box.h"
 #include "container_guard.h"
+#include "entity_pool.h"
 #include "polygon.h"
+#include "polyline.h"
+
+namespace {
+
+// Whether e may be left to its pool instead of being deleted: a shape that the document's
+// factory made in a pool that only drops what it is given (the pool goes with its document),
+// whose destructor would do nothing but give back its coordinate stores and children-layer
+// list, all pieces of that pool. Made by the factory, its class is the one its type code names
+// (polylines are so only without bulges and end normals, which come from the heap). pool and
+// dropping carry the pool last asked and its answer from one child to the next.
+bool IsLeftToItsPool(SVORN2DBaseEntity* e, CVORNEntityPool*& pool, bool& dropping) {
+  const uint8_t parts = e->pooledParts;
+  if ((parts & VORN_POOLED_OBJECT) == 0) return false;
+  if ((e->xyData != nullptr && (parts & VORN_POOLED_XY) == 0) ||
+      (e->zData != nullptr && (parts & VORN_POOLED_Z) == 0) ||
+      (e->childrenLayers != nullptr && (parts & VORN_POOLED_LAYERS) == 0))
+    return false;
+  switch (e->entityType) {
+    case BaseEntityArc:
+    case BaseEntityCircle:
+    case BaseEntityEllipse:
+    case BaseEntityEllipticArc:
+    case BaseEntityPoint:
+    case BaseEntityPolygon:
+    case BaseEntityObround:
+    case BaseEntityOval: break;
+    case BaseEntityPolyline: {
+      auto* polyline = static_cast<SVORN2DBasePolyline*>(e);
+      if (polyline->bulges != nullptr || polyline->endXYNormals != nullptr) return false;
+      break;
+    }
+    default: return false;
+  }
+  CVORNEntityPool* own = CVORNEntityPool::PoolOf(e);
+  if (own != pool) {
+    pool = own;
+    dropping = own->DropsGivenPieces();
+  }
+  return dropping;
+}
+
+}  // namespace
 
 void VORNDeleteEntityArray(SVORN2DBaseEntity**& children, int32_t& count) {
   if (children && count > 0) {
-    for (int32_t i = 0; i < count; ++i) delete children[i];
+    // A library's half a million tools are deleted one after another: each deletion otherwise
+    // waits for the next tool's first cache line before it can call its destructor.
+    constexpr int32_t kAhead = 8;
+    CVORNEntityPool* pool = nullptr;
+    bool dropping = false;
+    for (int32_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(children[i + kAhead]);
+      SVORN2DBaseEntity* child = children[i];
+      if (child != nullptr && IsLeftToItsPool(child, pool, dropping)) continue;
+      delete child;
+    }
   }
   delete[] children;
   children = nullptr;
@@ -27,7 +80,7 @@ bool VORNApertureStroke(SVORN2DBaseAperture& aperture, SVORN2DBaseEntity& draw,
   SVORN2DBaseEntity* shape = aperture.shapes[0];
   switch (shape->GetBaseEntityType()) {
     case BaseEntityCircle: {
-      auto* circle = dynamic_cast<SVORN2DBaseCircle*>(shape);
+      auto* circle = VORNEntityOfClass<SVORN2DBaseCircle>(shape, VORN_FLAG_CIRCLE);
       if (circle == nullptr) return false;
       // A whole number for a polyline, cut toward zero in double: a radius of 12.7 gives 25.
       stroke.width = drawType == BaseEntityArc ? 2 * circle->radius : std::trunc(2 * circle->radius);
@@ -36,7 +89,7 @@ bool VORNApertureStroke(SVORN2DBaseAperture& aperture, SVORN2DBaseEntity& draw,
       return true;
     }
     case BaseEntityPolygon: {
-      auto* polygon = dynamic_cast<SVORN2DBasePolygon*>(shape);
+      auto* polygon = VORNEntityOfClass<SVORN2DBasePolygon>(shape, VORN_FLAG_POLYGON);
       if (polygon == nullptr || drawType == BaseEntityArc) return false;
       double x0, y0, x1, y1;
       if (!polygon->GetBoundingBox(x0, y0, x1, y1, 0, nullptr)) return false;

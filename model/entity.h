@@ -183,3 +183,42 @@ class VORN_EXPORT SVORN2DBaseEntity : public SVORNBaseEntity {
   bool GetStoredPointsBox(double& xmin, double& ymin, double& xmax, double& ymax,
                           T const* t) const;
 };
+
+// The class bit of the class a type code names (VORN_FLAG_...); 0 for codes without one.
+constexpr unsigned long VORNClassBitOfType(int32_t type) {
+  switch (type) {
+    case BaseEntityArc: return VORN_FLAG_ARC;
+    case BaseEntityCircle: return VORN_FLAG_CIRCLE;
+    case BaseEntityEllipse: return VORN_FLAG_ELLIPSE;
+    case BaseEntityEllipticArc: return VORN_FLAG_ELLIPTIC_ARC;
+    case BaseEntityGrid: return VORN_FLAG_GRID;
+    case BaseEntityPoint: return VORN_FLAG_POINT;
+    case BaseEntityPolygon: return VORN_FLAG_POLYGON;
+    case BaseEntityPolyline: return VORN_FLAG_POLYLINE;
+    case BaseEntityObround: return VORN_FLAG_OBROUND;
+    case BaseEntityOval: return VORN_FLAG_OVAL;
+    case BaseEntityText: return VORN_FLAG_TEXT;
+    case BaseEntityFont: return VORN_FLAG_FONT;
+    case BaseEntityAperture: return VORN_FLAG_APERTURE;
+    case BaseEntityLibrary: return VORN_FLAG_LIBRARY;
+    case BaseEntityStructure: return VORN_FLAG_STRUCTURE;
+    case BaseEntityTool: return VORN_FLAG_TOOL;
+    case BaseEntityArrayReference: return VORN_FLAG_ARRAY_REFERENCE;
+    case BaseEntityEntityReference: return VORN_FLAG_ENTITY_REFERENCE;
+    default: return 0;
+  }
+}
+
+// e as class C, or null when e is not of C. When e's type code and class bit agree, e is of
+// the class they name (or of one derived from it that keeps the bit), and that decides with
+// two calls on its virtual table what a cast across libraries finds by comparing type names:
+// e is a C exactly when the bit is one of bits, which must hold the bit of C and of every
+// class derived from C. Any other entity is asked of the cast.
+template <class C>
+C* VORNEntityOfClass(SVORNBaseEntity* e, unsigned long bits) {
+  if (e == nullptr) return nullptr;
+  const unsigned long bit = e->GetBaseEntity2DFlag();
+  if (bit != 0 && bit == VORNClassBitOfType(e->GetBaseEntityType()))
+    return (bit & bits) != 0 ? static_cast<C*>(e) : nullptr;
+  return dynamic_cast<C*>(e);
+}

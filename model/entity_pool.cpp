@@ -245,6 +245,10 @@ void CVORNEntityPool::Put(void* piece, uintptr_t sizeClass) noexcept {
   numFree[sizeClass].fetch_add(1, std::memory_order_relaxed);
 }
 
+bool CVORNEntityPool::DropsGivenPieces() const noexcept {
+  return kPooled && !reuse.load(std::memory_order_relaxed);
+}
+
 void CVORNEntityPool::Give(void* piece) noexcept {
   if (piece == nullptr) return;
   const uintptr_t header = HeaderOf(piece);

@@ -56,6 +56,9 @@ class VORN_EXPORT CVORNEntityPool {
   // From now on given pieces are not kept for reuse: the pool is about to go with all of them
   // (the document's destructor, which frees its entities one by one before the pool).
   void StopReuse() noexcept { reuse.store(false, std::memory_order_relaxed); }
+  // Whether a piece given back now is only dropped: reuse has stopped and the pool's memory is
+  // about to go. Never in the AddressSanitizer builds, whose pieces are the heap's.
+  bool DropsGivenPieces() const noexcept;
 
   // Bytes of the blocks and large pieces held now (tests and benchmarks).
   size_t MappedBytes() const noexcept { return mapped.load(std::memory_order_relaxed); }

@@ -7,10 +7,15 @@
 #include "box.h"
 #include "children_box.h"
 #include "container_guard.h"
+#include "point.h"
 #include "reference.h"
 
 namespace {
 constexpr unsigned long kUseFastBox = 0x1;
+// The class bits of the structures (tools among them) and of the references.
+constexpr unsigned long kStructureBits = VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL;
+constexpr unsigned long kReferenceBits =
+    VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE;
 
 // Fast boxes are united recursively: a structure's union asks each referenced structure for
 // its own, which asks further down. Past this many unions open on one thread the structure in
@@ -27,10 +32,13 @@ thread_local bool fillingBeneath = false;
 SVORN2DBaseStructure* FastBoxSource(SVORN2DBaseEntity* child) {
   switch (child->GetBaseEntityType()) {
     case BaseEntityStructure:
-    case BaseEntityTool: return dynamic_cast<SVORN2DBaseStructure*>(child);
+    case BaseEntityTool:
+      return VORNEntityOfClass<SVORN2DBaseStructure>(child, kStructureBits);
     case BaseEntityEntityReference: {
-      auto* reference = dynamic_cast<SVORN2DBaseReference*>(child);
-      return reference ? dynamic_cast<SVORN2DBaseStructure*>(reference->referencedEntity) : nullptr;
+      auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(child, kReferenceBits);
+      return reference ? VORNEntityOfClass<SVORN2DBaseStructure>(reference->referencedEntity,
+                                                                 kStructureBits)
+                       : nullptr;
     }
     default: return nullptr;
   }
@@ -84,6 +92,39 @@ void SetBox(double const b[4], double& xmin, double& ymin, double& xmax, double&
   ymin = b[1];
   xmax = b[2];
   ymax = b[3];
+}
+
+// Whether the aperture's exact box is the same for any box flags: every shape is a plain shape
+// of the model (whose box ignores the flags), a point without a flash, or a flash or nested
+// aperture whose own aperture is so in turn (up to kFlagFreeDepth levels; deeper ones are
+// worked out again). Its exact box for any flags is then the one it keeps for flags 0.
+constexpr int kFlagFreeDepth = 4;
+
+bool HasFlagFreeBox(SVORN2DBaseAperture& aperture, int depth = 0) {
+  constexpr unsigned long kPlain = VORN_FLAG_ARC | VORN_FLAG_CIRCLE | VORN_FLAG_ELLIPSE |
+                                   VORN_FLAG_ELLIPTIC_ARC | VORN_FLAG_POLYGON |
+                                   VORN_FLAG_POLYLINE | VORN_FLAG_OBROUND | VORN_FLAG_OVAL |
+                                   VORN_FLAG_TEXT;
+  if (depth >= kFlagFreeDepth) return false;
+  if (aperture.shapes == nullptr) return true;
+  for (int32_t i = 0; i < aperture.numShapes; ++i) {
+    SVORN2DBaseEntity* shape = aperture.shapes[i];
+    if (shape == nullptr) continue;
+    const unsigned long bit = shape->GetBaseEntity2DFlag();
+    if (bit != VORNClassBitOfType(shape->GetBaseEntityType())) return false;
+    if (bit & kPlain) continue;
+    SVORN2DBaseAperture* inner = nullptr;
+    if (bit == VORN_FLAG_POINT) {
+      inner = static_cast<SVORN2DBasePoint*>(shape)->flashAperture;
+      if (inner == nullptr) continue;
+    } else if (bit == VORN_FLAG_APERTURE) {
+      inner = static_cast<SVORN2DBaseAperture*>(shape);
+    } else {
+      return false;
+    }
+    if (!HasFlagFreeBox(*inner, depth + 1)) return false;
+  }
+  return true;
 }
 
 // Grows a box by half the aperture box's width in x and half its height in y on each side.
@@ -202,8 +243,13 @@ bool SVORN2DBaseTool::GetBoundingBoxApproximation(double& xmin, double& ymin, do
 void SVORN2DBaseTool::GrowByApertureBox(double b[4], bool fast, unsigned long flags) {
   double a[4];
   if (aperture == nullptr) return;
-  const bool found = fast ? aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr)
-                          : aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr);
+  // Where the aperture's exact box does not depend on the flags it is the box the aperture
+  // keeps, which half a million tools of one aperture then read instead of each uniting the
+  // shapes again.
+  const bool cached = fast || HasFlagFreeBox(*aperture);
+  const bool found = cached
+                         ? aperture->GetBoundingBoxApproximation(a[0], a[1], a[2], a[3], nullptr)
+                         : aperture->GetBoundingBox(a[0], a[1], a[2], a[3], flags, nullptr);
   if (found) GrowByHalfSize(b, a[0], a[1], a[2], a[3]);
 }
 
@@ -221,7 +267,7 @@ void SVORN2DBaseTool::CopyDynamicData(SVORN2DBaseTool const& other) {
 namespace {
 // Structures that another structure references are not top structures of the library.
 bool IsReferencedStructure(SVORN2DBaseEntity* child) {
-  auto* s = dynamic_cast<SVORN2DBaseStructure*>(child);
+  auto* s = VORNEntityOfClass<SVORN2DBaseStructure>(child, kStructureBits);
   return s && s->referenced;
 }
 }  // namespace

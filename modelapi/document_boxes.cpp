@@ -19,6 +19,11 @@ constexpr unsigned long kUseFastBoxes = 0x1;
 // are started; and more than this many threads only contend for memory.
 constexpr long long kParallelBoxChildren = 100000;
 constexpr unsigned kMaxBoxThreads = 8;
+// The box workers take their structures in runs of up to kMaxRun, about kRunsPerThread runs
+// for each thread, and ask for each structure's first cache line kPrefetchAhead places ahead.
+constexpr size_t kMaxRun = 64;
+constexpr size_t kRunsPerThread = 16;
+constexpr size_t kPrefetchAhead = 4;
 
 // Fills the fast-box caches of a library's structures from several threads, so that the
 // serial union after it only reads them. These helper threads (at most kMaxBoxThreads, only
@@ -50,13 +55,22 @@ void WarmStructureBoxes(SVORN2DBaseLibrary* library) {
   std::stable_partition(work.begin(), work.end(),
                         [](SVORN2DBaseStructure const* s) { return s->referenced; });
   const size_t numThreads = std::min<size_t>({hardware, kMaxBoxThreads, work.size()});
+  // The workers take runs of structures: one shared counter bumped for each of half a million
+  // tools of two children had the threads wait on its cache line more than they worked. A run
+  // is short beside the share of each thread, so the threads still end close together.
+  const size_t run = std::clamp<size_t>(work.size() / (numThreads * kRunsPerThread), 1, kMaxRun);
   std::atomic<size_t> next{0};
-  auto warm = [&work, &next, library]() noexcept {
+  auto warm = [&work, &next, library, run]() noexcept {
     CVORNContainerGuard libraryOpen(library);
     if (!libraryOpen.IsOpen()) return;
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < work.size();) {
-      double b[4];
-      work[i]->GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], nullptr);
+    const size_t size = work.size();
+    for (size_t first; (first = next.fetch_add(run, std::memory_order_relaxed)) < size;) {
+      const size_t last = std::min(first + run, size);
+      for (size_t i = first; i < last; ++i) {
+        if (i + kPrefetchAhead < last) __builtin_prefetch(work[i + kPrefetchAhead]);
+        double b[4];
+        work[i]->GetBoundingBoxApproximation(b[0], b[1], b[2], b[3], nullptr);
+      }
     }
   };
   std::vector<std::thread> helpers;

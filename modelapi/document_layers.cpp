@@ -470,7 +470,8 @@ class CVORNLayerGathering {
         if (AsLibrary(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
         break;
       case eWalkKind::Reference: {
-        auto* reference = dynamic_cast<SVORN2DBaseReference*>(e);
+        auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(
+            e, VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE);
         // A reference back into the path being worked out is a cycle.
         first = reference ? reference->referencedEntity : nullptr;
         if (first == nullptr || IsOpen(first)) return Refuse(e, fileOwnLayer, result);

@@ -91,7 +91,7 @@ bool CVORN2DApplicationInterface::ApplyApertureStructure(E* e) {
 }
 
 bool CVORN2DApplicationInterface::ApplyApertureTool(E* e) {
-  auto* tool = dynamic_cast<SVORN2DBaseTool*>(e);
+  auto* tool = VORNEntityOfClass<SVORN2DBaseTool>(e, VORN_FLAG_TOOL);
   if (tool == nullptr) return false;
   SVORN2DBaseAperture* aperture = tool->aperture;
   if (aperture == nullptr || !HasChildren(tool->numChildren, tool->children)) return true;
@@ -120,7 +120,7 @@ bool CVORN2DApplicationInterface::ApplyApertureToPoint(E* e, SVORN2DBaseAperture
 }
 
 bool CVORN2DApplicationInterface::ApplyApertureToArc(E* e, SVORN2DBaseAperture* a) {
-  auto* arc = dynamic_cast<SVORN2DBaseArc*>(e);
+  auto* arc = VORNEntityOfClass<SVORN2DBaseArc>(e, VORN_FLAG_ARC);
   if (arc == nullptr) return false;
   if (a == nullptr || arc->penWidth != 0.0) return true;
   SVORNApertureStroke stroke;
@@ -133,7 +133,7 @@ bool CVORN2DApplicationInterface::ApplyApertureToArc(E* e, SVORN2DBaseAperture* 
 }
 
 bool CVORN2DApplicationInterface::ApplyApertureToPolyline(E* e, SVORN2DBaseAperture* a) {
-  auto* polyline = dynamic_cast<SVORN2DBasePolyline*>(e);
+  auto* polyline = VORNEntityOfClass<SVORN2DBasePolyline>(e, VORN_FLAG_POLYLINE);
   if (polyline == nullptr) return false;
   if (a == nullptr || polyline->width != 0.0) return true;
   SVORNApertureStroke stroke;

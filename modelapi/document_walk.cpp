@@ -41,20 +41,22 @@ eVORNEntityKind KindOf(SVORN2DBaseEntity* e) {
 }
 
 SVORN2DBaseStructure* AsStructure(SVORN2DBaseEntity* e) {
-  return dynamic_cast<SVORN2DBaseStructure*>(e);
+  return VORNEntityOfClass<SVORN2DBaseStructure>(e, VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL);
 }
 SVORN2DBaseLibrary* AsLibrary(SVORN2DBaseEntity* e) {
-  return dynamic_cast<SVORN2DBaseLibrary*>(e);
+  return VORNEntityOfClass<SVORN2DBaseLibrary>(e, VORN_FLAG_LIBRARY);
 }
 SVORN2DBaseAperture* AsAperture(SVORN2DBaseEntity* e) {
-  return dynamic_cast<SVORN2DBaseAperture*>(e);
+  return VORNEntityOfClass<SVORN2DBaseAperture>(e, VORN_FLAG_APERTURE);
 }
-SVORN2DBasePoint* AsPoint(SVORN2DBaseEntity* e) { return dynamic_cast<SVORN2DBasePoint*>(e); }
+SVORN2DBasePoint* AsPoint(SVORN2DBaseEntity* e) {
+  return VORNEntityOfClass<SVORN2DBasePoint>(e, VORN_FLAG_POINT);
+}
 SVORN2DBaseEntityReference* AsEntityReference(SVORN2DBaseEntity* e) {
-  return dynamic_cast<SVORN2DBaseEntityReference*>(e);
+  return VORNEntityOfClass<SVORN2DBaseEntityReference>(e, VORN_FLAG_ENTITY_REFERENCE);
 }
 SVORN2DBaseArrayReference* AsArrayReference(SVORN2DBaseEntity* e) {
-  return dynamic_cast<SVORN2DBaseArrayReference*>(e);
+  return VORNEntityOfClass<SVORN2DBaseArrayReference>(e, VORN_FLAG_ARRAY_REFERENCE);
 }
 
 namespace {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "aperture.h"
+#include "arc.h"
+#include "ellipse.h"
+#include "obround.h"
+#include "oval.h"
 #include "point.h"
+#include "polygon.h"
+#include "polyline.h"
 #include "reference.h"
 #include "structure.h"
 #include "text.h"
@@ -35,4 +42,51 @@ TEST(EntityCodes, TypeCodesAndClassBits) {
     EXPECT_EQ(c.entity->fileId, -1);
     EXPECT_EQ(c.entity->layer, -1);
   }
+}
+
+// A polygon of a class of its own that keeps the polygon's class bit, and an entity whose type
+// code names a class it is not of.
+class CKeptBitPolygon : public SVORN2DBasePolygon {};
+class CImpostor : public SVORN2DBaseEntity {
+ public:
+  explicit CImpostor(enumBaseEntityType type) : SVORN2DBaseEntity(type) {}
+};
+
+TEST(EntityCodes, TheCheckedClassAgreesWithTheCastForEveryClass) {
+  std::unique_ptr<SVORN2DBaseEntity> entities[] = {
+      std::make_unique<SVORN2DBaseArc>(),         std::make_unique<SVORN2DBaseCircle>(),
+      std::make_unique<SVORN2DBaseEllipse>(),     std::make_unique<SVORN2DBaseEllipticArc>(),
+      std::make_unique<SVORN2DBasePoint>(),       std::make_unique<SVORN2DBasePolygon>(),
+      std::make_unique<SVORN2DBasePolyline>(),    std::make_unique<SVORN2DBaseObround>(),
+      std::make_unique<SVORN2DBaseOval>(),        std::make_unique<SVORN2DBaseText>(),
+      std::make_unique<SVORN2DBaseFont>(),        std::make_unique<SVORN2DBaseAperture>(),
+      std::make_unique<SVORN2DBaseLibrary>(),     std::make_unique<SVORN2DBaseStructure>(),
+      std::make_unique<SVORN2DBaseTool>(),        std::make_unique<SVORN2DBaseArrayReference>(),
+      std::make_unique<SVORN2DBaseEntityReference>(), std::make_unique<CKeptBitPolygon>(),
+      std::make_unique<CImpostor>(BaseEntityStructure), std::make_unique<CImpostor>(BaseEntityPoint),
+      std::make_unique<CImpostor>(BaseEntityPolygon)};
+  constexpr unsigned long kReferences =
+      VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE;
+  for (auto& owned : entities) {
+    SVORN2DBaseEntity* e = owned.get();
+    SCOPED_TRACE("type " + std::to_string(e->GetBaseEntityType()) + ", bit " +
+                 std::to_string(e->GetBaseEntity2DFlag()));
+    // The table of class bits names the bit each class of the model reports.
+    if (dynamic_cast<CImpostor*>(e) == nullptr) {
+      EXPECT_EQ(VORNClassBitOfType(e->GetBaseEntityType()), e->GetBaseEntity2DFlag());
+    }
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseStructure>(e, VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL),
+              dynamic_cast<SVORN2DBaseStructure*>(e));
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseTool>(e, VORN_FLAG_TOOL),
+              dynamic_cast<SVORN2DBaseTool*>(e));
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseReference>(e, kReferences),
+              dynamic_cast<SVORN2DBaseReference*>(e));
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseEllipse>(e, VORN_FLAG_ELLIPSE | VORN_FLAG_ELLIPTIC_ARC),
+              dynamic_cast<SVORN2DBaseEllipse*>(e));
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBasePolygon>(e, VORN_FLAG_POLYGON),
+              dynamic_cast<SVORN2DBasePolygon*>(e));
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBasePoint>(e, VORN_FLAG_POINT),
+              dynamic_cast<SVORN2DBasePoint*>(e));
+  }
+  EXPECT_EQ(VORNEntityOfClass<SVORN2DBasePoint>(nullptr, VORN_FLAG_POINT), nullptr);
 }

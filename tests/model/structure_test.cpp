@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 
+#include "arc.h"
 #include "model_fixtures.h"
+#include "polygon.h"
 #include "structure.h"
 
 using namespace quillon_test;
@@ -107,6 +111,73 @@ TEST(Containers, ToolGrowsByTheApertureSize) {
     Box b{};
     ASSERT_TRUE(ExactBox(tool, b, c.flags));
     EXPECT_BOX_NEAR(b, c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1, 1e-12);
+  }
+}
+
+// The aperture's own box, kept or worked out again, grows the tool alike for every shape kind:
+// plain shapes (a circle, a rectangle polygon), a flash of an aperture of its own, an aperture
+// nested as a shape, and mixes, for exact boxes with and without bit 0x1 and before and after
+// the fast box was asked.
+TEST(Containers, ToolGrowsByItsApertureBoxWhateverItsShapes) {
+  auto circle = [](double cx, double cy, double r) {
+    auto* c = new SVORN2DBaseCircle();
+    double v[2] = {cx, cy};
+    c->SetXYCoords(2, v);
+    c->SetRadius(r);
+    return c;
+  };
+  auto rectangle = [](double x0, double y0, double x1, double y1) {
+    auto* p = new SVORN2DBasePolygon();
+    double v[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+    p->SetXYCoords(10, v);
+    return p;
+  };
+  SVORN2DBaseAperture inner;  // the aperture a flash among the shapes shows
+  SetShapes(inner, {circle(0, 0, 4)});
+  auto flash = [&inner](double x, double y) {
+    SVORN2DBasePoint* p = MakePoint(x, y);
+    p->flashAperture = &inner;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(SVORN2DBaseAperture&)> shapes;
+    double halfWidth, halfHeight;
+  } cases[] = {
+      {"circle", [&](SVORN2DBaseAperture& a) { SetShapes(a, {circle(0, 0, 5)}); }, 5, 5},
+      {"rectangle and circle",
+       [&](SVORN2DBaseAperture& a) { SetShapes(a, {rectangle(-6, -1, 6, 1), circle(0, 0, 2)}); },
+       6, 2},
+      {"flash", [&](SVORN2DBaseAperture& a) { SetShapes(a, {flash(1, 0)}); }, 4, 4},
+      {"circle and flash",
+       [&](SVORN2DBaseAperture& a) { SetShapes(a, {circle(0, 0, 1), flash(10, 0)}); }, 7.5, 4},
+      {"nested aperture of a rectangle and a flash",
+       [&](SVORN2DBaseAperture& a) {
+         auto* nested = new SVORN2DBaseAperture();
+         SetShapes(*nested, {rectangle(-2, -8, 2, 8), flash(0, 0)});
+         SetShapes(a, {nested});
+       },
+       4, 8},
+  };
+  for (auto& c : cases) {
+    for (bool fastFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fastFirst ? ", fast box first" : ""));
+      SVORN2DBaseAperture aperture;
+      c.shapes(aperture);
+      SVORN2DBaseTool tool;
+      tool.aperture = &aperture;
+      SetChildren(tool, {MakePoint(100, 0), MakePoint(0, 50)});
+      Box b{};
+      if (fastFirst) {
+        ASSERT_TRUE(FastBox(tool, b));
+      }
+      const double w = c.halfWidth, h = c.halfHeight;
+      ASSERT_TRUE(ExactBox(tool, b, 0));
+      EXPECT_BOX_NEAR(b, -w, -h, 100 + w, 50 + h, 1e-12);
+      // With bit 0x1 the fast box, which holds the aperture once, grows by it again.
+      ASSERT_TRUE(ExactBox(tool, b, 1));
+      EXPECT_BOX_NEAR(b, -2 * w, -2 * h, 100 + 2 * w, 50 + 2 * h, 1e-12);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "document_fixtures.h"
 
@@ -178,6 +179,51 @@ TEST(Boxes, LargeLibraryGivesTheUnionOfItsPlacedStructures) {
   EXPECT_EQ(b.v[1], -5000);
   EXPECT_EQ(b.v[2], 5996);
   EXPECT_EQ(b.v[3], 7995);
+}
+
+// Many small tools, as a board has one for each aperture select: the workers take them in runs,
+// and every tool's fast box is still filled once and right, whichever worker took its run.
+TEST(Boxes, ManySmallToolsAreFilledWhicheverWorkerTakesThem) {
+  constexpr int kTools = 5000;
+  constexpr int kPoints = 25;  // 125,000 children: the workers fill the boxes
+  Doc doc;
+  auto* library = Make<SVORN2DBaseLibrary>(doc, BaseEntityLibrary);
+  library->children = doc.CreateArrayOf2DEntityPointers(kTools, BaseEntityNone);
+  library->numChildren = kTools;
+  std::vector<SVORN2DBaseTool*> tools;
+  for (int i = 0; i < kTools; ++i) {
+    auto* tool = Make<SVORN2DBaseTool>(doc, BaseEntityTool);
+    tool->aperture = Aperture(doc, {Circle(doc, 0, 0, 1 + i % 3)});
+    tool->ownsAperture = true;
+    tool->children = doc.CreateArrayOf2DEntityPointers(kPoints, BaseEntityNone);
+    tool->numChildren = kPoints;
+    for (int k = 0; k < kPoints; ++k) tool->children[k] = Point(doc, i * 10.0 + k, k);
+    library->children[i] = tool;
+    tools.push_back(tool);
+  }
+  ReadFile(doc, {library});
+
+  int wrong = 0;
+  for (int i = 0; i < kTools; ++i) {
+    SVORN2DBaseTool* tool = tools[i];
+    const double expected[4] = {i * 10.0, 0, i * 10.0 + kPoints - 1, kPoints - 1};
+    if (!VORNCacheIsReady(tool->approxBoxValid)) {
+      ++wrong;
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (tool->approxBox[k] != expected[k]) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  // The document's box holds each tool's aperture twice beyond its points (the fast box and
+  // the exact box's growth): radius 1 at the first tool, 3 below, 2 at the last.
+  Box b;
+  ASSERT_TRUE(WholeBox(doc, b));
+  EXPECT_EQ(b.v[0], -2);
+  EXPECT_EQ(b.v[1], -6);
+  EXPECT_EQ(b.v[2], 49990 + 24 + 4);
+  EXPECT_EQ(b.v[3], 24 + 6);
 }
 
 TEST(Boxes, GivenEntitiesSkipNullsAndFiles) {

@@ -16,6 +16,7 @@
 #include "polyline.h"
 #include "sanitizer.h"
 #include "structure.h"
+#include "text.h"
 
 namespace {
 
@@ -330,3 +331,59 @@ TEST(EntityPool, EntitiesAndTheirStoresLiveInThePoolAndAreDeletedAsAnyOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the next piece of a size is the one just given back (the pool kept it for reuse).
+bool ReusesGivenPieces(CVORNEntityPool& pool) {
+  void* piece = pool.Take(48);
+  CVORNEntityPool::Give(piece);
+  void* again = pool.Take(48);
+  CVORNEntityPool::Give(again);
+  return again == piece;
+}
+
+}  // namespace
+
+// Once a pool only drops what it is given, the children of a deleted container are deleted or
+// left to the pool, as their destructors have anything besides pool pieces to give back or not:
+// shapes with pooled stores, a polyline with bulges (heap arrays), a text (a heap string), a
+// structure with children of its own, and a shape from the heap. A sanitizer or leak check of
+// this test finds what the wrong choice would leak; the pool itself answers for its memory.
+TEST(EntityPool, ChildrenOfADyingPoolAreLeftToItOnlyWithNothingElseToFree) {
+  for (bool dying : {false, true}) {
+    SCOPED_TRACE(dying ? "pool stopped reuse" : "pool reusing");
+    CVORNEntityPool pool;
+    int square[] = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
+    int path[] = {0, 0, 5, 0, 5, 5};
+    double bulges[] = {0.5, 0, 0};
+    int layers[] = {3, 4};
+    auto* polygon = PooledEntity<SVORN2DBasePolygon>(pool);
+    ASSERT_TRUE(polygon->SetXYCoords(10, square));
+    ASSERT_TRUE(polygon->SetChildrenLayers(2, layers));
+    auto* plain = PooledEntity<SVORN2DBasePolyline>(pool);
+    ASSERT_TRUE(plain->SetXYCoords(6, path));
+    auto* bulged = PooledEntity<SVORN2DBasePolyline>(pool);
+    ASSERT_TRUE(bulged->SetXYCoords(6, path));
+    ASSERT_TRUE(bulged->SetBulges(3, bulges));
+    auto* text = PooledEntity<SVORN2DBaseText>(pool);
+    ASSERT_TRUE(text->CopyString(text->text, "label"));
+    auto* inner = PooledEntity<SVORN2DBaseStructure>(pool);
+    auto* innerShape = PooledEntity<SVORN2DBasePolygon>(pool);
+    ASSERT_TRUE(innerShape->SetXYCoords(10, square));
+    inner->children = new SVORN2DBaseEntity*[1]{innerShape};
+    inner->numChildren = 1;
+    auto* fromHeap = new SVORN2DBasePolygon();
+    ASSERT_TRUE(fromHeap->SetXYCoords(10, square));
+
+    auto** children =
+        new SVORN2DBaseEntity*[7]{polygon, plain, nullptr, bulged, text, inner, fromHeap};
+    int32_t count = 7;
+    if (dying) pool.StopReuse();
+    EXPECT_EQ(pool.DropsGivenPieces(), dying && kFromPages);
+    EXPECT_EQ(ReusesGivenPieces(pool), !dying && kFromPages);
+    VORNDeleteEntityArray(children, count);
+    EXPECT_EQ(children, nullptr);
+    EXPECT_EQ(count, 0);
+  }
+}

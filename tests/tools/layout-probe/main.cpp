@@ -22,13 +22,13 @@
 // a save that the writer refused names the writer's reason as what failed.
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "aperture.h"
@@ -91,46 +91,179 @@ int KindIndex(int type) {
 
 using Counts = std::map<int, std::vector<long long>>;  // layer index -> count per kind
 
+// The containers a walk has met: a table of pointers probed in turn from a hash of their
+// address, doubled when half full. A Gerber board has a tool for each aperture select (half a
+// million in the million-object file), and a node of a hash set for each cost more than the
+// walk itself.
+class CWalkedSet {
+ public:
+  // Starts loading the slot where e is looked up: only a hint, e is not read.
+  void Prefetch(SVORNBaseEntity const* e) const {
+    if (!slots.empty()) __builtin_prefetch(&slots[Home(e, shift)]);
+  }
+  // False when e was met before.
+  bool Insert(SVORNBaseEntity* e) {
+    if (2 * (size + 1) > slots.size()) Grow();
+    if (!Place(slots, shift, e)) return false;
+    ++size;
+    return true;
+  }
+
+ private:
+  // The top bits of the address times an odd constant (Fibonacci hashing).
+  static size_t Home(SVORNBaseEntity const* e, int shift) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(e) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  static bool Place(std::vector<SVORNBaseEntity*>& table, int shift, SVORNBaseEntity* e) {
+    const size_t mask = table.size() - 1;
+    size_t i = Home(e, shift);
+    for (; table[i] != nullptr; i = (i + 1) & mask) {
+      if (table[i] == e) return false;
+    }
+    table[i] = e;
+    return true;
+  }
+  void Grow() {
+    const int bits = slots.empty() ? 10 : 65 - shift;
+    std::vector<SVORNBaseEntity*> bigger(size_t{1} << bits, nullptr);
+    for (SVORNBaseEntity* e : slots) {
+      if (e != nullptr) Place(bigger, 64 - bits, e);
+    }
+    slots.swap(bigger);
+    shift = 64 - bits;
+  }
+
+  std::vector<SVORNBaseEntity*> slots;
+  int shift = 64;
+  size_t size = 0;
+};
+
+// The children of a container (library, structure, tool, aperture): n and the array, else
+// false.
+bool ChildrenOf(SVORNBaseEntity* e, int type, SVORN2DBaseEntity**& children, int& n) {
+  switch (type) {
+    case BaseEntityLibrary: {
+      auto* library = static_cast<SVORN2DBaseLibrary*>(e);
+      children = library->children, n = library->numChildren;
+      return true;
+    }
+    case BaseEntityStructure:
+    case BaseEntityTool: {
+      auto* structure = static_cast<SVORN2DBaseStructure*>(e);
+      children = structure->children, n = structure->numChildren;
+      return true;
+    }
+    case BaseEntityAperture: {
+      auto* aperture = static_cast<SVORN2DBaseAperture*>(e);
+      children = aperture->shapes, n = aperture->numShapes;
+      return true;
+    }
+    default: return false;
+  }
+}
+
 // Every entity stored in the tree once: libraries, structures, tools and aperture shapes are
 // walked, references are not followed. A container reached twice is walked once; only
 // containers are remembered, so the walk stays small beside the load it reports on.
-void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
-  std::vector<SVORNBaseEntity*> pending(top.rbegin(), top.rend());
-  std::unordered_set<SVORNBaseEntity*> walked;
-  auto pushChildren = [&pending](SVORN2DBaseEntity** children, int n) {
-    if (children == nullptr) return;
-    for (int i = n - 1; i >= 0; --i) {
-      if (children[i] != nullptr) pending.push_back(children[i]);
+//
+// The walk waits on memory, not on its work: a million entities, their children arrays and the
+// table are each read once. The children of a large container (a library of half a million
+// tools) are therefore taken in order, each child's subtree walked before the next, while the
+// child a few places ahead is asked for, then the children array of the one closer, then the
+// first children of the one closer still, so that each is there by its turn.
+class CEntityCounter {
+ public:
+  explicit CEntityCounter(Counts& counts) : counts(counts) {}
+
+  void Count(SVORNBaseEntity* top) {
+    pending.push_back(top);
+    Drain();
+  }
+
+ private:
+  static constexpr int kPipelinedFrom = 32;  // children of a container taken in order
+  static constexpr int kMaxPipelinedDepth = 8;
+  static constexpr int kEntityAhead = 12, kArrayAhead = 6, kChildrenAhead = 3;
+
+  void Drain() {
+    const size_t bottom = floor;
+    while (pending.size() > bottom) {
+      SVORNBaseEntity* e = pending.back();
+      pending.pop_back();
+      Visit(e);
     }
-  };
-  // Neighbouring entities mostly share their layer: the row of the last one is kept at hand.
-  int lastLayer = 0;
-  std::vector<long long>* lastRow = nullptr;
-  while (!pending.empty()) {
-    SVORNBaseEntity* e = pending.back();
-    pending.pop_back();
+  }
+
+  void Visit(SVORNBaseEntity* e) {
     const int type = e->GetBaseEntityType();
-    const bool container = type == BaseEntityLibrary || type == BaseEntityStructure ||
-                           type == BaseEntityTool || type == BaseEntityAperture;
-    if (container && !walked.insert(e).second) continue;
-    if (type == BaseEntityLibrary) {
-      auto* library = static_cast<SVORN2DBaseLibrary*>(e);
-      pushChildren(library->children, library->numChildren);
-    } else if (type == BaseEntityStructure || type == BaseEntityTool) {
-      auto* structure = static_cast<SVORN2DBaseStructure*>(e);
-      pushChildren(structure->children, structure->numChildren);
-    } else if (type == BaseEntityAperture) {
-      auto* aperture = static_cast<SVORN2DBaseAperture*>(e);
-      pushChildren(aperture->shapes, aperture->numShapes);
+    SVORN2DBaseEntity** children = nullptr;
+    int n = 0;
+    if (ChildrenOf(e, type, children, n)) {
+      if (!walked.Insert(e)) return;
+      if (children != nullptr && n > 0) {
+        if (n >= kPipelinedFrom && depth < kMaxPipelinedDepth) {
+          WalkInOrder(children, n);
+        } else {
+          for (int i = n - 1; i >= 0; --i) {
+            if (children[i] != nullptr) pending.push_back(children[i]);
+          }
+        }
+      }
     }
     const int kind = KindIndex(type);
-    if (kind < 0) continue;
+    if (kind < 0) return;
+    // Neighbouring entities mostly share their layer: the row of the last one is kept at hand.
     if (lastRow == nullptr || e->qlnLayerId != lastLayer) {
       lastLayer = e->qlnLayerId;
       lastRow = &counts[lastLayer];
       if (lastRow->empty()) lastRow->assign(kNumKinds, 0);
     }
     (*lastRow)[kind] += 1;
+  }
+
+  void WalkInOrder(SVORN2DBaseEntity** children, int n) {
+    ++depth;
+    const size_t savedFloor = floor;
+    floor = pending.size();
+    for (int i = 0; i < n; ++i) {
+      if (i + kEntityAhead < n) {
+        __builtin_prefetch(children[i + kEntityAhead]);
+        walked.Prefetch(children[i + kEntityAhead]);
+      }
+      SVORN2DBaseEntity** below = nullptr;
+      int m = 0;
+      if (i + kArrayAhead < n && children[i + kArrayAhead] != nullptr) {
+        SVORN2DBaseEntity* ahead = children[i + kArrayAhead];
+        if (ChildrenOf(ahead, ahead->GetBaseEntityType(), below, m) && below != nullptr)
+          __builtin_prefetch(below);
+      }
+      if (i + kChildrenAhead < n && children[i + kChildrenAhead] != nullptr) {
+        SVORN2DBaseEntity* ahead = children[i + kChildrenAhead];
+        if (ChildrenOf(ahead, ahead->GetBaseEntityType(), below, m) && below != nullptr) {
+          for (int k = 0; k < m && k < 4; ++k) __builtin_prefetch(below[k]);
+        }
+      }
+      if (children[i] == nullptr) continue;
+      pending.push_back(children[i]);
+      Drain();
+    }
+    floor = savedFloor;
+    --depth;
+  }
+
+  Counts& counts;
+  std::vector<SVORNBaseEntity*> pending;
+  size_t floor = 0;  // the entries below it belong to walks further out
+  int depth = 0;
+  CWalkedSet walked;
+  int lastLayer = 0;
+  std::vector<long long>* lastRow = nullptr;
+};
+
+void CountEntities(std::vector<SVORNBaseEntity*> const& top, Counts& counts) {
+  CEntityCounter counter(counts);
+  for (SVORNBaseEntity* e : top) {
+    if (e != nullptr) counter.Count(e);
   }
 }
 
