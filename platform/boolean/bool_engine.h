@@ -95,8 +95,8 @@ class VORN_EXPORT Bool_Engine {
   void EndPolygonGet();
 
   // Not one of the calls the document makes. A union of group A alone with more rings than
-  // this runs in two stages (tiles first, then one call over the tile results); the default is
-  // 2000. Tests and benchmarks raise it to compare with a single call.
+  // this runs in passes over tiles (each tile first, what may meet another tile's shapes in the
+  // next pass); the default is 2000. Tests and benchmarks raise it to compare with a single call.
   void SetTiledUnionThreshold(int64_t rings);
 
  private:
