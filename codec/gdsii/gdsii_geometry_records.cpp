@@ -474,16 +474,28 @@ bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOption
   }
   // Every number first: an element with one that does not convert is not written at all.
   const SGDSII_OutputNumbers numbers(options);
-  unsigned char* p = block + 4 + 6 + 6 + 4;
-  for (int i = 0; i < n; ++i, p += 4) {
+  const auto put = [&numbers](double value, unsigned char* p) {
     int32_t v = 0;
-    if (!numbers.Convert(entity->GetXYCoord(i), v)) return false;
+    if (!numbers.Convert(value, v)) return false;
     const auto u = static_cast<uint32_t>(v);
     p[0] = static_cast<unsigned char>(u >> 24);
     p[1] = static_cast<unsigned char>(u >> 16);
     p[2] = static_cast<unsigned char>(u >> 8);
     p[3] = static_cast<unsigned char>(u);
+    return true;
+  };
+  // A point at a time: a stored box decodes each corner once for both its values.
+  unsigned char* p = block + 4 + 6 + 6 + 4;
+  int i = 0;
+  for (; i + 1 < n; i += 2, p += 8) {
+    double x = 0, y = 0;
+    if (!entity->GetXYCoords(i, x, y)) {
+      x = entity->GetXYCoord(i);
+      y = entity->GetXYCoord(i + 1);
+    }
+    if (!put(x, p) || !put(y, p + 4)) return false;
   }
+  if (i < n && !put(entity->GetXYCoord(i), p)) return false;
   // The records of a filtered entity are refused after the element's own header.
   if (file != nullptr && !file->ApplyFilter(entity)) {
     WriteHeader(4, 0);
