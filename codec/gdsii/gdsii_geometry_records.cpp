@@ -484,10 +484,11 @@ bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOption
     p[3] = static_cast<unsigned char>(u);
     return true;
   };
-  // A point at a time: a stored box decodes each corner once for both its values.
+  // A point at a time, so that a stored box decodes each corner once for both its values; a
+  // store of an odd number of values is read value by value.
   unsigned char* p = block + 4 + 6 + 6 + 4;
   int i = 0;
-  for (; i + 1 < n; i += 2, p += 8) {
+  for (; n % 2 == 0 && i + 1 < n; i += 2, p += 8) {
     double x = 0, y = 0;
     if (!entity->GetXYCoords(i, x, y)) {
       x = entity->GetXYCoord(i);
@@ -495,7 +496,9 @@ bool CGDSII_Record_BOUNDARY::WriteData(SVORN2DBaseEntity* entity, SDllSaveOption
     }
     if (!put(x, p) || !put(y, p + 4)) return false;
   }
-  if (i < n && !put(entity->GetXYCoord(i), p)) return false;
+  for (; i < n; ++i, p += 4) {
+    if (!put(entity->GetXYCoord(i), p)) return false;
+  }
   // The records of a filtered entity are refused after the element's own header.
   if (file != nullptr && !file->ApplyFilter(entity)) {
     WriteHeader(4, 0);
