@@ -51,13 +51,6 @@ struct Box {
   cInt minX = std::numeric_limits<cInt>::max(), minY = std::numeric_limits<cInt>::max();
   cInt maxX = std::numeric_limits<cInt>::min(), maxY = std::numeric_limits<cInt>::min();
 
-  bool IsEmpty() const { return minX > maxX; }
-  void Include(Box const& b) {
-    minX = std::min(minX, b.minX);
-    minY = std::min(minY, b.minY);
-    maxX = std::max(maxX, b.maxX);
-    maxY = std::max(maxY, b.maxY);
-  }
   // True when the two share a point, their edges included.
   bool Meets(Box const& b) const {
     return minX <= b.maxX && b.minX <= maxX && minY <= b.maxY && b.minY <= maxY;
