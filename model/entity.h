@@ -209,6 +209,12 @@ constexpr unsigned long VORNClassBitOfType(int32_t type) {
   }
 }
 
+// The class bits of the structures (tools among them) and of the references, as
+// VORNEntityOfClass takes them for SVORN2DBaseStructure and SVORN2DBaseReference.
+constexpr unsigned long VORN_CLASS_BITS_STRUCTURE = VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL;
+constexpr unsigned long VORN_CLASS_BITS_REFERENCE =
+    VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE;
+
 // e as class C, or null when e is not of C. When e's type code and class bit agree, e is of
 // the class they name (or of one derived from it that keeps the bit), and that decides with
 // two calls on its virtual table what a cast across libraries finds by comparing type names:

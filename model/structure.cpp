@@ -12,10 +12,6 @@
 
 namespace {
 constexpr unsigned long kUseFastBox = 0x1;
-// The class bits of the structures (tools among them) and of the references.
-constexpr unsigned long kStructureBits = VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL;
-constexpr unsigned long kReferenceBits =
-    VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE;
 
 // Fast boxes are united recursively: a structure's union asks each referenced structure for
 // its own, which asks further down. Past this many unions open on one thread the structure in
@@ -33,11 +29,11 @@ SVORN2DBaseStructure* FastBoxSource(SVORN2DBaseEntity* child) {
   switch (child->GetBaseEntityType()) {
     case BaseEntityStructure:
     case BaseEntityTool:
-      return VORNEntityOfClass<SVORN2DBaseStructure>(child, kStructureBits);
+      return VORNEntityOfClass<SVORN2DBaseStructure>(child, VORN_CLASS_BITS_STRUCTURE);
     case BaseEntityEntityReference: {
-      auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(child, kReferenceBits);
+      auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(child, VORN_CLASS_BITS_REFERENCE);
       return reference ? VORNEntityOfClass<SVORN2DBaseStructure>(reference->referencedEntity,
-                                                                 kStructureBits)
+                                                                 VORN_CLASS_BITS_STRUCTURE)
                        : nullptr;
     }
     default: return nullptr;
@@ -267,7 +263,7 @@ void SVORN2DBaseTool::CopyDynamicData(SVORN2DBaseTool const& other) {
 namespace {
 // Structures that another structure references are not top structures of the library.
 bool IsReferencedStructure(SVORN2DBaseEntity* child) {
-  auto* s = VORNEntityOfClass<SVORN2DBaseStructure>(child, kStructureBits);
+  auto* s = VORNEntityOfClass<SVORN2DBaseStructure>(child, VORN_CLASS_BITS_STRUCTURE);
   return s && s->referenced;
 }
 }  // namespace

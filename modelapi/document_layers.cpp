@@ -470,8 +470,7 @@ class CVORNLayerGathering {
         if (AsLibrary(e) == nullptr || IsOpen(e)) return Refuse(e, fileOwnLayer, result);
         break;
       case eWalkKind::Reference: {
-        auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(
-            e, VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE);
+        auto* reference = VORNEntityOfClass<SVORN2DBaseReference>(e, VORN_CLASS_BITS_REFERENCE);
         // A reference back into the path being worked out is a cycle.
         first = reference ? reference->referencedEntity : nullptr;
         if (first == nullptr || IsOpen(first)) return Refuse(e, fileOwnLayer, result);

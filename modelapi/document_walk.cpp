@@ -41,7 +41,7 @@ eVORNEntityKind KindOf(SVORN2DBaseEntity* e) {
 }
 
 SVORN2DBaseStructure* AsStructure(SVORN2DBaseEntity* e) {
-  return VORNEntityOfClass<SVORN2DBaseStructure>(e, VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL);
+  return VORNEntityOfClass<SVORN2DBaseStructure>(e, VORN_CLASS_BITS_STRUCTURE);
 }
 SVORN2DBaseLibrary* AsLibrary(SVORN2DBaseEntity* e) {
   return VORNEntityOfClass<SVORN2DBaseLibrary>(e, VORN_FLAG_LIBRARY);

@@ -240,6 +240,17 @@ struct Grid {
   }
   int ColumnOf(double x) const { return TileOf(x, minX, maxX, tiles); }
   int RowOf(double y) const { return TileOf(y, minY, maxY, tiles); }
+  size_t CellAt(int column, int row) const {
+    return static_cast<size_t>(row) * static_cast<size_t>(tiles) + static_cast<size_t>(column);
+  }
+  size_t CellCount() const { return CellAt(0, tiles); }
+  // The columns x0..x1 and rows y0..y1 of the cells a box covers.
+  void CellRange(Box const& box, int& x0, int& y0, int& x1, int& y1) const {
+    x0 = ColumnOf(static_cast<double>(box.minX));
+    x1 = ColumnOf(static_cast<double>(box.maxX));
+    y0 = RowOf(static_cast<double>(box.minY));
+    y1 = RowOf(static_cast<double>(box.maxY));
+  }
   // The grid line between column (row) i - 1 and i, on the integer grid.
   cInt ColumnLine(int i) const { return Line(minX, maxX, i); }
   cInt RowLine(int i) const { return Line(minY, maxY, i); }
@@ -323,10 +334,8 @@ void CutLongRings(Paths const& rings, Grid const& grid, std::vector<Path const*>
   Paths parts;
   for (Path const& ring : rings) {
     const Box box = BoxOf(ring);
-    const int x0 = grid.ColumnOf(static_cast<double>(box.minX));
-    const int x1 = grid.ColumnOf(static_cast<double>(box.maxX));
-    const int y0 = grid.RowOf(static_cast<double>(box.minY));
-    const int y1 = grid.RowOf(static_cast<double>(box.maxY));
+    int x0, y0, x1, y1;
+    grid.CellRange(box, x0, y0, x1, y1);
     if ((x1 - x0 < 2 && y1 - y0 < 2) || !IsManhattan(ring)) {
       shapes.push_back(&ring);
       continue;
@@ -373,13 +382,12 @@ class CUnitePass {
  public:
   CUnitePass(ShapesView in, Grid const& grid, double scale, std::deque<Path>& keptHoles,
              Rings& out, Shapes& rest)
-      : in_(in), tiles_(grid.tiles), scale_(scale), keptHoles_(keptHoles), out_(out),
-        rest_(rest), minX_(grid.minX), maxX_(grid.maxX), minY_(grid.minY), maxY_(grid.maxY) {}
+      : in_(in), grid_(grid), scale_(scale), keptHoles_(keptHoles), out_(out), rest_(rest) {}
 
   bool Run() {
     BucketByTile();
     ListOutreachingShapes();
-    const size_t tileCount = static_cast<size_t>(tiles_) * static_cast<size_t>(tiles_);
+    const size_t tileCount = grid_.CellCount();
     for (size_t t = 0; t < tileCount; ++t) {
       if (tileStart_[t] < tileStart_[t + 1] && !UniteTile(t)) return false;
     }
@@ -392,13 +400,12 @@ class CUnitePass {
     boxes_.reserve(n);
     for (size_t s = 0; s < n; ++s) boxes_.push_back(BoxOf(in_.Outer(s)));
     // Counting sort of the shapes by tile.
-    const size_t tileCount = static_cast<size_t>(tiles_) * static_cast<size_t>(tiles_);
+    const size_t tileCount = grid_.CellCount();
     tileOf_.resize(n);
     tileStart_.assign(tileCount + 1, 0);
     for (size_t s = 0; s < n; ++s) {
       const Centre c = CentreOf(boxes_[s]);
-      const size_t t = static_cast<size_t>(TileOf(c.y, minY_, maxY_, tiles_)) * tiles_ +
-                       static_cast<size_t>(TileOf(c.x, minX_, maxX_, tiles_));
+      const size_t t = grid_.CellAt(grid_.ColumnOf(c.x), grid_.RowOf(c.y));
       tileOf_[s] = t;
       ++tileStart_[t + 1];
     }
@@ -408,27 +415,20 @@ class CUnitePass {
     for (size_t s = 0; s < n; ++s) order_[fill[tileOf_[s]]++] = s;
   }
 
-  void CellRange(Box const& box, int& x0, int& y0, int& x1, int& y1) const {
-    x0 = TileOf(static_cast<double>(box.minX), minX_, maxX_, tiles_);
-    x1 = TileOf(static_cast<double>(box.maxX), minX_, maxX_, tiles_);
-    y0 = TileOf(static_cast<double>(box.minY), minY_, maxY_, tiles_);
-    y1 = TileOf(static_cast<double>(box.maxY), minY_, maxY_, tiles_);
-  }
-
   // A shape that reaches out of its tile's cell (by the cells of its box) is listed in every
   // cell its box covers. A contour within the cell of its tile t can only meet a shape of
   // another tile that reaches into that cell; one that reaches out of its cell goes on. Shapes
   // far beyond their cell (huge input rings) could make the lists long: beyond a bound every
   // contour goes on.
   void ListOutreachingShapes() {
-    const size_t tileCount = static_cast<size_t>(tiles_) * static_cast<size_t>(tiles_);
+    const size_t tileCount = grid_.CellCount();
     const auto forEachListing = [&](auto visit) {
       for (size_t s = 0; s < boxes_.size(); ++s) {
         int x0, y0, x1, y1;
-        CellRange(boxes_[s], x0, y0, x1, y1);
+        grid_.CellRange(boxes_[s], x0, y0, x1, y1);
         if (x0 == x1 && y0 == y1) continue;  // within its cell
         for (int y = y0; y <= y1; ++y)
-          for (int x = x0; x <= x1; ++x) visit(static_cast<size_t>(y) * tiles_ + x, s);
+          for (int x = x0; x <= x1; ++x) visit(grid_.CellAt(x, y), s);
       }
     };
     cellStart_.assign(tileCount + 1, 0);
@@ -450,9 +450,9 @@ class CUnitePass {
   bool IsFinal(size_t t, Box const& box, bool hole = false) const {
     if (!keepFinal_) return false;
     int x0, y0, x1, y1;
-    CellRange(box, x0, y0, x1, y1);
+    grid_.CellRange(box, x0, y0, x1, y1);
     if (x0 != x1 || y0 != y1) return false;
-    const size_t c = static_cast<size_t>(y0) * tiles_ + x0;
+    const size_t c = grid_.CellAt(x0, y0);
     if (c != t) return false;
     for (size_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
       const size_t s = cellShapes_[k];
@@ -494,10 +494,9 @@ class CUnitePass {
 
     ClipperLib::PolyTree tree;
     std::unordered_map<PolyNode const*, std::vector<size_t>> keptOfNode;
-    bool withKept = false;
     for (int attempt = 0;; ++attempt) {
       // The second attempt puts the kept holes back into the union.
-      withKept = attempt > 0;
+      const bool withKept = attempt > 0;
       ClipperLib::Clipper clipper;
       bool added = false;
       for (size_t s : united_) {
@@ -581,13 +580,12 @@ class CUnitePass {
   }
 
   ShapesView in_;
-  int tiles_;
+  Grid const grid_;
   double scale_;
   std::deque<Path>& keptHoles_;
   Rings& out_;
   Shapes& rest_;
 
-  double minX_, maxX_, minY_, maxY_;
   std::vector<Box> boxes_;
   std::vector<size_t> tileOf_;
   std::vector<size_t> tileStart_;
@@ -624,22 +622,17 @@ bool UniteTiled(Paths const& rings, double scale, Rings& out) {
   }
   // Further passes on fewer, larger tiles while they leave clearly less to the next, then one
   // tile, on which everything is final.
+  bool stalled = false;
   for (;;) {
     const size_t count = rest.first.size() - 1;
     if (count == 0) return true;
-    const bool last = count <= kMinShapesPerPass;
+    const bool last = stalled || count <= kMinShapesPerPass;
     const Grid grid(last ? 1 : TilesPerSide(count), ShapesView(rest));
     Shapes next;
     if (!CUnitePass(ShapesView(rest), grid, scale, keptHoles, out, next).Run()) return false;
     if (last) return true;
-    const size_t left = next.first.size() - 1;
+    stalled = (next.first.size() - 1) * 4 > count * 3;
     rest = std::move(next);
-    if (left * 4 > count * 3) {
-      // Little gained: the rest in one union.
-      Shapes none;
-      return CUnitePass(ShapesView(rest), Grid(1, ShapesView(rest)), scale, keptHoles, out, none)
-          .Run();
-    }
   }
 }
 

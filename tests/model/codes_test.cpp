@@ -65,8 +65,6 @@ TEST(EntityCodes, TheCheckedClassAgreesWithTheCastForEveryClass) {
       std::make_unique<SVORN2DBaseEntityReference>(), std::make_unique<CKeptBitPolygon>(),
       std::make_unique<CImpostor>(BaseEntityStructure), std::make_unique<CImpostor>(BaseEntityPoint),
       std::make_unique<CImpostor>(BaseEntityPolygon)};
-  constexpr unsigned long kReferences =
-      VORN_FLAG_REFERENCE | VORN_FLAG_ARRAY_REFERENCE | VORN_FLAG_ENTITY_REFERENCE;
   for (auto& owned : entities) {
     SVORN2DBaseEntity* e = owned.get();
     SCOPED_TRACE("type " + std::to_string(e->GetBaseEntityType()) + ", bit " +
@@ -75,11 +73,11 @@ TEST(EntityCodes, TheCheckedClassAgreesWithTheCastForEveryClass) {
     if (dynamic_cast<CImpostor*>(e) == nullptr) {
       EXPECT_EQ(VORNClassBitOfType(e->GetBaseEntityType()), e->GetBaseEntity2DFlag());
     }
-    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseStructure>(e, VORN_FLAG_STRUCTURE | VORN_FLAG_TOOL),
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseStructure>(e, VORN_CLASS_BITS_STRUCTURE),
               dynamic_cast<SVORN2DBaseStructure*>(e));
     EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseTool>(e, VORN_FLAG_TOOL),
               dynamic_cast<SVORN2DBaseTool*>(e));
-    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseReference>(e, kReferences),
+    EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseReference>(e, VORN_CLASS_BITS_REFERENCE),
               dynamic_cast<SVORN2DBaseReference*>(e));
     EXPECT_EQ(VORNEntityOfClass<SVORN2DBaseEllipse>(e, VORN_FLAG_ELLIPSE | VORN_FLAG_ELLIPTIC_ARC),
               dynamic_cast<SVORN2DBaseEllipse*>(e));
